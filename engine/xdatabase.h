@@ -1,0 +1,171 @@
+// One open table: dBase on disk (optionally indexed, bound by an XDB descriptor), or an FLB
+// or CSV table held in memory. Whatever the kind, callers see the same field table, working
+// record, navigation, writing, saving and closing.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/dbfformat.h"
+#include "engine/fielddef.h"
+#include "engine/fieldtypes.h"
+#include "engine/indexslot.h"
+#include "platform/win.h"
+#include "util/nodelist.h"
+
+struct AppSettings;
+
+// Table state flags.
+enum TableFlags : uint32_t {
+    kIsCsv = 0x0001,
+    kIsFlb = 0x0002,
+    kIsDbf = 0x0004,
+    kIsIndexed = 0x0008,
+    kQueryActive = 0x0010,
+    kDuplicatesView = 0x0020,
+    kShowDeletedOnly = 0x0040,
+    kShowNotDeleted = 0x0080,
+    kModified = 0x0100,
+    kReadOnly = 0x0200,
+    kQueryGroup = kQueryActive | kDuplicatesView | kShowDeletedOnly | kShowNotDeleted,
+};
+
+// Navigate modes.
+enum NavMode { kNavFirst = 1, kNavLast = 2, kNavPrev = 3, kNavNext = 4, kNavNode = 5, kNavNth = 6 };
+// WriteRecord modes.
+enum WriteMode { kWriteAppend = 1, kWriteUpdate = 2, kWriteDelete = 3, kWriteUndelete = 4 };
+
+// The dBase side of a table.
+struct DbfFile {
+    char dir[260];
+    char name[260];
+    int16_t fieldCount;
+    int32_t currentRecord;   // 0-based, last read or written
+    int16_t currentIndex;    // 1-based index slot giving the order, 0 = file order
+    DbfHeader header;
+    DbfDescriptor descriptors[kMaxFields];
+    IndexSlot* slots;        // fieldCount + 1 entries; the last is the duplicates key
+    uint8_t raw[kMaxRecord]; // current record as stored, byte 0 the deleted mark
+};
+
+// An open file handle held by a loop, with the position the engine last left it at, so that
+// sequential reads do not pay a seek (or a system call) per record.
+struct TableHandle {
+    FILE* file = nullptr;
+    long pos = -1;
+};
+
+class XDataBase {
+  public:
+    explicit XDataBase(AppSettings* settings = nullptr);
+    ~XDataBase();
+    XDataBase(const XDataBase&) = delete;
+    XDataBase& operator=(const XDataBase&) = delete;
+
+    // --- Tables and records ---
+    int16_t OpenTable(const char* dir, const char* name, int dateType, int32_t recordLimit, bool firstLineNames,
+                      bool readOnly);
+    int16_t CloseTable(bool writeXdb);
+    int16_t SaveTable();
+    int16_t Navigate(int mode, TableHandle* handle = nullptr, ListNode* node = nullptr, int32_t n = 0);
+    int16_t WriteRecord(int mode, TableHandle* handle = nullptr);
+    int16_t IsDeleted();
+    int16_t FileInfo(char* text);
+    ListNode* CurrentNode();
+    ListNode** CurrentList();
+    int16_t PrepareNewRecord();
+    int16_t ExportTable(const char* dir, const char* name);
+
+    // dBase files.
+    int16_t OpenDbf(const char* dir, const char* name, int dateType);
+    int16_t ReadDbfRecord(int32_t record, TableHandle* handle);
+    int16_t WriteDbfRecord(int32_t record, TableHandle* handle);
+    void RawToWorking();
+    void WorkingToRaw();
+    int16_t ExportDbf(const char* dir, const char* name);
+    // Opens the table's dBase file for reading or update into a handle; false after message 1.
+    bool OpenHandle(TableHandle& h, bool update);
+    static void CloseHandle(TableHandle& h);
+    // Record count actually present in the file (whole records after the header).
+    int32_t RecordsPresent(FILE* f);
+
+    // Progress texts and polls.
+    void Progress(const char* text);
+    void ProgressCount(const char* format, long count);
+    void BeginWait();
+    void EndWait();
+    static bool PollEsc();
+
+    // --- XDB descriptor ---
+    int16_t ReadXdb(const char* dir, const char* name, int dateType);
+    int16_t WriteXdb();
+    int16_t RereadUniqueField();
+
+    // --- Index files ---
+    int16_t BuildIndex(int field, int width);
+    int16_t LoadIndexFile(const char* dir, const char* name, int dateType);
+    int16_t SaveIndexFile(int slot);
+    int16_t DropIndex(int slot);
+    int16_t CycleIndex(int direction);
+    int16_t SortIndex(int slot, bool ascending);
+    int16_t WriteKey(int32_t position, int slot, ListNode* node, bool append);
+    int16_t ReloadAppendedKeys(int slot);
+    int16_t RefreshShared(bool checkFiles);
+
+    // --- Sorting ---
+    int16_t SortTable(int field, bool ascending, bool shellMode);
+
+    // --- Queries, finding, duplicates ---
+    int16_t RunQuery();
+    int16_t ClearQuery();
+    int16_t InvertQuery();
+    int32_t MatchCount();
+    int16_t FindNext(int field, int direction, bool stepFirst, int32_t* steps);
+    int16_t FindKey(int field, const void* value);
+    int16_t FindDuplicates();
+
+    // --- Deleting, rebuilding, archiving ---
+    int16_t MarkDeleted(int32_t record, bool del, TableHandle* handle = nullptr);
+    int16_t DeleteAll(bool del);
+    int16_t Rebuild(const char* archiveDir, const char* archiveName);
+    int16_t CopyRecords(const char* dir, const char* name, int selection);
+    int16_t RecordUnchanged();
+
+    // --- CSV and FLB ---
+    int16_t OpenCsv(const char* dir, const char* name, int32_t recordLimit, bool firstLineNames);
+    int16_t SaveCsv();
+    int16_t ExportCsv(const char* dir, const char* name);
+    int16_t OpenFlb(const char* dir, const char* name, int32_t recordLimit);
+    int16_t SaveFlb();
+    int16_t ExportFlb(const char* dir, const char* name);
+
+    // --- State (public: the table window and dialogs read these directly) ---
+    char dir[260] = {};
+    char file[260] = {};
+    uint32_t flags = 0;
+    int16_t recordLength = 0;
+    int16_t fieldCount = 0;
+    int32_t recordCount = 0;
+    ListNode* records = nullptr;   // CSV/FLB record list
+    ListNode* current = nullptr;   // CSV/FLB current node
+    FieldDef fields[kMaxFields] = {};
+    DbfFile dbf = {};
+    int16_t uniqueField = 0;       // 1-based, 0 = none
+    int32_t nextUnique = 0;
+    int16_t indexWidth = 0;
+    uint8_t work[kMaxRecord] = {};  // working record
+    int16_t dupFields[kMaxFields + 1] = {};
+    int32_t matchCount = 0;
+    HWND progressWindow = nullptr;
+    AppSettings* settings = nullptr;
+    HCURSOR savedCursor = nullptr;
+    int waitDepth = 0;
+
+    bool IsKind(uint32_t kind) const { return (flags & kind) != 0; }
+    bool InMemory() const { return (flags & (kIsCsv | kIsFlb)) != 0; }
+    bool ReadOnly() const { return (flags & kReadOnly) != 0; }
+    // The current index slot, or null in file order.
+    IndexSlot* CurrentSlot();
+    // Index of a field by name (case-insensitive), -1 when unknown.
+    int FindField(const char* name) const;
+};

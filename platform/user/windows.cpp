@@ -1,0 +1,4 @@
+// The window table. Until windows exist no handle is valid.
+#include "../win.h"
+
+BOOL IsWindow(HWND) { return FALSE; }

@@ -1,0 +1,12 @@
+// The one header the program includes for the system interfaces it was designed against:
+// handles, structures, constants and functions with their usual names and numeric values,
+// provided on Linux by this layer.
+#pragma once
+
+#include "win/types.h"
+#include "win/messages.h"
+#include "win/kernel.h"
+#include "win/user.h"
+#if __has_include("win/gdi.h")
+#include "win/gdi.h"
+#endif

@@ -1,0 +1,77 @@
+// Base services: global memory, files, module path, time, profile values.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "types.h"
+
+// Global memory.
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_ZEROINIT 0x0040
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+
+HGLOBAL GlobalAlloc(UINT flags, size_t bytes);
+HGLOBAL GlobalFree(HGLOBAL mem);  // NULL on success, as the original
+LPVOID GlobalLock(HGLOBAL mem);
+BOOL GlobalUnlock(HGLOBAL mem);
+size_t GlobalSize(HGLOBAL mem);
+HGLOBAL GlobalReAlloc(HGLOBAL mem, size_t bytes, UINT flags);
+
+// Files. Every name goes through the case-insensitive resolver.
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+
+DWORD GetFileAttributesA(LPCSTR path);
+BOOL DeleteFileA(LPCSTR path);
+BOOL MoveFileA(LPCSTR from, LPCSTR to);
+BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
+BOOL CreateDirectoryA(LPCSTR path, void* security);
+BOOL RemoveDirectoryA(LPCSTR path);
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+BOOL SetCurrentDirectoryA(LPCSTR path);
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+DWORD GetProfileStringA(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR out, DWORD size);
+BOOL GetDiskFreeSpaceA(LPCSTR root, DWORD* sectorsPerCluster, DWORD* bytesPerSector,
+                       DWORD* freeClusters, DWORD* totalClusters);
+
+#define DRIVE_UNKNOWN 0
+#define DRIVE_NO_ROOT_DIR 1
+#define DRIVE_REMOVABLE 2
+#define DRIVE_FIXED 3
+#define DRIVE_REMOTE 4
+#define DRIVE_CDROM 5
+#define DRIVE_RAMDISK 6
+UINT GetDriveTypeA(LPCSTR root);
+
+// Time.
+DWORD GetTickCount();
+void GetLocalTime(SYSTEMTIME* out);
+void Sleep(DWORD ms);
+
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
+namespace platform {
+
+// Resolves a path for use on this system: the exact name when it exists, else each component
+// matched case-insensitively in its directory. A component that matches nothing is kept as
+// given, so a file that is about to be created gets the spelling the caller chose (with its
+// directory resolved).
+std::string ResolvePath(const char* path);
+
+// fopen through the resolver.
+FILE* OpenFile(const char* path, const char* mode);
+bool FileExists(const char* path);
+bool DirectoryExists(const char* path);
+bool RemoveFile(const char* path);
+bool RenameFile(const char* from, const char* to);  // replaces the target in one step
+// True when the two names denote the same file (same device and inode), whatever the spelling.
+bool SameFile(const char* a, const char* b);
+
+}  // namespace platform

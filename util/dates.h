@@ -1,0 +1,33 @@
+// Dates packed in one 32-bit number (year * 65536 + month * 256 + day, 0 = no date), valid
+// from 1 January 1971 to 31 December 2027, and the local time.
+#pragma once
+
+#include <cstdint>
+
+typedef int32_t PackedDate;
+
+// Date orders of the user's date format: day-month-year, month-day-year, year-month-day.
+enum DateOrder { kOrderDMY = 0, kOrderMDY = 1, kOrderYMD = 2 };
+
+extern const char kDayNames[7][20];
+extern const char kMonthNames[13][20];  // index 1..12
+
+PackedDate MakeDate(int year, int month, int day);
+PackedDate Today();
+int DateDay(PackedDate d);
+int DateMonth(PackedDate d);
+int DateYear(PackedDate d);
+int DaysInMonth(PackedDate d);
+int DayOfYear(PackedDate d);
+int WeekDay(PackedDate d);
+int WeekOfYear(PackedDate d);
+int32_t DaysBetween(PackedDate a, PackedDate b);
+void DayName(PackedDate d, char* out);
+void MonthName(PackedDate d, char* out);
+PackedDate StepDay(PackedDate d, int direction);
+PackedDate StepWeek(PackedDate d, int direction);
+PackedDate StepMonth(PackedDate d, int direction);
+void FormatDate(PackedDate d, int order, int weekdayForm, int dayForm, int monthForm, int yearForm,
+                const char* sepWeekday, const char* sep1, const char* sep2, char* out);
+void ParseDate(int order, int16_t* year, int16_t* month, int16_t* day, const char* text);
+void TimeNow(int16_t* hour, int16_t* minute, int16_t* second, int16_t* hundredths);

@@ -1,0 +1,98 @@
+// Memory blocks and node lists: doubly linked lists of variable-length nodes carved out of
+// large zero-filled blocks. A list is held by one pointer to its first node; the first node's
+// previous link is the list's last node, the last node's next link is null.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+// Zero-filled global-memory block, or null for a size of 0 or less or when memory runs out.
+void* MemAlloc(long size);
+// Frees the block *p points to (when set) and nulls the pointer.
+void MemFree(void** p);
+template <typename T>
+inline void MemFree(T** p) {
+    void* v = *p;
+    MemFree(&v);
+    *p = nullptr;
+}
+
+struct NodeBlock;
+
+// Node header, 16 bytes, followed by the payload. The links are stored as 48-bit addresses so
+// that the header stays 16 bytes (key lists of a million records must stay small); a node finds
+// its block by masking its address, because every block is aligned to kNodeBlockAlign.
+struct ListNode {
+    uint8_t prevBytes[6];
+    uint8_t nextBytes[6];
+    uint16_t length;  // payload bytes (text: length + 1)
+    uint16_t flags;   // cleared on insertion, free for the list's user
+
+    ListNode* prev() const { return Load(prevBytes); }
+    ListNode* next() const { return Load(nextBytes); }
+    void setPrev(ListNode* n) { Store(prevBytes, n); }
+    void setNext(ListNode* n) { Store(nextBytes, n); }
+    NodeBlock* block() const;
+    void* data() { return this + 1; }
+    const void* data() const { return this + 1; }
+    char* text() { return reinterpret_cast<char*>(this + 1); }
+
+  private:
+    static ListNode* Load(const uint8_t* b) {
+        uint64_t v = 0;
+        std::memcpy(&v, b, 6);
+        return reinterpret_cast<ListNode*>(static_cast<uintptr_t>(v));
+    }
+    static void Store(uint8_t* b, const ListNode* n) {
+        uint64_t v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n));
+        std::memcpy(b, &v, 6);
+    }
+};
+static_assert(sizeof(ListNode) == 16, "node header must stay 16 bytes");
+
+// Node flag bits used by the engine and the table control.
+enum : uint16_t {
+    kNodeDeleted = 0x0001,  // the record bears the deleted mark
+    kNodeHidden = 0x0002,   // excluded by the active query / row hidden
+    kNodeMarked = 0x8000,   // row marked
+};
+
+constexpr uintptr_t kNodeBlockAlign = 1u << 20;  // every block starts on a 1 MiB boundary
+constexpr int kNodeBlockHeader = 276;             // block header size in the accounting
+constexpr int kNodeHeader = 16;                   // node header size in the accounting
+
+struct NodeBlock {
+    NodeBlock* prevBlock;  // the first block's previous is the last block
+    NodeBlock* nextBlock;  // null for the last block
+    uint32_t size;         // bytes of the whole block
+    uint32_t freeBytes;    // bytes still unused
+    uint16_t slotSize;     // payload size of every node of a fixed-slot block, 0 for variable nodes
+    uint16_t used;         // live nodes in the block
+    uint8_t slotMap[256];  // one bit per slot of a fixed-slot block
+    uint8_t* nodeArea() { return reinterpret_cast<uint8_t*>(this) + kNodeBlockHeader; }
+};
+
+inline NodeBlock* ListNode::block() const {
+    return reinterpret_cast<NodeBlock*>(reinterpret_cast<uintptr_t>(this) & ~(kNodeBlockAlign - 1));
+}
+
+// Default block size for new lists (32768 until changed); sizes of 4096 or more are rounded
+// down to a multiple of 256 and limited to 20 bits. Returns the default in force.
+long SetBlockSize(long size);
+
+// Inserts a node after (where == 1) or before (otherwise) `at`. `data` may be null (empty
+// payload); a payload size of 0 with data means text (its length + 1). Returns the new node or
+// null when memory is exhausted.
+ListNode* InsertNode(ListNode** head, ListNode* at, const void* data, int size, int where);
+// Like InsertNode with a payload size, for lists whose first block should have `blockSize`
+// bytes (index key lists use 65536). Only the first block of a list takes the size.
+ListNode* InsertNodeSized(ListNode** head, ListNode* at, const void* data, int size, int where, long blockSize);
+// Removes a node; returns the node that followed it, or for the last of several the one that
+// preceded it, or null when the list became empty.
+ListNode* RemoveNode(ListNode** head, ListNode* node);
+void FreeList(ListNode** head);
+ListNode* CutNodes(ListNode** head, ListNode* first, ListNode* last);
+long CountNodes(const ListNode* node);
+void* NodeData(ListNode* node);
+ListNode* LastNode(ListNode* head);
+ListNode* StepNodes(ListNode* head, ListNode* node, long count, int direction);
