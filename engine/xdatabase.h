@@ -89,6 +89,19 @@ class XDataBase {
     // Record count actually present in the file (whole records after the header).
     int32_t RecordsPresent(FILE* f);
 
+    // Creates an empty dBase file (version 3, today's date, no records) from n descriptors.
+    static int16_t CreateEmptyDbf(const char* dir, const char* name, const DbfDescriptor* descriptors, int n);
+
+    // Navigation and writing by kind, called by Navigate and WriteRecord.
+    int16_t NavigateMemory(int mode, ListNode* node, int32_t n);
+    int16_t NavigateIndexed(int mode, TableHandle* handle, ListNode* node, int32_t n);
+    int16_t NavigatePlain(int mode, TableHandle* handle, int32_t n);
+    int16_t WriteMemoryRecord(int mode);
+    // Append, update and delete marking of an indexed dBase table (keys kept in step).
+    int16_t WriteIndexedRecord(int mode, TableHandle* handle);
+    // Frees every index slot and the slot array.
+    void DropAllIndexes();
+
     // Progress texts and polls.
     void Progress(const char* text);
     void ProgressCount(const char* format, long count);
@@ -113,7 +126,11 @@ class XDataBase {
     int16_t RefreshShared(bool checkFiles);
 
     // --- Sorting ---
+    // Sorts a CSV/FLB table by field `field` (0-based) and makes the first record current.
     int16_t SortTable(int field, bool ascending, bool shellMode);
+    // Sorts a CSV/FLB table by several fields: `chosen` holds 1-based field numbers ended by 0
+    // (as dupFields); the first becomes the main key.
+    int16_t SortTableByFields(const int16_t* chosen, bool ascending);
 
     // --- Queries, finding, duplicates ---
     int16_t RunQuery();

@@ -58,8 +58,9 @@ enum : uint16_t {
 };
 
 constexpr uintptr_t kNodeBlockAlign = 1u << 20;  // every block starts on a 1 MiB boundary
-constexpr int kNodeBlockHeader = 276;             // block header size in the accounting
 constexpr int kNodeHeader = 16;                   // node header size in the accounting
+constexpr int kNodeAlign = 8;                     // nodes start on 8-byte boundaries (payload too)
+constexpr int kMaxSlots = 2048;                   // slots of a fixed-slot block (bits of the map)
 
 struct NodeBlock {
     NodeBlock* prevBlock;  // the first block's previous is the last block
@@ -69,8 +70,22 @@ struct NodeBlock {
     uint16_t slotSize;     // payload size of every node of a fixed-slot block, 0 for variable nodes
     uint16_t used;         // live nodes in the block
     uint8_t slotMap[256];  // one bit per slot of a fixed-slot block
-    uint8_t* nodeArea() { return reinterpret_cast<uint8_t*>(this) + kNodeBlockHeader; }
+    // Bookkeeping that keeps insertion and removal constant-time.
+    uint16_t slots;        // slot capacity of a fixed-slot block
+    uint8_t open;          // on the list's chain of blocks that may take nodes
+    uint8_t fromHeap;      // allocated from the heap rather than the block arena
+    NodeBlock* first;      // the first block of the list this block belongs to
+    NodeBlock* roomPrev;   // chain of blocks that may take nodes
+    NodeBlock* roomNext;
+    NodeBlock* roomHead;   // first block only: head of that chain
+    uint8_t* nodeArea();
 };
+
+// The block header as counted in the free-byte accounting: the node area starts right after it.
+constexpr int kNodeBlockHeader = static_cast<int>(sizeof(NodeBlock));
+static_assert(kNodeBlockHeader % kNodeAlign == 0, "node area must stay aligned");
+
+inline uint8_t* NodeBlock::nodeArea() { return reinterpret_cast<uint8_t*>(this) + kNodeBlockHeader; }
 
 inline NodeBlock* ListNode::block() const {
     return reinterpret_cast<NodeBlock*>(reinterpret_cast<uintptr_t>(this) & ~(kNodeBlockAlign - 1));
@@ -81,18 +96,26 @@ inline NodeBlock* ListNode::block() const {
 long SetBlockSize(long size);
 
 // Inserts a node after (where == 1) or before (otherwise) `at`. `data` may be null (empty
-// payload); a payload size of 0 with data means text (its length + 1). Returns the new node or
-// null when memory is exhausted.
+// payload); a payload size of 0 with data means text (its length + 1), a non-zero size makes
+// the node a fixed-size one (fixed-slot blocks, freed slots are reused). `at` may be null only
+// while the list is empty; on a non-empty list a null `at` means after the last node (where ==
+// 1) or before the head. Returns the new node, or null when memory is exhausted, the payload
+// exceeds 65535 bytes or `at` belongs to another list.
 ListNode* InsertNode(ListNode** head, ListNode* at, const void* data, int size, int where);
 // Like InsertNode with a payload size, for lists whose first block should have `blockSize`
 // bytes (index key lists use 65536). Only the first block of a list takes the size.
 ListNode* InsertNodeSized(ListNode** head, ListNode* at, const void* data, int size, int where, long blockSize);
 // Removes a node; returns the node that followed it, or for the last of several the one that
-// preceded it, or null when the list became empty.
+// preceded it, or null when the list became empty (all its blocks are then freed).
 ListNode* RemoveNode(ListNode** head, ListNode* node);
 void FreeList(ListNode** head);
+// Moves the run first .. last into a new list (copies of the payloads and flags; the whole list
+// is handed over as it is). Null when the run is not a run of this list or memory runs out
+// (the source list is then unchanged).
 ListNode* CutNodes(ListNode** head, ListNode* first, ListNode* last);
 long CountNodes(const ListNode* node);
 void* NodeData(ListNode* node);
 ListNode* LastNode(ListNode* head);
+// Steps count nodes forward (direction 1) or back (-1, never past the head); null when a step
+// is impossible. A count of 0 or less gives the node itself.
 ListNode* StepNodes(ListNode* head, ListNode* node, long count, int direction);

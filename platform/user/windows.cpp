@@ -2,3 +2,4 @@
 #include "../win.h"
 
 BOOL IsWindow(HWND) { return FALSE; }
+BOOL SetWindowTextA(HWND hwnd, LPCSTR) { return IsWindow(hwnd); }

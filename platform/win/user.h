@@ -13,6 +13,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
 DWORD GetQueueStatus(UINT flags);
 void PostQuitMessage(int exitCode);
 BOOL IsWindow(HWND hwnd);
+BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 
 // Message boxes.
 #define MB_OK 0x00000000L
@@ -65,6 +66,13 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 
+// Help. The request is recorded; the help viewer itself comes with the windowing hosts.
+#define HELP_CONTEXT 0x0001L
+#define HELP_QUIT 0x0002L
+#define HELP_CONTENTS 0x0003L
+#define HELP_HELPONHELP 0x0004L
+BOOL WinHelpA(HWND window, LPCSTR helpFile, UINT command, ULONG_PTR data);
+
 namespace platform {
 
 // A message box as asked by the program, for tests and for the command-line tool.
@@ -93,5 +101,15 @@ void ClearMessageQueue();
 // is available; without it the console fallback answers.
 using ScreenMessageBox = int (*)(HWND, const char*, const char*, UINT);
 void SetScreenMessageBox(ScreenMessageBox box);
+
+// The last WinHelpA request (tests and the viewer).
+struct HelpRequest {
+    HWND window = nullptr;
+    std::string file;
+    UINT command = 0;
+    ULONG_PTR data = 0;
+    int calls = 0;
+};
+const HelpRequest& LastHelpRequest();
 
 }  // namespace platform

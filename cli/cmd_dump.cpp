@@ -1,0 +1,33 @@
+// dump FILE: one line per visible record.
+#include <cstdio>
+#include <vector>
+
+#include "cli/command.h"
+
+namespace {
+
+int RunDump(CliContext& c) {
+    bool header = c.TakeFlag("--fields");
+    if (!c.Positional(1, 1)) return kCliUsage;
+    XDataBase db;
+    int status = OpenTableForCli(db, c.args[0], c);
+    if (status != kCliDone) return status;
+    std::vector<char> buffer(1 << 20);
+    std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
+    if (header) CliPrintFieldHeader(db, stdout);
+    int codepage = CliCodepage(db, c);
+    int r = CliForEachRecord(db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); });
+    std::fflush(stdout);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return r ? kCliEngineMessage : kCliDone;
+}
+
+CommandRegistrar reg({"dump", "dump FILE [--fields]",
+                      "Prints one line per visible record in the current order: the record number, '*' for a deleted "
+                      "record or a blank, then each field's value as the table grid shows it (dates as year/month/day), "
+                      "separated by tabs. Tabs, line breaks and backslashes inside values are written as \\t, \\r, \\n "
+                      "and \\\\. Text is written as UTF-8, decoded with the table's code page (see --codepage). "
+                      "--fields first prints a line of field names and types.",
+                      RunDump});
+
+}  // namespace

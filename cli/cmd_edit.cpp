@@ -1,0 +1,97 @@
+// append FILE FIELD=VALUE... and update FILE --record N FIELD=VALUE...
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cli/command.h"
+#include "engine/fieldtext.h"
+#include "util/dates.h"
+
+namespace {
+
+// Stores each FIELD=VALUE into the working record; false after a usage message.
+bool StoreValues(XDataBase& db, const CliContext& c, size_t first) {
+    for (size_t i = first; i < c.args.size(); ++i) {
+        const std::string& a = c.args[i];
+        size_t eq = a.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            c.Usage(("expected FIELD=VALUE, got '" + a + "'").c_str());
+            return false;
+        }
+        std::string name = a.substr(0, eq);
+        int f = db.FindField(name.c_str());
+        if (f < 0) {
+            c.Usage(("no field named '" + name + "'").c_str());
+            return false;
+        }
+        SetFieldValueText(db, f, 0, a.c_str() + eq + 1, kOrderYMD);
+    }
+    return true;
+}
+
+// An in-memory table reaches its file only when saved.
+int Finish(XDataBase& db) {
+    if (db.InMemory()) {
+        int16_t s = db.SaveTable();
+        if (s < 0) return kCliRefused;
+        if (s > 0) return kCliEngineMessage;
+    }
+    return kCliDone;
+}
+
+int RunAppend(CliContext& c) {
+    if (!c.Positional(1, -1)) return kCliUsage;
+    XDataBase db;
+    int status = OpenTableForCli(db, c.args[0], c);
+    if (status != kCliDone) return status;
+    if (db.ReadOnly()) return kCliRefused;
+    db.PrepareNewRecord();
+    if (!StoreValues(db, c, 1)) return kCliUsage;
+    if (db.InMemory()) db.current = nullptr;  // append at the end of the list
+    int16_t r = db.WriteRecord(kWriteAppend);
+    if (r < 0) return kCliRefused;
+    if (r > 0) return kCliEngineMessage;
+    long number = db.InMemory() ? db.recordCount : db.dbf.currentRecord + 1L;
+    status = Finish(db);
+    if (status == kCliDone) std::printf("%ld\n", number);
+    return status;
+}
+
+int RunUpdate(CliContext& c) {
+    std::string record;
+    bool have = c.TakeOption("--record", record);
+    if (!c.Positional(1, -1)) return kCliUsage;
+    if (!have) return c.Usage("--record N is required");
+    char* end = nullptr;
+    long n = std::strtol(record.c_str(), &end, 10);
+    if (!end || *end || n < 1) return c.Usage("--record takes a record number from 1");
+    XDataBase db;
+    int status = OpenTableForCli(db, c.args[0], c);
+    if (status != kCliDone) return status;
+    if (db.ReadOnly()) return kCliRefused;
+    if (n > db.recordCount) {
+        std::fprintf(stderr, "tabulor-cli: no record %ld (the table has %ld)\n", n, static_cast<long>(db.recordCount));
+        return kCliRefused;
+    }
+    // Go to the record in file order, whatever index might be current.
+    int16_t nav = db.InMemory() ? db.Navigate(kNavNode, nullptr, StepNodes(db.records, db.records, n - 1, 1))
+                                : db.NavigatePlain(kNavNth, nullptr, static_cast<int32_t>(n - 1));
+    if (nav != 0) return nav > 0 ? kCliEngineMessage : kCliRefused;
+    if (!StoreValues(db, c, 1)) return kCliUsage;
+    int16_t r = db.WriteRecord(kWriteUpdate);
+    if (r < 0) return kCliRefused;
+    if (r > 0) return kCliEngineMessage;
+    return Finish(db);
+}
+
+CommandRegistrar regAppend({"append", "append FILE FIELD=VALUE...",
+                            "Appends one record: a new record is prepared (with the next unique number when the table "
+                            "has one), the named fields get the values, converted as the record edit converts typed "
+                            "text (dates as year/month/day), and the record is appended. Prints its record number.",
+                            RunAppend});
+CommandRegistrar regUpdate({"update", "update FILE --record N FIELD=VALUE...",
+                            "Changes the named fields of record N (counted from 1 in file order); other fields keep "
+                            "their values.",
+                            RunUpdate});
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The command table of tabulor-cli. Each command lives in its own cli/cmd_*.cpp file and
+// registers itself with a static CommandRegistrar.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/xdatabase.h"
+
+// Exit statuses.
+enum CliStatus { kCliDone = 0, kCliRefused = 1, kCliUsage = 2, kCliEngineMessage = 3 };
+
+// Arguments of one run: the common options are already taken out. A command takes its own
+// options from `rest` with the Take functions, then calls Positional, which moves the words
+// left into `args`.
+struct CliContext {
+    std::vector<std::string> rest;  // words after the command name not yet taken, in order
+    std::vector<std::string> args;  // positional arguments, filled by Positional
+    int dateType = 4;               // --date-type 4|16
+    bool readOnly = false;          // --read-only
+    bool yes = false;               // --yes: questions answered Yes (otherwise No)
+    int codepage = 0;               // --codepage N; 0 = from the table's language byte
+    bool noNames = false;           // --no-names: the first CSV line is data
+
+    // True (and removed) when the flag is present.
+    bool TakeFlag(const char* name);
+    // The value following the option (removed with it); false when absent. A missing value
+    // sets `bad`.
+    bool TakeOption(const char* name, std::string& value);
+    // Every value of a repeatable option, in order.
+    std::vector<std::string> TakeAll(const char* name);
+    // Usage error: prints the message and the command's usage, answers kCliUsage.
+    int Usage(const char* message) const;
+    // Moves the words left in `rest` into `args`. False after a usage message when an unknown
+    // option remains, a value was missing, or the count is outside min..max (max < 0: any).
+    bool Positional(size_t min, int max);
+    bool bad = false;
+    const struct Command* command = nullptr;
+};
+
+struct Command {
+    const char* name;
+    const char* usage;  // "dump FILE [--fields]"
+    const char* help;   // one paragraph
+    int (*run)(CliContext& c);
+};
+
+struct CommandRegistrar {
+    explicit CommandRegistrar(const Command& command);
+};
+
+// Opens a table named by a path (directory and name split off), with the context's options.
+// Answers kCliDone, or the exit status after a failure (the message is already written).
+int OpenTableForCli(XDataBase& db, const std::string& path, const CliContext& c);
+// kCliEngineMessage when an engine message was shown during the run, else `status`.
+int CliResult(int status);
+// Whether an engine error box has appeared since the start.
+bool CliMessageShown();
+
+// Text of field i (element e) of the working record, as the table grid shows it, dates as
+// year/month/day numbers.
+std::string CliFieldText(const XDataBase& db, int field, int element = 0);
+// Writes one record line as `dump` does: number, deleted mark, values, tab separated, escaped,
+// decoded from the code page to UTF-8.
+void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage);
+// Prints the header line of `dump --fields`.
+void CliPrintFieldHeader(const XDataBase& db, FILE* out);
+// The code page in force for a table: --codepage, else the dBase language byte, else 1252.
+int CliCodepage(const XDataBase& db, const CliContext& c);
+
+// Visits every visible record in the current order with the working record loaded; `visit`
+// gets the record's 1-based number (its place in the file, or in the list of an in-memory
+// table). Answers 0, or an engine code when reading failed.
+template <typename Visit>
+int CliForEachRecord(XDataBase& db, Visit visit) {
+    if (db.InMemory()) {
+        int32_t number = 0;
+        for (ListNode* n = db.records; n; n = n->next()) {
+            ++number;
+            if (n->flags & kNodeHidden) continue;
+            db.Navigate(kNavNode, nullptr, n);
+            visit(number);
+        }
+        return 0;
+    }
+    TableHandle h;
+    if (!db.OpenHandle(h, false)) return 1;
+    int16_t r = db.Navigate(kNavFirst, &h);
+    while (r == 0) {
+        visit(db.dbf.currentRecord + 1);
+        r = db.Navigate(kNavNext, &h);
+    }
+    XDataBase::CloseHandle(h);
+    return r > 0 ? r : 0;
+}

@@ -1,0 +1,170 @@
+// Shared pieces of the commands: option taking, opening tables, printing records.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/codepage.h"
+#include "cli/command.h"
+#include "engine/fieldtext.h"
+#include "util/dates.h"
+#include "util/paths.h"
+#include "util/strings.h"
+
+bool CliContext::TakeFlag(const char* name) {
+    for (size_t i = 0; i < rest.size(); ++i)
+        if (rest[i] == name) {
+            rest.erase(rest.begin() + static_cast<long>(i));
+            return true;
+        }
+    return false;
+}
+
+bool CliContext::TakeOption(const char* name, std::string& value) {
+    for (size_t i = 0; i < rest.size(); ++i)
+        if (rest[i] == name) {
+            if (i + 1 >= rest.size()) {
+                std::fprintf(stderr, "tabulor-cli: %s needs a value\n", name);
+                bad = true;
+                rest.erase(rest.begin() + static_cast<long>(i));
+                return false;
+            }
+            value = rest[i + 1];
+            rest.erase(rest.begin() + static_cast<long>(i), rest.begin() + static_cast<long>(i) + 2);
+            return true;
+        }
+    return false;
+}
+
+std::vector<std::string> CliContext::TakeAll(const char* name) {
+    std::vector<std::string> values;
+    std::string v;
+    while (TakeOption(name, v)) values.push_back(v);
+    return values;
+}
+
+int CliContext::Usage(const char* message) const {
+    std::fprintf(stderr, "tabulor-cli: %s\nUsage: tabulor-cli %s\n", message, command ? command->usage : "COMMAND ...");
+    return kCliUsage;
+}
+
+bool CliContext::Positional(size_t min, int max) {
+    if (bad) {
+        Usage("bad option");
+        return false;
+    }
+    for (const std::string& w : rest) {
+        if (w.size() > 2 && w[0] == '-' && w[1] == '-') {
+            Usage(("unknown option " + w).c_str());
+            return false;
+        }
+        args.push_back(w);
+    }
+    rest.clear();
+    if (args.size() < min || (max >= 0 && args.size() > static_cast<size_t>(max))) {
+        Usage(args.size() < min ? "missing arguments" : "too many arguments");
+        return false;
+    }
+    return true;
+}
+
+int OpenTableForCli(XDataBase& db, const std::string& path, const CliContext& c) {
+    if (path.empty() || path.size() >= kMaxPath) {
+        std::fprintf(stderr, "tabulor-cli: bad file name\n");
+        return kCliUsage;
+    }
+    char full[kMaxPath], dir[kMaxPath], name[kMaxPath];
+    StrCopyN(full, path.c_str(), kMaxPath - 1);
+    if (!std::strchr(full, '/')) {
+        std::strcpy(dir, ".");
+        StrCopyN(name, full, kMaxPath - 1);
+    } else if (SplitPath(dir, name, full) != 0 || !name[0]) {
+        std::fprintf(stderr, "tabulor-cli: bad file name '%s'\n", path.c_str());
+        return kCliUsage;
+    }
+    int16_t r = db.OpenTable(dir, name, c.dateType, 0, !c.noNames, c.readOnly);
+    if (r == 0) return kCliDone;
+    if (r < 0) {
+        std::fprintf(stderr, "tabulor-cli: cannot open '%s': no such file\n", path.c_str());
+        return kCliRefused;
+    }
+    return kCliEngineMessage;
+}
+
+int CliCodepage(const XDataBase& db, const CliContext& c) {
+    if (c.codepage > 0) return c.codepage;
+    if (db.IsKind(kIsDbf)) {
+        int cp = CodePageOfLanguageDriver(db.dbf.header.reserved[17]);
+        if (cp && CodePageTable(cp)) return cp;
+    }
+    return 1252;
+}
+
+std::string CliFieldText(const XDataBase& db, int field, int element) {
+    return FieldValueText(db, field, element, kOrderYMD);
+}
+
+namespace {
+
+// Appends text with tab, CR, LF and backslash escaped, decoded to UTF-8.
+void AppendEscaped(std::string& line, const char* text, size_t n, const CodePageDecoder& decoder) {
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i) {
+        char e = 0;
+        switch (text[i]) {
+            case '\t': e = 't'; break;
+            case '\r': e = 'r'; break;
+            case '\n': e = 'n'; break;
+            case '\\': e = '\\'; break;
+            default: continue;
+        }
+        decoder.Append(text + start, i - start, line);
+        line.push_back('\\');
+        line.push_back(e);
+        start = i + 1;
+    }
+    decoder.Append(text + start, n - start, line);
+}
+
+}  // namespace
+
+void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {
+    static int decoderPage = -1;
+    static CodePageDecoder* decoder = nullptr;
+    if (decoderPage != codepage) {
+        delete decoder;
+        decoder = new CodePageDecoder(codepage);
+        decoderPage = codepage;
+    }
+    static std::string line;
+    static char text[kMaxRecord + 64];
+    line.clear();
+    char head[32];
+    int n = std::snprintf(head, sizeof head, "%ld\t%c", static_cast<long>(number), db.IsDeleted() ? '*' : ' ');
+    line.append(head, static_cast<size_t>(n));
+    for (int i = 0; i < db.fieldCount; ++i) {
+        int elements = db.fields[i].elements > 1 ? db.fields[i].elements : 1;
+        for (int e = 0; e < elements; ++e) {
+            line.push_back('\t');
+            int len = FieldValueTextTo(db, i, e, kOrderYMD, text, sizeof text);
+            AppendEscaped(line, text, static_cast<size_t>(len), *decoder);
+        }
+    }
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), out);
+}
+
+void CliPrintFieldHeader(const XDataBase& db, FILE* out) {
+    std::string line = "#\t*";
+    for (int i = 0; i < db.fieldCount; ++i) {
+        int elements = db.fields[i].elements > 1 ? db.fields[i].elements : 1;
+        for (int e = 0; e < elements; ++e) {
+            line += '\t';
+            line += db.fields[i].name;
+            if (elements > 1) line += "[" + std::to_string(e + 1) + "]";
+            line += ':';
+            line += FieldTypeName(db.fields[i].type);
+        }
+    }
+    line += '\n';
+    std::fputs(line.c_str(), out);
+}

@@ -1,0 +1,119 @@
+// tabulor-cli: opens tables with the engine and runs one command on them.
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "cli/command.h"
+#include "platform/win.h"
+
+namespace {
+
+std::map<std::string, Command>& Commands() {
+    static std::map<std::string, Command> table;
+    return table;
+}
+
+bool messageShown = false;
+bool answerYes = false;
+
+// Message boxes go to standard error as one line; questions are answered by --yes.
+int Respond(const platform::MessageBoxRequest& r) {
+    std::string text = r.text;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') {
+            size_t j = i;
+            while (j < text.size() && text[j] == '\n') ++j;
+            text.replace(i, j - i, " ");
+        }
+    UINT buttons = r.type & MB_TYPEMASK;
+    bool question = buttons == MB_YESNO || buttons == MB_YESNOCANCEL;
+    if (r.caption == "Runtime Error") {
+        messageShown = true;
+        std::fprintf(stderr, "Runtime Error: %s\n", text.c_str());
+    } else if (question) {
+        std::fprintf(stderr, "%s [%s]\n", text.c_str(), answerYes ? "Yes" : "No");
+    } else {
+        std::fprintf(stderr, "%s%s%s\n", r.caption.c_str(), r.caption.empty() ? "" : ": ", text.c_str());
+    }
+    if (question) return answerYes ? IDYES : IDNO;
+    return platform::DefaultMessageBoxAnswer(r.type);
+}
+
+void PrintOverview() {
+    std::printf("Usage: tabulor-cli COMMAND FILE... [options]\n\nCommands:\n");
+    for (const auto& [name, c] : Commands()) std::printf("  %s\n", c.usage);
+    std::printf(
+        "\nCommon options (before or after the file names):\n"
+        "  --date-type 4|16   dBase date fields as text (4) or as dates (16, the default is 4)\n"
+        "  --read-only        open for reading only\n"
+        "  --yes              answer Yes to the engine's questions (otherwise No)\n"
+        "  --codepage N       decode table text with code page N for output\n"
+        "  --no-names         the first line of a CSV file is data, not field names\n"
+        "  --help             show the help of a command\n\n"
+        "Exit status: 0 done, 1 refused, 2 bad usage, 3 an engine message was shown.\n");
+}
+
+}  // namespace
+
+CommandRegistrar::CommandRegistrar(const Command& command) { Commands()[command.name] = command; }
+
+bool CliMessageShown() { return messageShown; }
+
+int CliResult(int status) { return messageShown && status != kCliUsage ? kCliEngineMessage : status; }
+
+int main(int argc, char** argv) {
+    platform::SetMessageBoxResponder(Respond);
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
+        PrintOverview();
+        return argc < 2 ? kCliUsage : kCliDone;
+    }
+    auto it = Commands().find(argv[1]);
+    if (it == Commands().end()) {
+        std::fprintf(stderr, "tabulor-cli: unknown command '%s' (try --help)\n", argv[1]);
+        return kCliUsage;
+    }
+    CliContext c;
+    c.command = &it->second;
+    bool help = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "tabulor-cli: %s needs a value\n", name);
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--read-only") {
+            c.readOnly = true;
+        } else if (a == "--yes") {
+            c.yes = true;
+        } else if (a == "--no-names") {
+            c.noNames = true;
+        } else if (a == "--date-type") {
+            const char* v = value("--date-type");
+            if (!v) return kCliUsage;
+            if (std::strcmp(v, "4") && std::strcmp(v, "16")) return c.Usage("--date-type takes 4 or 16");
+            c.dateType = std::atoi(v);
+        } else if (a == "--codepage") {
+            const char* v = value("--codepage");
+            if (!v) return kCliUsage;
+            c.codepage = std::atoi(v);
+            if (c.codepage <= 0) return c.Usage("--codepage takes a code page number such as 1252");
+        } else {
+            // Command options and file names, in order; the command takes its options first.
+            c.rest.push_back(a);
+        }
+    }
+    if (help) {
+        std::printf("Usage: tabulor-cli %s\n\n%s\n", c.command->usage, c.command->help);
+        return kCliDone;
+    }
+    answerYes = c.yes;
+    int status = c.command->run(c);
+    std::fflush(stdout);
+    return CliResult(status);
+}

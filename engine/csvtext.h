@@ -1,0 +1,54 @@
+// CSV text as read and written: a reader that yields one logical line (one record) at a time
+// with its values unquoted, and the quoting of values on output.
+//
+// Reading: blanks and tabs before a value are skipped; a value that begins with a double quote
+// runs to its closing quote ("" inside stands for one quote, line breaks inside belong to the
+// value) and the rest up to the next comma is ignored; any other value runs to the next comma.
+// Values have leading and trailing blanks removed. Empty lines and lines beginning with '*' or
+// ';' are skipped. Lines may be of any length; LF and CR LF line ends are both read. A quote
+// that is never closed (before the end of the file, or within 1 MiB) ends at its own line end,
+// so one stray quote cannot swallow the rest of a file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/fielddef.h"
+
+struct CsvValue {
+    const char* text;  // not terminated
+    int32_t length;
+};
+
+struct CsvLine {
+    int count = 0;  // values kept, at most kMaxFields
+    int total = 0;  // values on the line
+    CsvValue values[kMaxFields];
+};
+
+class CsvReader {
+  public:
+    explicit CsvReader(FILE* file, size_t bufferSize = 1 << 20);
+    // 1: `line` holds the next line (its values stay valid until the next call); 0: end of the
+    // file; -1: read error.
+    int Next(CsvLine& line);
+
+  private:
+    enum Parse { kDone, kMore, kMoreQuoted };
+    Parse ParseLine(bool multiLine, CsvLine& line, size_t& lineEnd, bool& blank);
+    bool Fill();
+
+    FILE* file_;
+    std::vector<char> buf_;
+    std::vector<char> scratch_;  // unescaped values, as large as buf_
+    size_t pos_ = 0;
+    size_t end_ = 0;
+    bool eof_ = false;
+    bool error_ = false;
+    bool started_ = false;
+};
+
+// Appends the value in double quotes, a quote inside written twice.
+void AppendCsvQuoted(std::string& out, const char* text, size_t length);

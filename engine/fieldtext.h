@@ -1,0 +1,20 @@
+// Field values of the working record as text: the form the table grid and the record edit
+// show, and the conversion of typed text back into the working record.
+#pragma once
+
+#include <string>
+
+#include "engine/xdatabase.h"
+
+// Text of element `element` of field `field` (0-based) as the grid shows it, cut to the
+// field's length. Dates as long values are written in `dateOrder` (kOrderDMY, kOrderMDY,
+// kOrderYMD) with "/" separators and four-digit years; no date gives "".
+std::string FieldValueText(const XDataBase& db, int field, int element, int dateOrder);
+// The same into a buffer (at least 64 bytes and the field's width + 1); answers the length.
+int FieldValueTextTo(const XDataBase& db, int field, int element, int dateOrder, char* out, size_t size);
+
+// Stores `text` into the working record at the element's place, as the record edit does:
+// text types cut to the field's length, numbers by decimal conversion, dates read in
+// `dateOrder`. A date that is a real calendar day is kept as typed; anything else is made
+// valid with MakeDate.
+void SetFieldValueText(XDataBase& db, int field, int element, const char* text, int dateOrder);

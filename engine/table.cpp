@@ -1,0 +1,338 @@
+// The table object: opening by kind, closing, saving, navigation and writing, the file
+// information text and the new-record preparation.
+#include <cstring>
+#include <new>
+
+#include "engine/messages.h"
+#include "engine/xdatabase.h"
+#include "util/paths.h"
+#include "util/strings.h"
+
+XDataBase::XDataBase(AppSettings* appSettings) : settings(appSettings) {}
+
+XDataBase::~XDataBase() {
+    // Nothing may be asked while an object goes away: a modified in-memory table is saved only
+    // through CloseTable, which the owner calls first.
+    flags &= ~kModified;
+    CloseTable(false);
+}
+
+namespace {
+
+// The kind of a file by its extension, looked for anywhere in the upper-cased name.
+enum class Kind { kNone, kCsv, kFlb, kXdb, kDbf };
+
+Kind KindOf(const char* name) {
+    char upper[kMaxPath];
+    StrCopyN(upper, name ? name : "", kMaxPath - 1);
+    StrUpper(upper);
+    if (std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT")) return Kind::kCsv;
+    if (std::strstr(upper, ".FLB")) return Kind::kFlb;
+    if (std::strstr(upper, ".XDB")) return Kind::kXdb;
+    if (std::strstr(upper, ".DBF")) return Kind::kDbf;
+    return Kind::kNone;
+}
+
+}  // namespace
+
+int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType, int32_t recordLimit,
+                             bool firstLineNames, bool readOnlyOpen) {
+    CloseTable(IsKind(kIsIndexed));
+    Kind kind = KindOf(name);
+    if (kind == Kind::kNone) return EngineFileMessage(kMsgBadExtension, name);
+    BeginWait();
+    int16_t result;
+    switch (kind) {
+        case Kind::kCsv: result = OpenCsv(dirName, name, recordLimit, firstLineNames); break;
+        case Kind::kFlb: result = OpenFlb(dirName, name, recordLimit); break;
+        case Kind::kXdb: result = ReadXdb(dirName, name, dateType); break;
+        default: result = OpenDbf(dirName, name, dateType); break;
+    }
+    EndWait();
+    if (result != 0) {
+        flags &= ~kModified;
+        CloseTable(false);
+        return result;
+    }
+    if (readOnlyOpen) flags |= kReadOnly;
+    return 0;
+}
+
+void XDataBase::DropAllIndexes() {
+    if (!dbf.slots) return;
+    for (int i = 0; i <= dbf.fieldCount; ++i)
+        if (dbf.slots[i].InUse() || dbf.slots[i].keys) DropIndex(i);
+    delete[] dbf.slots;
+    dbf.slots = nullptr;
+}
+
+int16_t XDataBase::CloseTable(bool writeXdb) {
+    if (InMemory() && (flags & kModified)) {
+        char upper[kMaxPath];
+        StrCopyN(upper, file, kMaxPath - 1);
+        StrUpper(upper);
+        char text[kMaxPath + 64];
+        std::snprintf(text, sizeof text, EngineMessageFormat(kMsgNotSaved), upper);
+        if (MessageBoxA(nullptr, text, "", MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO) == IDYES) SaveTable();
+    }
+    flags &= ~kModified;
+    if (writeXdb && IsKind(kIsIndexed)) WriteXdb();
+    DropAllIndexes();
+    FreeList(&records);
+    current = nullptr;
+    std::memset(fields, 0, sizeof fields);
+    std::memset(&dbf, 0, sizeof dbf);
+    std::memset(work, 0, sizeof work);
+    std::memset(dupFields, 0, sizeof dupFields);
+    dir[0] = file[0] = 0;
+    flags = 0;
+    recordLength = fieldCount = 0;
+    recordCount = 0;
+    uniqueField = 0;
+    nextUnique = 0;
+    indexWidth = 0;
+    matchCount = 0;
+    progressWindow = nullptr;
+    return 0;
+}
+
+int16_t XDataBase::SaveTable() {
+    if (ReadOnly()) return -1;
+    if (IsKind(kIsCsv) || IsKind(kIsFlb)) {
+        if (!(flags & kModified)) return 0;
+        int16_t r = IsKind(kIsCsv) ? SaveCsv() : SaveFlb();
+        if (r == 0) flags &= ~kModified;
+        return r;
+    }
+    if (IsKind(kIsIndexed) && dbf.slots) {
+        for (int i = 0; i < dbf.fieldCount; ++i)
+            if (dbf.slots[i].InUse()) {
+                int16_t r = SaveIndexFile(i);
+                if (r > 0) return r;
+            }
+    }
+    return 0;
+}
+
+int16_t XDataBase::Navigate(int mode, TableHandle* handle, ListNode* node, int32_t n) {
+    if (InMemory()) return NavigateMemory(mode, node, n);
+    if (!IsKind(kIsDbf)) return -1;
+    if (IsKind(kIsIndexed) && dbf.currentIndex > 0) return NavigateIndexed(mode, handle, node, n);
+    return NavigatePlain(mode, handle, n);
+}
+
+int16_t XDataBase::NavigatePlain(int mode, TableHandle* handle, int32_t n) {
+    int32_t target;
+    switch (mode) {
+        case kNavFirst: target = 0; break;
+        case kNavLast: target = recordCount - 1; break;
+        case kNavPrev:
+            if (dbf.currentRecord <= 0) return -1;
+            target = dbf.currentRecord - 1;
+            break;
+        case kNavNext:
+            if (dbf.currentRecord + 1 >= recordCount) return -1;
+            target = dbf.currentRecord + 1;
+            break;
+        case kNavNth: target = n; break;
+        case kNavNode: target = dbf.currentRecord; break;
+        default: return -1;
+    }
+    if (target < 0 || target >= recordCount) {
+        if (mode == kNavFirst || mode == kNavLast || mode == kNavNode) dbf.currentRecord = 0;
+        return -1;
+    }
+    int16_t r = ReadDbfRecord(target, handle);
+    if (r != 0) {
+        dbf.currentRecord = 0;
+        return r > 0 ? r : -1;
+    }
+    return 0;
+}
+
+int16_t XDataBase::NavigateMemory(int mode, ListNode* node, int32_t n) {
+    auto visible = [](ListNode* x) { return x && !(x->flags & kNodeHidden); };
+    ListNode* target = nullptr;
+    switch (mode) {
+        case kNavFirst:
+            for (target = records; target && !visible(target); target = target->next()) {}
+            break;
+        case kNavLast:
+            if (!records) break;
+            for (target = records->prev(); target && !visible(target); target = target == records ? nullptr : target->prev()) {}
+            break;
+        case kNavNext:
+            if (!current) return -1;
+            for (target = current->next(); target && !visible(target); target = target->next()) {}
+            break;
+        case kNavPrev:
+            if (!current) return -1;
+            if (current == records) {
+                target = current;
+                break;
+            }
+            for (target = current->prev(); target && !visible(target); target = target == records ? nullptr : target->prev()) {}
+            break;
+        case kNavNode:
+            target = node ? node : current;
+            break;
+        case kNavNth: {
+            if (n < 0 || n >= recordCount) return -1;
+            target = StepNodes(records, records, n, 1);
+            while (target && !visible(target)) target = target->next();
+            break;
+        }
+        default: return -1;
+    }
+    if (!target) return -1;
+    current = target;
+    std::memcpy(work, target->data(), static_cast<size_t>(std::min<int>(recordLength, target->length)));
+    return 0;
+}
+
+int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
+    if (ReadOnly()) return -1;
+    if (InMemory()) return WriteMemoryRecord(mode);
+    if (!IsKind(kIsDbf)) return -1;
+    if (IsKind(kIsIndexed)) return WriteIndexedRecord(mode, handle);
+    switch (mode) {
+        case kWriteAppend:
+            WorkingToRaw();
+            return WriteDbfRecord(recordCount, handle);
+        case kWriteUpdate: {
+            if (recordCount <= 0) return -1;
+            // An edit keeps the record's deleted mark; only undelete removes it.
+            uint8_t mark = dbf.raw[0];
+            WorkingToRaw();
+            dbf.raw[0] = mark == '*' ? '*' : ' ';
+            return WriteDbfRecord(dbf.currentRecord, handle);
+        }
+        case kWriteDelete:
+        case kWriteUndelete:
+            return MarkDeleted(dbf.currentRecord, mode == kWriteDelete, handle);
+        default: return -1;
+    }
+}
+
+int16_t XDataBase::WriteMemoryRecord(int mode) {
+    switch (mode) {
+        case kWriteAppend: {
+            ListNode* n = current ? InsertNode(&records, current, work, recordLength, 0)
+                                  : InsertNode(&records, records ? records->prev() : nullptr, work, recordLength, 1);
+            if (!n) return EngineMessage(kMsgNoMemory);
+            current = n;
+            ++recordCount;
+            break;
+        }
+        case kWriteUpdate:
+            if (!current) return -1;
+            std::memcpy(current->data(), work, static_cast<size_t>(recordLength));
+            break;
+        case kWriteDelete:
+        case kWriteUndelete:
+            if (!current) return -1;
+            if (mode == kWriteDelete)
+                current->flags |= kNodeDeleted;
+            else
+                current->flags &= static_cast<uint16_t>(~kNodeDeleted);
+            break;
+        default: return -1;
+    }
+    flags |= kModified;
+    return 0;
+}
+
+int16_t XDataBase::IsDeleted() {
+    if (InMemory()) return current && (current->flags & kNodeDeleted) ? 1 : 0;
+    if (IsKind(kIsDbf)) return dbf.raw[0] == '*' ? 1 : 0;
+    return 0;
+}
+
+int16_t XDataBase::FileInfo(char* text) {
+    if (!text) return -1;
+    if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) {
+        std::strcpy(text, "No file open");
+        return -2;
+    }
+    const char* type = IsKind(kIsCsv) ? "Comma Separated Variable"
+                       : IsKind(kIsFlb) ? "Fixed Length Binary"
+                       : IsKind(kIsIndexed) ? "Indexed dBase III/IV"
+                                            : "dBase III/IV";
+    long count = InMemory() ? recordCount : static_cast<long>(dbf.header.records);
+    int length = InMemory() ? recordLength : dbf.header.recordLength;
+    int n = std::sprintf(text,
+                         "File Information...\n\nPath\t\t= %s\nName\t\t= %s\nType\t\t= %s\nRecords\t= %ld\nFields\t\t= %d\nRecLength\t= %d",
+                         dir, file, type, count, static_cast<int>(fieldCount), length);
+    if (flags & kQueryGroup)
+        std::sprintf(text + n, "\nQuery\t\t= %ld Matching Records", static_cast<long>(matchCount));
+    else
+        std::strcpy(text + n, "\nQuery\t\t= NO Query Active");
+    return 0;
+}
+
+IndexSlot* XDataBase::CurrentSlot() {
+    if (!IsKind(kIsDbf) || !dbf.slots || dbf.currentIndex <= 0 || dbf.currentIndex > dbf.fieldCount + 1) return nullptr;
+    IndexSlot* s = &dbf.slots[dbf.currentIndex - 1];
+    return s->InUse() ? s : nullptr;
+}
+
+ListNode* XDataBase::CurrentNode() {
+    if (InMemory()) return current;
+    IndexSlot* s = CurrentSlot();
+    return s ? s->cursor : nullptr;
+}
+
+ListNode** XDataBase::CurrentList() {
+    if (InMemory()) return &records;
+    IndexSlot* s = CurrentSlot();
+    return s ? &s->keys : nullptr;
+}
+
+int XDataBase::FindField(const char* name) const {
+    if (!name) return -1;
+    for (int i = 0; i < fieldCount; ++i)
+        if (strcasecmp(fields[i].name, name) == 0) return i;
+    return -1;
+}
+
+int16_t XDataBase::PrepareNewRecord() {
+    if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
+    if (uniqueField > 0) RereadUniqueField();
+    std::memset(work, 0, sizeof work);
+    if (uniqueField > 0 && uniqueField <= fieldCount) {
+        FieldDef& f = fields[uniqueField - 1];
+        if (f.type == kLongInt) {
+            int32_t v = nextUnique;
+            std::memcpy(work + f.offset, &v, 4);
+        } else if (f.type == kDouble) {
+            double v = nextUnique;
+            std::memcpy(work + f.offset, &v, 8);
+        }
+    }
+    return 0;
+}
+
+int16_t XDataBase::ExportTable(const char* dirName, const char* name) {
+    if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
+    char upper[kMaxPath];
+    StrCopyN(upper, name ? name : "", kMaxPath - 1);
+    StrUpper(upper);
+    // The export walks the table in its current order; the user's place is kept.
+    ListNode* node = CurrentNode();
+    int32_t record = dbf.currentRecord;
+    int16_t r;
+    if (std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT"))
+        r = ExportCsv(dirName, name);
+    else if (std::strstr(upper, ".DBF"))
+        r = ExportDbf(dirName, name);
+    else if (std::strstr(upper, ".FLB"))
+        r = ExportFlb(dirName, name);
+    else
+        return EngineFileMessage(kMsgBadExtension, name);
+    if (InMemory() || CurrentSlot()) {
+        if (node) Navigate(kNavNode, nullptr, node);
+    } else if (IsKind(kIsDbf) && recordCount > 0) {
+        NavigatePlain(kNavNth, nullptr, record);
+    }
+    return r;
+}
