@@ -299,7 +299,9 @@ void XDataBase::RawToWorking() {
                 int day = length >= 8 ? Digits(src + 6, 2) : 0;
                 if (year && month && day) {
                     if (fd.type == kDateChar) {
-                        std::snprintf(reinterpret_cast<char*>(dst), 16, "%2d/%02d/%02d", year - 1900, month, day);
+                        char text[40];
+                        int n = std::snprintf(text, sizeof text, "%2d/%02d/%02d", year - 1900, month, day);
+                        std::memcpy(dst, text, static_cast<size_t>(std::min(n, 15)));
                     } else {
                         int32_t packed = year * 65536 + month * 256 + day;
                         std::memcpy(dst, &packed, 4);

@@ -91,7 +91,8 @@ int FieldValueTextTo(const XDataBase& db, int field, int element, int dateOrder,
     }
     if (n < 0) n = 0;
     if (static_cast<size_t>(n) >= size) n = static_cast<int>(size) - 1;
-    if (f.sourceWidth > 0 && n > f.sourceWidth) n = f.sourceWidth;
+    // Texts are cut to the field's length; a date is always shown whole.
+    if (!IsDateType(f.type) && f.sourceWidth > 0 && n > f.sourceWidth) n = f.sourceWidth;
     out[n] = 0;
     return n;
 }

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages the build and the tests need are installed.
+#   scripts/deps.sh build   packages to build and run
+#   scripts/deps.sh test    also what the tests need (Xvfb, clang for the fuzz run)
+# As root the missing packages are installed with apt-get; otherwise the apt-get line is
+# printed and the script fails.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev libcairo2-dev libfontconfig-dev
+          libfreetype-dev fonts-liberation ccache)
+if [[ "${1:-build}" == "test" ]]; then
+    packages+=(xvfb xauth clang)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+line="apt-get install -y --no-install-recommends ${missing[*]}"
+if [[ $(id -u) -ne 0 ]]; then
+    echo "Missing packages. Run as root:" >&2
+    echo "  apt-get update && $line" >&2
+    exit 1
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+$line

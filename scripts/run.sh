@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts tabulor on the bundled sample database.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh build
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+sample=resources/sample/CUSTOMER.DBF
+if [[ -x build/shell/tabulor ]]; then
+    exec build/shell/tabulor "$sample"
+fi
+# Until the main window exists, show the sample through the command-line tool.
+build/cli/tabulor-cli info "$sample"
+echo
+build/cli/tabulor-cli dump "$sample" --fields | head -n 15
