@@ -58,8 +58,44 @@ void ParseDateText(const char* text, int& year, int& month, int& day) {
 void PutDate(uint8_t* p, int length, int year, int month, int day) {
     if (!year || !month || !day || length <= 0) return;
     char text[32];
-    int n = std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+    int n;
+    if (year > 0 && year <= 9999 && month > 0 && month <= 99 && day > 0 && day <= 99) {
+        text[0] = static_cast<char>('0' + year / 1000);
+        text[1] = static_cast<char>('0' + year / 100 % 10);
+        text[2] = static_cast<char>('0' + year / 10 % 10);
+        text[3] = static_cast<char>('0' + year % 10);
+        text[4] = static_cast<char>('0' + month / 10);
+        text[5] = static_cast<char>('0' + month % 10);
+        text[6] = static_cast<char>('0' + day / 10);
+        text[7] = static_cast<char>('0' + day % 10);
+        n = 8;
+    } else {
+        n = std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+    }
     std::memcpy(p, text, static_cast<size_t>(std::min(n, length)));
+}
+
+// "%2d/%02d/%02d" of (year - 1900, month, day) into out (16 bytes, NUL-terminated).
+void DateText(char* out, int year, int month, int day) {
+    int y = year - 1900;
+    if (y >= 0 && y <= 999 && month >= 0 && month <= 99 && day >= 0 && day <= 99) {
+        int n = 0;
+        if (y >= 100) out[n++] = static_cast<char>('0' + y / 100);
+        out[n++] = y >= 10 ? static_cast<char>('0' + y / 10 % 10) : ' ';
+        out[n++] = static_cast<char>('0' + y % 10);
+        out[n++] = '/';
+        out[n++] = static_cast<char>('0' + month / 10);
+        out[n++] = static_cast<char>('0' + month % 10);
+        out[n++] = '/';
+        out[n++] = static_cast<char>('0' + day / 10);
+        out[n++] = static_cast<char>('0' + day % 10);
+        out[n] = 0;
+        return;
+    }
+    char text[40];
+    int n = std::snprintf(text, sizeof text, "%2d/%02d/%02d", y, month, day);
+    std::memcpy(out, text, static_cast<size_t>(std::min(n, 15)));
+    out[std::min(n, 15)] = 0;
 }
 
 // Copies a right-aligned number text into a field of `length` bytes; a number that does not
@@ -299,9 +335,7 @@ void XDataBase::RawToWorking() {
                 int day = length >= 8 ? Digits(src + 6, 2) : 0;
                 if (year && month && day) {
                     if (fd.type == kDateChar) {
-                        char text[40];
-                        int n = std::snprintf(text, sizeof text, "%2d/%02d/%02d", year - 1900, month, day);
-                        std::memcpy(dst, text, static_cast<size_t>(std::min(n, 15)));
+                        DateText(reinterpret_cast<char*>(dst), year, month, day);
                     } else {
                         int32_t packed = year * 65536 + month * 256 + day;
                         std::memcpy(dst, &packed, 4);

@@ -41,6 +41,9 @@ inline uint8_t* KeyBytes(ListNode* node) { return static_cast<uint8_t*>(node->da
 void ClearRecordMap(IndexSlot& slot);
 // Rebuilds the map from the key list (the first node of a record number wins).
 void RebuildRecordMap(IndexSlot& slot);
+// Starts an empty map for a list about to be filled with nodes of records 0..records - 1
+// (each added with MapRecordNode as it is inserted).
+void StartRecordMap(IndexSlot& slot, int32_t records);
 // Adds a node just appended to the key list.
 void MapRecordNode(IndexSlot& slot, ListNode* node);
 // The node carrying this record number, or null.

@@ -159,6 +159,7 @@ template <typename Less>
 SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, StopPoll& poll, bool shellMode,
                      HWND progress) {
     long pass = 0;
+    poll.Check();
     // Short runs by insertion.
     for (size_t lo = 0; lo < n && !poll.stopped; lo += kInitialRun) {
         size_t hi = lo + kInitialRun < n ? lo + kInitialRun : n;
@@ -222,7 +223,7 @@ int CompareValues(uint16_t valueType, const void* a, const void* b, int compareL
 }
 
 int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareLen, bool ascending, bool shellMode,
-                 HWND progress, bool* stopped) {
+                 HWND progress, bool* stopped, const SortVisitor* visit) {
     if (stopped) *stopped = false;
     if (!head || !*head) return -1;
     long n = CountNodes(*head);
@@ -255,11 +256,18 @@ int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareL
 
     // One relinking pass: the first node's previous link is the last node.
     for (long k = 0; k < n; ++k) {
+        if (k + 16 < n) __builtin_prefetch(sorted[k + 16].node, 1);
         ListNode* node = sorted[k].node;
         node->setPrev(k > 0 ? sorted[k - 1].node : sorted[n - 1].node);
         node->setNext(k + 1 < n ? sorted[k + 1].node : nullptr);
     }
     *head = sorted[0].node;
+    if (visit && *visit) {
+        // The order as plain node pointers, in the array that is not holding the entries.
+        ListNode** order = reinterpret_cast<ListNode**>(sorted == entries ? buffer : entries);
+        for (long k = 0; k < n; ++k) order[k] = sorted[k].node;
+        (*visit)(order, n);
+    }
 
     if (progress && IsWindow(progress)) SetWindowTextA(progress, "");
     MemFree(&entries);

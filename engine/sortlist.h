@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/win.h"
 #include "util/nodelist.h"
@@ -20,8 +21,11 @@ constexpr long kSortPollInterval = 50000;
 // list once, in a partly sorted order; `stopped` (optional) tells whether that happened.
 // Answers 0; -1 for fewer than 2 or more than 1,048,576 nodes (nothing is done); 7 after
 // message 7 when the working arrays cannot be allocated.
+// `visit` (optional) is shown the nodes in their new order, after the relinking and before the
+// working arrays are freed, so that a caller can write them out without walking the list.
+using SortVisitor = std::function<void(ListNode* const* order, long n)>;
 int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareLen, bool ascending, bool shellMode,
-                 HWND progress, bool* stopped = nullptr);
+                 HWND progress, bool* stopped = nullptr, const SortVisitor* visit = nullptr);
 
 // Compares two values of a type as the sort orders them ascending: < 0, 0 or > 0. Text types
 // compare case-insensitively over at most compareLen characters; unknown types are all equal.

@@ -124,6 +124,10 @@ class XDataBase {
     int16_t WriteKey(int32_t position, int slot, ListNode* node, bool append);
     int16_t ReloadAppendedKeys(int slot);
     int16_t RefreshShared(bool checkFiles);
+    // Sets or clears the deleted flag and value of a record's node in every slot in use and
+    // rewrites it in each index file (not the duplicates slot's). Called after the record's
+    // mark was written; 0, -1 when a slot holds no node for the record, or a message code.
+    int16_t MarkIndexKeys(int32_t record, bool del);
 
     // --- Sorting ---
     // Sorts a CSV/FLB table by field `field` (0-based) and makes the first record current.
@@ -155,6 +159,11 @@ class XDataBase {
     int16_t OpenFlb(const char* dir, const char* name, int32_t recordLimit);
     int16_t SaveFlb();
     int16_t ExportFlb(const char* dir, const char* name);
+    // Appends every visible record of `source` (any kind) to this table. mapping[j] is the
+    // 0-based source field that feeds target field j; a number outside the source's fields
+    // leaves field j empty. 0; -1 refused (read-only, no source); or a message code.
+    int16_t ImportRecords(XDataBase* source, const int16_t* mapping);
+    bool flbScrambled = false;  // FLB table read from a scrambled file: saved scrambled
 
     // --- State (public: the table window and dialogs read these directly) ---
     char dir[260] = {};

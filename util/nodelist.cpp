@@ -169,7 +169,7 @@ ListNode* Insert(ListNode** head, ListNode* at, const void* data, uint32_t lengt
         first = b->first;
     }
     ListNode* node = Place(first, b, length);
-    std::memset(node, 0, kNodeHeader + length);
+    std::memset(node, 0, kNodeHeader + (b->slotSize ? b->slotSize : length));
     node->length = static_cast<uint16_t>(length);
     if (data && length) std::memcpy(node->data(), data, length);
 
@@ -260,7 +260,8 @@ ListNode* RemoveNode(ListNode** head, ListNode* node) {
         Close(first, b);
         Open(first, b);
     }
-    std::memset(node, 0, kNodeHeader + node->length);
+    // A slot is cleared whole: a caller may have used it beyond the payload length.
+    std::memset(node, 0, kNodeHeader + (b->slotSize ? b->slotSize : node->length));
     return result;
 }
 

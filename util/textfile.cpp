@@ -23,7 +23,7 @@ bool ReadLine(FILE* f, char* buf, int size) {
     int n = 0;
     int c;
     bool any = false;
-    while ((c = std::getc(f)) != EOF) {
+    while ((c = getc_unlocked(f)) != EOF) {
         any = true;
         if (c == '\n') break;
         if (n < size - 1) buf[n++] = static_cast<char>(c);

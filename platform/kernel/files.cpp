@@ -133,6 +133,8 @@ BOOL MoveFileA(LPCSTR from, LPCSTR to) {
 
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
     if (failIfExists && platform::FileExists(to)) return FALSE;
+    // Opening the target for writing would empty the source when both are one file.
+    if (platform::SameFile(from, to)) return FALSE;
     FILE* in = platform::OpenFile(from, "rb");
     if (!in) return FALSE;
     FILE* out = platform::OpenFile(to, "wb");

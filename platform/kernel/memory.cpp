@@ -1,4 +1,5 @@
 // Global memory: blocks with a small header that remembers their size.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,7 @@ BlockHeader* HeaderOf(HGLOBAL mem) { return static_cast<BlockHeader*>(mem) - 1; 
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, size_t bytes) {
+    if (bytes > SIZE_MAX - sizeof(BlockHeader)) return nullptr;  // the header would wrap the size
     void* raw = (flags & GMEM_ZEROINIT) ? std::calloc(1, sizeof(BlockHeader) + bytes)
                                         : std::malloc(sizeof(BlockHeader) + bytes);
     if (!raw) return nullptr;
@@ -32,6 +34,7 @@ size_t GlobalSize(HGLOBAL mem) { return mem ? HeaderOf(mem)->size : 0; }
 
 HGLOBAL GlobalReAlloc(HGLOBAL mem, size_t bytes, UINT flags) {
     if (!mem) return GlobalAlloc(flags, bytes);
+    if (bytes > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
     size_t old = HeaderOf(mem)->size;
     void* raw = std::realloc(HeaderOf(mem), sizeof(BlockHeader) + bytes);
     if (!raw) return nullptr;

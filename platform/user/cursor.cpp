@@ -1,5 +1,6 @@
 // Cursors: standard cursors are distinct handles; the host shows the current one.
 #include "../win.h"
+#include "wm.h"
 
 namespace {
 HCURSOR g_current = nullptr;
@@ -14,6 +15,7 @@ HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
 HCURSOR SetCursor(HCURSOR cursor) {
     HCURSOR prev = g_current;
     g_current = cursor;
+    if (cursor != prev) platform::detail::CursorChanged(cursor);
     return prev;
 }
 

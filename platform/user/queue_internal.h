@@ -14,6 +14,8 @@ void PumpInput();
 UINT QueueStatusBit(UINT msg);
 // Adds a message at the end of the queue, stamped with time and cursor position.
 void Enqueue(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Puts a message at the head of the queue (the WM_CHAR of TranslateMessage).
+void EnqueueFront(const MSG& m);
 // True when the message passes PeekMessage's window and range filters.
 bool MatchesFilter(const MSG& m, HWND hwnd, UINT filterMin, UINT filterMax);
 

@@ -62,6 +62,17 @@ RECT ClientScreenRect(const Window* w);
 POINT ClientOrigin(const Window* w);
 // The non-client insets the default WM_NCCALCSIZE applies for a style.
 RECT NonClientInsets(DWORD style, DWORD exStyle, bool menuBar);
+// Where the parts of the non-client area lie, in window coordinates (0,0 = the window's
+// top-left corner). Empty rectangles for parts the style does not have.
+struct NcLayout {
+    int frame = 0;        // width of the frame or border on each side
+    bool thick = false;   // a sizing frame
+    RECT caption{};       // the caption band, without its bottom line
+    RECT sysBox{}, closeBox{}, maxBox{}, minBox{};
+    RECT menuBar{};
+    RECT vscroll{}, hscroll{}, sizeBox{};
+};
+NcLayout ComputeNcLayout(const Window* w);
 // True when the window is shown and every ancestor is shown.
 bool ReallyVisible(const Window* w);
 // Visible region in screen coordinates of the whole window (frame included) or its client
@@ -72,8 +83,13 @@ Region VisibleRegion(const Window* w, bool wholeWindow, bool clipChildren, bool 
 void ExposeScreen(const Region& screenArea);
 // Paint housekeeping: the window (tree order) that should get the next WM_PAINT.
 HWND NextWindowToPaint(HWND filter);
-// Removes every window-manager state (tests).
+// Classes the layer provides (EDIT, LISTBOX, ...): found with any instance.
+void RegisterSystemClass(const WNDCLASSA& wc);
+// Removes every window-manager state: windows, classes, timers, input (tests, StopHost).
 void ResetWindowManager();
+void ResetInput();
+void ResetTimers();
+void ResetCore();
 // Focus and capture bookkeeping when a window goes away or is hidden.
 void ForgetWindowInput(HWND hwnd, bool destroying);
 void ForgetWindowTimers(HWND hwnd);
@@ -83,11 +99,15 @@ bool OnMessageRemoved(MSG& msg);
 // Timers and the caret: the earliest due time (or ~0u when none), and the WM_TIMER that is due
 // now for the filter (true with *out filled). remove reschedules the timer.
 DWORD NextTimerDue();
+bool TestClockOn();
+bool SeparateTextInput();
 bool DueTimer(HWND filter, MSG* out, bool remove);
 void RunInternalTimers();
 void CaretPaintHide(HWND hwnd);
 void CaretPaintShow(HWND hwnd);
 void SendActivation(HWND newActive, bool byClick);
+// The default WM_ACTIVATE: the focus goes back to the last focused window inside.
+void ActivateFocus(HWND hwnd);
 // The cursor the host shows.
 void CursorChanged(HCURSOR cursor);
 // Screen size: from the display, else TABULOR_SCREEN, else 1024 x 768.
@@ -107,8 +127,12 @@ public:
     // Fills a rectangle (DC coordinates) with a brush or a COLOR_x+1 value.
     virtual void FillWithBrush(HDC hdc, const RECT& rect, HBRUSH brush) = 0;
     virtual void InvertRectangle(HDC hdc, const RECT& rect) = 0;
+    // The default colours of WM_CTLCOLORxxx: sets the DC's colours, returns the brush.
+    virtual HBRUSH DefaultControlColor(HDC hdc, UINT msg) = 0;
     // The frame, caption, menu band and scroll-bar areas, drawn through a window DC.
     virtual void PaintNonClient(HWND hwnd, HDC windowDC) = 0;
+    // The rectangles of a GDI region (for RedrawWindow and GetDCEx).
+    virtual bool RegionOf(HRGN rgn, Region* out) = 0;
     // The desktop under no window (screen coordinates).
     virtual void PaintDesktop(const Region& area) = 0;
     // Shows what was drawn since the last call.
@@ -119,6 +143,11 @@ public:
 };
 Display* GetDisplay();
 void SetDisplay(Display* display);
+
+// Caption dragging and frame sizing started by a click in the non-client area.
+void BeginTracking(HWND hwnd, int hit);
+// Menus hook in here (menu bar mode for Alt, F10 and Alt+letter); null until menus exist.
+extern void (*g_keyMenuHook)(HWND topLevel, WPARAM key);
 
 // Characters of keys for TranslateMessage (US layout); 0 when the key makes none.
 unsigned char KeyToChar(int vk, bool shift, bool caps, bool ctrl);

@@ -113,3 +113,5 @@ struct HelpRequest {
 const HelpRequest& LastHelpRequest();
 
 }  // namespace platform
+
+#include "window.h"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the benchmark programs, makes the million-record table when it is missing, and
+# prints the figures. The data goes to $BENCH_DATA (default /tmp/tabulor-bench).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+data="${BENCH_DATA:-/tmp/tabulor-bench}"
+records="${BENCH_RECORDS:-1000000}"
+gen="$(cd .. && pwd)/shared/bench/gen_dbf.py"
+[[ -f "$gen" ]] || gen="${BENCH_GENERATOR:?set BENCH_GENERATOR to gen_dbf.py}"
+mkdir -p "$data"
+table="$data/people_$records.dbf"
+if [[ ! -f "$table" ]]; then
+    python3 "$gen" "$records" "$table" --csv "$data/people_$records.csv"
+fi
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABULOR_GUI=OFF >/dev/null
+cmake --build build-bench >/dev/null
+echo "== dBase"
+build-bench/bench/dbf-bench "$table" "$data"
+echo "== tabulor-cli (whole process)"
+for cmd in "dump $table" "export $table $data/cli-export.dbf"; do
+    start=$EPOCHREALTIME
+    build-bench/cli/tabulor-cli $cmd >/dev/null
+    end=$EPOCHREALTIME
+    awk -v a="$start" -v b="$end" -v n="tabulor-cli ${cmd%% *}" 'BEGIN { printf "%-40s %8.3f s\n", n, b - a }'
+done
+rm -f "$data/cli-export.dbf"
+for b in build-bench/bench/*-bench; do
+    [[ "$b" == build-bench/bench/dbf-bench ]] && continue
+    echo "== $(basename "$b")"
+    "$b" "$data" "$records"
+done

@@ -1,0 +1,260 @@
+// CSV tables: typing the columns, reading quoted and multi-line values, saving without loss,
+// exporting any table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dbf_fixture.h"
+#include "engine/xdatabase.h"
+#include "util/dates.h"
+
+namespace {
+
+using fixture::BoxRecorder;
+using fixture::ReadFile;
+using fixture::TempDir;
+using fixture::WriteFile;
+
+std::string Text(const XDataBase& db, int field) {
+    const FieldDef& f = db.fields[field];
+    const char* p = reinterpret_cast<const char*>(db.work + f.offset);
+    return std::string(p, strnlen(p, f.width));
+}
+int32_t Long(const XDataBase& db, int field) {
+    int32_t v;
+    std::memcpy(&v, db.work + db.fields[field].offset, 4);
+    return v;
+}
+double Real(const XDataBase& db, int field) {
+    double v;
+    std::memcpy(&v, db.work + db.fields[field].offset, 8);
+    return v;
+}
+
+// Every record's text values of field `field` (Character fields only), in list order.
+std::vector<std::string> Column(XDataBase& db, int field) {
+    std::vector<std::string> out;
+    for (int16_t r = db.Navigate(kNavFirst); r == 0; r = db.Navigate(kNavNext)) out.push_back(Text(db, field));
+    return out;
+}
+
+struct Opened {
+    TempDir dir;
+    XDataBase db;
+    BoxRecorder boxes;
+    int16_t result = 0;
+    Opened(const std::string& content, bool names = true, const std::string& name = "t.csv", int32_t limit = 0) {
+        WriteFile(dir.file(name), content);
+        result = db.OpenTable(dir.path().c_str(), name.c_str(), 16, limit, names, false);
+    }
+};
+
+TEST(CsvTyping, EachColumnTakesTheTypeThatKeepsEveryValueWhole) {
+    struct Case {
+        std::vector<std::string> values;
+        uint16_t type;
+        int decimals;
+        int sourceWidth;
+    };
+    const Case cases[] = {
+        {{"12", "7"}, kLongInt, 0, 10},
+        {{"3.50", "1.2"}, kDouble, 2, 16},
+        {{"Smith", "Jones"}, kCharacter, 0, 15},
+        {{"0800", "1234"}, kCharacter, 0, 15},       // leading zero keeps codes as text
+        {{"0.5"}, kDouble, 1, 16},
+        {{"0", "-3"}, kLongInt, 0, 10},
+        {{"555-1234"}, kCharacter, 0, 23},           // numeric characters that do not convert whole
+        {{"1998-05-17"}, kCharacter, 0, 23},
+        {{"1.2.3"}, kCharacter, 0, 15},
+        {{"1e5"}, kCharacter, 0, 15},
+        {{"12", "5551234567"}, kCharacter, 0, 23},   // beyond 32 bits
+        {{"2147483647", "-2147483648"}, kLongInt, 0, 10},
+        {{"12", "3.5", "2.125"}, kDouble, 3, 16},    // the widest decimals decide
+        {{"-05"}, kCharacter, 0, 15},
+        {{"1234567890123456.5"}, kCharacter, 0, 31},  // more digits than a double keeps
+        {{"", ""}, kCharacter, 0, 15},               // an empty column: width 16
+        {{"12", ""}, kLongInt, 0, 10},               // empty values do not make text
+    };
+    for (const Case& c : cases) {
+        std::string csv = "\"A\"\n";
+        for (const std::string& v : c.values) csv += "\"" + v + "\"\n";
+        Opened t(csv);
+        SCOPED_TRACE(c.values[0]);
+        ASSERT_EQ(t.result, 0);
+        const FieldDef& f = t.db.fields[0];
+        EXPECT_EQ(f.type, c.type);
+        EXPECT_EQ(f.decimals, c.decimals);
+        EXPECT_EQ(f.sourceWidth, c.sourceWidth);
+        EXPECT_EQ(f.width, c.type == kCharacter ? c.sourceWidth + 1 : c.type == kDouble ? 8 : 4);
+        EXPECT_EQ(t.db.recordCount, static_cast<int32_t>(c.values.size()));
+    }
+}
+
+TEST(CsvTyping, ThreeColumnsReadIntoTheirTypes) {
+    Opened t("Qty,Price,Name\n12,3.50,Smith\n", true);
+    ASSERT_EQ(t.result, 0);
+    ASSERT_EQ(t.db.fieldCount, 3);
+    EXPECT_STREQ(t.db.fields[0].name, "Qty");
+    EXPECT_EQ(t.db.fields[0].type, kLongInt);
+    EXPECT_EQ(t.db.fields[1].type, kDouble);
+    EXPECT_EQ(t.db.fields[1].decimals, 2);
+    EXPECT_EQ(t.db.fields[2].type, kCharacter);
+    EXPECT_EQ(t.db.fields[1].offset, 4);
+    EXPECT_EQ(t.db.fields[2].offset, 12);
+    EXPECT_EQ(t.db.recordLength, 12 + 16);
+    EXPECT_EQ(Long(t.db, 0), 12);
+    EXPECT_DOUBLE_EQ(Real(t.db, 1), 3.5);
+    EXPECT_EQ(Text(t.db, 2), "Smith");
+}
+
+TEST(CsvTyping, EveryLineCountsNotOnlyTheFirstTwoHundred) {
+    std::string csv = "Code,Note\n";
+    for (int i = 0; i < 300; ++i) csv += std::to_string(i + 1) + ",short\n";
+    csv += "12-34,a much longer note that the first lines never had\n";
+    Opened t(csv);
+    ASSERT_EQ(t.result, 0);
+    EXPECT_EQ(t.db.fields[0].type, kCharacter);
+    ASSERT_EQ(t.db.Navigate(kNavLast), 0);
+    EXPECT_EQ(Text(t.db, 0), "12-34");
+    EXPECT_EQ(Text(t.db, 1), "a much longer note that the first lines never had");
+    ASSERT_EQ(t.db.Navigate(kNavFirst), 0);
+    EXPECT_EQ(Text(t.db, 0), "1");
+}
+
+TEST(CsvReading, QuotedValuesKeepCommasQuotesAndLineBreaks) {
+    std::string longValue(700, 'x');
+    Opened t(
+        "; a comment line, with \"a quote\n"
+        "Name,Note\r\n"
+        "\r\n"
+        "\"Smith, John\",\"first line\r\nsecond line\"\r\n"
+        "  \"say \"\"hi\"\"\"  , plain value  \n"
+        "* another comment\n" +
+            longValue + "," + longValue + "\n" +
+            "\"unclosed,quote\nnext,line\n"
+            "caf\xE9,\n");
+    ASSERT_EQ(t.result, 0);
+    EXPECT_TRUE(t.boxes.boxes.empty());
+    EXPECT_EQ(Column(t.db, 0), (std::vector<std::string>{"Smith, John", "say \"hi\"", longValue, "unclosed,quote",
+                                                          "next", "caf\xE9"}));
+    EXPECT_EQ(Column(t.db, 1),
+              (std::vector<std::string>{"first line\nsecond line", "plain value", longValue, "", "line", ""}));
+}
+
+TEST(CsvReading, WithoutNamesTheFirstLineIsData) {
+    Opened t("1,2\n3,4\n", false);
+    ASSERT_EQ(t.result, 0);
+    EXPECT_EQ(t.db.recordCount, 2);
+    EXPECT_STREQ(t.db.fields[0].name, "");
+    EXPECT_EQ(Long(t.db, 1), 2);
+}
+
+TEST(CsvReading, ColumnAndRecordLimits) {
+    auto line = [](int n, const std::string& v) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += (i ? "," : "") + v;
+        return s + "\n";
+    };
+    {
+        Opened t(line(17, "C") + line(17, "abc"));  // the old 16-column limit is gone
+        EXPECT_EQ(t.result, 0);
+        EXPECT_EQ(t.db.fieldCount, 17);
+    }
+    {
+        Opened t(line(64, "C") + line(64, "1"));
+        EXPECT_EQ(t.result, 0);
+        EXPECT_EQ(t.db.fieldCount, 64);
+    }
+    {
+        Opened t(line(65, "C") + line(65, "1"));
+        EXPECT_NE(t.result, 0);
+        EXPECT_EQ(t.boxes.last(), "[10] Number of Fields  65  exceeds limit  64");
+        EXPECT_FALSE(t.db.IsKind(kIsCsv));
+    }
+    {
+        Opened t(line(5, "C") + line(5, std::string(1000, 'v')));  // 5 x 1016 bytes
+        EXPECT_NE(t.result, 0);
+        EXPECT_EQ(t.boxes.last(), "[9] Record size  5080  exceeds limit  4096");
+        EXPECT_FALSE(t.db.IsKind(kIsCsv));
+    }
+    {
+        Opened t("", true);
+        EXPECT_NE(t.result, 0);
+        EXPECT_EQ(t.boxes.last(), "[5] File 'Corrupted' or 'Illegal Format'");
+    }
+    {
+        XDataBase db;
+        BoxRecorder boxes;
+        EXPECT_NE(db.OpenTable("/nonexistent-dir", "x.csv", 16, 0, true, false), 0);
+        EXPECT_EQ(boxes.last(), "[1] Can't 'Open' File [ X.CSV ]");
+    }
+}
+
+TEST(CsvReading, ARecordLimitOpensPartOfTheFileReadOnly) {
+    Opened t("N\n1\n2\n3\n", true, "t.csv", 2);
+    ASSERT_EQ(t.result, 0);
+    EXPECT_EQ(t.db.recordCount, 2);
+    EXPECT_TRUE(t.db.ReadOnly());  // saving it would lose record 3
+    Opened all("N\n1\n2\n", true, "t.csv", 2);
+    EXPECT_FALSE(all.db.ReadOnly());
+}
+
+TEST(CsvSaving, RoundTripKeepsEveryValueAndDropsDeletedRecords) {
+    Opened t("Name,Qty,Price\n\"Smith, J\",12,3.5\n\"say \"\"hi\"\"\",7,0.125\n\"two\nlines\",0,1\n");
+    ASSERT_EQ(t.result, 0);
+    ASSERT_EQ(t.db.Navigate(kNavNth, nullptr, nullptr, 2), 0);
+    ASSERT_EQ(t.db.WriteRecord(kWriteDelete), 0);
+    ASSERT_EQ(t.db.SaveTable(), 0);
+    EXPECT_EQ(ReadFile(t.dir.file("t.csv")),
+              "\"Name\",\"Qty\",\"Price\"\n"
+              "\"Smith, J\",\"12\",\"3.5000\"\n"
+              "\"say \"\"hi\"\"\",\"7\",\"0.1250\"\n");
+    EXPECT_FALSE(std::filesystem::exists(t.dir.file("t.csv.$$$")));
+
+    XDataBase again;
+    ASSERT_EQ(again.OpenTable(t.dir.path().c_str(), "t.csv", 16, 0, true, false), 0);
+    EXPECT_EQ(again.recordCount, 2);
+    EXPECT_EQ(Column(again, 0), (std::vector<std::string>{"Smith, J", "say \"hi\""}));
+}
+
+TEST(CsvSaving, AFailedSaveLeavesTheOldFile) {
+    Opened t("N\nabc\n");
+    ASSERT_EQ(t.result, 0);
+    std::string before = ReadFile(t.dir.file("t.csv"));
+    // The file beside the table cannot be created: the save must fail without touching it.
+    std::filesystem::create_directory(t.dir.file("t.csv.$$$"));
+    ASSERT_EQ(t.db.WriteRecord(kWriteUpdate), 0);
+    EXPECT_EQ(t.db.SaveTable(), 1);
+    EXPECT_EQ(t.boxes.last(), "[1] Can't 'Open' File [ T.CSV ]");
+    EXPECT_EQ(ReadFile(t.dir.file("t.csv")), before);
+    EXPECT_TRUE(t.db.flags & kModified);  // still to be saved
+}
+
+TEST(CsvExport, ExportingOntoItsOwnFileIsRefused) {
+    Opened t("N\nabc\n");
+    ASSERT_EQ(t.result, 0);
+    std::string before = ReadFile(t.dir.file("t.csv"));
+    EXPECT_EQ(t.db.ExportTable(t.dir.path().c_str(), "T.CSV"), 1);
+    EXPECT_EQ(t.boxes.last(), "[1] Can't 'Open' File [ T.CSV ]");
+    EXPECT_EQ(ReadFile(t.dir.file("t.csv")), before);
+}
+
+TEST(CsvExport, ADbaseTableIsWrittenInOrderWithDatesAsText) {
+    TempDir dir;
+    BoxRecorder boxes;
+    WriteFile(dir.file("p.dbf"), fixture::DbfBytes({{"NAME", 'C', 10}, {"BORN", 'D', 8}, {"QTY", 'N', 5}, {"AMT", 'N', 8, 2}},
+                                                   {{{"Ann", "20010105", "   12", "    2.50"}},
+                                                    {{"Bob \"B\"", "        ", "   -3", "    0.00"}, true}}));
+    XDataBase db;
+    ASSERT_EQ(db.OpenTable(dir.path().c_str(), "p.dbf", kDateLong, 0, true, false), 0);
+    ASSERT_EQ(db.ExportTable(dir.path().c_str(), "out.txt"), 0);
+    EXPECT_EQ(ReadFile(dir.file("out.txt")),
+              "\"NAME\",\"BORN\",\"QTY\",\"AMT\"\n"
+              "\"Ann\",\"101/01/05\",\"12\",\"2.5000\"\n"
+              "\"Bob \"\"B\"\"\",\"\",\"-3\",\"0.0000\"\n");
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// Sorting node lists by values of every type, both directions, the stop by Esc or mouse, and
+// multi-field sorts of in-memory tables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/sortlist.h"
+#include "engine/xdatabase.h"
+#include "platform/win.h"
+
+namespace {
+
+// A list of nodes whose payload is a 4-byte tag (the node's original position) followed by
+// the value.
+struct TestList {
+    ListNode* head = nullptr;
+    ~TestList() { FreeList(&head); }
+    void Add(int32_t tag, const void* value, int size) {
+        std::vector<uint8_t> p(4 + static_cast<size_t>(size));
+        std::memcpy(p.data(), &tag, 4);
+        std::memcpy(p.data() + 4, value, static_cast<size_t>(size));
+        ASSERT_NE(InsertNode(&head, head ? head->prev() : nullptr, p.data(), static_cast<int>(p.size()), 1), nullptr);
+    }
+    void AddText(int32_t tag, const std::string& s, int width) {
+        std::vector<char> v(static_cast<size_t>(width), 0);
+        std::memcpy(v.data(), s.data(), std::min<size_t>(s.size(), static_cast<size_t>(width - 1)));
+        Add(tag, v.data(), width);
+    }
+    // Tags in list order, after checking that the links are sound in both directions.
+    std::vector<int32_t> Tags() const {
+        std::vector<int32_t> out;
+        if (!head) return out;
+        const ListNode* prev = nullptr;
+        for (const ListNode* n = head; n; n = n->next()) {
+            if (prev) {
+                EXPECT_EQ(n->prev(), prev);
+            }
+            int32_t t;
+            std::memcpy(&t, n->data(), 4);
+            out.push_back(t);
+            prev = n;
+        }
+        EXPECT_EQ(head->prev(), prev) << "head's previous must be the last node";
+        return out;
+    }
+};
+
+void DrainQueue() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {}
+}
+
+TEST(SortList, RefusesListsOfFewerThanTwoNodes) {
+    TestList l;
+    EXPECT_EQ(SortList(&l.head, kLongInt, 4, 4, true, true, nullptr), -1);
+    int32_t v = 5;
+    l.Add(0, &v, 4);
+    ListNode* only = l.head;
+    EXPECT_EQ(SortList(&l.head, kLongInt, 4, 4, true, true, nullptr), -1);
+    EXPECT_EQ(l.head, only);
+}
+
+// Names compare without regard to case; equal names keep their order.
+TEST(SortList, TextIsCaseInsensitiveAndEqualValuesKeepTheirOrder) {
+    const char* names[] = {"bob", "Alice", "BOB", "alice", "Carl", "Bob", "al"};
+    for (bool shell : {false, true}) {
+        TestList l;
+        for (int i = 0; i < 7; ++i) l.AddText(i, names[i], 11);
+        ASSERT_EQ(SortList(&l.head, kCharacter, 4, 11, true, shell, nullptr), 0);
+        EXPECT_EQ(l.Tags(), (std::vector<int32_t>{6, 1, 3, 0, 2, 5, 4})) << "shell " << shell;
+        ASSERT_EQ(SortList(&l.head, kCharacter, 4, 11, false, shell, nullptr), 0);
+        // Descending keeps the order reached for equal values as well.
+        EXPECT_EQ(l.Tags(), (std::vector<int32_t>{4, 0, 2, 5, 1, 3, 6})) << "shell " << shell;
+    }
+}
+
+// Texts that agree on their first characters are told apart by the rest; beyond the compare
+// length they count as equal.
+TEST(SortList, LongTextsAndCompareLength) {
+    const char* names[] = {"abcdefghijZ", "ABCDEFGHIJa", "abcdefgh", "abcdefghij", "abcdefghiJb"};
+    TestList l;
+    for (int i = 0; i < 5; ++i) l.AddText(i, names[i], 16);
+    ASSERT_EQ(SortList(&l.head, kCharacter, 4, 15, true, false, nullptr), 0);
+    EXPECT_EQ(l.Tags(), (std::vector<int32_t>{2, 3, 1, 4, 0}));
+    // Over 9 characters all but "abcdefgh" are equal and keep their current order.
+    ASSERT_EQ(SortList(&l.head, kCharacter, 4, 9, false, false, nullptr), 0);
+    EXPECT_EQ(l.Tags(), (std::vector<int32_t>{3, 1, 4, 0, 2}));
+}
+
+// Every numeric type, both directions, against a stable reference sort over many nodes (so
+// that the sort runs several merge passes).
+TEST(SortList, NumbersOfEveryTypeMatchAStableReference) {
+    struct Case {
+        uint16_t type;
+        int size;
+    } cases[] = {{kDateLong, 4}, {kLongInt, 4}, {kShortInt, 2}, {kUShortInt, 2}, {kFloat, 4}, {kDouble, 8}};
+    std::mt19937 rng(7);
+    for (const Case& c : cases) {
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << " ascending " << ascending);
+            const int n = 3000;
+            std::vector<std::vector<uint8_t>> values;
+            TestList l;
+            for (int i = 0; i < n; ++i) {
+                std::vector<uint8_t> v(static_cast<size_t>(c.size));
+                int32_t r = static_cast<int32_t>(rng() % 201) - 100;  // many equal values, negatives
+                if (c.type == kFloat) {
+                    float f = r * 0.5f;
+                    std::memcpy(v.data(), &f, 4);
+                } else if (c.type == kDouble) {
+                    double d = r * 1e9;
+                    std::memcpy(v.data(), &d, 8);
+                } else if (c.size == 2) {
+                    int16_t s = static_cast<int16_t>(r * 300);
+                    std::memcpy(v.data(), &s, 2);
+                } else {
+                    int32_t x = r * 20000000;
+                    std::memcpy(v.data(), &x, 4);
+                }
+                values.push_back(v);
+                l.Add(i, v.data(), c.size);
+            }
+            std::vector<int32_t> want(n);
+            for (int i = 0; i < n; ++i) want[static_cast<size_t>(i)] = i;
+            std::stable_sort(want.begin(), want.end(), [&](int32_t a, int32_t b) {
+                int cmp = CompareValues(c.type, values[static_cast<size_t>(a)].data(),
+                                        values[static_cast<size_t>(b)].data(), c.size);
+                return ascending ? cmp < 0 : cmp > 0;
+            });
+            ASSERT_EQ(SortList(&l.head, c.type, 4, c.size, ascending, false, nullptr), 0);
+            EXPECT_EQ(l.Tags(), want);
+        }
+    }
+}
+
+TEST(SortList, CompareValuesFollowsTheTypes) {
+    int32_t a = -5, b = 3;
+    EXPECT_LT(CompareValues(kLongInt, &a, &b, 4), 0);
+    uint16_t ua = 65535, ub = 1;
+    EXPECT_GT(CompareValues(kUShortInt, &ua, &ub, 2), 0);
+    int16_t sa = -1, sb = 1;
+    EXPECT_LT(CompareValues(kShortInt, &sa, &sb, 2), 0);
+    double da = -0.0, db = 0.0;
+    EXPECT_EQ(CompareValues(kDouble, &da, &db, 8), 0);
+    EXPECT_EQ(CompareValues(kCharacter, "Smith", "SMITHERS", 5), 0);
+    EXPECT_LT(CompareValues(kCharacter, "Smith", "SMITHERS", 6), 0);
+    EXPECT_EQ(CompareValues(kPicture, "a", "b", 1), 0) << "other types are never out of order";
+}
+
+// Descending 32-bit integers put the largest first.
+TEST(SortList, DescendingLongsPutTheLargestFirst) {
+    TestList l;
+    int32_t v[] = {3, -7, 2000000000, 0, -2000000000};
+    for (int i = 0; i < 5; ++i) l.Add(i, &v[i], 4);
+    ASSERT_EQ(SortList(&l.head, kLongInt, 4, 4, false, true, nullptr), 0);
+    EXPECT_EQ(l.Tags(), (std::vector<int32_t>{2, 0, 3, 1, 4}));
+}
+
+// A pending Esc or mouse button stops a long sort; every node is still in the list once.
+TEST(SortList, StopLeavesEveryNodeOnce) {
+    for (UINT msg : {static_cast<UINT>(WM_KEYDOWN), static_cast<UINT>(WM_LBUTTONDOWN)}) {
+        DrainQueue();
+        TestList l;
+        const int n = 200000;
+        for (int i = 0; i < n; ++i) {
+            int32_t v = (i * 7919) % n;
+            l.Add(i, &v, 4);
+        }
+        PostMessageA(nullptr, msg, msg == WM_KEYDOWN ? VK_ESCAPE : 0, 0);
+        bool stopped = false;
+        ASSERT_EQ(SortList(&l.head, kLongInt, 4, 4, true, true, nullptr, &stopped), 0);
+        EXPECT_TRUE(stopped);
+        std::vector<int32_t> tags = l.Tags();
+        ASSERT_EQ(tags.size(), static_cast<size_t>(n));
+        std::set<int32_t> unique(tags.begin(), tags.end());
+        EXPECT_EQ(unique.size(), static_cast<size_t>(n));
+        DrainQueue();
+        // Without a stop the same list sorts fully.
+        ASSERT_EQ(SortList(&l.head, kLongInt, 4, 4, true, true, nullptr, &stopped), 0);
+        EXPECT_FALSE(stopped);
+        int32_t prev = INT32_MIN;
+        for (ListNode* x = l.head; x; x = x->next()) {
+            int32_t v;
+            std::memcpy(&v, static_cast<uint8_t*>(x->data()) + 4, 4);
+            ASSERT_LE(prev, v);
+            prev = v;
+        }
+    }
+}
+
+// An in-memory table sorted by two fields A then B: by A, and by B among equal A.
+class TableSortTest : public ::testing::Test {
+  protected:
+    XDataBase db;
+    void SetUp() override {
+        db.flags = kIsCsv;
+        db.fieldCount = 2;
+        std::strcpy(db.fields[0].name, "A");
+        db.fields[0].type = kCharacter;
+        db.fields[0].offset = 0;
+        db.fields[0].width = 8;
+        std::strcpy(db.fields[1].name, "B");
+        db.fields[1].type = kLongInt;
+        db.fields[1].offset = 8;
+        db.fields[1].width = 4;
+        db.recordLength = 12;
+        struct R {
+            const char* a;
+            int32_t b;
+        } rows[] = {{"pear", 2}, {"apple", 9}, {"Pear", 1}, {"apple", 3}, {"fig", 5}, {"APPLE", 3}};
+        for (const R& r : rows) {
+            uint8_t rec[12] = {};
+            std::strncpy(reinterpret_cast<char*>(rec), r.a, 7);
+            std::memcpy(rec + 8, &r.b, 4);
+            ASSERT_NE(InsertNode(&db.records, db.records ? db.records->prev() : nullptr, rec, 12, 1), nullptr);
+            ++db.recordCount;
+        }
+        db.current = db.records;
+    }
+    std::vector<std::string> Order() {
+        std::vector<std::string> out;
+        for (ListNode* n = db.records; n; n = n->next()) {
+            int32_t b;
+            std::memcpy(&b, static_cast<uint8_t*>(n->data()) + 8, 4);
+            out.push_back(std::string(static_cast<char*>(n->data())) + ":" + std::to_string(b));
+        }
+        return out;
+    }
+};
+
+TEST_F(TableSortTest, TwoFieldsGiveTheFirstAsMainKey) {
+    int16_t chosen[] = {1, 2, 0};
+    ASSERT_EQ(db.SortTableByFields(chosen, true), 0);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"apple:3", "APPLE:3", "apple:9", "fig:5", "Pear:1", "pear:2"}));
+    EXPECT_EQ(db.current, db.records);
+    ASSERT_EQ(db.SortTableByFields(chosen, false), 0);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"pear:2", "Pear:1", "fig:5", "apple:9", "apple:3", "APPLE:3"}));
+}
+
+TEST_F(TableSortTest, RefusesBadFieldsAndOtherKinds) {
+    EXPECT_EQ(db.SortTable(2, true, true), -1);
+    EXPECT_EQ(db.SortTable(-1, true, true), -1);
+    int16_t none[] = {0};
+    EXPECT_EQ(db.SortTableByFields(none, true), -1);
+    ASSERT_EQ(db.SortTable(1, true, true), 0);
+    EXPECT_EQ(Order().front(), "Pear:1");
+    db.flags = kIsDbf;
+    EXPECT_EQ(db.SortTable(0, true, true), -1);
+    db.flags = kIsCsv;
+}
+
+}  // namespace
