@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/codepage.h"
 #include "cli/command.h"
 
 namespace {
@@ -16,6 +17,7 @@ int RunDump(CliContext& c) {
     std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
     if (header) CliPrintFieldHeader(db, stdout);
     int codepage = CliCodepage(db, c);
+    if (!CodePageTable(codepage)) return c.Usage("unknown code page (try 437, 850, 852, 866, 1250, 1251 or 1252)");
     int r = CliForEachRecord(db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); });
     std::fflush(stdout);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

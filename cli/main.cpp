@@ -1,5 +1,6 @@
 // tabulor-cli: opens tables with the engine and runs one command on them.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -68,15 +69,31 @@ int main(int argc, char** argv) {
         PrintOverview();
         return argc < 2 ? kCliUsage : kCliDone;
     }
-    auto it = Commands().find(argv[1]);
+    // The command is the first word that is not a common option (or its value).
+    int commandAt = 1;
+    while (commandAt < argc) {
+        std::string a = argv[commandAt];
+        if (a == "--date-type" || a == "--codepage")
+            commandAt += 2;
+        else if (a == "--read-only" || a == "--yes" || a == "--no-names")
+            commandAt += 1;
+        else
+            break;
+    }
+    if (commandAt >= argc) {
+        PrintOverview();
+        return kCliUsage;
+    }
+    auto it = Commands().find(argv[commandAt]);
     if (it == Commands().end()) {
-        std::fprintf(stderr, "tabulor-cli: unknown command '%s' (try --help)\n", argv[1]);
+        std::fprintf(stderr, "tabulor-cli: unknown command '%s' (try --help)\n", argv[commandAt]);
         return kCliUsage;
     }
     CliContext c;
     c.command = &it->second;
     bool help = false;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
+        if (i == commandAt) continue;
         std::string a = argv[i];
         auto value = [&](const char* name) -> const char* {
             if (i + 1 >= argc) {
