@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "engine/keys.h"
@@ -110,7 +112,10 @@ int main(int argc, char** argv) {
     // Rebuild the NAME index with the dialog's default width (field length + 1) for the loads.
     db.OpenTable(dir.c_str(), name.c_str(), kDateLong, 0, false, false);
     int field = db.FindField("NAME");
-    db.BuildIndex(field, 31);
+    // INDEX_BENCH_WIDTH picks another requested width for the load, sort and memory figures.
+    const char* w = std::getenv("INDEX_BENCH_WIDTH");
+    db.BuildIndex(field, w ? std::atoi(w) : 31);
+    std::printf("Loaded index: key width %d\n", db.dbf.slots[field].header.keyWidth);
     db.CloseTable(false);
 
     char indexName[300];

@@ -4,15 +4,18 @@
 
 #include "cli/codepage.h"
 #include "cli/command.h"
+#include "cli/index_option.h"
 
 namespace {
 
 int RunDump(CliContext& c) {
     bool header = c.TakeFlag("--fields");
+    std::string index = CliTakeIndex(c);
     if (!c.Positional(1, 1)) return kCliUsage;
     XDataBase db;
     int status = OpenTableForCli(db, c.args[0], c);
     if (status != kCliDone) return status;
+    if (!index.empty() && (status = CliApplyIndex(db, index, c)) != kCliDone) return status;
     std::vector<char> buffer(1 << 20);
     std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
     if (header) CliPrintFieldHeader(db, stdout);
@@ -24,12 +27,13 @@ int RunDump(CliContext& c) {
     return r ? kCliEngineMessage : kCliDone;
 }
 
-CommandRegistrar reg({"dump", "dump FILE [--fields]",
+CommandRegistrar reg({"dump", "dump FILE [--fields] [--index FIELD]",
                       "Prints one line per visible record in the current order: the record number, '*' for a deleted "
                       "record or a blank, then each field's value as the table grid shows it (dates as year/month/day), "
                       "separated by tabs. Tabs, line breaks and backslashes inside values are written as \\t, \\r, \\n "
                       "and \\\\. Text is written as UTF-8, decoded with the table's code page (see --codepage). "
-                      "--fields first prints a line of field names and types.",
+                      "--fields first prints a line of field names and types. --index FIELD lists the records in the "
+                      "order of that field's index (loaded from its index file, or built and saved).",
                       RunDump});
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include "cli/index_option.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "util/paths.h"
+#include "util/strings.h"
 
 std::string CliTakeIndex(CliContext& c) {
     std::string field;
@@ -25,7 +27,7 @@ int CliApplyIndex(XDataBase& db, const std::string& name, const CliContext& c) {
     char base[kMaxPath], indexName[kMaxPath], d[kMaxPath], n[kMaxPath], path[kMaxPath];
     StrCopyN(base, db.dbf.name, kMaxPath - 1);
     if (char* dot = std::strrchr(base, '.')) *dot = 0;
-    std::snprintf(indexName, sizeof indexName, "%.250s.X%02d", base, field);
+    std::snprintf(indexName, sizeof indexName, "%.240s.X%02d", base, field);
     StrCopyN(d, db.dbf.dir, kMaxPath - 1);
     StrCopyN(n, indexName, kMaxPath - 1);
     bool exists = JoinPath(d, n, path) == 0 && platform::FileExists(path);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "engine/flb.h"
 #include "platform/win.h"
 
 namespace {
@@ -17,16 +18,18 @@ std::map<std::string, Command>& Commands() {
 
 bool messageShown = false;
 bool answerYes = false;
+bool answerEncrypt = false;
 
 // Message boxes go to standard error as one line; questions are answered by --yes.
 int Respond(const platform::MessageBoxRequest& r) {
-    std::string text = r.text;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') {
-            size_t j = i;
-            while (j < text.size() && text[j] == '\n') ++j;
-            text.replace(i, j - i, " ");
-        }
+    // One line: each run of line breaks becomes one space.
+    std::string text;
+    for (char ch : r.text) {
+        if (ch != '\n')
+            text += ch;
+        else if (text.empty() || text.back() != ' ')
+            text += ' ';
+    }
     UINT buttons = r.type & MB_TYPEMASK;
     bool question = buttons == MB_YESNO || buttons == MB_YESNOCANCEL;
     if (r.caption == "Runtime Error") {
@@ -37,6 +40,8 @@ int Respond(const platform::MessageBoxRequest& r) {
     } else {
         std::fprintf(stderr, "%s%s%s\n", r.caption.c_str(), r.caption.empty() ? "" : ": ", text.c_str());
     }
+    // The FLB export asks whether to scramble the data: --encrypt (or --yes) says Yes.
+    if (question && r.text == kFlbScrambleQuestion) return answerYes || answerEncrypt ? IDYES : IDNO;
     if (question) return answerYes ? IDYES : IDNO;
     return platform::DefaultMessageBoxAnswer(r.type);
 }
@@ -51,6 +56,7 @@ void PrintOverview() {
         "  --yes              answer Yes to the engine's questions (otherwise No)\n"
         "  --codepage N       decode table text with code page N for output\n"
         "  --no-names         the first line of a CSV file is data, not field names\n"
+        "  --encrypt          scramble an exported FLB file (answers its question with Yes)\n"
         "  --help             show the help of a command\n\n"
         "Exit status: 0 done, 1 refused, 2 bad usage, 3 an engine message was shown.\n");
 }
@@ -75,7 +81,7 @@ int main(int argc, char** argv) {
         std::string a = argv[commandAt];
         if (a == "--date-type" || a == "--codepage")
             commandAt += 2;
-        else if (a == "--read-only" || a == "--yes" || a == "--no-names")
+        else if (a == "--read-only" || a == "--yes" || a == "--no-names" || a == "--encrypt")
             commandAt += 1;
         else
             break;
@@ -110,6 +116,8 @@ int main(int argc, char** argv) {
             c.yes = true;
         } else if (a == "--no-names") {
             c.noNames = true;
+        } else if (a == "--encrypt") {
+            answerEncrypt = true;
         } else if (a == "--date-type") {
             const char* v = value("--date-type");
             if (!v) return kCliUsage;

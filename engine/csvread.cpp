@@ -199,6 +199,10 @@ int16_t XDataBase::OpenCsv(const char* dirName, const char* name, int32_t record
             skipNames = false;
             continue;
         }
+        if (esc()) {
+            more = true;
+            break;
+        }
         std::memset(record, 0, static_cast<size_t>(recordLength));
         int n = std::min(count, line.count);
         for (int j = 0; j < n; ++j) {

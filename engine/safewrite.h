@@ -36,7 +36,7 @@ class ReplacingFile {
     // temporary file removed, the old file untouched) when anything failed.
     bool Commit() {
         if (!file_) return false;
-        bool ok = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
+        bool ok = !failed_ && platform::SyncFile(file_) && !std::ferror(file_);
         ok = std::fclose(file_) == 0 && ok;
         file_ = nullptr;
         if (ok) ok = platform::RenameFile(temp_.c_str(), final_.c_str());

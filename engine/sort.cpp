@@ -157,9 +157,9 @@ constexpr size_t kInitialRun = 24;
 // After a stop the result is a permutation of the entries, sorted as far as the sort got.
 template <typename Less>
 SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, StopPoll& poll, bool shellMode,
-                     HWND progress) {
+                     HWND progress, bool pollFirst) {
     long pass = 0;
-    poll.Check();
+    if (pollFirst) poll.Check();
     // Short runs by insertion.
     for (size_t lo = 0; lo < n && !poll.stopped; lo += kInitialRun) {
         size_t hi = lo + kInitialRun < n ? lo + kInitialRun : n;
@@ -176,7 +176,7 @@ SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, StopPoll
     SortEntry* src = a;
     SortEntry* dst = tmp;
     for (size_t width = kInitialRun; width < n && !poll.stopped; width *= 2) {
-        if (poll.Check()) break;
+        if (pollFirst && poll.Check()) break;
         ++pass;
         size_t lo = 0;
         for (; lo < n && !poll.stopped; lo += 2 * width) {
@@ -246,13 +246,27 @@ int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareL
     }
 
     StopPoll poll;
-    SortEntry* sorted;
-    if (text)
-        sorted = MergeSort(entries, buffer, static_cast<size_t>(n), TextLess{valuePos, compareLen, ascending, &poll},
-                           poll, shellMode, progress);
-    else
-        sorted = MergeSort(entries, buffer, static_cast<size_t>(n), KeyLess{ascending, &poll}, poll, shellMode,
-                           progress);
+    // First by the keys alone; that is the whole order for numbers and for short texts.
+    SortEntry* sorted =
+        MergeSort(entries, buffer, static_cast<size_t>(n), KeyLess{ascending, &poll}, poll, shellMode, progress, true);
+    if (text && compareLen > 8) {
+        // Texts that agree on their first eight characters stand together now: each such run
+        // is ordered by the whole texts. Its nodes are few and read close together, instead of
+        // being fetched again at every pass of a sort over the whole list.
+        SortEntry* other = sorted == entries ? buffer : entries;
+        TextLess less{valuePos, compareLen, ascending, &poll};
+        for (long i = 0; i < n && !poll.stopped;) {
+            long j = i + 1;
+            while (j < n && sorted[j].key == sorted[i].key) ++j;
+            if (j - i > 1 && (sorted[i].key & 0xFF) != 0) {
+                for (long k = i; k < j; ++k) __builtin_prefetch(sorted[k].node);
+                SortEntry* r = MergeSort(sorted + i, other + i, static_cast<size_t>(j - i), less, poll, shellMode,
+                                         nullptr, false);
+                if (r != sorted + i) std::memcpy(sorted + i, r, static_cast<size_t>(j - i) * sizeof(SortEntry));
+            }
+            i = j;
+        }
+    }
 
     // One relinking pass: the first node's previous link is the last node.
     for (long k = 0; k < n; ++k) {

@@ -92,6 +92,7 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     nextUnique = 0;
     indexWidth = 0;
     matchCount = 0;
+    flbScrambled = false;
     progressWindow = nullptr;
     return 0;
 }

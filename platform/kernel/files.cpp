@@ -174,3 +174,8 @@ BOOL SetCurrentDirectoryA(LPCSTR path) { return ::chdir(platform::ResolvePath(pa
 
 DWORD GetLastError() { return g_lastError; }
 void SetLastError(DWORD code) { g_lastError = code; }
+
+bool platform::SyncFile(FILE* file) {
+    if (!file || std::fflush(file) != 0) return false;
+    return fsync(fileno(file)) == 0;
+}

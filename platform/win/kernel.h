@@ -71,6 +71,9 @@ bool FileExists(const char* path);
 bool DirectoryExists(const char* path);
 bool RemoveFile(const char* path);
 bool RenameFile(const char* from, const char* to);  // replaces the target in one step
+// Flushes a stdio stream and asks the system to put its data on the disk (before a rename
+// makes the file take the place of an old one). False when either fails.
+bool SyncFile(FILE* file);
 // True when the two names denote the same file (same device and inode), whatever the spelling.
 bool SameFile(const char* a, const char* b);
 

@@ -257,4 +257,22 @@ TEST(CsvExport, ADbaseTableIsWrittenInOrderWithDatesAsText) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST(CsvEsc, EscStopsAnExportAndLeavesAnOpenReadOnly) {
+    std::string csv = "N\n";
+    for (int i = 0; i < 50; ++i) csv += std::to_string(i) + "\n";
+    Opened t(csv);
+    ASSERT_EQ(t.result, 0);
+    platform::ClearMessageQueue();
+    PostMessageA(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(t.db.ExportTable(t.dir.path().c_str(), "out.csv"), 0);
+    EXPECT_EQ(ReadFile(t.dir.file("out.csv")), "\"N\"\n");  // the file keeps what was written
+
+    PostMessageA(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
+    XDataBase db;
+    ASSERT_EQ(db.OpenTable(t.dir.path().c_str(), "t.csv", 16, 0, true, false), 0);
+    EXPECT_LT(db.recordCount, 50);
+    EXPECT_TRUE(db.ReadOnly());  // saving part of the file over it would lose the rest
+    platform::ClearMessageQueue();
+}
+
 }  // namespace

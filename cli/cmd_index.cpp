@@ -1,0 +1,55 @@
+// index FILE.DBF FIELD [--width N]: builds and saves the index of one field.
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/command.h"
+#include "engine/keys.h"
+
+namespace {
+
+int RunIndex(CliContext& c) {
+    std::string widthText;
+    bool hasWidth = c.TakeOption("--width", widthText);
+    if (!c.Positional(2, 2)) return kCliUsage;
+    int chars = 0;
+    if (hasWidth) {
+        char* end = nullptr;
+        long v = std::strtol(widthText.c_str(), &end, 10);
+        if (!end || *end || v < 1 || v > 255) return c.Usage("--width takes a number of characters from 1 to 255");
+        chars = static_cast<int>(v);
+    }
+    XDataBase db;
+    int status = OpenTableForCli(db, c.args[0], c);
+    if (status != kCliDone) return status;
+    if (!db.IsKind(kIsDbf)) {
+        std::fprintf(stderr, "tabulor-cli: only dBase tables carry index files\n");
+        return kCliRefused;
+    }
+    int field = db.FindField(c.args[1].c_str());
+    if (field < 0) {
+        std::fprintf(stderr, "tabulor-cli: no field '%s'\n", c.args[1].c_str());
+        return kCliUsage;
+    }
+    // As the create-index dialog: the characters to index plus one for the key's end mark.
+    int width = (hasWidth ? chars : db.fields[field].sourceWidth) + 1;
+    int16_t r = db.BuildIndex(field, width);
+    if (r < 0) {
+        std::fprintf(stderr, "tabulor-cli: field '%s' (%s) cannot be indexed%s\n", db.fields[field].name,
+                     FieldTypeName(db.fields[field].type), db.ReadOnly() ? " in a read-only table" : "");
+        return kCliRefused;
+    }
+    if (r > 0) return kCliEngineMessage;
+    const IndexSlot& s = db.dbf.slots[field];
+    std::printf("%s: %ld keys of field %s, key type %d, key width %d\n", s.file, static_cast<long>(CountNodes(s.keys)),
+                db.fields[field].name, s.header.keyType, s.header.keyWidth);
+    return CliResult(kCliDone);
+}
+
+CommandRegistrar reg({"index", "index FILE.DBF FIELD [--width N]",
+                      "Builds the index of FIELD in key order and saves it beside the table as the index file "
+                      "BASE.Xnn (nn the field's number from 0). --width sets the number of characters a "
+                      "Character key holds (2 to 32 are used; default the field's length). Logical fields "
+                      "cannot be indexed.",
+                      RunIndex});
+
+}  // namespace

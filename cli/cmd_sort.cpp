@@ -1,0 +1,49 @@
+// sort FILE FIELD... [--desc]: sorts an in-memory table by fields, or a dBase table's index of
+// one field, and prints the records in the new order as dump does.
+#include <cstdio>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/index_option.h"
+
+namespace {
+
+int RunSort(CliContext& c) {
+    bool descending = c.TakeFlag("--desc");
+    if (!c.Positional(2, 1 + kMaxFields)) return kCliUsage;
+    XDataBase db;
+    int status = OpenTableForCli(db, c.args[0], c);
+    if (status != kCliDone) return status;
+    if (db.InMemory()) {
+        std::vector<int16_t> chosen;
+        for (size_t i = 1; i < c.args.size(); ++i) {
+            int f = db.FindField(c.args[i].c_str());
+            if (f < 0) {
+                std::fprintf(stderr, "tabulor-cli: no field '%s'\n", c.args[i].c_str());
+                return kCliUsage;
+            }
+            chosen.push_back(static_cast<int16_t>(f + 1));
+        }
+        chosen.push_back(0);
+        int16_t r = db.SortTableByFields(chosen.data(), !descending);
+        if (r > 0) return kCliEngineMessage;
+    } else {
+        if (c.args.size() != 2) return c.Usage("a dBase table is sorted by the index of one field");
+        status = CliApplyIndex(db, c.args[1], c);
+        if (status != kCliDone) return status;
+        int16_t r = db.SortIndex(db.dbf.currentIndex - 1, !descending);
+        if (r > 0) return kCliEngineMessage;
+    }
+    int codepage = CliCodepage(db, c);
+    int r = CliForEachRecord(db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); });
+    return CliResult(r ? kCliEngineMessage : kCliDone);
+}
+
+CommandRegistrar reg({"sort", "sort FILE FIELD... [--desc]",
+                      "Sorts a CSV or FLB table by the fields named, the first being the main key (equal values "
+                      "keep their order), or a dBase table by the index of one field (loaded from its index file "
+                      "or built first; the index file is not rewritten), ascending or with --desc descending, and "
+                      "prints the records in that order as dump does. Nothing is saved.",
+                      RunSort});
+
+}  // namespace
