@@ -32,17 +32,17 @@ int Respond(const platform::MessageBoxRequest& r) {
     }
     UINT buttons = r.type & MB_TYPEMASK;
     bool question = buttons == MB_YESNO || buttons == MB_YESNOCANCEL;
+    // The FLB export asks whether to scramble the data: --encrypt (or --yes) says Yes.
+    bool yes = answerYes || (r.text == kFlbScrambleQuestion && answerEncrypt);
     if (r.caption == "Runtime Error") {
         messageShown = true;
         std::fprintf(stderr, "Runtime Error: %s\n", text.c_str());
     } else if (question) {
-        std::fprintf(stderr, "%s [%s]\n", text.c_str(), answerYes ? "Yes" : "No");
+        std::fprintf(stderr, "%s [%s]\n", text.c_str(), yes ? "Yes" : "No");
     } else {
         std::fprintf(stderr, "%s%s%s\n", r.caption.c_str(), r.caption.empty() ? "" : ": ", text.c_str());
     }
-    // The FLB export asks whether to scramble the data: --encrypt (or --yes) says Yes.
-    if (question && r.text == kFlbScrambleQuestion) return answerYes || answerEncrypt ? IDYES : IDNO;
-    if (question) return answerYes ? IDYES : IDNO;
+    if (question) return yes ? IDYES : IDNO;
     return platform::DefaultMessageBoxAnswer(r.type);
 }
 

@@ -1,0 +1,83 @@
+// tabulor-cli across the three table kinds: exports, imports and saves keep the records.
+#include <gtest/gtest.h>
+
+#include "run_cli.h"
+
+using fixture::DbfBytes;
+using fixture::Field;
+
+namespace {
+
+class FormatsCliTest : public ::testing::Test {
+  protected:
+    fixture::TempDir tmp;
+    std::string table;
+    void SetUp() override {
+        std::vector<Field> fields = {{"NAME", 'C', 12}, {"CITY", 'C', 10}, {"AMOUNT", 'N', 8, 2}, {"N", 'N', 4}, {"BORN", 'D', 8}};
+        table = tmp.file("T.DBF");
+        fixture::WriteFile(table, DbfBytes(fields, {{{"Ann, Jr.", "Oslo", "    1.50", "   7", "19991231"}},
+                                                    {{"Bo \"B\"", "Rome", "   -2.25", "  -3", "20010105"}},
+                                                    {{"Caf\xE9", "", "    0.00", "    ", "        "}}}));
+    }
+    CliRun Run(const std::vector<std::string>& args) { return RunCli(args, tmp); }
+    // The dump of a table without its record numbers and marks, values only.
+    std::vector<std::string> Values(const std::string& file) {
+        CliRun r = Run({"dump", file, "--date-type", "16"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> out;
+        for (const std::string& line : Lines(r.out)) out.push_back(line.substr(line.find('\t', line.find('\t') + 1) + 1));
+        return out;
+    }
+};
+
+TEST_F(FormatsCliTest, ExportsRoundTripThroughEveryKind) {
+    std::vector<std::string> original = Values(table);
+    ASSERT_EQ(original.size(), 3u);
+    EXPECT_EQ(original[0], "Ann, Jr.\tOslo\t1.50\t7\t1999/12/31");
+    // CSV keeps dates as their text (year less 1900) and reals with four decimals; FLB keeps
+    // every type.
+    std::vector<std::string> asCsv = {"Ann, Jr.\tOslo\t1.5000\t7\t99/12/31", "Bo \"B\"\tRome\t-2.2500\t-3\t101/01/05",
+                                      "Caf\xC3\xA9\t\t0.0000\t0\t"};
+    struct Case {
+        const char* file;
+        const char* back;
+        std::vector<std::string> want;
+    } cases[] = {{"A.CSV", "BACKA.DBF", asCsv}, {"B.TXT", "BACKB.DBF", asCsv}, {"C.FLB", "BACKC.DBF", original}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CliRun r = Run({"export", table, tmp.file(c.file), "--date-type", "16", "--encrypt"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Values(tmp.file(c.file)), c.want);
+        CliRun back = Run({"export", tmp.file(c.file), tmp.file(c.back), "--date-type", "16"});
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(Values(tmp.file(c.back)), c.want);
+    }
+    // The scrambled FLB file does not show its text.
+    EXPECT_EQ(fixture::ReadFile(tmp.file("C.FLB")).find("Oslo"), std::string::npos);
+}
+
+TEST_F(FormatsCliTest, ImportMapsFieldsAndSaveKeepsChanges) {
+    fixture::WriteFile(tmp.file("NEW.CSV"), "\"TOWN\",\"NAME\",\"AMOUNT\"\n\"Bergen\",\"Dag\",\"12.5\"\n\"Lima\",\"Eva\",\"-1\"\n");
+    CliRun r = Run({"import", table, tmp.file("NEW.CSV"), "--map", "CITY=TOWN"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2\n");
+    std::vector<std::string> v = Values(table);
+    ASSERT_EQ(v.size(), 5u);
+    EXPECT_EQ(v[3], "Dag\tBergen\t12.50\t0\t");
+    EXPECT_EQ(v[4], "Eva\tLima\t-1.00\t0\t");
+
+    // An append to a CSV table reaches its file.
+    r = Run({"append", tmp.file("NEW.CSV"), "NAME=Finn", "TOWN=Nuuk"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "3\n");
+    std::vector<std::string> csv = Values(tmp.file("NEW.CSV"));
+    ASSERT_EQ(csv.size(), 3u);
+    EXPECT_EQ(csv[2].substr(0, 9), "Nuuk\tFinn");
+    EXPECT_EQ(Run({"save", tmp.file("NEW.CSV")}).status, 0);
+    EXPECT_EQ(Values(tmp.file("NEW.CSV")), csv);
+    // Read-only tables refuse to be written.
+    EXPECT_EQ(Run({"append", tmp.file("NEW.CSV"), "NAME=x", "--read-only"}).status, 1);
+    EXPECT_EQ(Run({"import", table, tmp.file("NEW.CSV"), "--map", "NOPE=TOWN"}).status, 2);
+}
+
+}  // namespace
