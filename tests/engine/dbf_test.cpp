@@ -1,6 +1,8 @@
 // dBase tables: opening real and damaged files, converting values, navigating, writing and
 // exporting.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -309,6 +311,31 @@ TEST_F(DbfTest, AppendWritesTheRecordThenTheHeader) {
     EXPECT_EQ(FieldValueText(again, 2, 0, kOrderYMD), "4");
     ASSERT_EQ(again.WriteRecord(kWriteUndelete), 0);
     EXPECT_EQ(again.IsDeleted(), 0);
+}
+
+TEST_F(DbfTest, AFailedAppendReportsAndLeavesTheHeader) {
+    std::string ten = DbfBytes(PeopleFields(), PeopleRows(10));
+    ASSERT_EQ(Open(ten), 0);
+    // The file may not grow: the record cannot be written, so the header must not count it.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = ten.size();
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    db.PrepareNewRecord();
+    SetFieldValueText(db, 0, 0, "Nobody", kOrderYMD);
+    int16_t r = db.WriteRecord(kWriteAppend);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(r, kMsgWriteError);
+    EXPECT_EQ(boxes.last(), "[3] Error 'Writing' File [ T.DBF ]");
+    EXPECT_EQ(db.recordCount, 10);
+    std::string after = FileBytes();
+    EXPECT_EQ(after.substr(0, 32), ten.substr(0, 32));
+    XDataBase again;
+    ASSERT_EQ(again.OpenTable(tmp.path().c_str(), "T.DBF", kDateLong, 0, true, false), 0);
+    EXPECT_EQ(again.recordCount, 10);
 }
 
 TEST_F(DbfTest, WritesAreRefusedWhenReadOnlyOrChangedElsewhere) {
