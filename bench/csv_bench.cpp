@@ -1,7 +1,7 @@
 // CSV and FLB benchmark: opening the generated CSV file (typing plus reading), exporting a
 // dBase table and the CSV table to CSV, exporting to FLB and opening the FLB again.
 //
-//   csv-bench TABLE.CSV TABLE.DBF [WORKDIR]
+//   csv-bench TABLE.DBF TABLE.CSV [WORKDIR]
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,11 +32,11 @@ bool Split(const char* p, char* dir, char* name) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: csv-bench TABLE.CSV TABLE.DBF [WORKDIR]\n");
+        std::fprintf(stderr, "usage: csv-bench TABLE.DBF TABLE.CSV [WORKDIR]\n");
         return 2;
     }
     char dir[kMaxPath], name[kMaxPath], ddir[kMaxPath], dname[kMaxPath];
-    if (!Split(argv[1], dir, name) || !Split(argv[2], ddir, dname)) return 2;
+    if (!Split(argv[2], dir, name) || !Split(argv[1], ddir, dname)) return 2;
     std::string work = argc > 3 ? argv[3] : "/tmp";
     platform::SetMessageBoxResponder([](const platform::MessageBoxRequest& r) {
         if (r.text == kFlbScrambleQuestion) return IDYES;
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         return IDNO;
     });
     struct stat st;
-    stat(argv[1], &st);
+    stat(argv[2], &st);
     double fileMiB = st.st_size / 1048576.0;
 
     double before = CurrentMiB();

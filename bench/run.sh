@@ -27,5 +27,5 @@ rm -f "$data/cli-export.dbf"
 for b in build-bench/bench/*-bench; do
     [[ "$b" == build-bench/bench/dbf-bench ]] && continue
     echo "== $(basename "$b")"
-    "$b" "$data" "$records"
+    "$b" "$table" "$data/people_$records.csv"
 done

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/datetext.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
 #include "engine/xdatabase.h"
@@ -34,26 +35,6 @@ int Digits(const uint8_t* p, int n) {
     return v;
 }
 
-// Reads the year, month and day numbers of a "Date - Character" text ("98/12/31",
-// "101/01/05"): the year is stored less 1900.
-void ParseDateText(const char* text, int& year, int& month, int& day) {
-    int values[3] = {0, 0, 0};
-    const char* p = text;
-    for (int i = 0; i < 3; ++i) {
-        while (*p && (*p < '0' || *p > '9')) ++p;
-        if (!*p) break;
-        long v = 0;
-        while (*p >= '0' && *p <= '9') {
-            if (v < 100000) v = v * 10 + (*p - '0');
-            ++p;
-        }
-        values[i] = static_cast<int>(v);
-    }
-    year = values[0] ? values[0] + 1900 : 0;
-    month = values[1];
-    day = values[2];
-}
-
 // Writes "%04d%02d%02d" into p (8 bytes) when all three are set; leaves spaces otherwise.
 void PutDate(uint8_t* p, int length, int year, int month, int day) {
     if (!year || !month || !day || length <= 0) return;
@@ -75,29 +56,6 @@ void PutDate(uint8_t* p, int length, int year, int month, int day) {
     std::memcpy(p, text, static_cast<size_t>(std::min(n, length)));
 }
 
-// "%2d/%02d/%02d" of (year - 1900, month, day) into out (16 bytes, NUL-terminated).
-void DateText(char* out, int year, int month, int day) {
-    int y = year - 1900;
-    if (y >= 0 && y <= 999 && month >= 0 && month <= 99 && day >= 0 && day <= 99) {
-        int n = 0;
-        if (y >= 100) out[n++] = static_cast<char>('0' + y / 100);
-        out[n++] = y >= 10 ? static_cast<char>('0' + y / 10 % 10) : ' ';
-        out[n++] = static_cast<char>('0' + y % 10);
-        out[n++] = '/';
-        out[n++] = static_cast<char>('0' + month / 10);
-        out[n++] = static_cast<char>('0' + month % 10);
-        out[n++] = '/';
-        out[n++] = static_cast<char>('0' + day / 10);
-        out[n++] = static_cast<char>('0' + day % 10);
-        out[n] = 0;
-        return;
-    }
-    char text[40];
-    int n = std::snprintf(text, sizeof text, "%2d/%02d/%02d", y, month, day);
-    std::memcpy(out, text, static_cast<size_t>(std::min(n, 15)));
-    out[std::min(n, 15)] = 0;
-}
-
 // Copies a right-aligned number text into a field of `length` bytes; a number that does not
 // fit is written as asterisks, as dBase does, instead of being cut to a different value.
 void PutNumber(uint8_t* p, int length, const char* text, int n) {
@@ -113,6 +71,69 @@ char LogicalChar(uint8_t v) {
     if (v == 'T' || v == 't') return 'T';
     // Other marks found in foreign files ('Y', 'N', '?') are kept as they are.
     return (v > ' ' && v < 0x7F) ? static_cast<char>(v) : ' ';
+}
+
+
+// Formats one working-record value into its dBase field of `length` bytes (already filled
+// with spaces): the text form written on every update, append and export.
+void FormatField(const FieldDef& fd, const uint8_t* src, uint8_t* dst, int length) {
+    char text[320];
+    switch (fd.type) {
+        case kLogical:
+            if (length > 0) dst[0] = static_cast<uint8_t>(LogicalChar(src[0]));
+            break;
+        case kDateChar: {
+            int year, month, day;
+            char dateText[17];
+            std::memcpy(dateText, src, 16);
+            dateText[16] = 0;
+            ParseDateCharText(dateText, year, month, day);
+            PutDate(dst, length, year, month, day);
+            break;
+        }
+        case kDateLong: {
+            int32_t packed;
+            std::memcpy(&packed, src, 4);
+            int day = packed & 0xFF, month = (packed >> 8) & 0xFF, year = (packed >> 16) & 0xFFFF;
+            if (day <= 31 && month <= 12) PutDate(dst, length, year, month, day);
+            break;
+        }
+        case kShortInt: {
+            int16_t v;
+            std::memcpy(&v, src, 2);
+            PutNumber(dst, length, text, LongToText(v, text));
+            break;
+        }
+        case kUShortInt: {
+            uint16_t v;
+            std::memcpy(&v, src, 2);
+            PutNumber(dst, length, text, LongToText(v, text));
+            break;
+        }
+        case kLongInt: {
+            int32_t v;
+            std::memcpy(&v, src, 4);
+            PutNumber(dst, length, text, LongToText(v, text));
+            break;
+        }
+        case kFloat: {
+            float v;
+            std::memcpy(&v, src, 4);
+            PutNumber(dst, length, text, FixedToText(static_cast<double>(v), fd.decimals, text, sizeof text));
+            break;
+        }
+        case kDouble: {
+            double v;
+            std::memcpy(&v, src, 8);
+            PutNumber(dst, length, text, FixedToText(v, fd.decimals, text, sizeof text));
+            break;
+        }
+        default: {
+            size_t n = strnlen(reinterpret_cast<const char*>(src), fd.width);
+            std::memcpy(dst, src, std::min<size_t>(n, static_cast<size_t>(length)));
+            break;
+        }
+    }
 }
 
 }  // namespace
@@ -335,7 +356,7 @@ void XDataBase::RawToWorking() {
                 int day = length >= 8 ? Digits(src + 6, 2) : 0;
                 if (year && month && day) {
                     if (fd.type == kDateChar) {
-                        DateText(reinterpret_cast<char*>(dst), year, month, day);
+                        DateCharText(reinterpret_cast<char*>(dst), year, month, day);
                     } else {
                         int32_t packed = year * 65536 + month * 256 + day;
                         std::memcpy(dst, &packed, 4);
@@ -367,52 +388,8 @@ void XDataBase::RawToWorking() {
 
 void XDataBase::WorkingToRaw() {
     std::memset(dbf.raw, ' ', static_cast<size_t>(dbf.header.recordLength));
-    char text[64];
-    for (int i = 0; i < dbf.fieldCount; ++i) {
-        const FieldDef& fd = fields[i];
-        uint8_t* dst = dbf.raw + dbf.descriptors[i].position;
-        const int length = dbf.descriptors[i].length;
-        const uint8_t* src = work + fd.offset;
-        switch (fd.type) {
-            case kLogical:
-                if (length > 0) dst[0] = static_cast<uint8_t>(LogicalChar(src[0]));
-                break;
-            case kDateChar: {
-                int year, month, day;
-                char dateText[17];
-                std::memcpy(dateText, src, 16);
-                dateText[16] = 0;
-                ParseDateText(dateText, year, month, day);
-                PutDate(dst, length, year, month, day);
-                break;
-            }
-            case kDateLong: {
-                int32_t packed;
-                std::memcpy(&packed, src, 4);
-                int day = packed & 0xFF, month = (packed >> 8) & 0xFF, year = (packed >> 16) & 0xFFFF;
-                if (day > 31 || month > 12) break;
-                PutDate(dst, length, year, month, day);
-                break;
-            }
-            case kLongInt: {
-                int32_t v;
-                std::memcpy(&v, src, 4);
-                PutNumber(dst, length, text, LongToText(v, text));
-                break;
-            }
-            case kDouble: {
-                double v;
-                std::memcpy(&v, src, 8);
-                PutNumber(dst, length, text, FixedToText(v, fd.decimals, text, sizeof text));
-                break;
-            }
-            default: {
-                size_t n = strnlen(reinterpret_cast<const char*>(src), fd.width);
-                std::memcpy(dst, src, std::min<size_t>(n, static_cast<size_t>(length)));
-                break;
-            }
-        }
-    }
+    for (int i = 0; i < dbf.fieldCount; ++i)
+        FormatField(fields[i], work + fields[i].offset, dbf.raw + dbf.descriptors[i].position, dbf.descriptors[i].length);
 }
 
 int16_t XDataBase::CreateEmptyDbf(const char* dirName, const char* name, const DbfDescriptor* descriptors, int n) {
@@ -488,7 +465,6 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
 
     BeginWait();
     std::vector<uint8_t> rec(static_cast<size_t>(length));
-    char text[300];
     long written = 0;
     TableHandle* nav = IsKind(kIsDbf) ? &source : nullptr;
     for (int16_t r = ok ? Navigate(kNavFirst, nav) : -1; r == 0 && ok; r = Navigate(kNavNext, nav)) {
@@ -496,65 +472,8 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
         std::memset(rec.data(), ' ', rec.size());
         uint8_t* p = rec.data() + 1;
         for (int i = 0; i < fieldCount; ++i) {
-            const FieldDef& fd = fields[i];
             const int w = widths[static_cast<size_t>(i)];
-            const uint8_t* src = work + fd.offset;
-            switch (fd.type) {
-                case kLogical:
-                    if (w > 0) p[0] = static_cast<uint8_t>(LogicalChar(src[0]));
-                    break;
-                case kDateChar: {
-                    int year, month, day;
-                    char dateText[17];
-                    std::memcpy(dateText, src, 16);
-                    dateText[16] = 0;
-                    ParseDateText(dateText, year, month, day);
-                    PutDate(p, w, year, month, day);
-                    break;
-                }
-                case kDateLong: {
-                    int32_t packed;
-                    std::memcpy(&packed, src, 4);
-                    int day = packed & 0xFF, month = (packed >> 8) & 0xFF, year = (packed >> 16) & 0xFFFF;
-                    if (day <= 31 && month <= 12) PutDate(p, w, year, month, day);
-                    break;
-                }
-                case kShortInt: {
-                    int16_t v;
-                    std::memcpy(&v, src, 2);
-                    PutNumber(p, w, text, LongToText(v, text));
-                    break;
-                }
-                case kUShortInt: {
-                    uint16_t v;
-                    std::memcpy(&v, src, 2);
-                    PutNumber(p, w, text, LongToText(v, text));
-                    break;
-                }
-                case kLongInt: {
-                    int32_t v;
-                    std::memcpy(&v, src, 4);
-                    PutNumber(p, w, text, LongToText(v, text));
-                    break;
-                }
-                case kFloat: {
-                    float v;
-                    std::memcpy(&v, src, 4);
-                    PutNumber(p, w, text, FixedToText(static_cast<double>(v), fd.decimals, text, sizeof text));
-                    break;
-                }
-                case kDouble: {
-                    double v;
-                    std::memcpy(&v, src, 8);
-                    PutNumber(p, w, text, FixedToText(v, fd.decimals, text, sizeof text));
-                    break;
-                }
-                default: {
-                    size_t n = strnlen(reinterpret_cast<const char*>(src), fd.width);
-                    std::memcpy(p, src, std::min<size_t>(n, static_cast<size_t>(w)));
-                    break;
-                }
-            }
+            FormatField(fields[i], work + fields[i].offset, p, w);
             p += w;
         }
         if (std::fwrite(rec.data(), 1, rec.size(), out) != rec.size()) ok = false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/datetext.h"
 #include "engine/importconvert.h"
 #include "engine/looppoll.h"
 #include "engine/messages.h"
@@ -40,21 +41,11 @@ int32_t Truncate(double v) {
 PackedDate DateFromText(const char* text, bool dateCharForm) {
     int16_t year = 0, month = 0, day = 0;
     if (dateCharForm) {
-        int values[3] = {0, 0, 0};
-        const char* p = text;
-        for (int i = 0; i < 3; ++i) {
-            while (*p && (*p < '0' || *p > '9')) ++p;
-            if (!*p) break;
-            long v = 0;
-            while (*p >= '0' && *p <= '9') {
-                if (v < 100000) v = v * 10 + (*p - '0');
-                ++p;
-            }
-            values[i] = static_cast<int>(v);
-        }
-        year = static_cast<int16_t>(values[0] ? values[0] + 1900 : 0);
-        month = static_cast<int16_t>(values[1]);
-        day = static_cast<int16_t>(values[2]);
+        int y, m, d;
+        ParseDateCharText(text, y, m, d);
+        year = static_cast<int16_t>(y);
+        month = static_cast<int16_t>(m);
+        day = static_cast<int16_t>(d);
     } else {
         ParseDate(kOrderYMD, &year, &month, &day, text);
     }
