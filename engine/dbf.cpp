@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/datetext.h"
+#include "engine/looppoll.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
 #include "engine/xdatabase.h"
@@ -467,8 +468,9 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
     std::vector<uint8_t> rec(static_cast<size_t>(length));
     long written = 0;
     TableHandle* nav = IsKind(kIsDbf) ? &source : nullptr;
+    LoopEscPoll escPressed;
     for (int16_t r = ok ? Navigate(kNavFirst, nav) : -1; r == 0 && ok; r = Navigate(kNavNext, nav)) {
-        if (PollEsc()) break;
+        if (escPressed()) break;
         std::memset(rec.data(), ' ', rec.size());
         uint8_t* p = rec.data() + 1;
         for (int i = 0; i < fieldCount; ++i) {
