@@ -7,10 +7,13 @@ data="${BENCH_DATA:-/tmp/tabulor-bench}"
 records="${BENCH_RECORDS:-1000000}"
 gen="$(cd .. && pwd)/shared/bench/gen_dbf.py"
 [[ -f "$gen" ]] || gen="${BENCH_GENERATOR:?set BENCH_GENERATOR to gen_dbf.py}"
+# Index files keep at most 15 characters of the table's name: keep it short.
+data="$data/r$records"
 mkdir -p "$data"
-table="$data/people_$records.dbf"
+table="$data/people.dbf"
+csv="$data/people.csv"
 if [[ ! -f "$table" ]]; then
-    python3 "$gen" "$records" "$table" --csv "$data/people_$records.csv"
+    python3 "$gen" "$records" "$table" --csv "$csv"
 fi
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABULOR_GUI=OFF >/dev/null
 cmake --build build-bench >/dev/null
@@ -27,5 +30,5 @@ rm -f "$data/cli-export.dbf"
 for b in build-bench/bench/*-bench; do
     [[ "$b" == build-bench/bench/dbf-bench ]] && continue
     echo "== $(basename "$b")"
-    "$b" "$table" "$data/people_$records.csv"
+    "$b" "$table" "$csv"
 done
