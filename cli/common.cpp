@@ -83,6 +83,8 @@ int OpenTableForCli(XDataBase& db, const std::string& path, const CliContext& c)
     }
     int16_t r = db.OpenTable(dir, name, c.dateType, 0, !c.noNames, c.readOnly);
     if (r == 0) return kCliDone;
+    // A descriptor whose relation failed answers -1 after its message.
+    if (r < 0 && CliMessageShown()) return kCliEngineMessage;
     if (r < 0) {
         std::fprintf(stderr, "tabulor-cli: cannot open '%s': no such file\n", path.c_str());
         return kCliRefused;

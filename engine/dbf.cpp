@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/datetext.h"
+#include "engine/filelock.h"
 #include "engine/looppoll.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
@@ -310,8 +311,15 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
     TableHandle* h = handle && handle->file ? handle : &own;
     if (!h->file && !OpenHandle(*h, true)) return kMsgCantOpen;
     int16_t result = 0;
-    long offset = static_cast<long>(dbf.header.headerLength) + static_cast<long>(record) * len;
     h->pos = -1;  // a read after a write must seek
+    // Writes hold the file's lock (so that a run patching marks a window at a time never
+    // overlaps them); an append takes the next place with the count re-read from the header
+    // there, since another program may have appended after this one read it.
+    FileLock lock;
+    const bool append = record >= static_cast<int32_t>(dbf.header.records);
+    if (record >= 0) lock.Lock(h->file, sizeof(DbfHeader));
+    if (append && record >= 0) record = AppendPosition(h->file, record);
+    long offset = static_cast<long>(dbf.header.headerLength) + static_cast<long>(record) * len;
     if (record < 0 || std::fseek(h->file, offset, SEEK_SET) != 0) {
         result = kMsgCorrupted;
     } else if (std::fwrite(dbf.raw, 1, static_cast<size_t>(len), h->file) != static_cast<size_t>(len) ||
@@ -319,7 +327,7 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
         result = EngineFileMessage(kMsgWriteError, dbf.name);
     } else {
         dbf.currentRecord = record;
-        if (record >= static_cast<int32_t>(dbf.header.records)) {
+        if (append) {
             // An append: the record is on disk, now the header counts it.
             DbfHeader updated = dbf.header;
             updated.records = static_cast<uint32_t>(record) + 1;
@@ -332,6 +340,7 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
             }
         }
     }
+    lock.Unlock();
     if (h == &own) {
         if (std::fclose(own.file) != 0 && result == 0) result = EngineFileMessage(kMsgWriteError, dbf.name);
         own.file = nullptr;

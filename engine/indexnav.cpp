@@ -1,5 +1,6 @@
 // Browsing an indexed dBase table in the order of its current index.
 #include "engine/keys.h"
+#include "engine/relations.h"
 #include "engine/xdatabase.h"
 
 namespace {
@@ -45,5 +46,7 @@ int16_t XDataBase::NavigateIndexed(int mode, TableHandle* handle, ListNode* node
     int16_t r = ReadDbfRecord(record, handle);
     if (r != 0) return r > 0 ? r : -1;
     dbf.currentRecord = record;
+    // Related tables follow the new current record.
+    FollowRelations(*this);
     return 0;
 }

@@ -48,6 +48,9 @@ struct IndexSlot {
     char relXdb[260];
     int16_t relField = 0;
     XDataBase* related = nullptr;
+    // The related table's record its working record was loaded from by the last follow (or
+    // written by the last append cascade), -1 for none (see engine/relations.h).
+    int32_t relRecord = -1;
     // Record number -> key node, kept so that one record's update does not scan the list.
     // Built lazily by the index code; empty means "not built".
     // An entry is ((page number + 1) << 20 | low 20 bits of the node's address), 0 for no

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/filelock.h"
 #include "engine/keys.h"
 #include "engine/messages.h"
 #include "engine/sortlist.h"
@@ -39,10 +40,15 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
     switch (mode) {
         case kWriteAppend: {
             if (flags & kDuplicatesView) return -1;
+            // The whole append (record, keys, descriptor) holds the table's lock, so that
+            // programs appending at once place records, keys and unique numbers one by one.
+            TableLock tableLock;
+            LockTable(tableLock);
+            ClaimUniqueNumber();
             WorkingToRaw();
-            const int32_t record = recordCount;
-            int16_t r = WriteDbfRecord(record, handle);
+            int16_t r = WriteDbfRecord(recordCount, handle);
             if (r != 0) return r;
+            const int32_t record = dbf.currentRecord;
             int16_t result = 0;
             for (int i = 0; i < dbf.fieldCount; ++i) {
                 IndexSlot& s = dbf.slots[i];
@@ -62,7 +68,7 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
         case kWriteUpdate: {
             if ((flags & kDuplicatesView) || recordCount <= 0) return -1;
             if ((flags & kQueryGroup) && matchCount <= 0) return -1;
-            int16_t unchanged = RecordUnchanged();
+            int16_t unchanged = RecordUnchanged(handle);
             if (unchanged != 0) return unchanged;
             // An edit keeps the record's deleted mark; only undelete removes it.
             const uint8_t mark = dbf.raw[0];
@@ -91,10 +97,8 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
         }
         case kWriteDelete:
         case kWriteUndelete: {
-            const int32_t record = dbf.currentRecord;
-            int16_t r = MarkDeleted(record, mode == kWriteDelete, handle);
-            if (r != 0) return r;
-            return MarkIndexKeys(record, mode == kWriteDelete);
+            // The mark goes into the record and every index.
+            return MarkDeleted(dbf.currentRecord, mode == kWriteDelete, handle);
         }
         default:
             return -1;
@@ -130,17 +134,26 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
     if (!IsKind(kIsDbf) || !dbf.slots || slot < 0 || slot >= dbf.fieldCount || !node) return -1;
     IndexSlot& s = dbf.slots[slot];
     if (!s.InUse()) return -1;
+    if (!append && deferredKeys) {
+        deferredKeys->emplace_back(static_cast<int16_t>(slot), node);
+        return 0;
+    }
+    FILE* f = OpenIn(s.dir, s.file, "r+b");
+    if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
+    // Key writes, appends with their header rewrite, run under the file's lock, the count
+    // re-read there.
+    FileLock lock;
+    lock.Lock(f, sizeof(IndexHeader));
     const int32_t old = s.header.records;
     // Another program may have appended keys: ours then go after theirs.
     if (ReloadAppendedKeys(slot) == 0 && s.header.records > old) {
         append = true;
         if (position >= old) position = s.header.records;
     }
+    if (append && position < s.header.records) position = s.header.records;
     if (append) KeyHead(node)->ordinal = position;
 
     const long nodeSize = kKeyOffset + s.header.keyWidth;
-    FILE* f = OpenIn(s.dir, s.file, "r+b");
-    if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
     int16_t result = 0;
     std::vector<uint8_t> bytes(static_cast<size_t>(nodeSize), 0);
     std::memcpy(bytes.data(), node->data(), std::min<size_t>(node->length, bytes.size()));
@@ -165,6 +178,8 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
         else if (std::fwrite(&s.header, 1, sizeof s.header, f) != sizeof s.header)
             result = EngineFileMessage(kMsgWriteError, s.file);
     }
+    if (std::fflush(f) != 0 && result == 0) result = EngineFileMessage(kMsgWriteError, s.file);
+    lock.Unlock();
     if (std::fclose(f) != 0 && result == 0) result = EngineFileMessage(kMsgWriteError, s.file);
     return result;
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/messages.h"
+#include "engine/relations.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -195,7 +196,12 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
     if (ReadOnly()) return -1;
     if (InMemory()) return WriteMemoryRecord(mode);
     if (!IsKind(kIsDbf)) return -1;
-    if (IsKind(kIsIndexed)) return WriteIndexedRecord(mode, handle);
+    if (IsKind(kIsIndexed)) {
+        // The write is carried into the related tables.
+        int16_t r = WriteIndexedRecord(mode, handle);
+        if (r != 0) return r;
+        return CascadeWrite(*this, mode);
+    }
     switch (mode) {
         case kWriteAppend:
             WorkingToRaw();
@@ -310,6 +316,8 @@ int16_t XDataBase::PrepareNewRecord() {
             std::memcpy(work + f.offset, &v, 8);
         }
     }
+    // Related tables start new records too, with the same unique number.
+    PrepareRelated(*this);
     return 0;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "engine/dbfformat.h"
 #include "engine/fielddef.h"
@@ -14,6 +16,7 @@
 #include "util/nodelist.h"
 
 struct AppSettings;
+class TableLock;
 
 // Table state flags.
 enum TableFlags : uint32_t {
@@ -146,11 +149,42 @@ class XDataBase {
     int16_t FindDuplicates();
 
     // --- Deleting, rebuilding, archiving ---
+    // Marks or unmarks one record, in the file and in every index (dBase), or the current
+    // node (CSV/FLB). 0; -1 refused (read-only, no records, record changed on disk).
     int16_t MarkDeleted(int32_t record, bool del, TableHandle* handle = nullptr);
+    // Marks (del) or unmarks every visible record in the current order; the stop poll ends it
+    // early. 0; -1 refused; 1 or 3 when the marks could not be written.
     int16_t DeleteAll(bool del);
+    // Drops the marked records: appends them to the archive (created when missing; both names
+    // empty for none), copies the others into "$_xtemp.dbf", puts that over the table in one
+    // step, reopens it and rebuilds its indexes (keeping an XDB descriptor's unique field and
+    // relations). 0; -1 refused or stopped; the message code (1, 2, 3, 5) after its message
+    // when it failed. Whatever does not end in 0 leaves the table and the archive as they were.
     int16_t Rebuild(const char* archiveDir, const char* archiveName);
+    // Appends the table's records with (selection 1) or without (2) the deleted mark to the
+    // dBase file dir/name. 0; -1 stopped by Esc; 1, 2, 3 or 5 after their messages.
     int16_t CopyRecords(const char* dir, const char* name, int selection);
-    int16_t RecordUnchanged();
+    // 0 when the current record on disk equals the raw record in memory; 11 after message 11.
+    // Reads through the loop's handle when one is given.
+    int16_t RecordUnchanged(TableHandle* handle = nullptr);
+    // The fixup run over every visible record that is not deleted, in the current order (see
+    // engine/fixup.h; FixupRecord works on the working record). 0 (also when read-only); 1
+    // after message 1; the message code of a write that failed and ended the run.
+    int16_t ApplyFixups(const struct FixupEntry* list, int count);
+
+    // --- Sharing with other programs ---
+    // Takes the advisory lock of the table's dBase file (released with `lock`); false when the
+    // file cannot be opened. Appends hold it so that records, keys and numbers go one by one.
+    bool LockTable(TableLock& lock);
+    // Where an append goes: the record count as the file's header says now (the caller holds
+    // the lock), or `record` when the header cannot be read.
+    int32_t AppendPosition(FILE* file, int32_t record);
+    // Before an append to a table with a unique field: rereads the descriptor's next number
+    // and gives it to the record when another program took the one it was prepared with.
+    void ClaimUniqueNumber();
+    // While set, key rewrites in place (not appends) are gathered here, as (slot, node), for a
+    // long run to write them together at its end instead of opening an index file per key.
+    std::vector<std::pair<int16_t, ListNode*>>* deferredKeys = nullptr;
 
     // --- CSV and FLB ---
     int16_t OpenCsv(const char* dir, const char* name, int32_t recordLimit, bool firstLineNames);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/messages.h"
 #include "engine/xdatabase.h"
@@ -106,6 +107,36 @@ bool InDirectory(const char* dir, const char* name) {
     return inside;
 }
 
+// Descriptors being read, outermost first: a relation back to one of them would open tables
+// without end (A relates to B, B to A), so it is refused like a bad file name.
+std::vector<std::string>& OpeningChain() {
+    static std::vector<std::string> chain;
+    return chain;
+}
+
+std::string RealPathOf(const char* path) {
+    char* real = realpath(platform::ResolvePath(path).c_str(), nullptr);
+    std::string out = real ? real : path;
+    std::free(real);
+    return out;
+}
+
+struct ChainEntry {
+    explicit ChainEntry(const char* path) { OpeningChain().push_back(RealPathOf(path)); }
+    ~ChainEntry() { OpeningChain().pop_back(); }
+};
+
+bool BeingOpened(const char* dir, const char* name) {
+    char d[kMaxPath], n[kMaxPath], path[kMaxPath];
+    StrCopyN(d, dir, kMaxPath - 1);
+    StrCopyN(n, name, kMaxPath - 1);
+    if (JoinPath(d, n, path) != 0) return false;
+    const std::string real = RealPathOf(path);
+    for (const std::string& p : OpeningChain())
+        if (p == real) return true;
+    return false;
+}
+
 bool UniqueTypeOk(const FieldDef& f) { return f.type == kLongInt || (f.type == kDouble && f.decimals == 0); }
 
 }  // namespace
@@ -118,6 +149,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     if (JoinPath(d, n, path) != 0 || !platform::FileExists(path)) return -1;
     FILE* f = platform::OpenFile(path, "r");
     if (!f) return EngineFileMessage(kMsgCantOpen, n);
+    ChainEntry opening(path);
     char xdbDir[kMaxPath];
     StrCopyN(xdbDir, d[0] ? d : ".", kMaxPath - 1);
 
@@ -192,7 +224,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             delete slot.related;
             slot.related = related;
             // The related descriptor must lie in this one's directory, also once links are followed.
-            if (!InDirectory(xdbDir, third) || related->ReadXdb(xdbDir, third, kDateLong) != 0)
+            if (!InDirectory(xdbDir, third) || BeingOpened(xdbDir, third) || related->ReadXdb(xdbDir, third, kDateLong) != 0)
                 return relationError(kMsgXdbBadPath);
             int relField = named ? related->FindField(second) : -1;
             if (relField < 0 || relField >= related->dbf.fieldCount) return relationError(kMsgXdbBadRelated);

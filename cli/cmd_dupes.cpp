@@ -1,0 +1,64 @@
+// dupes FILE FIELD...: the duplicates view over the fields named.
+#include <cstdio>
+#include <vector>
+
+#include "cli/codepage.h"
+#include "cli/command.h"
+#include "cli/query_option.h"
+
+namespace {
+
+int RunDupes(CliContext& c) {
+    const bool header = c.TakeFlag("--fields");
+    if (!c.Positional(2, 1 + kMaxFields)) return kCliUsage;
+    XDataBase db;
+    int status = OpenTableForCli(db, c.args[0], c);
+    if (status != kCliDone) return status;
+    if (!db.IsKind(kIsDbf)) {
+        std::fprintf(stderr, "tabulor-cli: duplicates are found in dBase tables only\n");
+        return kCliRefused;
+    }
+    std::vector<int> chosen;
+    for (size_t i = 1; i < c.args.size(); ++i) {
+        int f = db.FindField(c.args[i].c_str());
+        if (f < 0) {
+            std::fprintf(stderr, "tabulor-cli: no field '%s'\n", c.args[i].c_str());
+            return kCliUsage;
+        }
+        chosen.push_back(f);
+    }
+    // The view is an order beside the indexes: a table without one gets the first field's
+    // that can be indexed.
+    if (!db.IsKind(kIsIndexed)) {
+        std::vector<int> order = chosen;
+        for (int f = 0; f < db.dbf.fieldCount; ++f) order.push_back(f);
+        status = kCliRefused;
+        for (int f : order) {
+            if (db.fields[f].type == kLogical) continue;
+            status = CliEnsureIndex(db, f, c.dateType);
+            if (status == kCliDone || status == kCliEngineMessage) break;
+        }
+        if (status != kCliDone) return status;
+    }
+    for (size_t k = 0; k < chosen.size(); ++k) db.dupFields[k] = static_cast<int16_t>(chosen[k] + 1);
+    db.dupFields[chosen.size()] = 0;
+    int16_t r = db.FindDuplicates();
+    if (r > 0) return kCliEngineMessage;
+    if (r < 0) {
+        std::fprintf(stderr, "tabulor-cli: duplicates need at least 2 records\n");
+        return kCliRefused;
+    }
+    const int codepage = CliCodepage(db, c);
+    if (header) CliPrintFieldHeader(db, stdout);
+    int e = db.MatchCount() > 0 ? CliForEachRecord(db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); }) : 0;
+    return CliResult(e ? kCliEngineMessage : kCliDone);
+}
+
+CommandRegistrar reg({"dupes", "dupes FILE FIELD... [--fields]",
+                      "Finds the records of a dBase table whose combination of the fields named (in that order) "
+                      "occurs more than once, case ignored, and prints them as dump does, ordered by that "
+                      "combination; deleted records are left out. A table without indexes first gets the index "
+                      "of the first field that can be indexed (loaded from its index file, or built and saved).",
+                      RunDupes});
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The query options: taken from the command line, turned into the fields' query conditions
+// and run on the table.
+#include "cli/query_option.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "engine/keys.h"
+#include "engine/query.h"
+#include "util/paths.h"
+#include "util/strings.h"
+
+namespace {
+
+bool KnownOp(const std::string& op) {
+    return op == "begins" || op == "contains" || op == "<=" || op == "=" || op == ">=";
+}
+
+int Fail(int status, const char* format, const std::string& a = "", const std::string& b = "") {
+    std::fprintf(stderr, "tabulor-cli: ");
+    std::fprintf(stderr, format, a.c_str(), b.c_str());
+    std::fprintf(stderr, "\n");
+    return status;
+}
+
+// The type a query tests the field's values as: the key type on a dBase table (queries work
+// on the indexes there), the field type on an in-memory table. 0 when it cannot be indexed.
+uint16_t TestedType(const XDataBase& db, int field) {
+    if (db.InMemory()) return db.fields[field].type;
+    KeySpec spec;
+    return KeySpecFor(db.fields[field].type, db.fields[field].sourceWidth + 1, &spec) ? spec.keyType : 0;
+}
+
+// A number or a date of the query value; false when it is neither.
+bool NumberOfValue(uint16_t type, const std::string& text, double* out) {
+    if (IsDateType(type)) {
+        int32_t d = PackedDateOfText(text.c_str());
+        *out = d;
+        return d != 0;
+    }
+    const char* s = text.c_str();
+    char* end = nullptr;
+    *out = std::strtod(s, &end);
+    while (end && *end == ' ') ++end;
+    return end && end != s && *end == 0;
+}
+
+}  // namespace
+
+int CliTakeQuery(CliContext& c, QueryRequest& q) {
+    q.dateType = c.dateType;
+    for (size_t i = 0; i < c.rest.size();) {
+        if (c.rest[i] != "--where") {
+            ++i;
+            continue;
+        }
+        if (i + 3 >= c.rest.size()) {
+            c.bad = true;
+            return c.Usage("--where takes three words: FIELD OP VALUE");
+        }
+        QueryCondition w{c.rest[i + 1], c.rest[i + 2], c.rest[i + 3]};
+        if (!KnownOp(w.op)) {
+            c.bad = true;
+            return c.Usage(("unknown operator '" + w.op + "' (begins, contains, <=, = or >=)").c_str());
+        }
+        q.where.push_back(w);
+        c.rest.erase(c.rest.begin() + static_cast<long>(i), c.rest.begin() + static_cast<long>(i) + 4);
+    }
+    q.negate = c.TakeFlag("--not");
+    q.deletedOnly = c.TakeFlag("--deleted-only");
+    q.notDeleted = c.TakeFlag("--not-deleted");
+    q.invert = c.TakeFlag("--invert");
+    if (q.deletedOnly && q.notDeleted) {
+        c.bad = true;
+        return c.Usage("--deleted-only and --not-deleted exclude each other");
+    }
+    return kCliDone;
+}
+
+int CliEnsureIndex(XDataBase& db, int field, int dateType) {
+    if (!db.IsKind(kIsDbf) || !db.dbf.slots || field < 0 || field >= db.dbf.fieldCount) return kCliRefused;
+    if (db.dbf.slots[field].InUse()) return kCliDone;
+    const int16_t keep = db.dbf.currentIndex;
+    char base[kMaxPath], indexName[kMaxPath], d[kMaxPath], n[kMaxPath], path[kMaxPath];
+    StrCopyN(base, db.dbf.name, kMaxPath - 1);
+    if (char* dot = std::strrchr(base, '.')) *dot = 0;
+    std::snprintf(indexName, sizeof indexName, "%.240s.X%02d", base, field);
+    StrCopyN(d, db.dbf.dir, kMaxPath - 1);
+    StrCopyN(n, indexName, kMaxPath - 1);
+    int16_t r;
+    if (JoinPath(d, n, path) == 0 && platform::FileExists(path)) {
+        r = db.LoadIndexFile(db.dbf.dir, indexName, dateType);
+    } else {
+        r = db.BuildIndex(field, db.fields[field].sourceWidth + 1);
+        if (r < 0)
+            return Fail(kCliRefused, "field '%s' cannot be indexed%s", db.fields[field].name,
+                        db.ReadOnly() ? " (read-only table)" : "");
+    }
+    if (r > 0) return kCliEngineMessage;
+    if (r < 0) return Fail(kCliRefused, "the index of '%s' cannot be loaded", db.fields[field].name);
+    // The order the table had stays.
+    if (keep > 0 && db.dbf.slots[keep - 1].InUse()) db.dbf.currentIndex = keep;
+    return kCliDone;
+}
+
+int CliApplyQuery(XDataBase& db, const QueryRequest& q) {
+    if (q.Empty()) return kCliDone;
+    if (!db.InMemory() && !db.IsKind(kIsDbf)) return Fail(kCliRefused, "no table open");
+
+    // Conditions by field, in the order given.
+    std::map<int, std::vector<const QueryCondition*>> byField;
+    for (const QueryCondition& w : q.where) {
+        int f = db.FindField(w.field.c_str());
+        if (f < 0) return Fail(kCliUsage, "no field '%s'", w.field);
+        byField[f].push_back(&w);
+    }
+    for (auto& [f, list] : byField) {
+        FieldDef& fd = db.fields[f];
+        const uint16_t type = TestedType(db, f);
+        if (type == 0) return Fail(kCliUsage, "field '%s' cannot be queried (it cannot be indexed)", fd.name);
+        if (list.size() > 2) return Fail(kCliUsage, "more than two conditions on '%s'", fd.name);
+        if (IsTextType(type)) {
+            const QueryCondition& w = *list[0];
+            if (list.size() > 1) return Fail(kCliUsage, "one text condition per field ('%s')", fd.name);
+            if (w.op != "begins" && w.op != "contains")
+                return Fail(kCliUsage, "'%s' is a text field: use begins or contains", fd.name);
+            if (w.value.size() > sizeof fd.queryText - 1)
+                return Fail(kCliUsage, "the text for '%s' is longer than 31 characters", fd.name);
+            std::memset(fd.queryText, 0, sizeof fd.queryText);
+            std::memcpy(fd.queryText, w.value.data(), w.value.size());
+            if (w.op == "contains") {
+                // Values are lower-cased for a substring match: so is the text.
+                for (char* p = fd.queryText; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+                fd.queryOptions = kQueryContains;
+            } else {
+                fd.queryOptions = kQueryBegins;
+            }
+        } else {
+            uint32_t options = 0;
+            double numbers[2] = {0, 0};
+            for (size_t k = 0; k < list.size(); ++k) {
+                const QueryCondition& w = *list[k];
+                if (w.op == "begins" || w.op == "contains")
+                    return Fail(kCliUsage, "'%s' is not a text field: use <=, = or >=", fd.name);
+                if (!NumberOfValue(type, w.value, &numbers[k]))
+                    return Fail(kCliUsage, IsDateType(type) ? "'%s' is not a date (year/month/day) for '%s'"
+                                                            : "'%s' is not a number for '%s'",
+                                w.value, fd.name);
+                uint32_t bit = w.op == "<=" ? kQueryLe1 : w.op == "=" ? kQueryEq1 : kQueryGe1;
+                options |= k == 0 ? bit : bit << 4;
+            }
+            if (list.size() == 2 && options != (kQueryGe1 | kQueryLe2) && options != (kQueryLe1 | kQueryGe2))
+                return Fail(kCliUsage,
+                            "two conditions on '%s' must be >= and <= (inside a range) or <= and >= (outside it)",
+                            fd.name);
+            fd.queryOptions = options;
+            fd.number1 = numbers[0];
+            fd.number2 = numbers[1];
+        }
+        if (q.negate) fd.queryOptions |= kQueryNot;
+    }
+
+    if (db.IsKind(kIsDbf)) {
+        for (auto& [f, list] : byField) {
+            int status = CliEnsureIndex(db, f, q.dateType);
+            if (status != kCliDone) return status;
+        }
+        // The deleted filters alone still need an order to work on.
+        if (!db.IsKind(kIsIndexed)) {
+            int status = kCliRefused;
+            for (int f = 0; f < db.dbf.fieldCount && status != kCliDone; ++f)
+                if (TestedType(db, f) != 0) {
+                    status = CliEnsureIndex(db, f, q.dateType);
+                    if (status == kCliEngineMessage) return status;
+                }
+            if (status != kCliDone) return Fail(kCliRefused, "the table has no field that can be indexed");
+        }
+        if (db.dbf.currentIndex == 0 || !db.CurrentSlot()) {
+            for (int f = 0; f <= db.dbf.fieldCount; ++f)
+                if (db.dbf.slots[f].InUse()) {
+                    db.dbf.currentIndex = static_cast<int16_t>(f + 1);
+                    break;
+                }
+        }
+    }
+    if (q.deletedOnly) db.flags |= kShowDeletedOnly;
+    if (q.notDeleted) db.flags |= kShowNotDeleted;
+    int16_t r = db.RunQuery();
+    if (r > 0) return kCliEngineMessage;
+    if (r < 0) return Fail(kCliRefused, "the table cannot be queried (it needs at least 2 records)");
+    if (q.invert && db.InvertQuery() != 0) return Fail(kCliRefused, "no query to invert");
+    return CliMessageShown() ? kCliEngineMessage : kCliDone;
+}

@@ -1,0 +1,50 @@
+// Fixups: global repairs of a table. Each entry names one field, one of thirteen commands, an
+// "IF" value for the comparing commands and a new value for the Change commands.
+#pragma once
+
+#include <cstdint>
+
+class XDataBase;
+
+enum FixupCommand : int16_t {
+    kFixNone = 0,
+    kFixChangeTo = 1,
+    kFixChangeToIf = 2,
+    kFixChangeToIfBlank = 3,
+    kFixChangeToIfNot = 4,
+    kFixDeleteIf = 5,
+    kFixDeleteIfBlank = 6,
+    kFixDeleteIfNot = 7,
+    kFixFormatPhone = 8,
+    kFixLowerCase = 9,
+    kFixProperCase = 10,
+    kFixRemovePunctuation = 11,
+    kFixUpperCase = 12,
+};
+constexpr int kFixupCommands = 13;
+
+// One entry of the fixup list (the list holds one per field, in field order).
+struct FixupEntry {
+    int16_t command = kFixNone;
+    int16_t field = 0;       // 0-based field number
+    char ifValue[64] = {};   // at most 63 characters
+    char newValue[64] = {};  // at most 63 characters
+};
+
+// What one record needs after its fixups.
+enum FixupOutcome { kFixupNothing = 0, kFixupChange = 1, kFixupDelete = 2 };
+
+// The command's name as the fixup dialog lists it ("None", "Change To", ...); "" when unknown.
+const char* FixupCommandName(int command);
+// The command of a name (compared without regard to case), -1 when unknown.
+int FixupCommandByName(const char* name);
+
+// Applies the entries to the table's working record; answers the outcome. A delete ends the
+// record's processing (later entries are not applied).
+FixupOutcome FixupRecord(XDataBase& db, const FixupEntry* list, int count);
+
+// The text rules of the Character commands, on a NUL-terminated text; `width` is the field's
+// width in the working record (declared length + 1). True when the text changed.
+bool FixupProperCase(char* text);
+bool FixupFormatPhone(char* text, int width);
+bool FixupRemovePunctuation(char* text);

@@ -1,0 +1,141 @@
+// Finding duplicates: the composite key, the unique-marking walk, deleted and already hidden
+// records, and leaving the view.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dbf_fixture.h"
+#include "engine/query.h"
+#include "engine/xdatabase.h"
+
+using fixture::BoxRecorder;
+using fixture::DbfBytes;
+using fixture::Field;
+using fixture::Row;
+using fixture::TempDir;
+
+namespace {
+
+class DupesTest : public ::testing::Test {
+  protected:
+    TempDir tmp;
+    BoxRecorder boxes;
+    XDataBase db;
+
+    void Open(const std::vector<Row>& rows) {
+        std::vector<Field> f = {{"NAME", 'C', 10}, {"CITY", 'C', 40}, {"BORN", 'D', 8}, {"OK", 'L', 1}, {"N", 'N', 4}};
+        fixture::WriteFile(tmp.file("D.DBF"), DbfBytes(f, rows));
+        ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "D.DBF", kDateLong, 0, true, false), 0);
+        ASSERT_EQ(db.BuildIndex(0, 11), 0);
+    }
+    void Choose(std::vector<int16_t> fields) {
+        std::memset(db.dupFields, 0, sizeof db.dupFields);
+        for (size_t i = 0; i < fields.size(); ++i) db.dupFields[i] = fields[i];
+    }
+    // Record numbers (1-based) in the current order.
+    std::vector<int> Shown() {
+        std::vector<int> out;
+        for (int16_t r = db.Navigate(kNavFirst); r == 0; r = db.Navigate(kNavNext)) out.push_back(db.dbf.currentRecord + 1);
+        return out;
+    }
+};
+
+TEST_F(DupesTest, OneCharacterFieldShowsTheRepeatedNames) {
+    Open({{{"A"}}, {{"B"}}, {{"C"}}, {{"b"}}});
+    Choose({1});
+    ASSERT_EQ(db.FindDuplicates(), 0);
+    EXPECT_EQ(Shown(), (std::vector<int>{2, 4})) << "B and b, case ignored";
+    EXPECT_EQ(db.MatchCount(), 2);
+    EXPECT_TRUE(db.flags & kDuplicatesView);
+    EXPECT_EQ(db.dbf.currentIndex, db.dbf.fieldCount + 1);
+    const IndexHeader& h = db.dbf.slots[db.dbf.fieldCount].header;
+    EXPECT_EQ(h.keyType, kCharacter);
+    EXPECT_EQ(h.keyWidth, 11);
+    EXPECT_EQ(h.slot, db.dbf.fieldCount);
+    // The other orders show the same records.
+    ASSERT_EQ(db.CycleIndex(1), 1);
+    EXPECT_EQ(Shown(), (std::vector<int>{2, 4}));
+    // No new records while the view lasts.
+    EXPECT_EQ(db.PrepareNewRecord(), 0);
+    EXPECT_EQ(db.dbf.currentIndex, 1);
+    db.dbf.currentIndex = static_cast<int16_t>(db.dbf.fieldCount + 1);
+    EXPECT_EQ(db.WriteRecord(kWriteAppend), -1);
+
+    ASSERT_EQ(db.ClearQuery(), 0);
+    EXPECT_FALSE(db.flags & kDuplicatesView);
+    EXPECT_FALSE(db.dbf.slots[db.dbf.fieldCount].InUse());
+    EXPECT_EQ(db.dbf.currentIndex, 1);
+    EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 4, 3}));
+    EXPECT_EQ(db.dupFields[0], 0);
+}
+
+TEST_F(DupesTest, CompositeKeysDeletedRecordsAndUniqueEnds) {
+    Open({
+        {{"Ann", "Rome", "19900101", "T", "   1"}},
+        {{"Bob", "Oslo", "        ", "F", "   2"}},
+        {{" ann", "ROME  ", "19900101", "F", "   1"}},  // Ann Rome again: spaces and case ignored
+        {{"Ann", "Oslo", "19900102", "T", "   3"}},
+        {{"Bob", "Oslo", "        ", "T", "   2"}, true},  // deleted: its twin stays unique
+        {{"Cy", "Paris", "        ", "F", "  12"}},
+        {{"Cy", "Paris", "        ", "F", "  12"}},
+        {{"Zed", "Wien", "19991231", "F", "   9"}},
+    });
+    Choose({1, 2});
+    ASSERT_EQ(db.FindDuplicates(), 0);
+    EXPECT_EQ(Shown(), (std::vector<int>{1, 3, 6, 7}));
+    EXPECT_EQ(db.dbf.slots[db.dbf.fieldCount].header.keyWidth, 1 + 10 + 32) << "pieces of at most 32";
+
+    // Empty dates form a piece of their own; a Logical field adds nothing, and the fields
+    // after it still count.
+    // Each run starts from the records the view before left (as queries do): cleared first.
+    ASSERT_EQ(db.ClearQuery(), 0);
+    Choose({3});
+    ASSERT_EQ(db.FindDuplicates(), 0);
+    EXPECT_EQ(Shown(), (std::vector<int>{2, 6, 7, 1, 3})) << "three empty dates (a fourth deleted), two 1990/01/01";
+    ASSERT_EQ(db.ClearQuery(), 0);
+    Choose({4, 1, 2});
+    ASSERT_EQ(db.FindDuplicates(), 0);
+    EXPECT_EQ(Shown(), (std::vector<int>{1, 3, 6, 7}));
+    ASSERT_EQ(db.ClearQuery(), 0);
+    Choose({5, 1});
+    ASSERT_EQ(db.FindDuplicates(), 0);
+    EXPECT_EQ(Shown(), (std::vector<int>{1, 3, 6, 7}));
+
+    // The last record of the sorted list is unique too, and invert shows the uniques.
+    ASSERT_EQ(db.InvertQuery(), 0);
+    EXPECT_EQ(Shown(), (std::vector<int>{2, 5, 4, 8}));
+}
+
+TEST_F(DupesTest, RecordsHiddenByAQueryTakeNoPart) {
+    Open({{{"A", "x"}}, {{"B", "x"}}, {{"B", "y"}}, {{"C", "x"}}, {{"C", "x"}}});
+    ASSERT_EQ(db.BuildIndex(1, 11), 0);
+    db.fields[1].queryOptions = kQueryBegins;
+    std::strcpy(db.fields[1].queryText, "x");
+    ASSERT_EQ(db.RunQuery(), 0);
+    Choose({1});
+    ASSERT_EQ(db.FindDuplicates(), 0);
+    EXPECT_EQ(Shown(), (std::vector<int>{4, 5})) << "the hidden B (y) does not pair with the visible one";
+    ASSERT_EQ(db.ClearQuery(), 0);
+    EXPECT_EQ(db.MatchCount(), 5);
+}
+
+TEST_F(DupesTest, Refusals) {
+    Open({{{"A"}}, {{"A"}}});
+    EXPECT_EQ(db.FindDuplicates(), -1) << "no field chosen";
+    Choose({9});
+    EXPECT_EQ(db.FindDuplicates(), -1) << "no such field";
+    XDataBase plain;
+    ASSERT_EQ(plain.OpenTable(tmp.path().c_str(), "D.DBF", kDateLong, 0, true, false), 0);
+    plain.dupFields[0] = 1;
+    EXPECT_EQ(plain.FindDuplicates(), -1) << "not indexed";
+    // The dBase file gone: message 1.
+    Choose({1});
+    std::remove(tmp.file("D.DBF").c_str());
+    EXPECT_EQ(db.FindDuplicates(), 1);
+    EXPECT_NE(boxes.last().find("Can't 'Open' File [ D.DBF ]"), std::string::npos) << boxes.last();
+    EXPECT_FALSE(db.dbf.slots[db.dbf.fieldCount].InUse());
+}
+
+}  // namespace
