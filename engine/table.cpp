@@ -208,6 +208,8 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
             return WriteDbfRecord(recordCount, handle);
         case kWriteUpdate: {
             if (recordCount <= 0) return -1;
+            // Another program may have changed the record since it was read.
+            if (int16_t changed = RecordUnchanged(handle)) return changed;
             // An edit keeps the record's deleted mark; only undelete removes it.
             uint8_t mark = dbf.raw[0];
             WorkingToRaw();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/messages.h"
+#include "engine/safewrite.h"
 #include "engine/xdatabase.h"
 #include "util/csvsplit.h"
 #include "util/paths.h"
@@ -245,29 +246,42 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
 int16_t XDataBase::WriteXdb() {
     if (!IsKind(kIsIndexed) || !dbf.slots) return -1;
     std::string name = BaseOf(dbf.name) + ".XDB";
-    char path[kMaxPath];
-    FILE* f = OpenTextIn(dbf.dir, name.c_str(), "w", path);
-    if (!f) {
+    std::string text = "[XDataBase]\n\n";
+    char line[1024];
+    std::snprintf(line, sizeof line, "dBase=\"%s\"\n\n", dbf.name);
+    text += line;
+    for (int i = 0; i < dbf.fieldCount; ++i)
+        if (dbf.slots[i].InUse()) {
+            std::snprintf(line, sizeof line, "Index=\"%s\",\"%s\"\n", fields[i].name, dbf.slots[i].file);
+            text += line;
+        }
+    text += "\n";
+    std::snprintf(line, sizeof line, "Index_Width=\"%d\"\n\n", indexWidth);
+    text += line;
+    if (uniqueField > 0 && uniqueField <= fieldCount) {
+        std::snprintf(line, sizeof line, "Unique_Field=\"%s\",\"%ld\"\n\n", fields[uniqueField - 1].name, static_cast<long>(nextUnique));
+        text += line;
+    }
+    for (int i = 0; i < dbf.fieldCount; ++i) {
+        const IndexSlot& s = dbf.slots[i];
+        if (s.related && s.relField > 0 && s.relField <= s.related->fieldCount) {
+            std::snprintf(line, sizeof line, "Relation=\"%s\",\"%s\",\"%s\"\n", fields[i].name,
+                          s.related->fields[s.relField - 1].name, s.relXdb);
+            text += line;
+        }
+    }
+    text += "\n";
+    // Other programs read this file (the unique number): it is replaced whole, never seen half
+    // written.
+    char path[kMaxPath], d[kMaxPath], n[kMaxPath];
+    StrCopyN(d, dbf.dir, kMaxPath - 1);
+    StrCopyN(n, name.c_str(), kMaxPath - 1);
+    ReplacingFile out;
+    if (JoinPath(d, n, path) != 0 || !out.Open(platform::ResolvePath(path).c_str(), 0)) {
         EngineFileMessage(kMsgCantOpen, name.c_str());
         return 1;
     }
-    std::fprintf(f, "[XDataBase]\n\n");
-    std::fprintf(f, "dBase=\"%s\"\n\n", dbf.name);
-    for (int i = 0; i < dbf.fieldCount; ++i)
-        if (dbf.slots[i].InUse()) std::fprintf(f, "Index=\"%s\",\"%s\"\n", fields[i].name, dbf.slots[i].file);
-    std::fprintf(f, "\n");
-    std::fprintf(f, "Index_Width=\"%d\"\n\n", indexWidth);
-    if (uniqueField > 0 && uniqueField <= fieldCount)
-        std::fprintf(f, "Unique_Field=\"%s\",\"%ld\"\n\n", fields[uniqueField - 1].name, static_cast<long>(nextUnique));
-    for (int i = 0; i < dbf.fieldCount; ++i) {
-        const IndexSlot& s = dbf.slots[i];
-        if (s.related && s.relField > 0 && s.relField <= s.related->fieldCount)
-            std::fprintf(f, "Relation=\"%s\",\"%s\",\"%s\"\n", fields[i].name, s.related->fields[s.relField - 1].name, s.relXdb);
-    }
-    std::fprintf(f, "\n");
-    bool ok = std::ferror(f) == 0;
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) {
+    if (!out.Write(text.data(), text.size()) || !out.Commit()) {
         EngineFileMessage(kMsgWriteError, name.c_str());
         return 1;
     }

@@ -353,7 +353,15 @@ TEST_F(DbfTest, WritesAreRefusedWhenReadOnlyOrChangedElsewhere) {
     fixture::WriteFile(tmp.file("T.DBF"), bytes);
     EXPECT_EQ(db.WriteRecord(kWriteDelete), -1);
     EXPECT_EQ(boxes.last(), "[11] Record  1  has changed.\n\nUpdate/Delete can't proceed");
+    boxes.boxes.clear();
+    SetFieldValueText(db, 0, 0, "Mine", kOrderYMD);
+    EXPECT_EQ(db.WriteRecord(kWriteUpdate), kMsgRecordChanged);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(FileBytes(), bytes);
+    // Read again, the record can be changed.
+    ASSERT_EQ(db.Navigate(kNavFirst), 0);
+    SetFieldValueText(db, 0, 0, "Mine", kOrderYMD);
+    EXPECT_EQ(db.WriteRecord(kWriteUpdate), 0);
 }
 
 TEST_F(DbfTest, FileInfoText) {
