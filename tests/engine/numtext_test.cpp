@@ -50,5 +50,8 @@ TEST(NumText, MatchesTheCLibraryOnRandomValues) {
         EXPECT_STREQ(mine, theirs);
     }
     EXPECT_STREQ((FixedToText(-0.001, 2, mine, sizeof mine), mine), "-0.00");
-    EXPECT_STREQ((FixedToText(1e300, 2, mine, sizeof mine), mine), (std::snprintf(theirs, sizeof theirs, "%.2f", 1e300), theirs));
+    char hugeMine[400], hugeTheirs[400];
+    FixedToText(1e300, 2, hugeMine, sizeof hugeMine);
+    std::snprintf(hugeTheirs, sizeof hugeTheirs, "%.2f", 1e300);
+    EXPECT_STREQ(hugeMine, hugeTheirs);
 }
