@@ -7,7 +7,7 @@
 
 #include "cli/codepage.h"
 #include "cli/command.h"
-#include "cli/index_option.h"
+#include "cli/query_option.h"
 #include "engine/keys.h"
 #include "engine/query.h"
 
@@ -44,7 +44,12 @@ int RunFind(CliContext& c) {
         return kCliUsage;
     }
     if (!db.InMemory()) {
-        if ((status = CliApplyIndex(db, field, c)) != kCliDone) return status;
+        if (!db.IsKind(kIsDbf)) return kCliRefused;
+        if ((status = CliEnsureIndex(db, f, c.dateType)) != kCliDone) return status;
+        // The search runs in this field's order.
+        db.dbf.currentIndex = static_cast<int16_t>(f + 1);
+        db.dbf.slots[f].cursor = db.dbf.slots[f].keys;
+        db.Navigate(kNavFirst);
     }
     if (haveAt) {
         // Start from the record with this number.

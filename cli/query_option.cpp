@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <strings.h>
 
 #include "engine/keys.h"
 #include "engine/query.h"
@@ -46,6 +47,21 @@ bool NumberOfValue(uint16_t type, const std::string& text, double* out) {
     *out = std::strtod(s, &end);
     while (end && *end == ' ') ++end;
     return end && end != s && *end == 0;
+}
+
+// Whether an index file's header still covers the table (same name and record count); one
+// left from before records were appended is built again rather than refused.
+bool IndexFileFits(const XDataBase& db, const char* path) {
+    FILE* f = platform::OpenFile(path, "rb");
+    if (!f) return false;
+    IndexHeader h;
+    const bool read = std::fread(&h, 1, sizeof h, f) == sizeof h;
+    std::fclose(f);
+    if (!read) return false;
+    char stored[16];
+    std::memcpy(stored, h.dbfName, 15);
+    stored[15] = 0;
+    return std::memcmp(h.magic, "XB32", 4) == 0 && strcasecmp(stored, db.dbf.name) == 0 && h.records == db.recordCount;
 }
 
 }  // namespace
@@ -91,7 +107,7 @@ int CliEnsureIndex(XDataBase& db, int field, int dateType) {
     StrCopyN(d, db.dbf.dir, kMaxPath - 1);
     StrCopyN(n, indexName, kMaxPath - 1);
     int16_t r;
-    if (JoinPath(d, n, path) == 0 && platform::FileExists(path)) {
+    if (JoinPath(d, n, path) == 0 && platform::FileExists(path) && (db.ReadOnly() || IndexFileFits(db, path))) {
         r = db.LoadIndexFile(db.dbf.dir, indexName, dateType);
     } else {
         r = db.BuildIndex(field, db.fields[field].sourceWidth + 1);

@@ -68,6 +68,12 @@ TEST_F(QueryCliTest, QueryWorksOnDescriptorsAndInMemoryTables) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, Count(2) + "2\t \tBob\tBoston\t10.00\n10\t \tBob\tMiami\t20.00\n");
 
+    // After an append the index files left by the query no longer cover the table: built again.
+    ASSERT_EQ(Run({"append", table, "NAME=Bo", "AMOUNT=1"}).status, 0);
+    r = Run({"query", table, "--where", "NAME", "begins", "b"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Count(3));
+
     fixture::WriteFile(tmp.file("P.CSV"), "NAME,AMOUNT\n\"Smith, J\",5\nLee,7\nSmythe,9\n");
     r = Run({"query", tmp.file("P.CSV"), "--where", "NAME", "contains", "m", "--where", "AMOUNT", ">=", "6", "--dump"});
     ASSERT_EQ(r.status, 0) << r.err;

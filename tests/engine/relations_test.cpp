@@ -132,6 +132,8 @@ TEST_F(RelationsTest, NewRecordsAndTheirRelatedRecordsShareTheNumber) {
 }
 
 TEST_F(RelationsTest, ANewRecordLinkingToAnExistingRelatedRecordAddsNoSecondOne) {
+    // Without a unique field the link is typed in.
+    db.uniqueField = 0;
     ASSERT_EQ(db.PrepareNewRecord(), 0);
     SetFieldValueText(db, 0, 0, "2", kOrderYMD);
     SetFieldValueText(db, 1, 0, "Bob II", kOrderYMD);
