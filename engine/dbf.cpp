@@ -320,8 +320,15 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
     if (record >= 0) lock.Lock(h->file, sizeof(DbfHeader));
     if (append && record >= 0) record = AppendPosition(h->file, record);
     long offset = static_cast<long>(dbf.header.headerLength) + static_cast<long>(record) * len;
+    char path[kMaxPath], d[kMaxPath], n[kMaxPath];
+    StrCopyN(d, dbf.dir, kMaxPath - 1);
+    StrCopyN(n, dbf.name, kMaxPath - 1);
     if (record < 0 || std::fseek(h->file, offset, SEEK_SET) != 0) {
         result = kMsgCorrupted;
+    } else if (JoinPath(d, n, path) != 0 || !IsFileAt(h->file, path)) {
+        // The table was replaced (rebuilt by another program) while this handle was open:
+        // writing would go into the old file and be lost.
+        result = EngineFileMessage(kMsgWriteError, dbf.name);
     } else if (std::fwrite(dbf.raw, 1, static_cast<size_t>(len), h->file) != static_cast<size_t>(len) ||
                std::fflush(h->file) != 0) {
         result = EngineFileMessage(kMsgWriteError, dbf.name);

@@ -149,3 +149,10 @@ void TableLock::Release() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
 }
+
+bool IsFileAt(FILE* file, const char* path) {
+    struct stat open, named;
+    if (!file || fstat(fileno(file), &open) != 0) return false;
+    if (stat(platform::ResolvePath(path).c_str(), &named) != 0) return false;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}

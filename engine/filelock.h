@@ -36,6 +36,10 @@ bool ReadFileAt(FILE* file, long offset, void* data, size_t size);
 // first). False on a short write.
 bool WriteFileAt(FILE* file, long offset, const void* data, size_t size);
 
+// True when the open file is still the file the path names (not one renamed over or removed
+// since it was opened, as a rebuild in another program does).
+bool IsFileAt(FILE* file, const char* path);
+
 // Whole bytes of the file (its size), -1 when unknown.
 long FileSizeOf(FILE* file);
 // Cuts the file to `size` bytes (pending writes flushed first). False on failure.

@@ -338,6 +338,28 @@ TEST_F(DbfTest, AFailedAppendReportsAndLeavesTheHeader) {
     EXPECT_EQ(again.recordCount, 10);
 }
 
+TEST_F(DbfTest, AWriteIntoATableReplacedMeanwhileIsRefused) {
+    ASSERT_EQ(Open(DbfBytes(PeopleFields(), PeopleRows(3))), 0);
+    TableHandle h;
+    ASSERT_TRUE(db.OpenHandle(h, true));
+    // Another program rebuilds the table: a new file takes its name.
+    std::string rebuilt = DbfBytes(PeopleFields(), PeopleRows(2));
+    fixture::WriteFile(tmp.file("NEW.DBF"), rebuilt);
+    ASSERT_EQ(std::rename(tmp.file("NEW.DBF").c_str(), tmp.file("T.DBF").c_str()), 0);
+    db.PrepareNewRecord();
+    SetFieldValueText(db, 0, 0, "Late", kOrderYMD);
+    EXPECT_EQ(db.WriteRecord(kWriteAppend, &h), kMsgWriteError);
+    XDataBase::CloseHandle(h);
+    EXPECT_EQ(FileBytes(), rebuilt);
+    // Without a held handle the record goes into the table as it is now.
+    db.recordCount = 2;
+    db.dbf.header.records = 2;
+    EXPECT_EQ(db.WriteRecord(kWriteAppend), 0);
+    XDataBase again;
+    ASSERT_EQ(again.OpenTable(tmp.path().c_str(), "T.DBF", kDateLong, 0, true, false), 0);
+    EXPECT_EQ(again.recordCount, 3);
+}
+
 TEST_F(DbfTest, WritesAreRefusedWhenReadOnlyOrChangedElsewhere) {
     fixture::WriteFile(tmp.file("T.DBF"), DbfBytes(PeopleFields(), PeopleRows(3)));
     ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "T.DBF", kDateLong, 0, true, true), 0);
