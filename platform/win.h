@@ -7,6 +7,10 @@
 #include "win/messages.h"
 #include "win/kernel.h"
 #include "win/user.h"
+#include "win/controls.h"
+#include "win/menus.h"
+#include "win/dialogs.h"
+#include "win/comdlg.h"
 #if __has_include("win/gdi.h")
 #include "win/gdi.h"
 #endif

@@ -197,3 +197,15 @@ void GetLocalTime(SYSTEMTIME* out) {
 }
 
 void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int MulDiv(int a, int b, int c) {
+    if (c == 0) return -1;
+    long long p = static_cast<long long>(a) * b;
+    long long q = c;
+    bool neg = (p < 0) != (q < 0);
+    unsigned long long ap = p < 0 ? -static_cast<unsigned long long>(p) : p;
+    unsigned long long aq = q < 0 ? -static_cast<unsigned long long>(q) : q;
+    unsigned long long r = (ap + aq / 2) / aq;
+    if (r > 0x7FFFFFFFull + (neg ? 1 : 0)) return -1;
+    return neg ? static_cast<int>(-static_cast<long long>(r)) : static_cast<int>(r);
+}

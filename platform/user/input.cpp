@@ -523,12 +523,7 @@ SHORT KeyStateOf(const BYTE* keys, int vk) {
 }  // namespace
 
 SHORT GetKeyState(int vk) {
-    // Modifier and button state follows the host at once when no message has changed it yet:
-    // programs ask about Shift while handling a click, which the queue may not have carried.
-    if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) {
-        SHORT q = KeyStateOf(g_keys, vk), a = KeyStateOf(g_async, vk);
-        return static_cast<SHORT>((a & 0x8000) | (q & 1) | (a & 1));
-    }
+    // The state as of the message last taken from the queue, as Windows keeps it.
     return KeyStateOf(g_keys, vk);
 }
 

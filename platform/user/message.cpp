@@ -8,6 +8,8 @@
 namespace platform::detail {
 
 void (*g_keyMenuHook)(HWND, WPARAM) = nullptr;
+bool (*g_ncButtonHook)(HWND, int, POINT) = nullptr;
+HMENU (*g_classMenuLoader)(HINSTANCE, uintptr_t, const char*) = nullptr;
 
 namespace {
 
@@ -403,7 +405,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_QUERYENDSESSION: return TRUE;
         case WM_NCLBUTTONDOWN: {
             int hit = static_cast<int>(wParam);
-            HWND top = TopLevelOf(hwnd);
+            if (g_ncButtonHook && (hit == HTMENU || hit == HTHSCROLL || hit == HTVSCROLL) &&
+                g_ncButtonHook(hwnd, hit, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}))
+                return 0;
             switch (hit) {
                 case HTCLOSE: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam); break;
                 case HTMINBUTTON: SendMessageA(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam); break;
@@ -429,10 +433,13 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     break;
                 default: break;
             }
-            (void)top;
             return 0;
         }
         case WM_NCLBUTTONDBLCLK:
+            if (g_ncButtonHook && (wParam == HTHSCROLL || wParam == HTVSCROLL) &&
+                g_ncButtonHook(hwnd, static_cast<int>(wParam),
+                               POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}))
+                return 0;
             if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
                 SendMessageA(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
             return 0;

@@ -146,6 +146,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     MSG local{};
     if (!msg) msg = &local;
+    if (hwnd && !IsWindow(hwnd)) return -1;  // as Windows: an error, not a quit
     for (;;) {
         if (PeekMessageA(msg, hwnd, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
         WaitMessage();

@@ -335,8 +335,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     } else {
         w->owner = parent ? TopLevelOf(parent) : nullptr;
         w->menu = menu;
-        if (!(style & WS_POPUP)) w->style |= WS_CLIPSIBLINGS;  // overlapped windows always clip siblings
-        if ((style & WS_CAPTION) == WS_CAPTION && !(style & WS_POPUP)) w->style |= WS_CAPTION;
+        // A window without a menu of its own gets its class's menu (loaded by the menu code).
+        if (!menu && g_classMenuLoader && (cls->menuId || !cls->menuName.empty()))
+            w->menu = g_classMenuLoader(cls->wc.hInstance, cls->menuId, cls->menuName.c_str());
+        // An overlapped window always has a caption and clips its siblings, as on Windows.
+        if (!(style & WS_POPUP)) w->style |= WS_CLIPSIBLINGS | WS_CAPTION;
     }
     w->rect = RECT{x, y, x + cx, y + cy};
     w->normalRect = w->rect;
@@ -418,11 +421,15 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         raw->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
         if ((style & (WS_POPUP | WS_DISABLED)) == (WS_POPUP | WS_DISABLED) && cmd == SW_SHOW) cmd = SW_SHOWNA;
         ShowWindow(h, cmd);
-    } else if (style & (WS_MAXIMIZE | WS_MINIMIZE)) {
-        // Sized as asked for, shown later by ShowWindow.
-        raw->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
-        ShowWindow(h, (style & WS_MAXIMIZE) ? SW_MAXIMIZE : SW_MINIMIZE);
-        if (Win(h)) ShowWindow(h, SW_HIDE);
+    } else if (style & WS_MAXIMIZE) {
+        // Hidden but maximised: it takes the maximised size now and shows so when shown.
+        raw->style &= ~WS_MAXIMIZE;
+        MINMAXINFO mm = QueryMinMax(raw);
+        if (!Win(h)) return nullptr;
+        raw->normalRect = raw->rect;
+        raw->style |= WS_MAXIMIZE;
+        SetPos(raw, nullptr, mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxSize.x, mm.ptMaxSize.y,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
     return Win(h) ? h : nullptr;
 }
@@ -754,8 +761,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         SetPos(w, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         if (!(w = Win(hwnd))) return wasVisible;
         if (hadFocus && !top) SetFocus(w->parent);
-        if (wasActive) ActivateOther(hwnd);
-        else if (hadFocus) SetFocus(nullptr);
+        if (wasActive)
+            ActivateOther(hwnd);
+        else if (hadFocus && top)
+            SetFocus(nullptr);
     }
     return wasVisible;
 }

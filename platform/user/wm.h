@@ -46,6 +46,7 @@ struct Window {
     bool active = false;     // top-level: it is the active window (caption drawn active)
     HWND lastFocus = nullptr;  // top-level: the focus to give back on activation
     HFONT font = nullptr;    // WM_SETFONT for windows that keep no font of their own
+    std::shared_ptr<void> scrollBars;  // state of the WS_HSCROLL/WS_VSCROLL bars (controls)
 };
 
 // The live window of a handle, or null (also for windows being freed).
@@ -148,6 +149,11 @@ void SetDisplay(Display* display);
 void BeginTracking(HWND hwnd, int hit);
 // Menus hook in here (menu bar mode for Alt, F10 and Alt+letter); null until menus exist.
 extern void (*g_keyMenuHook)(HWND topLevel, WPARAM key);
+// Clicks on the menu bar and on the window scroll bars (HTMENU, HTHSCROLL, HTVSCROLL); the hook
+// returns true when it handled the click. Null until the controls are installed.
+extern bool (*g_ncButtonHook)(HWND hwnd, int hit, POINT screenPt);
+// Loads the class menu of a new top-level window (resource number or name); null until menus exist.
+extern HMENU (*g_classMenuLoader)(HINSTANCE instance, uintptr_t id, const char* name);
 
 // Characters of keys for TranslateMessage (US layout); 0 when the key makes none.
 unsigned char KeyToChar(int vk, bool shift, bool caps, bool ctrl);

@@ -501,6 +501,9 @@ void StopHost();
 const char* HostName();
 // Writes the screen as a PNG file. False without a host or when the file cannot be written.
 bool SaveScreen(const char* path);
+// Gives the screen a new size: maximised windows follow and everything is drawn again. The sdl
+// host does this when its window is resized.
+bool ResizeScreen(int width, int height);
 // Reads one screen pixel as a COLORREF (tests); CLR_INVALID outside the screen.
 COLORREF ScreenPixel(int x, int y);
 

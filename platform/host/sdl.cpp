@@ -1,0 +1,279 @@
+// The sdl host: the screen in one resizable SDL window; SDL keys, text input and mouse
+// events become the layer's input.
+#include <SDL.h>
+
+#include <cstring>
+#include <map>
+
+#include "../gdi/gdi_internal.h"
+#include "host.h"
+
+namespace platform::host {
+namespace {
+
+int VirtualKey(const SDL_Keysym& k) {
+    SDL_Keycode c = k.sym;
+    if (c >= SDLK_a && c <= SDLK_z) return 'A' + (c - SDLK_a);
+    if (c >= SDLK_0 && c <= SDLK_9) return '0' + (c - SDLK_0);
+    if (c >= SDLK_F1 && c <= SDLK_F12) return VK_F1 + (c - SDLK_F1);
+    switch (c) {
+        case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+        case SDLK_ESCAPE: return VK_ESCAPE;
+        case SDLK_BACKSPACE: return VK_BACK;
+        case SDLK_TAB: return VK_TAB;
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_LEFT: return VK_LEFT;
+        case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_UP: return VK_UP;
+        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_HOME: return VK_HOME;
+        case SDLK_END: return VK_END;
+        case SDLK_PAGEUP: return VK_PRIOR;
+        case SDLK_PAGEDOWN: return VK_NEXT;
+        case SDLK_INSERT: return VK_INSERT;
+        case SDLK_DELETE: return VK_DELETE;
+        case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+        case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+        case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+        case SDLK_CAPSLOCK: return VK_CAPITAL;
+        case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+        case SDLK_SCROLLLOCK: return VK_SCROLL;
+        case SDLK_PAUSE: return VK_PAUSE;
+        case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
+        case SDLK_APPLICATION: return VK_APPS;
+        case SDLK_KP_0: return VK_NUMPAD0;
+        case SDLK_KP_1: return VK_NUMPAD1;
+        case SDLK_KP_2: return VK_NUMPAD2;
+        case SDLK_KP_3: return VK_NUMPAD3;
+        case SDLK_KP_4: return VK_NUMPAD4;
+        case SDLK_KP_5: return VK_NUMPAD5;
+        case SDLK_KP_6: return VK_NUMPAD6;
+        case SDLK_KP_7: return VK_NUMPAD7;
+        case SDLK_KP_8: return VK_NUMPAD8;
+        case SDLK_KP_9: return VK_NUMPAD9;
+        case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+        case SDLK_KP_PLUS: return VK_ADD;
+        case SDLK_KP_MINUS: return VK_SUBTRACT;
+        case SDLK_KP_PERIOD: return VK_DECIMAL;
+        case SDLK_KP_DIVIDE: return VK_DIVIDE;
+        case SDLK_SEMICOLON: return VK_OEM_1;
+        case SDLK_EQUALS: return VK_OEM_PLUS;
+        case SDLK_COMMA: return VK_OEM_COMMA;
+        case SDLK_MINUS: return VK_OEM_MINUS;
+        case SDLK_PERIOD: return VK_OEM_PERIOD;
+        case SDLK_SLASH: return VK_OEM_2;
+        case SDLK_BACKQUOTE: return VK_OEM_3;
+        case SDLK_LEFTBRACKET: return VK_OEM_4;
+        case SDLK_BACKSLASH: return VK_OEM_5;
+        case SDLK_RIGHTBRACKET: return VK_OEM_6;
+        case SDLK_QUOTE: return VK_OEM_7;
+        default: return 0;
+    }
+}
+
+// UTF-8 text input to CP1252 bytes; characters outside the code page become '?'.
+std::string ToCp1252(const char* utf8) {
+    static const uint16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                      0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    std::string out;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p) {
+        uint32_t u;
+        int n;
+        if (*p < 0x80) { u = *p; n = 1; }
+        else if ((*p & 0xE0) == 0xC0) { u = *p & 0x1F; n = 2; }
+        else if ((*p & 0xF0) == 0xE0) { u = *p & 0x0F; n = 3; }
+        else { u = *p & 0x07; n = 4; }
+        for (int i = 1; i < n; ++i) {
+            if ((p[i] & 0xC0) != 0x80) { n = i; u = '?'; break; }
+            u = (u << 6) | (p[i] & 0x3F);
+        }
+        p += n;
+        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
+            out += static_cast<char>(u);
+            continue;
+        }
+        char c = '?';
+        for (int i = 0; i < 32; ++i)
+            if (high[i] && high[i] == u) c = static_cast<char>(0x80 + i);
+        out += c;
+    }
+    return out;
+}
+
+class Sdl : public Host {
+public:
+    SDL_Window* window = nullptr;
+    bool pending = false;
+    RECT pendingRect{};
+    Uint32 lastPresent = 0;
+    std::map<int, SDL_Cursor*> cursors;
+
+    ~Sdl() override {
+        for (auto& c : cursors) SDL_FreeCursor(c.second);
+        if (window) SDL_DestroyWindow(window);
+        // The video subsystem stays initialised: quitting it unloads the X libraries, and a
+        // later start in the same process initialises it again cheaply.
+    }
+
+    bool Open(int w, int h) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        window = SDL_CreateWindow("Tabulor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+        if (!window) return false;
+        // The screen is copied into the window's own surface: plain pixels, no GPU needed.
+        if (!SDL_GetWindowSurface(window)) return false;
+        SDL_StartTextInput();
+        platform::SetSeparateTextInput(true);
+        return true;
+    }
+
+    const char* Name() const override { return "sdl"; }
+
+    void Present(const RECT& r) override {
+        if (pending)
+            UnionRect(&pendingRect, &pendingRect, &r);
+        else
+            pendingRect = r;
+        pending = true;
+        // Drawing outside WM_PAINT must show at once, but not faster than the screen refreshes.
+        if (SDL_GetTicks() - lastPresent >= 15) Flush();
+    }
+
+    void Flush() {
+        if (!pending) return;
+        pending = false;
+        auto s = gdi::Screen();
+        SDL_Surface* dst = window ? SDL_GetWindowSurface(window) : nullptr;
+        if (!s || !dst) return;
+        RECT r = IntersectRects(pendingRect, RECT{0, 0, std::min(s->width, dst->w), std::min(s->height, dst->h)});
+        if (RectEmpty(r)) return;
+        s->Flush();
+        // cairo's RGB24 pixels have the layout of SDL's XRGB8888.
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(s->Row(0), s->width, s->height, 32, s->Stride(),
+                                                              SDL_PIXELFORMAT_RGB888);
+        if (!src) return;
+        SDL_Rect sr{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        SDL_Rect dr = sr;
+        SDL_BlitSurface(src, &sr, dst, &dr);
+        SDL_FreeSurface(src);
+        SDL_UpdateWindowSurfaceRects(window, &sr, 1);
+        lastPresent = SDL_GetTicks();
+    }
+
+    void Pump() override {
+        Flush();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Handle(e);
+    }
+
+    void Wait(DWORD ms) override {
+        Flush();
+        int t = ms > 0x7FFFFFFF ? -1 : static_cast<int>(ms);
+        if (t < 0)
+            SDL_WaitEvent(nullptr);
+        else if (t > 0)
+            SDL_WaitEventTimeout(nullptr, t);
+    }
+
+    void SetCursorShape(HCURSOR cursor) override {
+        uintptr_t id = reinterpret_cast<uintptr_t>(cursor);
+        SDL_SystemCursor kind = SDL_SYSTEM_CURSOR_ARROW;
+        switch (id) {
+            case 32513: kind = SDL_SYSTEM_CURSOR_IBEAM; break;
+            case 32514: kind = SDL_SYSTEM_CURSOR_WAIT; break;
+            case 32515: kind = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+            case 32642: kind = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+            case 32643: kind = SDL_SYSTEM_CURSOR_SIZENESW; break;
+            case 32644: kind = SDL_SYSTEM_CURSOR_SIZEWE; break;
+            case 32645: kind = SDL_SYSTEM_CURSOR_SIZENS; break;
+            case 32646: kind = SDL_SYSTEM_CURSOR_SIZEALL; break;
+            case 32648: kind = SDL_SYSTEM_CURSOR_NO; break;
+            default: break;
+        }
+        if (!cursor) {
+            SDL_ShowCursor(SDL_DISABLE);
+            return;
+        }
+        SDL_ShowCursor(SDL_ENABLE);
+        SDL_Cursor*& c = cursors[static_cast<int>(kind)];
+        if (!c) c = SDL_CreateSystemCursor(kind);
+        if (c) SDL_SetCursor(c);
+    }
+
+    void Handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT: {
+                // Closing the screen closes the active window (or every window) as its close box would.
+                HWND target = GetActiveWindow();
+                if (!target) target = GetTopWindow(nullptr);
+                if (target)
+                    PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+                else
+                    PostQuitMessage(0);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    int w = e.window.data1, h = e.window.data2;
+                    if (w > 0 && h > 0) {
+                        ResizeScreen(w, h);
+                        Present(RECT{0, 0, w, h});
+                        Flush();
+                    }
+                } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    int w = 0, h = 0;
+                    SDL_GetWindowSize(window, &w, &h);
+                    Present(RECT{0, 0, w, h});
+                    Flush();
+                }
+                break;
+            case SDL_MOUSEMOTION: {
+                platform::InjectMouseMove(e.motion.x, e.motion.y);
+                // ClipCursor confines the real pointer too.
+                POINT pt;
+                GetCursorPos(&pt);
+                if (pt.x != e.motion.x || pt.y != e.motion.y) SDL_WarpMouseInWindow(window, pt.x, pt.y);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
+                        : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+                if (b < 0) break;
+                platform::InjectMouseMove(e.button.x, e.button.y);
+                platform::InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                HWND f = GetFocus();
+                POINT pt;
+                GetCursorPos(&pt);
+                if (f && e.wheel.y)
+                    PostMessageA(f, WM_MOUSEWHEEL, MAKEWPARAM(0, e.wheel.y * 120), MAKELPARAM(pt.x, pt.y));
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                int vk = VirtualKey(e.key.keysym);
+                if (vk) platform::InjectKey(vk, e.type == SDL_KEYDOWN);
+                break;
+            }
+            case SDL_TEXTINPUT: platform::InjectText(ToCp1252(e.text.text).c_str()); break;
+            default: break;
+        }
+    }
+};
+
+}  // namespace
+
+Host* MakeSdl(int width, int height) {
+    auto* h = new Sdl();
+    if (!h->Open(width, height)) {
+        delete h;
+        return nullptr;
+    }
+    return h;
+}
+
+}  // namespace platform::host

@@ -1,0 +1,233 @@
+// The demo program: driven headless in-process (clicks, keys, timer ticks, pixels and a PNG),
+// and run as a program on the sdl host under Xvfb.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "../../../platform/demo/demo.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Width and height from a PNG file's IHDR chunk; false when it is not a PNG.
+bool PngSize(const std::string& path, int* w, int* h) {
+    std::ifstream f(path, std::ios::binary);
+    unsigned char b[24];
+    if (!f.read(reinterpret_cast<char*>(b), sizeof b)) return false;
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::memcmp(b, sig, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
+    *w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+    *h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
+    return true;
+}
+
+void Pump() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+COLORREF At(HWND h, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(h, &p);
+    return platform::ScreenPixel(p.x, p.y);
+}
+
+class DemoHeadless : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platform::StartHeadlessHost(800, 600));
+        platform::UseTestClock(true);
+    }
+    void TearDown() override {
+        platform::StopHost();
+        platform::UseTestClock(false);
+    }
+};
+
+TEST_F(DemoHeadless, ClicksKeysTicksAndTheScreen) {
+    HINSTANCE inst = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(1));
+    ASSERT_TRUE(demo::Create(inst, 40, 30));
+    Pump();
+    demo::State& s = demo::Current();
+    EXPECT_EQ(At(s.shapes, 70, 50), demo::kBoxColor);
+    EXPECT_EQ(At(s.shapes, 200, 60), demo::kEllipseColor);
+    EXPECT_EQ(At(s.text, 280, 170), demo::kTextBack);
+    EXPECT_EQ(At(s.counter, 35, 125), demo::kEvenClicks);
+    EXPECT_EQ(platform::ScreenPixel(790, 590), GetSysColor(COLOR_BACKGROUND));
+
+    POINT c{300, 150};
+    ClientToScreen(s.counter, &c);
+    platform::InjectClick(c.x, c.y);
+    Pump();
+    EXPECT_EQ(s.clicks, 1);
+    EXPECT_EQ(GetFocus(), s.counter);
+    EXPECT_EQ(At(s.counter, 35, 125), demo::kOddClicks);  // repainted after the click
+
+    platform::InjectKeyPress('H');
+    platform::InjectKey(VK_SHIFT, true);
+    platform::InjectKeyPress('I');
+    platform::InjectKey(VK_SHIFT, false);
+    platform::InjectText("!");
+    Pump();
+    EXPECT_EQ(s.typed, "hI!");
+
+    platform::AdvanceTestClock(demo::kTickMs);
+    Pump();
+    platform::AdvanceTestClock(demo::kTickMs);
+    Pump();
+    EXPECT_EQ(s.ticks, 2);
+
+    fs::path png = fs::temp_directory_path() / ("tabulor_demo_" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(platform::SaveScreen(png.string().c_str()));
+    int w = 0, h = 0;
+    ASSERT_TRUE(PngSize(png.string(), &w, &h));
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    fs::remove(png);
+    EXPECT_FALSE(platform::SaveScreen("/nonexistent-dir/x.png"));
+
+    // Closing the frame ends the program's loop.
+    SendMessageA(s.frame, WM_CLOSE, 0, 0);
+    MSG m;
+    EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
+}
+
+// Runs a program with a time limit; returns its exit status (-1 when killed) and its output.
+int RunBounded(const std::vector<std::string>& args, const std::vector<std::string>& env, int seconds,
+               std::string* out) {
+    int fds[2];
+    if (pipe(fds) != 0) return -2;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    bool done = false;
+    while (!done) {
+        char buf[512];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) out->append(buf, n);
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            done = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            close(fds[0]);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    char buf[512];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out->append(buf, n);
+    close(fds[0]);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string FindXvfb() {
+    const char* path = std::getenv("PATH");
+    std::string p = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= p.size()) {
+        size_t end = p.find(':', start);
+        if (end == std::string::npos) end = p.size();
+        std::string cand = p.substr(start, end - start) + "/Xvfb";
+        if (access(cand.c_str(), X_OK) == 0) return cand;
+        start = end + 1;
+    }
+    return "";
+}
+
+TEST(DemoUnderXvfb, SdlHostShowsTheWindowsAndTakesAScreenshot) {
+    std::string xvfb = FindXvfb();
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t server = fork();
+    if (server == 0) {
+        close(fds[0]);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 2);
+        std::string fd = std::to_string(fds[1]);
+        execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    // Xvfb writes the display number it chose once it is ready.
+    std::string display;
+    pollfd pfd{fds[0], POLLIN, 0};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (display.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        if (poll(&pfd, 1, 200) > 0) {
+            char buf[32];
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            display.append(buf, n);
+        }
+    }
+    close(fds[0]);
+    auto stopServer = [&] {
+        kill(server, SIGTERM);
+        int st;
+        waitpid(server, &st, 0);
+    };
+    if (display.find('\n') == std::string::npos) {
+        stopServer();
+        GTEST_SKIP() << "Xvfb did not start";
+    }
+    display = ":" + display.substr(0, display.find('\n'));
+    fs::path png = fs::temp_directory_path() / ("tabulor_demo_sdl_" + std::to_string(::getpid()) + ".png");
+    std::string out;
+    int rc = RunBounded({PLATFORM_DEMO_PATH, "--screenshot", png.string(), "--quit-after", "1500", "--check"},
+                        {"DISPLAY=" + display, "TABULOR_HOST=sdl", "TABULOR_SCREEN=1024x768"}, 40, &out);
+    stopServer();
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("host sdl"), std::string::npos) << out;
+    EXPECT_NE(out.find("pixels ok"), std::string::npos) << out;
+    int w = 0, h = 0;
+    EXPECT_TRUE(PngSize(png.string(), &w, &h));
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+    fs::remove(png);
+}
+
+TEST(DemoHost, UnknownHostNameIsRefused) {
+    std::string out;
+    int rc = RunBounded({PLATFORM_DEMO_PATH, "--quit-after", "10"}, {"TABULOR_HOST=teletype"}, 20, &out);
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(out.find("Unknown host \"teletype\""), std::string::npos) << out;
+    out.clear();
+    rc = RunBounded({PLATFORM_DEMO_PATH, "--quit-after", "200", "--check"}, {"TABULOR_HOST=headless"}, 20, &out);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("host headless"), std::string::npos) << out;
+}
+
+}  // namespace

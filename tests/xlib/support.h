@@ -1,0 +1,55 @@
+// Helpers of the window-library tests: a headless screen per test, a recording window class
+// and a message pump.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/win.h"
+#include "xlib/window.h"
+
+namespace xltest {
+
+extern const HINSTANCE kInst;
+
+struct Msg {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// A window that records every message its WndProc sees and may refuse to close.
+class RecWin : public XLibWindow {
+public:
+    using XLibWindow::XLibWindow;
+    ~RecWin() override;
+    LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL CanClose() override { return allowClose; }
+    int Count(UINT msg) const;
+    const Msg* Last(UINT msg) const;
+
+    std::vector<Msg> log;
+    BOOL allowClose = TRUE;
+    static int destroyed;
+};
+
+// Dispatches everything pending now.
+void Pump();
+// Advances the test clock and dispatches what became due.
+void Advance(DWORD ms);
+bool QuitPosted();
+POINT ScreenOf(HWND hwnd, int x, int y);
+// The screen pixel at a client point of a window.
+COLORREF PixelAt(HWND hwnd, int x, int y);
+// Closes every object still registered (Status 2, no questions).
+void CloseAll();
+
+class XLibTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+}  // namespace xltest

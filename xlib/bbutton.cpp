@@ -1,0 +1,246 @@
+// XLibBButton: bitmap or text push button, its painting and input rules.
+#include "xlib/bbutton.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "xlib/draw.h"
+#include "xlib/hint.h"
+#include "xlib/resources.h"
+
+XLibBButton::XLibBButton(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height,
+                         uint16_t styleFlags, int upBitmap, int downBitmap)
+    : XLibControl(parent, text, id, x, y, width, height) {
+    const XLibSettings& s = XLibSettingsRecord();
+    StyleFlags = styleFlags;
+    if (const char* hint = XLibStandardHint(id)) {
+        // The standard buttons press and carry a frame; they show their picture unless a
+        // text face alone was asked for.
+        StyleFlags |= XLIB_BS_FRAMED | XLIB_BS_PUSH;
+        if ((StyleFlags & XLIB_BS_BITMAPFACE) || !(StyleFlags & XLIB_BS_TEXTFACE)) {
+            StyleFlags |= XLIB_BS_BITMAPFACE;
+            upBitmap = downBitmap = id - XLIB_ID_OK + XLIB_BMP_OK;
+        }
+        SetButtonHint(hint);
+    }
+    FaceColour = static_cast<int16_t>(s.backColour);
+    TextColour = static_cast<int16_t>(s.textColour);
+    TextFlags = (StyleFlags & XLIB_BS_RIGHT) ? 66 : (StyleFlags & XLIB_BS_CENTRE) ? 34 : 18;
+    Style = WS_CHILD | WS_VISIBLE;
+    if ((StyleFlags & XLIB_BS_PUSH) && !(StyleFlags & XLIB_BS_OWNERDRAW)) Style |= WS_TABSTOP;
+    if ((StyleFlags & XLIB_BS_BITMAPFACE) && Instance) {
+        XLibRegisterResources(Instance);
+        if (!downBitmap) downBitmap = upBitmap;
+        UpBitmap = LoadBitmapA(Instance, MAKEINTRESOURCEA(upBitmap));
+        DownBitmap = downBitmap == upBitmap ? UpBitmap : LoadBitmapA(Instance, MAKEINTRESOURCEA(downBitmap));
+    }
+}
+
+XLibBButton::~XLibBButton() {
+    if (DownBitmap && DownBitmap != UpBitmap) DeleteObject(DownBitmap);
+    if (UpBitmap) DeleteObject(UpBitmap);
+}
+
+void XLibBButton::ClassInfo(WNDCLASSA* wc) {
+    wc->lpszClassName = "XLibBButton";
+    wc->hbrBackground = nullptr;
+}
+
+void XLibBButton::SetButtonText(const char* text) {
+    SetTitle(text);
+    if (Hwnd) InvalidateRect(Hwnd, nullptr, FALSE);
+}
+
+void XLibBButton::SetButtonColours(int faceColour, int textFlags, int textColour) {
+    if (faceColour > 0) FaceColour = static_cast<int16_t>(faceColour);
+    if (textFlags > 0) TextFlags = static_cast<int16_t>(textFlags);
+    if (textColour > 0) TextColour = static_cast<int16_t>(textColour);
+}
+
+void XLibBButton::SetButtonHint(const char* text) {
+    std::snprintf(HintText, sizeof HintText, "%s", text ? text : "");
+}
+
+void XLibBButton::Enable(bool on) {
+    if (on)
+        State &= ~XLIB_ST_DISABLED;
+    else
+        State |= XLIB_ST_DISABLED;
+    if (Hwnd) InvalidateRect(Hwnd, nullptr, FALSE);
+}
+
+void XLibBButton::PaintState(uint16_t state) {
+    State = static_cast<uint16_t>((State & ~(XLIB_ST_UP | XLIB_ST_DOWN)) | state);
+    if (!Hwnd || !IsWindowVisible(Hwnd)) return;
+    HDC hdc = GetDC(Hwnd);
+    if (!hdc) return;
+    Paint(hdc);
+    ReleaseDC(Hwnd, hdc);
+}
+
+void XLibBButton::Paint(HDC hdc) {
+    RECT rc;
+    GetClientRect(Hwnd, &rc);
+    int w = rc.right, h = rc.bottom;
+    bool disabled = State & XLIB_ST_DISABLED;
+    bool down = (State & XLIB_ST_DOWN) && !disabled;
+    bool owner = StyleFlags & XLIB_BS_OWNERDRAW;
+    bool bitmapFace = StyleFlags & XLIB_BS_BITMAPFACE;
+    int n = XLibButtonFrames(hdc, w, h, StyleFlags, down);
+    int saved = SaveDC(hdc);
+    IntersectClipRect(hdc, n, n, w - n, h - n);
+    FillBox(nullptr, hdc, n, n, w - 2 * n, h - 2 * n, disabled && bitmapFace ? XLIB_WHITE : FaceColour);
+    if (!owner) {
+        if (StyleFlags & XLIB_BS_TEXTFACE) {
+            int colour = disabled ? XLIB_GREY : TextColour;
+            BoxText(Hwnd, hdc, n + 2, n, w - 2 * n - 4, h - 2 * n, -1, colour, TextFlags, Title, down ? 1 : 0);
+        } else if (bitmapFace) {
+            HBITMAP bmp = down ? DownBitmap : UpBitmap;
+            if (bmp) {
+                BITMAP bm{};
+                GetObjectA(bmp, sizeof bm, &bm);
+                int at = down && !(StyleFlags & XLIB_BS_FIXED) ? 2 : 0;
+                HDC mem = CreateCompatibleDC(hdc);
+                HGDIOBJ old = SelectObject(mem, bmp);
+                BitBlt(hdc, at, at, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+                SelectObject(mem, old);
+                DeleteDC(mem);
+            }
+            if (disabled) {
+                const XLibSettings& s = XLibSettingsRecord();
+                int oldRop = SetROP2(hdc, s.disabledMode);
+                HGDIOBJ oldPen = SelectObject(hdc, NullPen());
+                HGDIOBJ oldBrush = SelectObject(hdc, Brush(s.disabledColour));
+                Rectangle(hdc, n, n, w - n + 1, h - n + 1);
+                SelectObject(hdc, oldBrush);
+                SelectObject(hdc, oldPen);
+                SetROP2(hdc, oldRop);
+            }
+        }
+    }
+    if (Push() && !owner && !(StyleFlags & XLIB_BS_NOBEVEL))
+        Frame3D(nullptr, hdc, n, n, w - 1 - n, h - 1 - n, down ? XLIB_GREY : XLIB_LTGREY, down ? XLIB_LTGREY : XLIB_GREY);
+    RestoreDC(hdc, saved);
+    if ((Style & WS_TABSTOP) && GetFocus() == Hwnd) FocusRect(nullptr, hdc, 4, 4, w - 4, h - 4);
+    if ((StyleFlags & XLIB_BS_MARKED) && Parent && Parent->Hwnd)
+        Frame3D(Parent->Hwnd, nullptr, X - 1, Y - 1, X + Width, Y + Height, XLIB_BLACK, XLIB_BLACK);
+}
+
+void XLibBButton::ToParent(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (Parent && Parent->Hwnd) SendMessageA(Parent->Hwnd, msg, wParam, lParam);
+}
+
+LRESULT XLibBButton::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg >= XLM_FIRST) {
+        ToParent(msg, wParam, lParam);
+        return 0;
+    }
+    switch (msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            paintDC_ = BeginPaint(hwnd, &ps);
+            Paint(paintDC_);
+            EndPaint(hwnd, &ps);
+            paintDC_ = nullptr;
+            if (StyleFlags & XLIB_BS_OWNERDRAW) ToParent(XLM_BBPAINTED, Id, MAKELPARAM(HwndId(hwnd), WM_PAINT));
+            return 0;
+        }
+        case WM_ERASEBKGND: return 1;
+        case WM_ENABLE:
+            Enable(wParam != 0);
+            return 0;
+    }
+    if (State & XLIB_ST_DISABLED) return DefWindowProcA(hwnd, msg, wParam, lParam);
+
+    switch (msg) {
+        case WM_SETCURSOR:
+            if (HIWORD(lParam) == WM_MOUSEMOVE) OfferHint(this, HintText);
+            break;
+        case WM_LBUTTONDOWN:
+            SetFocus(hwnd);
+            prevCapture_ = SetCapture(hwnd);
+            if (Push()) PaintState(XLIB_ST_DOWN);
+            return 0;
+        case WM_MOUSEMOVE: {
+            SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+            POINT p{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+            RECT rc;
+            GetClientRect(hwnd, &rc);
+            if (!PtInRect(&rc, p) && (State & XLIB_ST_DOWN)) {
+                State |= XLIB_ST_LEFT;
+                PaintState(XLIB_ST_UP);
+                ToParent(XLM_BBLEFT, Id, lParam);
+                return 0;
+            }
+            ToParent(WM_MOUSEMOVE, Id, lParam);
+            return 0;
+        }
+        case WM_LBUTTONUP: {
+            if (GetCapture() == hwnd) {
+                if (prevCapture_ && IsWindow(prevCapture_))
+                    SetCapture(prevCapture_);
+                else
+                    ReleaseCapture();
+            }
+            prevCapture_ = nullptr;
+            LPARAM me = MAKELPARAM(HwndId(hwnd), WM_LBUTTONUP);
+            if (State & XLIB_ST_LEFT) {
+                State &= ~XLIB_ST_LEFT;
+                ToParent(XLM_BBRELEASEDOUT, Id, me);
+                if (!IsWindow(hwnd) || FindObject(hwnd) != this) return 0;
+            }
+            if (Push()) {
+                if (!(State & XLIB_ST_DOWN)) return 0;
+                PaintState(XLIB_ST_UP);
+                ToParent(WM_COMMAND, Id, me);
+            } else {
+                ToParent(WM_COMMAND, Id, -1);
+            }
+            return 0;
+        }
+        case WM_KEYDOWN:
+            if (wParam == VK_SPACE && Push()) {
+                if (State & XLIB_ST_UP) PaintState(XLIB_ST_DOWN);
+                return 0;
+            }
+            ToParent(msg, wParam, lParam);
+            return 0;
+        case WM_KEYUP:
+            if (wParam == VK_SPACE && Push()) {
+                if (State & XLIB_ST_DOWN) {
+                    PaintState(XLIB_ST_UP);
+                    ToParent(WM_COMMAND, Id, MAKELPARAM(HwndId(hwnd), WM_KEYUP));
+                }
+                return 0;
+            }
+            ToParent(msg, wParam, lParam);
+            return 0;
+        case WM_CHAR:
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+        case WM_SYSCHAR:
+        case WM_DEADCHAR:
+        case WM_SYSDEADCHAR:
+        case WM_COMMAND:
+        case WM_HSCROLL:
+        case WM_VSCROLL: ToParent(msg, wParam, lParam); return 0;
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MBUTTONDBLCLK:
+            if (!Push()) ToParent(msg, Id, -1);
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            if (Style & WS_TABSTOP) {
+                RECT rc;
+                GetClientRect(hwnd, &rc);
+                FocusRect(hwnd, nullptr, 4, 4, rc.right - 4, rc.bottom - 4);
+            }
+            return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}

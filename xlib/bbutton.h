@@ -1,0 +1,35 @@
+// XLibBButton: a push button showing a bitmap or a text (the OK, Cancel and Help buttons of
+// every dialog, the tool buttons of the bars).
+#pragma once
+
+#include "xlib/tbutton.h"
+
+class XLibBButton : public XLibControl {
+public:
+    uint16_t State = XLIB_ST_UP;
+    uint16_t StyleFlags = 0;
+    int16_t FaceColour = 0, TextFlags = 0, TextColour = 0;
+    char HintText[200] = {};
+    HBITMAP UpBitmap = nullptr, DownBitmap = nullptr;
+
+    XLibBButton(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height,
+                uint16_t styleFlags, int upBitmap, int downBitmap);
+    ~XLibBButton() override;
+
+    void ClassInfo(WNDCLASSA* wc) override;
+    LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    void SetButtonText(const char* text);
+    void SetButtonColours(int faceColour, int textFlags, int textColour);
+    void SetButtonHint(const char* text);
+    void Enable(bool on);
+
+private:
+    void Paint(HDC hdc);
+    void PaintState(uint16_t state);
+    bool Push() const { return StyleFlags & XLIB_BS_PUSH; }
+    void ToParent(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    HWND prevCapture_ = nullptr;
+    HDC paintDC_ = nullptr;
+};
