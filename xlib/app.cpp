@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "xlib/bridge.h"
 #include "xlib/hint.h"
 #include "xlib/resources.h"
 #include "xlib/window.h"
@@ -40,7 +39,7 @@ int32_t XLibApp::InitApplication() { return 0; }
 int32_t XLibApp::InitInstance() { return 0; }
 
 int16_t XLibApp::LoadAccel(int resourceNumber) {
-    HACCEL table = xlib_bridge::LoadAccelerators(Instance, resourceNumber);
+    HACCEL table = LoadAcceleratorsA(Instance, MAKEINTRESOURCEA(resourceNumber));
     if (!table) return XLIB_ERR_ACCEL;
     Accel = table;
     return 0;
@@ -66,7 +65,7 @@ int XLibApp::Run() {
             if (!GetMessageA(&msg, nullptr, 0, 0)) break;
         }
         if (Accel && MainWindow && MainWindow->Hwnd &&
-            xlib_bridge::TranslateAccelerator(MainWindow->Hwnd, Accel, &msg))
+            TranslateAcceleratorA(MainWindow->Hwnd, Accel, &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "xlib/bridge.h"
 #include "xlib/draw.h"
 #include "xlib/hint.h"
 
@@ -43,7 +42,7 @@ void XLibBase::SetTitle(const char* title) {
 int16_t XLibBase::RegisterWindowClass() {
     WNDCLASSA wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = IsDialog ? xlib_bridge::DefDialog : XLibWindowProc;
+    wc.lpfnWndProc = IsDialog ? DefDlgProcA : XLibWindowProc;
     wc.cbClsExtra = 0;
     wc.cbWndExtra = IsDialog ? 30 : 0;
     wc.hInstance = Instance;
@@ -92,7 +91,7 @@ int16_t XLibBase::Create() {
             }
         }
         XLibSetDialogBeingCreated(this);
-        INT_PTR r = xlib_bridge::RunDialog(Instance, Id, Parent ? Parent->Hwnd : nullptr, XLibDialogProc);
+        INT_PTR r = DialogBoxParamA(Instance, MAKEINTRESOURCEA(Id), Parent ? Parent->Hwnd : nullptr, XLibDialogProc, 0);
         if (XLibDialogBeingCreated() == this) {
             // The dialog never reached WM_INITDIALOG: the object is still here and nobody
             // else will end it.
@@ -167,7 +166,7 @@ int16_t XLibBase::Close() {
 
     bool existed = Hwnd != nullptr;
     if (IsDialog) {
-        if (Hwnd) xlib_bridge::EndModal(Hwnd, Status);
+        if (Hwnd) EndDialog(Hwnd, Status);
     } else if (Hwnd) {
         if (Parent && !(Style & WS_CHILD) && Parent->Hwnd)
             SendMessageA(Parent->Hwnd, XLM_CLOSED, static_cast<WPARAM>(Id), reinterpret_cast<LPARAM>(Hwnd));
@@ -182,10 +181,10 @@ int16_t XLibBase::Close() {
 }
 
 BOOL XLibBase::SetMenu(int menuNumber) {
-    HMENU menu = xlib_bridge::LoadMenuNumber(Instance, menuNumber);
+    HMENU menu = LoadMenuA(Instance, MAKEINTRESOURCEA(menuNumber));
     HMENU old = Hwnd ? GetMenu(Hwnd) : nullptr;
-    BOOL r = xlib_bridge::SetWindowMenu(Hwnd, menu);
-    if (old && old != menu) xlib_bridge::DestroyMenuHandle(old);
+    BOOL r = ::SetMenu(Hwnd, menu);
+    if (old && old != menu) DestroyMenu(old);
     MenuId = static_cast<uint32_t>(menuNumber);
     return r;
 }

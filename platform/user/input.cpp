@@ -20,6 +20,8 @@ HWND g_active = nullptr;
 HWND g_capture = nullptr;
 bool g_separateText = false;
 bool g_focusBeingSet = false;
+// Alt went down and nothing else was pressed since (a release then opens the menu bar).
+bool g_altAlone = false;
 
 struct LastDown {
     UINT msg = 0;
@@ -185,6 +187,21 @@ bool IsMouseMessage(UINT m) {
 
 bool SeparateTextInput() { return g_separateText; }
 
+bool AltPressedAlone() { return g_altAlone; }
+
+MSG AddressKeyInput(const MSG& queued) {
+    MSG m = queued;
+    if (Win(g_focus)) {
+        m.hwnd = g_focus;
+        return m;
+    }
+    // Without a focus window the active window gets the keys, as system keys.
+    m.hwnd = Win(g_active) ? g_active : nullptr;
+    if (m.hwnd && m.message == WM_KEYDOWN) m.message = WM_SYSKEYDOWN;
+    if (m.hwnd && m.message == WM_KEYUP) m.message = WM_SYSKEYUP;
+    return m;
+}
+
 void BeginTracking(HWND hwnd, int hit) {
     Window* w = Win(hwnd);
     if (!w) return;
@@ -208,6 +225,11 @@ bool OnMessageRemoved(MSG& m) {
         int vk = static_cast<int>(m.wParam & 0xFF);
         bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
         if (down) {
+            bool alt = vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU;
+            if (!alt)
+                g_altAlone = false;
+            else if (!(g_keys[vk] & 0x80))
+                g_altAlone = true;  // a first press, not a repeat
             if (!(g_keys[vk] & 0x80)) g_keys[vk] ^= 0x01;
             g_keys[vk] |= 0x80;
         } else {
@@ -218,6 +240,8 @@ bool OnMessageRemoved(MSG& m) {
     if (!IsMouseMessage(msg)) return true;
     bool nc = msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK;
     UINT clientMsg = nc ? msg - WM_NCMOUSEMOVE + WM_MOUSEMOVE : msg;
+    if (clientMsg != WM_MOUSEMOVE && clientMsg != WM_LBUTTONUP && clientMsg != WM_RBUTTONUP && clientMsg != WM_MBUTTONUP)
+        g_altAlone = false;  // a click while Alt is held is not a lone Alt
     switch (clientMsg) {
         case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: g_keys[VK_LBUTTON] |= 0x80; break;
         case WM_LBUTTONUP: g_keys[VK_LBUTTON] &= ~0x80; break;
@@ -370,6 +394,7 @@ void ResetInput() {
     std::memset(g_async, 0, sizeof g_async);
     g_focus = g_active = g_capture = nullptr;
     g_clipOn = false;
+    g_altAlone = false;
     g_lastDown = LastDown{};
     g_track = Tracking{};
     g_caret = Caret{};
@@ -426,15 +451,14 @@ void InjectKey(int vk, bool down) {
         if (vk == side) g_async[VK_MENU] = g_async[vk];
     bool alt = (g_async[VK_MENU] & 0x80) != 0;
     bool ctrl = (g_async[VK_CONTROL] & 0x80) != 0;
-    HWND target = Win(g_focus) ? g_focus : (Win(g_active) ? g_active : nullptr);
-    bool sys = (alt && !ctrl) || vk == VK_F10 || vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU ||
-               (!Win(g_focus) && target);
+    // The window is chosen when the message leaves the queue (AddressKeyInput).
+    bool sys = (alt && !ctrl) || vk == VK_F10 || vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU;
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     LPARAM lParam = 1;
     if (alt) lParam |= 1 << 29;
     if (wasDown) lParam |= 1 << 30;
     if (!down) lParam |= static_cast<LPARAM>(1u << 31);
-    Enqueue(target, msg, static_cast<WPARAM>(vk), lParam);
+    EnqueueKeyInput(msg, static_cast<WPARAM>(vk), lParam);
 }
 
 void InjectKeyPress(int vk) {
@@ -443,8 +467,7 @@ void InjectKeyPress(int vk) {
 }
 
 void InjectChar(unsigned char ch) {
-    HWND target = Win(g_focus) ? g_focus : (Win(g_active) ? g_active : nullptr);
-    Enqueue(target, WM_CHAR, ch, 1);
+    EnqueueKeyInput(WM_CHAR, ch, 1);
 }
 
 void InjectText(const char* text) {

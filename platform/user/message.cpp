@@ -349,8 +349,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_SYSKEYUP:
-            // A lone Alt or F10 opens the menu bar.
-            if ((wParam == VK_MENU || wParam == VK_F10) && g_keyMenuHook) {
+            // A lone Alt or F10 opens the menu bar; Alt released after Alt+key (an accelerator,
+            // a mnemonic) does not.
+            if ((wParam == VK_F10 || (wParam == VK_MENU && AltPressedAlone())) && g_keyMenuHook) {
                 HWND top = TopLevelOf(hwnd);
                 if (top) SendMessageA(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
             }

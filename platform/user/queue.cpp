@@ -7,7 +7,13 @@
 #include "wm.h"
 
 namespace {
-std::deque<MSG> g_queue;
+// A queued message; keyboard input from the host has no window yet: it goes to the window
+// that has the focus when the message is looked at, as on Windows.
+struct Queued {
+    MSG m;
+    bool toFocus = false;
+};
+std::deque<Queued> g_queue;
 UINT g_newSince = 0;  // QS_ bits of messages added since the last status query
 platform::InputPump g_pump = nullptr;
 bool g_inPump = false;
@@ -25,8 +31,6 @@ void SetIdleHandler(void (*handler)()) { g_idle = handler; }
 }  // namespace platform
 
 namespace platform::detail {
-
-std::deque<MSG>& Queue() { return g_queue; }
 
 void PumpInput() {
     if (g_pump && !g_inPump) {
@@ -46,7 +50,8 @@ UINT QueueStatusBit(UINT msg) {
     return QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
 }
 
-void Enqueue(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+void Add(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool toFocus) {
     MSG m{};
     m.hwnd = hwnd;
     m.message = msg;
@@ -55,17 +60,22 @@ void Enqueue(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     m.time = platform::CurrentTime();
     GetCursorPos(&m.pt);
     // Pointer moves are merged, as Windows does: only the latest position waits in the queue.
-    if ((msg == WM_MOUSEMOVE || msg == WM_NCMOUSEMOVE) && !g_queue.empty() && g_queue.back().message == msg &&
-        g_queue.back().hwnd == hwnd) {
-        g_queue.back() = m;
+    if ((msg == WM_MOUSEMOVE || msg == WM_NCMOUSEMOVE) && !g_queue.empty() && g_queue.back().m.message == msg &&
+        g_queue.back().m.hwnd == hwnd && !g_queue.back().toFocus) {
+        g_queue.back().m = m;
     } else {
-        g_queue.push_back(m);
+        g_queue.push_back(Queued{m, toFocus});
     }
     g_newSince |= QueueStatusBit(msg);
 }
+}  // namespace
+
+void Enqueue(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { Add(hwnd, msg, wParam, lParam, false); }
+
+void EnqueueKeyInput(UINT msg, WPARAM wParam, LPARAM lParam) { Add(nullptr, msg, wParam, lParam, true); }
 
 void EnqueueFront(const MSG& m) {
-    g_queue.push_front(m);
+    g_queue.push_front(Queued{m, false});
     g_newSince |= QueueStatusBit(m.message);
 }
 
@@ -101,11 +111,11 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     RunInternalTimers();
     bool remove = (removeFlags & PM_REMOVE) != 0;
     for (auto it = g_queue.begin(); it != g_queue.end();) {
-        if (!MatchesFilter(*it, hwnd, filterMin, filterMax)) {
+        MSG m = it->toFocus ? AddressKeyInput(it->m) : it->m;
+        if (!MatchesFilter(m, hwnd, filterMin, filterMax)) {
             ++it;
             continue;
         }
-        MSG m = *it;
         g_newSince = 0;
         if (remove) {
             g_queue.erase(it);
@@ -185,7 +195,7 @@ BOOL WaitMessage() {
 DWORD GetQueueStatus(UINT flags) {
     PumpInput();
     UINT present = 0;
-    for (const MSG& m : g_queue) present |= QueueStatusBit(m.message);
+    for (const Queued& q : g_queue) present |= QueueStatusBit(q.m.message);
     if (NextWindowToPaint(nullptr)) present |= QS_PAINT;
     MSG t{};
     if (DueTimer(nullptr, &t, false)) present |= QS_TIMER;

@@ -102,6 +102,8 @@ bool OnMessageRemoved(MSG& msg);
 DWORD NextTimerDue();
 bool TestClockOn();
 bool SeparateTextInput();
+// True when the last key pressed was Alt, alone (no other key or button since it went down).
+bool AltPressedAlone();
 bool DueTimer(HWND filter, MSG* out, bool remove);
 void RunInternalTimers();
 void CaretPaintHide(HWND hwnd);

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "xlib/bridge.h"
+#include "platform/win.h"
 #include "xlib/resources.h"
 
 namespace {
@@ -99,6 +99,6 @@ void XLibRegisterResources(HINSTANCE instance) {
         tpl.cx = 200;
         tpl.cy = 100;
         tpl.className = "XLibDialog";
-        xlib_bridge::RegisterDialog(instance, 12001, tpl);
+        platform::RegisterDialogTemplate(instance, 12001, tpl);
     }
 }

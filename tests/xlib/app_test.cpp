@@ -4,7 +4,6 @@
 
 #include "support.h"
 #include "xlib/app.h"
-#include "xlib/bridge.h"
 #include "xlib/draw.h"
 #include "xlib/resources.h"
 
@@ -172,7 +171,6 @@ public:
 };
 
 TEST_F(AppTest, AcceleratorReachesMainWindowFromAModelessChild) {
-    if (!xlib_bridge::HaveAccelerators()) GTEST_SKIP() << "accelerators are not in the windowing layer yet";
     g_accelCommands = 0;
     EXPECT_EQ((new AccelApp())->Run(), 0);
     EXPECT_EQ(g_accelCommands, 1);

@@ -1,7 +1,6 @@
 // Dialogs on resource 12001: frames, OK/Cancel routing, Enter in an edit, Alt+Esc.
 #include "support.h"
 #include "xlib/bbutton.h"
-#include "xlib/bridge.h"
 #include "xlib/dialog.h"
 #include "xlib/registry.h"
 #include "xlib/resources.h"
@@ -44,42 +43,49 @@ public:
             Close();
             return 0;
         }
-        if (msg == WM_COMMAND) {
+        // Only the accept and cancel commands count: the edit's own notifications
+        // (EN_SETFOCUS, EN_CHANGE, ...) arrive as WM_COMMAND too.
+        if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
             lastCommandHwnd = hwnd;
+            lastCommandFromEdit = edit && hwnd == edit->Hwnd;
             ++ownCommands;
         }
         return 0;
     }
     XLibBase* edit = nullptr;
     static HWND lastCommandHwnd;
+    static bool lastCommandFromEdit;
     static int ownCommands;
 
 private:
     std::vector<std::pair<int, bool>> keys_;
 };
 HWND KeyDialog::lastCommandHwnd = nullptr;
+bool KeyDialog::lastCommandFromEdit = false;
 int KeyDialog::ownCommands = 0;
 
 class DialogTest : public XLibTest {
 protected:
     void SetUp() override {
         XLibTest::SetUp();
-        if (!xlib_bridge::HaveDialogs()) GTEST_SKIP() << "dialogs are not in the windowing layer yet";
         XLibRegisterResources(kInst);
         main = new RecWin(kInst, nullptr, "main");
         ASSERT_EQ(main->Create(), 0);
         KeyDialog::ownCommands = 0;
+        KeyDialog::lastCommandFromEdit = false;
     }
     RecWin* main = nullptr;
 };
 
 TEST_F(DialogTest, EnterInAnEditAcceptsUnlessATableControlExists) {
-    EXPECT_EQ((new KeyDialog(main, {{VK_RETURN, true}, {VK_RETURN, false}}, true))->Create(), 1);
-    EXPECT_EQ(KeyDialog::ownCommands, 0);
+    EXPECT_EQ((new KeyDialog(main, {{VK_RETURN, true}, {VK_RETURN, false}}, true))->Create(), 1)
+        << "Enter in the edit closes the dialog as accepted";
+    EXPECT_EQ(KeyDialog::ownCommands, 0) << "the library handled the OK command itself";
     XLibSettingsRecord().flags |= XLIB_FLAG_TABLEEDIT;
-    EXPECT_EQ((new KeyDialog(main, {{VK_RETURN, true}, {VK_RETURN, false}}, true))->Create(), 3)
-        << "the command went to the dialog, which stayed open until its time limit";
+    auto* d = new KeyDialog(main, {{VK_RETURN, true}, {VK_RETURN, false}}, true);
+    EXPECT_EQ(d->Create(), 3) << "the command went to the dialog, which stayed open until its time limit";
     EXPECT_EQ(KeyDialog::ownCommands, 1);
+    EXPECT_TRUE(KeyDialog::lastCommandFromEdit) << "the command names the focus window, the edit";
     XLibSettingsRecord().flags &= ~XLIB_FLAG_TABLEEDIT;
 }
 

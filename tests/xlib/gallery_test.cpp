@@ -7,8 +7,8 @@
 
 #include "../../xlib/gallery/gallery.h"
 #include "support.h"
-#include "xlib/bridge.h"
 #include "xlib/hint.h"
+#include "xlib/registry.h"
 
 using namespace xltest;
 
@@ -70,6 +70,78 @@ TEST_F(GalleryTest, HeadlessScreenShowsBarsButtonsAndHints) {
 #endif
     w->Status = 2;
     w->Close();  // not the main window of an application here, so Close deletes it
+}
+
+int CountColour(HWND hwnd, int width, int height, COLORREF c) {
+    int n = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) n += PixelAt(hwnd, x, y) == c;
+    return n;
+}
+
+TEST_F(GalleryTest, DialogShowsStandardButtonsFramesAndHints) {
+    platform::StopHost();
+    ASSERT_TRUE(platform::StartHeadlessHost(1024, 768));
+    gallery::GalleryWin* w = gallery::Create(kInst);
+    ASSERT_NE(w, nullptr);
+    SetActiveWindow(w->Hwnd);
+    Pump();
+    gallery::GalleryDialog* d = nullptr;
+    std::string hintText;
+    Script({
+        // The dialog is up and painted.
+        [&] {
+            ASSERT_FALSE(platform::ModalDialogs().empty());
+            d = dynamic_cast<gallery::GalleryDialog*>(FindObject(platform::ModalDialogs().back()));
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(GetActiveWindow(), d->Hwnd);
+            char caption[64];
+            GetWindowTextA(d->Hwnd, caption, sizeof caption);
+            EXPECT_STREQ(caption, "Gallery Dialog");
+            RECT r;
+            GetWindowRect(d->Hwnd, &r);
+            EXPECT_EQ(r.left, (1024 - (r.right - r.left)) / 2) << "centred";
+            EXPECT_EQ(r.top, (768 - (r.bottom - r.top)) / 2);
+            EXPECT_EQ(PixelAt(d->Hwnd, 4, 62), RGB(192, 192, 192)) << "the back colour";
+            // Sunken frames: grey above, white below, around the label and the buttons.
+            EXPECT_EQ(PixelAt(d->Hwnd, 100, 15), RGB(128, 128, 128));
+            EXPECT_EQ(PixelAt(d->Hwnd, 100, 56), RGB(255, 255, 255));
+            EXPECT_EQ(PixelAt(d->Hwnd, 15, 40), RGB(128, 128, 128));
+            EXPECT_EQ(PixelAt(d->Hwnd, 344, 40), RGB(255, 255, 255));
+            EXPECT_EQ(PixelAt(d->Hwnd, 200, 68), RGB(128, 128, 128));
+            EXPECT_EQ(PixelAt(d->Hwnd, 200, 110), RGB(255, 255, 255));
+            EXPECT_EQ(PixelAt(d->label->Hwnd, 2, 37), RGB(255, 255, 255)) << "the white label";
+            // The standard pictures: green tick, red cross, blue question mark.
+            EXPECT_GT(CountColour(d->ok->Hwnd, 68, 26, RGB(0, 160, 0)), 10);
+            EXPECT_GT(CountColour(d->cancel->Hwnd, 68, 26, RGB(224, 0, 0)), 10);
+            EXPECT_GT(CountColour(d->help->Hwnd, 68, 26, RGB(0, 0, 160)), 10);
+            POINT p = ScreenOf(d->cancel->Hwnd, 30, 12);
+            platform::InjectMouseMove(p.x, p.y);
+        },
+        [] {},  // the hint delay passes
+        [&] {
+            if (HintState().window) hintText = static_cast<XLibFloatHint*>(HintState().window)->Text();
+#ifdef XLIB_SCREENS_DIR
+            mkdir(XLIB_SCREENS_DIR, 0755);
+            EXPECT_TRUE(platform::SaveScreen(XLIB_SCREENS_DIR "/xlib-gallery-dialog.png"));
+#endif
+            POINT p = ScreenOf(d->ok->Hwnd, 30, 12);
+            platform::InjectClick(p.x, p.y);
+        },
+    });
+    XLibBButton* open = w->tools->Button(gallery::kCmdDialog);
+    ASSERT_NE(open, nullptr);
+    POINT p = ScreenOf(open->Hwnd, 10, 10);
+    platform::InjectClick(p.x, p.y);
+    Pump();
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(hintText, "Cancel...  Discard changes and Close.");
+    EXPECT_TRUE(platform::ModalDialogs().empty());
+    EXPECT_EQ(w->dialogResult, 1) << "OK accepted the dialog";
+    EXPECT_STREQ(w->status->Pane(gallery::kPaneMessage)->Text(), "Dialog result 1");
+    EXPECT_EQ(HintState().window, nullptr);
+    w->Status = 2;
+    w->Close();
 }
 
 TEST(GalleryXvfb, ScreenshotUnderXvfb) {

@@ -1,6 +1,8 @@
 // Shared helpers of the window-library tests.
 #include "support.h"
 
+#include <deque>
+
 #include "xlib/draw.h"
 #include "xlib/hint.h"
 #include "xlib/registry.h"
@@ -9,6 +11,34 @@ namespace xltest {
 
 const HINSTANCE kInst = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
 int RecWin::destroyed = 0;
+
+namespace {
+std::deque<std::function<void()>> g_steps;
+int g_idleAfter = 0;
+
+void ScriptIdle() {
+    if (!g_steps.empty()) {
+        auto step = std::move(g_steps.front());
+        g_steps.pop_front();
+        g_idleAfter = 0;
+        step();
+        return;
+    }
+    if (++g_idleAfter > 200) {
+        g_idleAfter = 0;
+        ADD_FAILURE() << "a dialog waited for input the script did not give";
+        if (!platform::ModalDialogs().empty()) EndDialog(platform::ModalDialogs().back(), -1);
+    }
+}
+}  // namespace
+
+void Script(std::vector<std::function<void()>> steps) {
+    g_steps.assign(steps.begin(), steps.end());
+    g_idleAfter = 0;
+    platform::SetIdleHandler(ScriptIdle);
+}
+
+bool ScriptDone() { return g_steps.empty(); }
 
 RecWin::~RecWin() { ++destroyed; }
 
@@ -88,6 +118,8 @@ void XLibTest::TearDown() {
     EXPECT_EQ(DrawingUsers(), 0) << "shared drawing objects outlived the last window";
     while (DrawingUsers() > 0) ReleaseDrawing();
     ResetHintState();
+    platform::SetIdleHandler(nullptr);
+    g_steps.clear();
     platform::StopHost();
     platform::ClearMessageQueue();
     platform::UseTestClock(false);

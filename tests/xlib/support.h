@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/win.h"
@@ -45,6 +46,11 @@ POINT ScreenOf(HWND hwnd, int x, int y);
 COLORREF PixelAt(HWND hwnd, int x, int y);
 // Closes every object still registered (Status 2, no questions).
 void CloseAll();
+// Steps run one by one whenever a modal loop (a dialog) waits for input. When they are used
+// up, the innermost modal dialog is ended with -1 and the test fails, so a dialog that
+// ignores its input cannot hang the tests.
+void Script(std::vector<std::function<void()>> steps);
+bool ScriptDone();
 
 class XLibTest : public ::testing::Test {
 protected:

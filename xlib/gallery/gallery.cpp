@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "xlib/bridge.h"
 #include "xlib/draw.h"
 
 namespace gallery {
@@ -159,10 +158,6 @@ LRESULT GalleryWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             std::snprintf(text, sizeof text, "Command %d", lastCommand);
             status->SetPane(kPaneMessage, text, 0, 0);
             if (lastCommand == kCmdDialog) {
-                if (!xlib_bridge::HaveDialogs()) {
-                    status->SetPane(kPaneMessage, "Dialogs are not available in this build", 0, XLIB_RED);
-                    return 0;
-                }
                 dialogResult = (new GalleryDialog(this))->Create();
                 if (!IsWindow(hwnd)) return 0;  // closed while the dialog ran
                 std::snprintf(text, sizeof text, "Dialog result %d", dialogResult);

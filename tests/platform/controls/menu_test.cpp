@@ -165,6 +165,52 @@ TEST_F(MenuTest, KeyboardAltLetterArrowsAndGreyedItems) {
     }
 }
 
+TEST_F(MenuTest, OnlyALoneAltReleaseOpensTheMenuBar) {
+    const ACCEL table[] = {{FVIRTKEY | FALT, VK_F2, 300}};
+    HACCEL acc = CreateAcceleratorTableA(table, 1);
+    ASSERT_NE(acc, nullptr);
+    auto pumpWithAccel = [&] {
+        MSG m;
+        for (int i = 0; i < 1000 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
+            if (TranslateAcceleratorA(frame, acc, &m)) continue;
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+    };
+    auto menuEntries = [] {
+        int n = 0;
+        for (const Note& note : Notes()) n += note.msg == WM_INITMENU;
+        return n;
+    };
+    // Alt+F2 is an accelerator: releasing Alt afterwards leaves the menu bar alone.
+    platform::InjectKey(VK_MENU, true);
+    platform::InjectKeyPress(VK_F2);
+    platform::InjectKey(VK_MENU, false);
+    pumpWithAccel();
+    EXPECT_EQ(Commands(), (std::vector<UINT>{MAKEWPARAM(300, 1)}));
+    EXPECT_EQ(menuEntries(), 0);
+    EXPECT_FALSE(platform::MenuIsOpen());
+    // A click while Alt is held is no lone Alt either.
+    platform::InjectKey(VK_MENU, true);
+    Click(frame, 200, 200);
+    platform::InjectKey(VK_MENU, false);
+    pumpWithAccel();
+    EXPECT_EQ(menuEntries(), 0);
+    // Alt pressed and released alone enters the menu bar; Esc leaves it.
+    bool openSeen = false;
+    Script({[&] {
+                openSeen = platform::MenuIsOpen();
+                platform::InjectKeyPress(VK_ESCAPE);
+            },
+            [] {}});
+    platform::InjectKeyPress(VK_MENU);
+    pumpWithAccel();
+    EXPECT_TRUE(openSeen);
+    EXPECT_EQ(menuEntries(), 1);
+    EXPECT_FALSE(platform::MenuIsOpen());
+    DestroyAcceleratorTable(acc);
+}
+
 TEST(Accelerators, TranslateMatchesKeysAndModifiers) {
     ASSERT_TRUE(platform::StartHeadlessHost(400, 300));
     const ACCEL table[] = {

@@ -70,6 +70,44 @@ TEST_F(Input, KeysGoToTheFocusWithWindowsFlags) {
     EXPECT_FALSE(GetKeyState(VK_SHIFT) < 0);
 }
 
+TEST_F(Input, KeysGoToTheFocusWhenTakenClicksWhereTheyHit) {
+    HWND a = MakeChild(top, 1, WS_VISIBLE, 0, 0, 50, 50);
+    HWND b = MakeChild(top, 2, WS_VISIBLE, 60, 0, 50, 50);
+    SetFocus(a);
+    POINT p = ScreenPoint(a, 5, 5);
+    platform::InjectKeyPress('X');
+    platform::InjectChar('x');
+    platform::InjectClick(p.x, p.y);
+    // The focus moves before the queue is read (a dialog coming up after keys typed ahead).
+    SetFocus(b);
+    Log().clear();
+    MSG peek;
+    ASSERT_TRUE(PeekMessageA(&peek, b, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) << "a window filter sees it as b's";
+    EXPECT_EQ(peek.hwnd, b);
+    EXPECT_FALSE(PeekMessageA(&peek, a, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+    Pump();
+    for (UINT m : {WM_KEYDOWN, WM_KEYUP, WM_CHAR}) {
+        auto got = Of(m);
+        ASSERT_FALSE(got.empty()) << m;
+        for (const Entry& e : got) EXPECT_EQ(e.hwnd, b) << m;
+    }
+    auto downs = Of(WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].hwnd, a) << "the click keeps the window it hit";
+
+    // With no focus at all, the active window gets them as system keys.
+    SetFocus(b);
+    platform::InjectKeyPress('Y');
+    SetFocus(nullptr);
+    Log().clear();
+    Pump();
+    auto sys = Of(WM_SYSKEYDOWN);
+    ASSERT_EQ(sys.size(), 1u);
+    EXPECT_EQ(sys[0].hwnd, top);
+    EXPECT_EQ(sys[0].wParam, static_cast<WPARAM>('Y'));
+    EXPECT_TRUE(Of(WM_KEYDOWN).empty());
+}
+
 TEST_F(Input, AltKeysAreSystemKeysAndAltF4Closes) {
     HWND a = MakeChild(top, 1, WS_VISIBLE, 0, 0, 50, 50);
     SetFocus(a);
