@@ -65,7 +65,9 @@ class QueryTest : public ::testing::Test {
         // The CSV file has no deleted marks: the same records are marked in memory.
         for (int16_t r = csv.Navigate(kNavFirst); r == 0; r = csv.Navigate(kNavNext)) {
             std::string name = reinterpret_cast<const char*>(csv.work + csv.fields[0].offset);
-            if (name == "Cy" || name == "Hal") ASSERT_EQ(csv.WriteRecord(kWriteDelete), 0);
+            if (name == "Cy" || name == "Hal") {
+                ASSERT_EQ(csv.WriteRecord(kWriteDelete), 0);
+            }
         }
     }
 

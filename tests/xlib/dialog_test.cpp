@@ -37,7 +37,7 @@ public:
         // A time limit: the dialog ends by itself if the keys did nothing.
         SetTimer(Hwnd, 77, 3000, nullptr);
     }
-    LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+    LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) override {
         if (msg == WM_TIMER && wParam == 77) {
             Status = 3;
             Close();

@@ -160,7 +160,9 @@ TEST_F(MenuTest, KeyboardAltLetterArrowsAndGreyedItems) {
         Pump();
         EXPECT_FALSE(platform::MenuIsOpen());
         EXPECT_EQ(Commands(), cases[i].commands) << "case " << i;
-        if (i < 3) EXPECT_TRUE(GetMenuState(menu, 200, MF_BYCOMMAND) & MF_GRAYED) << "WM_INITMENUPOPUP came first";
+        if (i < 3) {
+            EXPECT_TRUE(GetMenuState(menu, 200, MF_BYCOMMAND) & MF_GRAYED) << "WM_INITMENUPOPUP came first";
+        }
         EnableMenuItem(menu, 200, MF_BYCOMMAND | MF_ENABLED);
     }
 }
