@@ -323,14 +323,16 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
     char path[kMaxPath], d[kMaxPath], n[kMaxPath];
     StrCopyN(d, dbf.dir, kMaxPath - 1);
     StrCopyN(n, dbf.name, kMaxPath - 1);
-    if (record < 0 || std::fseek(h->file, offset, SEEK_SET) != 0) {
+    if (record < 0) {
         result = kMsgCorrupted;
-    } else if (JoinPath(d, n, path) != 0 || !IsFileAt(h->file, path)) {
+    } else if (!lock.Nested() && (JoinPath(d, n, path) != 0 || !IsFileAt(h->file, path))) {
         // The table was replaced (rebuilt by another program) while this handle was open:
-        // writing would go into the old file and be lost.
+        // writing would go into the old file and be lost. (A run holding the table's lock
+        // checked that when it took it.)
         result = EngineFileMessage(kMsgWriteError, dbf.name);
-    } else if (std::fwrite(dbf.raw, 1, static_cast<size_t>(len), h->file) != static_cast<size_t>(len) ||
-               std::fflush(h->file) != 0) {
+    } else if (!WriteFileAt(h->file, offset, dbf.raw, static_cast<size_t>(len))) {
+        // Written straight to the file at its place (one system call; the stream's buffer is
+        // flushed and dropped first, so later reads through it see the new bytes).
         result = EngineFileMessage(kMsgWriteError, dbf.name);
     } else {
         dbf.currentRecord = record;
@@ -338,8 +340,7 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
             // An append: the record is on disk, now the header counts it.
             DbfHeader updated = dbf.header;
             updated.records = static_cast<uint32_t>(record) + 1;
-            if (std::fseek(h->file, 0, SEEK_SET) != 0 || std::fwrite(&updated, 1, sizeof updated, h->file) != sizeof updated ||
-                std::fflush(h->file) != 0) {
+            if (!WriteFileAt(h->file, 0, &updated, sizeof updated)) {
                 result = EngineFileMessage(kMsgWriteError, dbf.name);
             } else {
                 dbf.header.records = updated.records;

@@ -20,6 +20,8 @@ class FileLock {
     bool Lock(FILE* file, long length);
     void Unlock();
     bool Held() const { return key_ != 0; }
+    // The lock was already held by this process (an enclosing run holds the table).
+    bool Nested() const { return key_ != 0 && !owner_; }
 
   private:
     int fd_ = -1;
@@ -54,6 +56,7 @@ class TableLock {
     ~TableLock() { Release(); }
     bool Take(const char* path, long length);
     void Release();
+    bool Held() const { return lock_.Held(); }
 
   private:
     FILE* file_ = nullptr;

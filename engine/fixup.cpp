@@ -326,11 +326,35 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count) {
     long done = 0;
     bool wrote = false;
     int16_t result = 0;
+    // Writes are made in windows of about 20 ms under one hold of the table's lock, instead of a
+    // lock and unlock for every record; other programs wait at most that long.
+    TableLock batch;
+    DWORD batchStart = 0;
+    auto holdTable = [&]() -> int16_t {
+        if (!IsKind(kIsDbf)) return 0;
+        DWORD now = GetTickCount();
+        if (batch.Held() && now - batchStart < 20) return 0;
+        batch.Release();
+        if (!LockTable(batch)) return 0;
+        batchStart = now;
+        char path[kMaxPath], d[kMaxPath], n[kMaxPath];
+        StrCopyN(d, dbf.dir, kMaxPath - 1);
+        StrCopyN(n, dbf.name, kMaxPath - 1);
+        // Another program may have rebuilt the table while the lock was free.
+        if (JoinPath(d, n, path) != 0 || !IsFileAt(out.file, path)) return EngineFileMessage(kMsgWriteError, dbf.name);
+        return 0;
+    };
     for (int16_t r = Navigate(kNavFirst, reader); r == 0 && !stop(); r = Navigate(kNavNext, reader)) {
         if (!IsDeleted()) {
             std::memcpy(before.data(), work, length);
             FixupOutcome o = FixupRecord(*this, list, count);
             int16_t w = 0;
+            if (o == kFixupChange || o == kFixupDelete) {
+                if (int16_t held = holdTable()) {
+                    result = held;
+                    break;
+                }
+            }
             // A record the fixups left as it was is not rewritten.
             if (o == kFixupChange && std::memcmp(before.data(), work, length) != 0) {
                 w = WriteRecord(kWriteUpdate, writer);
@@ -348,6 +372,7 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count) {
     }
     CloseHandle(in);
     CloseHandle(out);
+    batch.Release();
     deferredKeys = nullptr;
     if (!keys.empty()) {
         int16_t k = WriteDeferredKeys(*this, keys);
