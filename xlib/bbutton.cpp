@@ -10,7 +10,7 @@
 
 XLibBButton::XLibBButton(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height,
                          uint16_t styleFlags, int upBitmap, int downBitmap)
-    : XLibControl(parent, text, id, x, y, width, height) {
+    : XLibButtonBase(parent, text, id, x, y, width, height) {
     const XLibSettings& s = XLibSettingsRecord();
     StyleFlags = styleFlags;
     if (const char* hint = XLibStandardHint(id)) {
@@ -126,15 +126,12 @@ void XLibBButton::Paint(HDC hdc) {
         Frame3D(Parent->Hwnd, nullptr, X - 1, Y - 1, X + Width, Y + Height, XLIB_BLACK, XLIB_BLACK);
 }
 
-void XLibBButton::ToParent(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (Parent && Parent->Hwnd) SendMessageA(Parent->Hwnd, msg, wParam, lParam);
-}
-
 LRESULT XLibBButton::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg >= XLM_FIRST) {
         ToParent(msg, wParam, lParam);
         return 0;
     }
+    if (CommonInput(hwnd, msg, wParam, lParam)) return 0;
     switch (msg) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
@@ -176,13 +173,7 @@ LRESULT XLibBButton::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             return 0;
         }
         case WM_LBUTTONUP: {
-            if (GetCapture() == hwnd) {
-                if (prevCapture_ && IsWindow(prevCapture_))
-                    SetCapture(prevCapture_);
-                else
-                    ReleaseCapture();
-            }
-            prevCapture_ = nullptr;
+            ReleasePress(hwnd);
             LPARAM me = MAKELPARAM(HwndId(hwnd), WM_LBUTTONUP);
             if (State & XLIB_ST_LEFT) {
                 State &= ~XLIB_ST_LEFT;
@@ -198,49 +189,6 @@ LRESULT XLibBButton::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             }
             return 0;
         }
-        case WM_KEYDOWN:
-            if (wParam == VK_SPACE && Push()) {
-                if (State & XLIB_ST_UP) PaintState(XLIB_ST_DOWN);
-                return 0;
-            }
-            ToParent(msg, wParam, lParam);
-            return 0;
-        case WM_KEYUP:
-            if (wParam == VK_SPACE && Push()) {
-                if (State & XLIB_ST_DOWN) {
-                    PaintState(XLIB_ST_UP);
-                    ToParent(WM_COMMAND, Id, MAKELPARAM(HwndId(hwnd), WM_KEYUP));
-                }
-                return 0;
-            }
-            ToParent(msg, wParam, lParam);
-            return 0;
-        case WM_CHAR:
-        case WM_SYSKEYDOWN:
-        case WM_SYSKEYUP:
-        case WM_SYSCHAR:
-        case WM_DEADCHAR:
-        case WM_SYSDEADCHAR:
-        case WM_COMMAND:
-        case WM_HSCROLL:
-        case WM_VSCROLL: ToParent(msg, wParam, lParam); return 0;
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_RBUTTONDBLCLK:
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONUP:
-        case WM_MBUTTONDBLCLK:
-            if (!Push()) ToParent(msg, Id, -1);
-            return 0;
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            if (Style & WS_TABSTOP) {
-                RECT rc;
-                GetClientRect(hwnd, &rc);
-                FocusRect(hwnd, nullptr, 4, 4, rc.right - 4, rc.bottom - 4);
-            }
-            return 0;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

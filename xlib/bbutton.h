@@ -4,10 +4,8 @@
 
 #include "xlib/tbutton.h"
 
-class XLibBButton : public XLibControl {
+class XLibBButton : public XLibButtonBase {
 public:
-    uint16_t State = XLIB_ST_UP;
-    uint16_t StyleFlags = 0;
     int16_t FaceColour = 0, TextFlags = 0, TextColour = 0;
     char HintText[200] = {};
     HBITMAP UpBitmap = nullptr, DownBitmap = nullptr;
@@ -26,10 +24,7 @@ public:
 
 private:
     void Paint(HDC hdc);
-    void PaintState(uint16_t state);
-    bool Push() const { return StyleFlags & XLIB_BS_PUSH; }
-    void ToParent(UINT msg, WPARAM wParam, LPARAM lParam);
+    void PaintState(uint16_t state) override;
 
-    HWND prevCapture_ = nullptr;
     HDC paintDC_ = nullptr;
 };

@@ -1,0 +1,66 @@
+#include "xlib/buttonbase.h"
+
+#include "xlib/draw.h"
+
+void XLibButtonBase::ToParent(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (Parent && Parent->Hwnd) SendMessageA(Parent->Hwnd, msg, wParam, lParam);
+}
+
+void XLibButtonBase::ReleasePress(HWND hwnd) {
+    if (GetCapture() == hwnd) {
+        if (prevCapture_ && IsWindow(prevCapture_))
+            SetCapture(prevCapture_);
+        else
+            ReleaseCapture();
+    }
+    prevCapture_ = nullptr;
+}
+
+bool XLibButtonBase::CommonInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_KEYDOWN:
+            if (wParam == VK_SPACE && Push()) {
+                if (State & XLIB_ST_UP) PaintState(XLIB_ST_DOWN);
+                return true;
+            }
+            ToParent(msg, wParam, lParam);
+            return true;
+        case WM_KEYUP:
+            if (wParam == VK_SPACE && Push()) {
+                if (State & XLIB_ST_DOWN) {
+                    PaintState(XLIB_ST_UP);
+                    ToParent(WM_COMMAND, Id, MAKELPARAM(HwndId(hwnd), WM_KEYUP));
+                }
+                return true;
+            }
+            ToParent(msg, wParam, lParam);
+            return true;
+        case WM_CHAR:
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+        case WM_SYSCHAR:
+        case WM_DEADCHAR:
+        case WM_SYSDEADCHAR:
+        case WM_COMMAND:
+        case WM_HSCROLL:
+        case WM_VSCROLL: ToParent(msg, wParam, lParam); return true;
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MBUTTONDBLCLK:
+            if (!Push()) ToParent(msg, Id, -1);
+            return true;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            if (Style & WS_TABSTOP) {
+                RECT rc;
+                GetClientRect(hwnd, &rc);
+                FocusRect(hwnd, nullptr, 4, 4, rc.right - 4, rc.bottom - 4);
+            }
+            return true;
+    }
+    return false;
+}
