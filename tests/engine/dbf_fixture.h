@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win.h"
+#include "tempdir.h"
 
 namespace fixture {
 
@@ -83,26 +84,8 @@ inline std::string ReadFile(const std::string& path) {
     return out;
 }
 
-// A fresh directory under the system temporary directory, removed with the object.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tabulor-test-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        char* made = mkdtemp(buf.data());
-        path_ = made ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+// A fresh directory for one test, removed with everything in it.
+using TempDir = ::TempDir;
 
 // Records every message box and answers with `answer` (IDYES, IDNO, ...) while alive.
 class BoxRecorder {

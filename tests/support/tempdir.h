@@ -12,7 +12,7 @@
 class TempDir {
   public:
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tabulor-platform-XXXXXX").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tabulor-test-XXXXXX").string();
         path_ = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
         EXPECT_FALSE(path_.empty());
     }
@@ -22,6 +22,7 @@ class TempDir {
     }
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    std::string file(const std::string& name) const { return *this / name; }
 
     void Write(const std::string& name, const std::string& content) const {
         std::ofstream(*this / name, std::ios::binary) << content;
