@@ -9,7 +9,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev libcairo2-dev libfontconfig-dev
           libfreetype-dev fonts-liberation ccache)
 if [[ "${1:-build}" == "test" ]]; then
-    packages+=(xvfb xauth clang)
+    # clang with its runtime libraries (libFuzzer), which apt would only recommend.
+    packages+=(xvfb xauth clang libclang-rt-14-dev)
 fi
 
 missing=()
