@@ -13,4 +13,4 @@ fi
 # Until the main window exists, show the sample through the command-line tool.
 build/cli/tabulor-cli info "$sample"
 echo
-build/cli/tabulor-cli dump "$sample" --fields | head -n 15
+build/cli/tabulor-cli dump "$sample" --fields --date-type 16 | head -n 15 || true
