@@ -126,7 +126,17 @@ DWORD GetFileAttributesA(LPCSTR path) {
 BOOL DeleteFileA(LPCSTR path) { return platform::RemoveFile(path) ? TRUE : FALSE; }
 
 BOOL MoveFileA(LPCSTR from, LPCSTR to) {
-    // Unlike rename(2), the original refuses to replace an existing target.
+    if (!from || !to) return FALSE;
+    // A new spelling of the same name (cust.dbf to CUST.DBF) renames the file itself.
+    if (platform::SameFile(from, to)) {
+        std::string target = to;
+        size_t slash = target.find_last_of('/');
+        std::string dir = slash == std::string::npos ? "" : platform::ResolvePath(target.substr(0, slash == 0 ? 1 : slash).c_str());
+        std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+        std::string exact = dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
+        return std::rename(platform::ResolvePath(from).c_str(), exact.c_str()) == 0 ? TRUE : FALSE;
+    }
+    // Unlike rename(2), an existing target is never replaced.
     if (platform::FileExists(to) || platform::DirectoryExists(to)) return FALSE;
     return platform::RenameFile(from, to) ? TRUE : FALSE;
 }

@@ -112,6 +112,12 @@ TEST_F(FilesTest, RemoveRenameMoveAndCopy) {
     EXPECT_EQ(tmp.Read("Data/b.txt"), "A");
     EXPECT_TRUE(MoveFileA(P("DATA/C.TXT").c_str(), P("Data/D.txt").c_str()));
     EXPECT_EQ(tmp.Read("Data/D.txt"), "C");
+    // Renaming to another spelling of the same name changes the spelling.
+    EXPECT_TRUE(MoveFileA(P("data/d.txt").c_str(), P("data/d.TXT").c_str()));
+    EXPECT_TRUE(std::filesystem::exists(P("Data/d.TXT")));
+    EXPECT_FALSE(std::filesystem::exists(P("Data/D.txt")));
+    EXPECT_TRUE(MoveFileA(P("Data/d.TXT").c_str(), P("Data/D.txt").c_str()));
+    EXPECT_EQ(tmp.Read("Data/D.txt"), "C");
 
     EXPECT_FALSE(CopyFileA(P("data/d.txt").c_str(), P("data/b.txt").c_str(), TRUE));
     EXPECT_TRUE(CopyFileA(P("data/d.txt").c_str(), P("data/b.txt").c_str(), FALSE));
