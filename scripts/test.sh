@@ -27,10 +27,12 @@ echo "== fuzz (bounded)"
 if command -v clang++ >/dev/null; then
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
         -DCMAKE_CXX_COMPILER=clang++ -DTABULOR_FUZZ=ON -DTABULOR_GUI=OFF >/dev/null
-    cmake --build build-fuzz -j "$jobs" --target fuzz_dbf
-    mkdir -p build-fuzz/corpus
+    cmake --build build-fuzz -j "$jobs" --target fuzz_dbf fuzz_tables
+    mkdir -p build-fuzz/corpus build-fuzz/corpus-tables
     ./build-fuzz/fuzz/fuzz_dbf -max_total_time="${FUZZ_SECONDS:-60}" -max_len=8192 -timeout=10 \
         build-fuzz/corpus fuzz/corpus/dbf
+    ./build-fuzz/fuzz/fuzz_tables -max_total_time="${FUZZ_TABLE_SECONDS:-30}" -max_len=8192 -timeout=10 \
+        build-fuzz/corpus-tables fuzz/corpus/tables
 else
     echo "clang++ not found: fuzz run skipped"
 fi
