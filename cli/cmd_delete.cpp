@@ -22,22 +22,13 @@ int RunMark(CliContext& c, bool del) {
     std::string record;
     bool have = c.TakeOption("--record", record);
     if (!c.Positional(1, 1)) return kCliUsage;
-    if (!have) return c.Usage("--record N is required");
-    char* end = nullptr;
-    long n = std::strtol(record.c_str(), &end, 10);
-    if (!end || *end || n < 1) return c.Usage("--record takes a record number from 1");
+    long n;
+    if (CliRecordNumber(c, have, record, n) != kCliDone) return kCliUsage;
     XDataBase db;
     int status = OpenTableForCli(db, c.args[0], c);
     if (status != kCliDone) return status;
     if (db.ReadOnly()) return kCliRefused;
-    if (n > db.recordCount) {
-        std::fprintf(stderr, "tabulor-cli: no record %ld (the table has %ld)\n", n, static_cast<long>(db.recordCount));
-        return kCliRefused;
-    }
-    // The record in file order, whatever index might be current.
-    int16_t nav = db.InMemory() ? db.Navigate(kNavNode, nullptr, StepNodes(db.records, db.records, n - 1, 1))
-                                : db.NavigatePlain(kNavNth, nullptr, static_cast<int32_t>(n - 1));
-    if (nav != 0) return CliResult(nav > 0 ? kCliEngineMessage : kCliRefused);
+    if ((status = CliGoToRecord(db, n)) != kCliDone) return status;
     int16_t r = db.WriteRecord(del ? kWriteDelete : kWriteUndelete);
     if (r < 0) return CliResult(kCliRefused);
     if (r > 0) return kCliEngineMessage;

@@ -52,6 +52,12 @@ struct CommandRegistrar {
 // Opens a table named by a path (directory and name split off), with the context's options.
 // Answers kCliDone, or the exit status after a failure (the message is already written).
 int OpenTableForCli(XDataBase& db, const std::string& path, const CliContext& c);
+// The record number of a --record option (from 1): kCliDone, or kCliUsage after a message when
+// the option is missing or not a number from 1.
+int CliRecordNumber(const CliContext& c, bool given, const std::string& text, long& n);
+// Moves an open table to record n (from 1) in file order, whatever index is current: kCliDone,
+// kCliRefused when there is no such record, or kCliEngineMessage.
+int CliGoToRecord(XDataBase& db, long n);
 // kCliEngineMessage when an engine message was shown during the run, else `status`.
 int CliResult(int status);
 // Whether an engine error box has appeared since the start.

@@ -1,5 +1,6 @@
 // Shared pieces of the commands: option taking, opening tables, printing records.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -90,6 +91,25 @@ int OpenTableForCli(XDataBase& db, const std::string& path, const CliContext& c)
         return kCliRefused;
     }
     return kCliEngineMessage;
+}
+
+int CliRecordNumber(const CliContext& c, bool given, const std::string& text, long& n) {
+    if (!given) return c.Usage("--record N is required");
+    char* end = nullptr;
+    n = std::strtol(text.c_str(), &end, 10);
+    if (!end || *end || n < 1) return c.Usage("--record takes a record number from 1");
+    return kCliDone;
+}
+
+int CliGoToRecord(XDataBase& db, long n) {
+    if (n > db.recordCount) {
+        std::fprintf(stderr, "tabulor-cli: no record %ld (the table has %ld)\n", n, static_cast<long>(db.recordCount));
+        return kCliRefused;
+    }
+    int16_t nav = db.InMemory() ? db.Navigate(kNavNode, nullptr, StepNodes(db.records, db.records, n - 1, 1))
+                                : db.NavigatePlain(kNavNth, nullptr, static_cast<int32_t>(n - 1));
+    if (nav != 0) return nav > 0 ? kCliEngineMessage : kCliRefused;
+    return kCliDone;
 }
 
 int CliCodepage(const XDataBase& db, const CliContext& c) {
