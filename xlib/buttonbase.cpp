@@ -17,6 +17,11 @@ void XLibButtonBase::ReleasePress(HWND hwnd) {
 }
 
 bool XLibButtonBase::CommonInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // The library's private messages go up to the parent.
+    if (msg >= XLM_FIRST) {
+        ToParent(msg, wParam, lParam);
+        return true;
+    }
     switch (msg) {
         case WM_KEYDOWN:
             if (wParam == VK_SPACE && Push()) {

@@ -42,7 +42,7 @@ protected:
     void ToParent(UINT msg, WPARAM wParam, LPARAM lParam);
     // Ends the capture a press took, giving it back to the window that had it before.
     void ReleasePress(HWND hwnd);
-    // Space as a press, messages passed up to the parent, other mouse buttons, the focus
+    // Private messages and others passed up to the parent, Space as a press, other mouse buttons, the focus
     // rectangle. True when the message was handled.
     bool CommonInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -154,10 +154,6 @@ void XLibTButton::Paint(HDC hdc) {
 }
 
 LRESULT XLibTButton::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg >= XLM_FIRST) {
-        ToParent(msg, wParam, lParam);
-        return 0;
-    }
     if (CommonInput(hwnd, msg, wParam, lParam)) return 0;
     switch (msg) {
         case WM_PAINT: {
