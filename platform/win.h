@@ -11,6 +11,7 @@
 #include "win/menus.h"
 #include "win/dialogs.h"
 #include "win/comdlg.h"
+#include "win/shell.h"
 #if __has_include("win/gdi.h")
 #include "win/gdi.h"
 #endif

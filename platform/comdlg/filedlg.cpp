@@ -93,6 +93,15 @@ bool Matches(const std::string& name, const std::string& patterns) {
     return false;
 }
 
+// The extension a name typed without one gets from the selected filter: the filter must be a
+// single "*.ext" pattern with a plain extension; "" otherwise (the default extension applies).
+std::string FilterExtension(const std::string& patterns) {
+    if (patterns.size() < 3 || patterns.compare(0, 2, "*.") != 0) return "";
+    std::string ext = patterns.substr(2);
+    if (ext.find_first_of("*?;[ .") != std::string::npos) return "";
+    return ext;
+}
+
 std::string ItemText(HWND list, int i) {
     LRESULT n = SendMessageA(list, LB_GETTEXTLEN, i, 0);
     if (n < 0) return "";
@@ -179,8 +188,10 @@ bool Accept(HWND dlg, FileDlg* f) {
     }
     const OPENFILENAMEA* o = f->ofn;
     std::string base = resolved.substr(resolved.find_last_of('/') + 1);
-    if (o->lpstrDefExt && *o->lpstrDefExt && base.find('.') == std::string::npos) {
-        std::string withExt = resolved + "." + o->lpstrDefExt;
+    std::string ext = FilterExtension(f->filters[f->filter].pattern);
+    if (ext.empty() && o->lpstrDefExt) ext = o->lpstrDefExt;
+    if (!ext.empty() && base.find('.') == std::string::npos) {
+        std::string withExt = resolved + "." + ext;
         // An open dialog takes the name as typed when such a file exists.
         if (f->save || !Exists(resolved)) resolved = platform::ResolvePath(withExt.c_str());
     }

@@ -1,0 +1,762 @@
+// The main frame: construction and start-up, bars and layout, slots and documents, menus and
+// their greying and hints, the clock, the commands it runs itself and the shutdown.
+#include "shell/frame.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "engine/xdatabase.h"
+#include "shell/about.h"
+#include "shell/filedialog.h"
+#include "shell/settings.h"
+#include "util/dates.h"
+#include "util/messages.h"
+#include "util/paths.h"
+#include "util/strings.h"
+#include "xlib/app.h"
+#include "xlib/draw.h"
+#include "xlib/hint.h"
+#include "xlib/registry.h"
+
+const char* const kIdleHint = "TabulorPro 5.00 32-bit  -  the database manager for dBase, CSV and FLB tables";
+
+namespace {
+
+const char* const kHints[] = {
+    /*100*/ "Select and Open a Database (XDB, dBase, CSV), or Text file",
+    "Closes the current file",
+    "Saves the currently open file",
+    "Saves the currently open file under a new name",
+    "Imports data from another Database or CSV file into the current Database",
+    "Exports the selected records from the current Database to a new file",
+    "Design a New Fixed length Binary file",
+    "Design a New dBase file",
+    "Printer Setup",
+    "Print the file",
+    /*110*/ "Displays the Diary",
+    "Closes the program and return to Windows",
+    "Selects the Previous Index",
+    "Selects the Next Index",
+    "Sorts the selected Index in Ascending order",
+    "Sorts the selected Index in Decending order",
+    "Locates Duplicate Records in the current Database",
+    "Create a New Index, or Rebuild an existing Index",
+    "Saves the selected Index",
+    "Removes the selected Index from the current Database (Frees Memory). You can re-create the Index later if "
+    "required.",
+    /*120*/ "Search for a record using any Index",
+    "Repeat the last Search Backwards",
+    "Repeats the last Search Forwards",
+    "Perform a Query (Filter) on the current Database. Queries are cummulative!",
+    "Clears all active queries",
+    "Invert the current query. ie. Records the were selected are not, and vice versa.",
+    "",
+    "",
+    "",
+    "Create a New record",
+    /*130*/ "Edit the selected record",
+    "Delete the selected record. Can be reversed",
+    "Deletes ALL records currently selected (see Query). Can be reversed",
+    "Un-Deletes ALL records currently selected (see Query). Can be reversed",
+    "Go to the First record in the Database",
+    "Go to the Last record in the Database",
+    "Go to the Previous record in the Database",
+    "Go to the Next record in the Database",
+    "Move Up 1 Page in the Database",
+    "Move Down 1 Page in the Database",
+    /*140*/ "Displays the Setup Options",
+    "Applies Fixup operations to the Database",
+    "Rebuilds the current Database. Archives and Removes Deleted Records. Compacts the Database.",
+    "Analyze the fields of the Database. Min/Max values, max length, etc",
+    "Design a Custom Report",
+    "",
+    "On-Line Help",
+    "Information About this software",
+    "Close the selected window",
+    "Close ALL windows",
+    /*150*/ "Create a new 'Appointment'",
+    "Edit the selected Appointment",
+    "Copy Appointment",
+    "Move Appointment",
+    "Paste Appointment",
+    "Delete the selected Appointment",
+    "Edit the Notes for today",
+    "Delete the Notes for today",
+    "",
+    "",
+    /*160*/ "Move the Input Focus to the Diary",
+    "Move the Input Focus to the Calendar",
+    "Go to Today",
+    "Go back 1 day",
+    "Go forward 1 day",
+    "Go back 1 week",
+    "Go forward 1 week",
+    "Go back 1 month",
+    "Go forward 1 month",
+};
+static_assert(sizeof kHints / sizeof kHints[0] == 69, "one hint per command 100..168");
+
+// Grey conditions.
+enum : unsigned {
+    kNoDocument = 1,
+    kNoFile = 2,
+    kInMemory = 4,
+    kNoFastOrder = 8,
+    kNotDbf = 16,
+    kNotIndexed = 32,
+    kAlways = 64,
+};
+
+struct StateRow {
+    int command;
+    unsigned conditions;
+};
+
+// The command state table. Report Design (144) and Print (109) need a table as well.
+const StateRow kStates[] = {
+    {100, 0}, {102, 0}, {106, 0}, {107, 0}, {110, 0}, {111, 0}, {140, 0}, {146, 0}, {147, 0},
+    {101, kNoDocument}, {148, kNoDocument}, {149, kNoDocument},
+    {104, kNoDocument | kNoFile}, {105, kNoDocument | kNoFile}, {129, kNoDocument | kNoFile},
+    {130, kNoDocument | kNoFile}, {131, kNoDocument | kNoFile}, {132, kNoDocument | kNoFile},
+    {134, kNoDocument | kNoFile}, {135, kNoDocument | kNoFile}, {136, kNoDocument | kNoFile},
+    {137, kNoDocument | kNoFile}, {138, kNoDocument | kNoFile}, {139, kNoDocument | kNoFile},
+    {141, kNoDocument | kNoFile}, {143, kNoDocument | kNoFile},
+    {109, kNoDocument | kNoFile}, {144, kNoDocument | kNoFile},
+    {112, kNoDocument | kNoFile | kNotIndexed}, {113, kNoDocument | kNoFile | kNotIndexed},
+    {116, kNoDocument | kNoFile | kNotIndexed}, {118, kNoDocument | kNoFile | kNotIndexed},
+    {119, kNoDocument | kNoFile | kNotIndexed},
+    {114, kNoDocument | kNoFile | kNoFastOrder}, {115, kNoDocument | kNoFile | kNoFastOrder},
+    {120, kNoDocument | kNoFile | kNoFastOrder}, {121, kNoDocument | kNoFile | kNoFastOrder},
+    {122, kNoDocument | kNoFile | kNoFastOrder}, {123, kNoDocument | kNoFile | kNoFastOrder},
+    {124, kNoDocument | kNoFile | kNoFastOrder}, {125, kNoDocument | kNoFile | kNoFastOrder},
+    {117, kNoDocument | kNoFile | kNotDbf}, {133, kNoDocument | kNoFile | kNotDbf},
+    {142, kNoDocument | kNoFile | kNotDbf},
+    {152, kAlways}, {153, kAlways}, {154, kAlways},
+};
+
+const StateRow* FindRow(int command) {
+    for (const StateRow& r : kStates)
+        if (r.command == command) return &r;
+    return nullptr;
+}
+
+FrameDialog g_dialogs[200] = {};
+LocalClock g_clock = nullptr;
+
+bool Alive(const XLibBase* o) { return o && WindowRegistry::IndexOf(o) >= 0; }
+
+XLibApp* App() { return XLibCurrentApp(); }
+
+void LoadKindAccel(int kind) {
+    if (XLibApp* app = App()) app->LoadAccel(kind);
+}
+
+// The final extension of a name, upper-cased ("" when none).
+void FinalExtension(const char* name, char* out, int size) {
+    out[0] = 0;
+    const char* slash = std::strrchr(name, '/');
+    const char* base = slash ? slash + 1 : name;
+    const char* dot = std::strrchr(base, '.');
+    if (!dot) return;
+    StrCopyN(out, dot + 1, size - 1);
+    StrUpper(out);
+}
+
+}  // namespace
+
+const char* CommandHint(int command) {
+    if (command < 100 || command > 168) return kIdleHint;
+    return kHints[command - 100];
+}
+
+void RegisterFrameDialog(int command, FrameDialog dialog) {
+    if (command >= 0 && command < 200) g_dialogs[command] = dialog;
+}
+
+void SetLocalClock(LocalClock clock) { g_clock = clock; }
+
+void ReadLocalClock(SYSTEMTIME* out) {
+    if (g_clock)
+        g_clock(out);
+    else
+        GetLocalTime(out);
+}
+
+void FormatClock(int hour, int minute, int second, int timeFormat, char* out, int size) {
+    if (timeFormat == 1) {
+        std::snprintf(out, size, "%2d : %02d : %02d", hour, minute, second);
+        return;
+    }
+    // One 12-hour rule: 0 is 12 AM, 1..11 AM, 12 PM, 13..23 less 12 PM.
+    int h = hour % 12 == 0 ? 12 : hour % 12;
+    std::snprintf(out, size, "%2d : %02d : %02d  %s", h, minute, second, hour < 12 ? "AM" : "PM");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction, start-up and shutdown.
+
+TblrWin::TblrWin(HINSTANCE instance, const char* title, const char* startFile, uint32_t* options)
+    : XLibWindow(instance, nullptr, title) {
+    StrCopyN(startFile_, startFile ? startFile : "", 259);
+    options_ = options;
+    AppSettings* s = GetSettings();
+    char dir[kMaxPath], name[kMaxPath] = "DIARY";
+    StrCopyN(dir, s->ProgramDir, kMaxPath - 1);
+    if (JoinPath(dir, name, diaryDir_) != 0) diaryDir_[0] = 0;
+    current_ = 0;
+    kind_ = kDocNone;
+    barHeight_ = kBarHeight;
+    if (Status != 0) return;
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    int caption = GetSystemMetrics(SM_CYCAPTION), menu = GetSystemMetrics(SM_CYMENU);
+    int height = sh - caption - menu - 2 * barHeight_;
+    tabs_ = new SlotTabs(this, kTabGroupId, 0, barHeight_, sw, height > 40 ? height : 40, kSlots, sw / kSlots - 8, 20, 0);
+}
+
+TblrWin::~TblrWin() { CloseDiaryDatabases(); }
+
+void TblrWin::ClassInfo(WNDCLASSA* wc) {
+    wc->lpszClassName = "TblrWin";
+    wc->hIcon = LoadIconA(Instance, MAKEINTRESOURCEA(1));
+    wc->lpszMenuName = MAKEINTRESOURCEA(1);
+    wc->hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
+}
+
+void TblrWin::CreateParams(XLibCreateRecord* record) {
+    record->Style = 0x13CF0000;  // visible, clip children, maximised, overlapped window
+}
+
+void TblrWin::Init() {
+    if (!GetMenu(Hwnd)) SetMenu(1);
+    MenuId = 1;
+    LoadKindAccel(kDocNone);
+    CreateBars();
+    ShowDate();
+    ShowHint(0);
+    if (options_ && (*options_ & 1) && FindDocumentFactory(kDocDiary)) CreateDocument(kDocDiary, current_);
+    SetHints(options_ && (*options_ & 2) ? 1 : 0);
+    SetTimer(Hwnd, kClockTimer, 1000, nullptr);
+    Tick();
+    Layout();
+    if (tabs_ && tabs_->Hwnd) ShowWindow(tabs_->Hwnd, SW_SHOWNA);
+    UpdateCommandStates(0);
+    if (startFile_[0]) {
+        std::string path = platform::ResolvePath(startFile_);
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            std::fclose(f);
+            char dir[kMaxPath], name[kMaxPath], whole[kMaxPath];
+            StrCopyN(whole, startFile_, kMaxPath - 1);
+            if (SplitPath(dir, name, whole) == 0) OpenByName(dir, name);
+        }
+    }
+}
+
+void TblrWin::CreateBars() {
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    if (Alive(toolBar_)) {
+        toolBar_->Status = 2;
+        toolBar_->Close();
+    }
+    if (Alive(statusBar_)) {
+        statusBar_->Status = 2;
+        statusBar_->Close();
+    }
+    const uint16_t toolPane = XLIB_BS_CENTRE | XLIB_BS_INSUNKEN;  // 544
+    const uint16_t statusPane = XLIB_BS_LEFT | XLIB_BS_INSUNKEN;  // 288
+    const XLibTBarItem tools[] = {
+        {kPaneStatus, toolPane, static_cast<uint16_t>(sw > 340 ? sw - 324 : 16), XLIB_TF_BOLD, 1, "",
+         "Displays status information"},
+        {kPaneDate, toolPane, 200, XLIB_TF_BOLD, 1, "", "Today's date"},
+        {kPaneClock, toolPane, 120, XLIB_TF_BOLD, 1, "", "The current time"},
+        {0, 0, 0, 0, 0, nullptr, nullptr},
+    };
+    const XLibTBarItem status[] = {
+        {kPaneHint, statusPane, static_cast<uint16_t>(sw > 8 ? sw - 4 : 4), XLIB_TF_BOLD, 1, "", nullptr},
+        {0, 0, 0, 0, 0, nullptr, nullptr},
+    };
+    toolBar_ = new XLibTBarWin(this, "", kToolBarId, 0, 0, sw, barHeight_, XLIB_TBAR_RAISED, 0, tools,
+                               barHeight_ - 2, 1, 1);
+    statusBar_ = new XLibTBarWin(this, "", kStatusBarId, 0, sh - barHeight_, sw, barHeight_, XLIB_TBAR_RAISED, 0,
+                                 status, barHeight_ - 2, 1, 1);
+    if (toolBar_->Create() != 0) toolBar_ = nullptr;
+    if (statusBar_->Create() != 0) statusBar_ = nullptr;
+}
+
+BOOL TblrWin::CanClose() {
+    // The close box, Alt+F4 and Exit all come here: the question first.
+    if (!quitConfirmed_) {
+        if (ConfirmQuit(this, nullptr, nullptr, Title, 1) != 0) return FALSE;
+        quitConfirmed_ = true;
+    }
+    ShowHelp(Hwnd, nullptr, nullptr, -1);
+    KillTimer(Hwnd, kClockTimer);
+    uint32_t options = options_ ? *options_ : 0;
+    options &= ~3u;
+    if (DiarySlot() >= 0) options |= 1;
+    if (HintsOn()) options |= 2;
+    if (options_) *options_ = options;
+    SaveSettings(settingsLocation_, options);
+    SendMessageA(Hwnd, WM_COMMAND, kCmdCloseAll, 0);
+    CloseDiaryDatabases();
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout, panes, clock.
+
+void TblrWin::Layout() {
+    if (!Hwnd || IsIconic(Hwnd)) return;
+    RECT rc;
+    GetClientRect(Hwnd, &rc);
+    int w = rc.right, h = rc.bottom;
+    if (Alive(toolBar_) && toolBar_->Hwnd) {
+        // The status text takes what the date and clock leave.
+        XLibTButton* st = toolBar_->Pane(kPaneStatus);
+        XLibTButton* date = toolBar_->Pane(kPaneDate);
+        XLibTButton* clock = toolBar_->Pane(kPaneClock);
+        int statusWidth = w - 324 > 16 ? w - 324 : 16;
+        int x = 1;
+        if (st && st->Hwnd) {
+            SetWindowPos(st->Hwnd, nullptr, x, 1, statusWidth, barHeight_ - 2, SWP_NOZORDER | SWP_NOACTIVATE);
+            x += statusWidth + 1;
+        }
+        if (date && date->Hwnd) {
+            SetWindowPos(date->Hwnd, nullptr, x, 1, 200, barHeight_ - 2, SWP_NOZORDER | SWP_NOACTIVATE);
+            x += 201;
+        }
+        if (clock && clock->Hwnd) SetWindowPos(clock->Hwnd, nullptr, x, 1, 120, barHeight_ - 2, SWP_NOZORDER | SWP_NOACTIVATE);
+        for (XLibTButton* p : {st, date, clock})
+            if (p && p->Hwnd) ShowWindow(p->Hwnd, p->X + p->Width <= w ? SW_SHOWNA : SW_HIDE);
+        SetWindowPos(toolBar_->Hwnd, nullptr, 0, 0, w, barHeight_, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (Alive(statusBar_) && statusBar_->Hwnd)
+        SetWindowPos(statusBar_->Hwnd, nullptr, 0, h - barHeight_, w, barHeight_, SWP_NOZORDER | SWP_NOACTIVATE);
+    int tabHeight = h - 2 * barHeight_ > 1 ? h - 2 * barHeight_ : 1;
+    if (Alive(tabs_) && tabs_->Hwnd)
+        SetWindowPos(tabs_->Hwnd, nullptr, 0, barHeight_, w, tabHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int i = 0; i < kSlots; ++i) {
+        if (!SlotDocument(i) || !tabs_) continue;
+        XLibBase* page = tabs_->TabPage(i);
+        if (!page || !page->Hwnd) continue;
+        RECT pr;
+        GetClientRect(page->Hwnd, &pr);
+        SetWindowPos(slotWindows_[i]->Hwnd, nullptr, 1, 1, pr.right - 2 > 1 ? pr.right - 2 : 1,
+                     pr.bottom - 2 > 1 ? pr.bottom - 2 : 1, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void TblrWin::ShowDate() {
+    SYSTEMTIME t{};
+    ReadLocalClock(&t);
+    lastDay_ = t.wDay;
+    PackedDate d = MakeDate(t.wYear, t.wMonth, t.wDay);
+    char text[64];
+    FormatDate(d, GetSettings()->DateFormat, 2, 1, 4, 2, "  ", "  ", ", ", text);
+    if (Alive(toolBar_)) toolBar_->SetPane(kPaneDate, text, 0, 0);
+}
+
+void TblrWin::Tick() {
+    if (!Hwnd || IsIconic(Hwnd) || !IsWindowEnabled(Hwnd)) return;
+    SYSTEMTIME t{};
+    ReadLocalClock(&t);
+    char text[64];
+    FormatClock(t.wHour, t.wMinute, t.wSecond, GetSettings()->TimeFormat, text, sizeof text);
+    if (Alive(toolBar_)) toolBar_->SetPane(kPaneClock, text, 0, 0);
+    // A program left running over midnight shows the new day.
+    if (t.wDay != lastDay_) ShowDate();
+    TblrDocument* doc = SlotDocument(current_);
+    if (doc && doc->Kind() == kDocTable) {
+        long seconds = t.wHour * 3600L + t.wMinute * 60L + t.wSecond;
+        int idle = GetSettings()->MUIdleTime > 0 ? GetSettings()->MUIdleTime : 30;
+        if (seconds % idle == 0) doc->RefreshShared();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus.
+
+void TblrWin::SwitchKind(DocKind kind) {
+    if (kind == kind_) return;
+    SetMenu(kind);
+    LoadKindAccel(kind);
+    kind_ = kind;
+    if (kind == kDocNone && Alive(toolBar_)) toolBar_->SetPane(kPaneStatus, "", 0, 0);
+    UpdateCommandStates(0);
+}
+
+uint32_t TblrWin::CurrentTableFlags() const {
+    TblrDocument* doc = SlotDocument(current_);
+    return doc && doc->Kind() == kDocTable ? doc->TableFlags() : 0;
+}
+
+bool TblrWin::Greyed(int command) const { return command >= 0 && command < 200 && greyed_[command]; }
+
+void TblrWin::UpdateCommandStates(uint32_t flags) {
+    TblrDocument* doc = SlotDocument(current_);
+    bool table = doc && doc->Kind() == kDocTable;
+    uint32_t f = table ? flags : 0;
+    unsigned now = 0;
+    if (!doc) now |= kNoDocument;
+    if (!(f & (kIsCsv | kIsFlb | kIsDbf))) now |= kNoFile;
+    if (f & (kIsCsv | kIsFlb)) now |= kInMemory;
+    if (!(f & (kIsCsv | kIsFlb | kIsIndexed))) now |= kNoFastOrder;
+    if (!(f & kIsDbf)) now |= kNotDbf;
+    if (!(f & kIsIndexed)) now |= kNotIndexed;
+    now |= kAlways;
+    for (const StateRow& r : kStates) greyed_[r.command] = (r.conditions & now) != 0;
+    if (Hwnd) ApplyStates(GetMenu(Hwnd));
+}
+
+void TblrWin::ApplyStates(HMENU menu) {
+    if (!menu) return;
+    int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i) {
+        UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (state & MF_POPUP) {
+            ApplyStates(GetSubMenu(menu, i));
+            continue;
+        }
+        if (state & (MF_SEPARATOR | MF_CHECKED)) continue;
+        UINT id = GetMenuItemID(menu, i);
+        if (!FindRow(static_cast<int>(id))) continue;
+        EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (greyed_[id] ? MF_GRAYED : MF_ENABLED));
+    }
+}
+
+void TblrWin::ShowHint(int command) {
+    if (!Alive(statusBar_)) return;
+    bool grey = command >= 100 && command <= 168 && Greyed(command);
+    statusBar_->SetPane(kPaneHint, CommandHint(command), XLIB_LTGREY, grey ? XLIB_GREY : XLIB_BLACK);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slots and documents.
+
+TblrDocument* TblrWin::SlotDocument(int slot) const {
+    if (slot < 0 || slot >= kSlots || !slots_[slot]) return nullptr;
+    return Alive(slotWindows_[slot]) ? slots_[slot] : nullptr;
+}
+
+int TblrWin::DiarySlot() const {
+    for (int i = 0; i < kSlots; ++i)
+        if (TblrDocument* d = SlotDocument(i); d && d->Kind() == kDocDiary) return i;
+    return -1;
+}
+
+void TblrWin::NotAvailable(const char* what) {
+    char text[200];
+    std::snprintf(text, sizeof text, "The %s is not available yet.", what);
+    MessageBoxA(Hwnd, text, Title, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+}
+
+bool TblrWin::OpenDiaryDatabases() {
+    if (appointments_ && notes_) return true;
+    CloseDiaryDatabases();
+    auto open = [this](const char* name) -> XDataBase* {
+        auto* db = new XDataBase(GetSettings());
+        if (db->OpenTable(diaryDir_, name, 16, 0, true, false) != 0) {
+            delete db;
+            return nullptr;
+        }
+        return db;
+    };
+    appointments_ = open("DIARY.XDB");
+    if (!appointments_) return false;
+    notes_ = open("NOTES.XDB");
+    if (!notes_) {
+        CloseDiaryDatabases();
+        return false;
+    }
+    return true;
+}
+
+void TblrWin::CloseDiaryDatabases() {
+    for (XDataBase** db : {&appointments_, &notes_}) {
+        if (!*db) continue;
+        (*db)->CloseTable(false);
+        delete *db;
+        *db = nullptr;
+    }
+}
+
+bool TblrWin::CloseSlot(int slot) {
+    if (slot < 0 || slot >= kSlots) return true;
+    TblrDocument* doc = SlotDocument(slot);
+    bool diary = doc && doc->Kind() == kDocDiary;
+    if (doc) {
+        XLibBase* w = slotWindows_[slot];
+        w->Status = 2;
+        if (w->Close() != 0) return false;
+    }
+    slots_[slot] = nullptr;
+    slotWindows_[slot] = nullptr;
+    if (diary) CloseDiaryDatabases();
+    if (tabs_) {
+        tabs_->SetTabText(slot, "");
+        tabs_->SetTabHint(slot, "");
+    }
+    return true;
+}
+
+int16_t TblrWin::CreateDocument(DocKind kind, int slot) {
+    if (kind != kDocTable && kind != kDocText && kind != kDocDiary) return -1;
+    if (!tabs_) return -1;
+    if (slot < 0 || slot >= kSlots) slot = tabs_->CurrentTab() >= 0 ? tabs_->CurrentTab() : 0;
+    if (kind == kDocDiary) {
+        int d = DiarySlot();
+        if (d >= 0) {
+            // Never a second diary: its tab is chosen instead.
+            tabs_->SelectTab(d);
+            return 0;
+        }
+    }
+    DocumentFactory factory = FindDocumentFactory(kind);
+    if (!factory) {
+        NotAvailable(DocumentKindName(kind));
+        return -1;
+    }
+    if (!CloseSlot(slot)) return -1;
+    XLibBase* page = tabs_->TabPage(slot);
+    if (!page || !page->Hwnd) return -1;
+    DocumentPlace place;
+    place.parent = page;
+    RECT pr;
+    GetClientRect(page->Hwnd, &pr);
+    place.x = 1;
+    place.y = 1;
+    place.width = pr.right - 2 > 1 ? pr.right - 2 : 1;
+    place.height = pr.bottom - 2 > 1 ? pr.bottom - 2 : 1;
+    place.statusBar = statusBar_;
+    if (kind == kDocDiary) {
+        if (!OpenDiaryDatabases()) return -1;
+        place.appointments = appointments_;
+        place.notes = notes_;
+    }
+    TblrDocument* doc = factory(place);
+    XLibBase* w = doc ? doc->Window() : nullptr;
+    // A failed Create ends the object itself.
+    if (!w || w->Create() != 0) {
+        ErrorBox("Can't Run Window", 0);
+        tabs_->SetTabText(slot, "");
+        slots_[slot] = nullptr;
+        slotWindows_[slot] = nullptr;
+        if (kind == kDocDiary) CloseDiaryDatabases();
+        return -1;
+    }
+    slots_[slot] = doc;
+    slotWindows_[slot] = w;
+    if (kind == kDocDiary) tabs_->SetTabText(slot, "Diary");
+    if (slot == current_) {
+        SwitchKind(kind);
+        if (w->Hwnd) SetFocus(w->Hwnd);
+    }
+    return 0;
+}
+
+int16_t TblrWin::OpenByName(const char* dir, const char* name) {
+    if (!dir || !name || !name[0] || !tabs_) return -1;
+    char upper[kMaxPath];
+    StrCopyN(upper, name, kMaxPath - 1);
+    StrUpper(upper);
+    if (TblrDocument* doc = SlotDocument(current_); doc && doc->Kind() == kDocDiary) {
+        int target = -1;
+        for (int i = 0; i < kSlots && target < 0; ++i)
+            if (!SlotDocument(i)) target = i;
+        if (target < 0) target = current_ == 0 ? 1 : current_ - 1;
+        tabs_->SelectTab(target);
+        current_ = target;
+    }
+    char ext[16];
+    FinalExtension(upper, ext, sizeof ext);
+    DocKind kind = kDocText;  // an unknown kind of file opens as text
+    if (!std::strcmp(ext, "XDB") || !std::strcmp(ext, "DBF") || !std::strcmp(ext, "CSV") || !std::strcmp(ext, "FLB"))
+        kind = kDocTable;
+    if (CreateDocument(kind, current_) != 0) return -1;
+    TblrDocument* doc = SlotDocument(current_);
+    if (!doc) return -1;
+    return doc->OpenFile(dir, upper);
+}
+
+void TblrWin::SlotChosen(int slot) {
+    if (slot < 0 || slot >= kSlots) return;
+    current_ = slot;
+    TblrDocument* doc = SlotDocument(slot);
+    if (!doc) {
+        // An empty slot only brings back the menus of no document.
+        SwitchKind(kDocNone);
+        return;
+    }
+    SwitchKind(doc->Kind());
+    XLibBase* w = slotWindows_[slot];
+    if (w->Hwnd) {
+        SetFocus(w->Hwnd);
+        SendMessageA(w->Hwnd, XLM_TABSELECTED, kTabGroupId, slot);
+    }
+}
+
+void TblrWin::TitleChanged(const char* text) {
+    if (!tabs_) return;
+    TblrDocument* doc = SlotDocument(current_);
+    if (!doc) return;
+    if (!text || !text[0]) {
+        tabs_->SetTabText(current_, "Untitled");
+    } else {
+        char caption[kMaxPath];
+        const char* slash = std::strrchr(text, '/');
+        StrCopyN(caption, slash ? slash + 1 : text, kMaxPath - 1);
+        if (char* dot = std::strrchr(caption, '.')) *dot = 0;
+        if (caption[0]) tabs_->SetTabText(current_, caption);
+    }
+    char hint[512];
+    doc->HintText(hint, sizeof hint);
+    tabs_->SetTabHint(current_, hint);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands.
+
+void TblrWin::OpenCommand() {
+    AppSettings* s = GetSettings();
+    char dir[kMaxPath], name[kMaxPath] = "";
+    TblrDocument* doc = SlotDocument(current_);
+    int16_t r;
+    if (doc && doc->Kind() == kDocText) {
+        StrCopyN(dir, s->ProgramDir, kMaxPath - 1);
+        r = FileDialog(Hwnd, dir, name, "Open Text File", kFdOpen | kFdTxt | kFdAll, kFdTxt);
+    } else {
+        StrCopyN(dir, s->DataBase, kMaxPath - 1);
+        r = FileDialog(Hwnd, dir, name, "File Open", kFdOpen | kFdXdb | kFdDbf | kFdFlb | kFdCsv | kFdTxt | kFdAll,
+                       kFdXdb);
+    }
+    if (r == 0) OpenByName(dir, name);
+}
+
+void TblrWin::ShowDiary() {
+    int d = DiarySlot();
+    if (d >= 0) {
+        tabs_->SelectTab(d);
+        return;
+    }
+    if (!FindDocumentFactory(kDocDiary)) {
+        NotAvailable(DocumentKindName(kDocDiary));
+        return;
+    }
+    for (int i = 0; i < kSlots; ++i)
+        if (!SlotDocument(i)) {
+            tabs_->SelectTab(i);
+            break;
+        }
+    CreateDocument(kDocDiary, current_);
+}
+
+void TblrWin::Exit() {
+    Status = 1;
+    Close();  // CanClose asks the question and runs the shutdown
+}
+
+void TblrWin::Help() {
+    AppSettings* s = GetSettings();
+    ShowHelp(Hwnd, s->ProgramDir, s->ProgramName, 0);
+    const platform::HelpRequest& asked = platform::LastHelpRequest();
+    if (asked.command != HELP_CONTENTS || asked.file.empty()) {
+        char text[700];
+        std::snprintf(text, sizeof text, "There is no Help file %s.HLP in %s.", s->ProgramName, s->ProgramDir);
+        MessageBoxA(Hwnd, text, Title, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+        return;
+    }
+    // The help text is shown read-only, as the other documents are.
+    const char* slash = std::strrchr(asked.file.c_str(), '/');
+    char caption[80];
+    std::snprintf(caption, sizeof caption, "%.63s Help", Title);
+    ShowDocument(this, caption, s->ProgramDir, slash ? slash + 1 : asked.file.c_str());
+}
+
+void TblrWin::About() {
+    ShowAbout(this, nullptr, nullptr, Title, 1, GetSettings()->ProgramDir, "LICENSE.TXT", "PRODUCTS.TXT", "ORDER.TXT",
+              "README.TXT");
+}
+
+void TblrWin::Command(WPARAM wParam, LPARAM lParam) {
+    int id = LOWORD(wParam);
+    TblrDocument* doc = SlotDocument(current_);
+    switch (id) {
+        case kCmdOpen: OpenCommand(); return;
+        case kCmdDesignFlb:
+        case kCmdDesignDbf:
+            if (doc && doc->Kind() == kDocTable) break;
+            if (g_dialogs[id])
+                g_dialogs[id](this, id);
+            else
+                NotAvailable("design dialog");
+            return;
+        case kCmdShowDiary: ShowDiary(); return;
+        case kCmdExit: Exit(); return;
+        case kCmdSetup:
+            if (!g_dialogs[id]) {
+                NotAvailable("setup options dialog");
+                return;
+            }
+            if (g_dialogs[id](this, id) == 0) {
+                ShowDate();
+                int d = DiarySlot();
+                if (d >= 0) SendMessageA(slotWindows_[d]->Hwnd, WM_COMMAND, wParam, lParam);
+            }
+            return;
+        case kCmdHelp: Help(); return;
+        case kCmdAbout: About(); return;
+        case kCmdClose:
+            CloseSlot(current_);
+            SwitchKind(kDocNone);
+            return;
+        case kCmdCloseAll:
+            for (int i = 0; i < kSlots; ++i) CloseSlot(i);
+            if (tabs_) tabs_->SelectTab(0);
+            current_ = 0;
+            SwitchKind(kDocNone);
+            return;
+        default: break;
+    }
+    if (doc) SendMessageA(slotWindows_[current_]->Hwnd, WM_COMMAND, wParam, lParam);
+}
+
+LRESULT TblrWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) Layout();
+            return 0;
+        case WM_GETMINMAXINFO:
+            if (!IsIconic(hwnd)) {
+                auto* mm = reinterpret_cast<MINMAXINFO*>(lParam);
+                mm->ptMinTrackSize.x = 320;
+                mm->ptMinTrackSize.y = 240;
+            }
+            return 0;
+        case WM_COMMAND: Command(wParam, lParam); return 0;
+        case WM_TIMER:
+            if (wParam == kClockTimer) {
+                Tick();
+                return 0;
+            }
+            break;
+        case WM_INITMENUPOPUP: UpdateCommandStates(CurrentTableFlags()); return 0;
+        case WM_MENUSELECT:
+            if (HIWORD(wParam) == 0xFFFF && lParam == 0)
+                ShowHint(0);  // the menu closed
+            else
+                ShowHint(LOWORD(wParam));
+            return 0;
+        case XLM_TABSELECTED:
+            if (wParam == static_cast<WPARAM>(kTabGroupId)) SlotChosen(static_cast<int>(lParam));
+            return 0;
+        case XLM_TABHIDDEN: return 0;
+        case XLM_TITLECHANGED: TitleChanged(reinterpret_cast<const char*>(lParam)); return 0;
+        case WM_ERASEBKGND: {
+            RECT rc;
+            GetClientRect(hwnd, &rc);
+            FillRect(reinterpret_cast<HDC>(wParam), &rc, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
+            return 1;
+        }
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}

@@ -1,0 +1,122 @@
+// TblrWin: the main frame. Eight document slots shown as the pages of a tab group, the menu
+// and accelerators of the current document's kind, greying, menu hints, the clock and date,
+// and the routing of commands to the document in the current slot.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win.h"
+#include "shell/document.h"
+#include "shell/slottabs.h"
+#include "xlib/tbar.h"
+#include "xlib/window.h"
+
+class XDataBase;
+
+// Ids of the frame's children and panes.
+constexpr int kToolBarId = 1001, kStatusBarId = 1002, kPaneStatus = 1003, kPaneDate = 1004, kPaneClock = 1005,
+              kPaneHint = 1006, kTabGroupId = 1007;
+constexpr UINT kClockTimer = 1;
+
+// Commands the frame runs itself.
+enum FrameCommand : int {
+    kCmdOpen = 100, kCmdCloseFile = 101, kCmdDesignFlb = 106, kCmdDesignDbf = 107, kCmdShowDiary = 110,
+    kCmdExit = 111, kCmdSetup = 140, kCmdHelp = 146, kCmdAbout = 147, kCmdClose = 148, kCmdCloseAll = 149,
+};
+
+// The text of the hint pane when no command is selected.
+extern const char* const kIdleHint;
+// The hint of a menu command ("" for numbers without one, the idle text outside 100..168).
+const char* CommandHint(int command);
+
+// Dialogs the frame runs for commands of its own whose windows come with other parts of the
+// program (the design dialog for 106/107, the setup options for 140). The handler answers 0
+// when the dialog was confirmed.
+using FrameDialog = int (*)(class TblrWin* frame, int command);
+void RegisterFrameDialog(int command, FrameDialog dialog);
+
+// The local time the clock and date panes show (tests replace it; null restores the system's).
+using LocalClock = void (*)(SYSTEMTIME* out);
+void SetLocalClock(LocalClock clock);
+void ReadLocalClock(SYSTEMTIME* out);
+// The clock pane's text for a time in a time format (0: 12 hour, 1: 24 hour).
+void FormatClock(int hour, int minute, int second, int timeFormat, char* out, int size);
+
+class TblrWin : public XLibWindow {
+public:
+    static constexpr int kSlots = 8;
+    static constexpr int kBarHeight = 20;
+
+    TblrWin(HINSTANCE instance, const char* title, const char* startFile, uint32_t* options);
+    ~TblrWin() override;
+
+    void Init() override;
+    LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void ClassInfo(WNDCLASSA* wc) override;
+    void CreateParams(XLibCreateRecord* record) override;
+    BOOL CanClose() override;
+
+    // Opens a file into a slot by its final extension: .XDB, .DBF, .CSV, .FLB a table, anything
+    // else text. 0 done, -1 not.
+    int16_t OpenByName(const char* dir, const char* name);
+    // Replaces the document of a slot by a new one of the kind: 0 done, -1 failed.
+    int16_t CreateDocument(DocKind kind, int slot);
+    // Closes the slot's document; false when the document refused to close.
+    bool CloseSlot(int slot);
+    void UpdateCommandStates(uint32_t tableFlags);
+    void ShowHint(int command);
+    void Layout();
+    // Writes the date pane (at start-up, after the setup options, when the day changes).
+    void ShowDate();
+
+    // What a test or a document may look at.
+    TblrDocument* SlotDocument(int slot) const;
+    int CurrentSlot() const { return current_; }
+    DocKind CurrentKind() const { return kind_; }
+    SlotTabs* Tabs() const { return tabs_; }
+    XLibTBarWin* ToolBar() const { return toolBar_; }
+    XLibTBarWin* StatusBar() const { return statusBar_; }
+    bool Greyed(int command) const;
+    // Skips the quit question (the program is being ended from outside).
+    void QuitConfirmed() { quitConfirmed_ = true; }
+    // Where the settings file is written at shutdown (the application's location flag).
+    void SetSettingsLocation(int16_t location) { settingsLocation_ = location; }
+
+private:
+    void CreateBars();
+    void Tick();
+    void Command(WPARAM wParam, LPARAM lParam);
+    void SwitchKind(DocKind kind);
+    void SlotChosen(int slot);
+    void TitleChanged(const char* text);
+    void OpenCommand();
+    void ShowDiary();
+    void Exit();
+    void Help();
+    void About();
+    void NotAvailable(const char* what);
+    int DiarySlot() const;
+    bool OpenDiaryDatabases();
+    void CloseDiaryDatabases();
+    uint32_t CurrentTableFlags() const;
+    void ApplyStates(HMENU menu);
+
+    char startFile_[260] = {};
+    uint32_t* options_ = nullptr;
+    char diaryDir_[260] = {};
+    XDataBase* appointments_ = nullptr;
+    XDataBase* notes_ = nullptr;
+    XLibTBarWin* toolBar_ = nullptr;
+    XLibTBarWin* statusBar_ = nullptr;
+    TblrDocument* slots_[kSlots] = {};
+    XLibBase* slotWindows_[kSlots] = {};
+    SlotTabs* tabs_ = nullptr;
+    int current_ = 0;
+    DocKind kind_ = kDocNone;
+    int barHeight_ = kBarHeight;
+    char text_[260] = {};
+    bool greyed_[200] = {};
+    int lastDay_ = -1;
+    bool quitConfirmed_ = false;
+    int16_t settingsLocation_ = 0;
+};
