@@ -127,23 +127,8 @@ void XLibBButton::Paint(HDC hdc) {
 }
 
 LRESULT XLibBButton::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (CommonInput(hwnd, msg, wParam, lParam)) return 0;
-    switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            paintDC_ = BeginPaint(hwnd, &ps);
-            Paint(paintDC_);
-            EndPaint(hwnd, &ps);
-            paintDC_ = nullptr;
-            if (StyleFlags & XLIB_BS_OWNERDRAW) ToParent(XLM_BBPAINTED, Id, MAKELPARAM(HwndId(hwnd), WM_PAINT));
-            return 0;
-        }
-        case WM_ERASEBKGND: return 1;
-        case WM_ENABLE:
-            Enable(wParam != 0);
-            return 0;
-    }
-    if (State & XLIB_ST_DISABLED) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    LRESULT handled;
+    if (CommonHead(hwnd, msg, wParam, lParam, &handled)) return handled;
 
     switch (msg) {
         case WM_SETCURSOR:

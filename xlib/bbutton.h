@@ -23,8 +23,9 @@ public:
     void Enable(bool on);
 
 private:
-    void Paint(HDC hdc);
+    void Paint(HDC hdc) override;
+    UINT PaintedMessage() const override { return XLM_BBPAINTED; }
+    void SetEnabled(bool on) override { Enable(on); }
     void PaintState(uint16_t state) override;
 
-    HDC paintDC_ = nullptr;
 };

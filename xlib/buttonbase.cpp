@@ -69,3 +69,26 @@ bool XLibButtonBase::CommonInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     }
     return false;
 }
+
+bool XLibButtonBase::CommonHead(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    *result = 0;
+    if (CommonInput(hwnd, msg, wParam, lParam)) return true;
+    switch (msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            paintDC_ = BeginPaint(hwnd, &ps);
+            Paint(paintDC_);
+            EndPaint(hwnd, &ps);
+            paintDC_ = nullptr;
+            if (StyleFlags & XLIB_BS_OWNERDRAW) ToParent(PaintedMessage(), Id, MAKELPARAM(HwndId(hwnd), WM_PAINT));
+            return true;
+        }
+        case WM_ERASEBKGND: *result = 1; return true;
+        case WM_ENABLE: SetEnabled(wParam != 0); return true;
+    }
+    if (State & XLIB_ST_DISABLED) {
+        *result = DefWindowProcA(hwnd, msg, wParam, lParam);
+        return true;
+    }
+    return false;
+}

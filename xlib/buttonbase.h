@@ -45,6 +45,15 @@ protected:
     // Private messages and others passed up to the parent, Space as a press, other mouse buttons, the focus
     // rectangle. True when the message was handled.
     bool CommonInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The head both window procedures share: the common input, painting (telling the parent of an
+    // owner-drawn paint with PaintedMessage), erasing and enabling. True when the message was
+    // handled; *result is then the answer. A disabled button answers the rest by default.
+    bool CommonHead(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // The private message an owner-drawn button sends its parent after each paint.
+    virtual UINT PaintedMessage() const = 0;
+    virtual void Paint(HDC hdc) = 0;
+    virtual void SetEnabled(bool on) = 0;
 
     HWND prevCapture_ = nullptr;
+    HDC paintDC_ = nullptr;
 };

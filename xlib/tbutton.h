@@ -31,12 +31,13 @@ public:
     void Enable(bool on);
 
 private:
-    void Paint(HDC hdc);
+    void Paint(HDC hdc) override;
+    UINT PaintedMessage() const override { return XLM_TBPAINTED; }
+    void SetEnabled(bool on) override { Enable(on); }
     void Repaint();
     void PaintState(uint16_t state) override;
 
     HGLOBAL longText_ = nullptr;
-    HDC paintDC_ = nullptr;
 };
 
 // The outer frames of both buttons (flags 1 and 2) on a DC; returns how many were drawn.

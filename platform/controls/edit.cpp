@@ -587,8 +587,21 @@ void Scroll(HWND hwnd, Edit* e, int bar, int code) {
     }
 }
 
+// Line breaks of a multi-line edit are stored as CR LF, whatever the caller used: a bare line
+// feed (text from files and programs written on Linux) becomes one, so WM_GETTEXT always gives
+// CR LF between lines.
+std::string WithCrLf(const char* t) {
+    std::string out;
+    for (const char* p = t; *p; ++p) {
+        if (*p == '\n' && (p == t || p[-1] != '\r')) out += '\r';
+        out += *p;
+    }
+    return out;
+}
+
 void SetText(HWND hwnd, Edit* e, const char* t) {
-    e->text = t ? t : "";
+    if (!t) t = "";
+    e->text = Multi(hwnd) ? WithCrLf(t) : std::string(t);
     e->anchor = e->caret = 0;
     e->firstLine = 0;
     e->xOff = 0;
@@ -766,7 +779,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case EM_REPLACESEL: {
             const char* t = reinterpret_cast<const char*>(lParam);
-            Replace(hwnd, e, t ? t : "", false, wParam != 0);
+            if (!t) t = "";
+            Replace(hwnd, e, Multi(hwnd) ? WithCrLf(t) : std::string(t), false, wParam != 0);
             return 0;
         }
         case EM_SCROLLCARET:

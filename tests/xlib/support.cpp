@@ -93,6 +93,26 @@ COLORREF PixelAt(HWND hwnd, int x, int y) {
     return platform::ScreenPixel(p.x, p.y);
 }
 
+void ClickAt(HWND hwnd, int x, int y) {
+    POINT p = ScreenOf(hwnd, x, y);
+    platform::InjectMouseMove(p.x, p.y);
+    platform::InjectMouseButton(0, true);
+    platform::InjectMouseButton(0, false);
+    Pump();
+}
+
+void PressKey(int vk) {
+    platform::InjectKeyPress(vk);
+    Pump();
+}
+
+std::vector<Msg> All(const RecWin* w, UINT msg) {
+    std::vector<Msg> out;
+    for (const Msg& m : w->log)
+        if (m.msg == msg) out.push_back(m);
+    return out;
+}
+
 void CloseAll() {
     for (int i = 0; i < WindowRegistry::kPairs; ++i) {
         XLibBase* o = WindowRegistry::At(i).object;

@@ -44,6 +44,12 @@ bool QuitPosted();
 POINT ScreenOf(HWND hwnd, int x, int y);
 // The screen pixel at a client point of a window.
 COLORREF PixelAt(HWND hwnd, int x, int y);
+// A left click at a client point of a window (move, press, release), then Pump.
+void ClickAt(HWND hwnd, int x, int y);
+// Presses and releases a key, then Pump.
+void PressKey(int vk);
+// The messages of one kind a recording window got, in order.
+std::vector<Msg> All(const RecWin* w, UINT msg);
 // Closes every object still registered (Status 2, no questions).
 void CloseAll();
 // Steps run one by one whenever a modal loop (a dialog) waits for input. When they are used

@@ -110,6 +110,31 @@ TEST_F(EditTest, MultiLineLineApi) {
     EXPECT_EQ(Sel(e), std::make_pair(0, 20));
 }
 
+TEST_F(EditTest, BareLineFeedsBecomeLineBreaksWithCrLf) {
+    HWND e = Make(ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL, "", 300, 200);
+    struct Case {
+        const char* in;
+        const char* out;
+        int lines;
+    } cases[] = {{"one\ntwo\nthree", "one\r\ntwo\r\nthree", 3},
+                 {"a\r\nb\nc", "a\r\nb\r\nc", 3},
+                 {"\n\n", "\r\n\r\n", 3},
+                 {"no break", "no break", 1}};
+    for (const Case& c : cases) {
+        SetWindowTextA(e, c.in);
+        EXPECT_EQ(Text(e), c.out) << c.in;
+        EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), c.lines) << c.in;
+    }
+    SetWindowTextA(e, "x");
+    SendMessageA(e, EM_SETSEL, 1, 1);
+    SendMessageA(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("\ny"));
+    EXPECT_EQ(Text(e), "x\r\ny");
+    // A single-line edit keeps its text as given.
+    HWND one = MakeControl(parent, "EDIT", "", WS_BORDER | ES_AUTOHSCROLL, 10, 220, 200, 24, 8);
+    SetWindowTextA(one, "a\nb");
+    EXPECT_EQ(Text(one), "a\nb");
+}
+
 TEST_F(EditTest, ClipboardAndUndo) {
     HWND e = Make(ES_AUTOHSCROLL, "alpha beta");
     SendMessageA(e, EM_SETSEL, 0, 5);
