@@ -211,7 +211,9 @@ TblrWin::TblrWin(HINSTANCE instance, const char* title, const char* startFile, u
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     int caption = GetSystemMetrics(SM_CYCAPTION), menu = GetSystemMetrics(SM_CYMENU);
     int height = sh - caption - menu - 2 * barHeight_;
-    tabs_ = new SlotTabs(this, kTabGroupId, 0, barHeight_, sw, height > 40 ? height : 40, kSlots, sw / kSlots - 8, 20, 0);
+    tabs_ = new XLibTabGroup(this, "", kTabGroupId, 0, barHeight_, sw, height > 40 ? height : 40, kSlots, nullptr,
+                             sw / kSlots - 8, 20, 8, 0, 0, 0);
+    tabs_->Style &= ~WS_VISIBLE;  // shown once the bars are laid out
 }
 
 TblrWin::~TblrWin() { CloseDiaryDatabases(); }

@@ -7,7 +7,7 @@
 
 #include "platform/win.h"
 #include "shell/document.h"
-#include "shell/slottabs.h"
+#include "xlib/tabgroup.h"
 #include "xlib/tbar.h"
 #include "xlib/window.h"
 
@@ -73,7 +73,7 @@ public:
     TblrDocument* SlotDocument(int slot) const;
     int CurrentSlot() const { return current_; }
     DocKind CurrentKind() const { return kind_; }
-    SlotTabs* Tabs() const { return tabs_; }
+    XLibTabGroup* Tabs() const { return tabs_; }
     XLibTBarWin* ToolBar() const { return toolBar_; }
     XLibTBarWin* StatusBar() const { return statusBar_; }
     bool Greyed(int command) const;
@@ -110,7 +110,7 @@ private:
     XLibTBarWin* statusBar_ = nullptr;
     TblrDocument* slots_[kSlots] = {};
     XLibBase* slotWindows_[kSlots] = {};
-    SlotTabs* tabs_ = nullptr;
+    XLibTabGroup* tabs_ = nullptr;
     int current_ = 0;
     DocKind kind_ = kDocNone;
     int barHeight_ = kBarHeight;
