@@ -20,14 +20,12 @@ constexpr uint16_t kDocButton = XLIB_BS_CENTRE | XLIB_BS_TEXTFACE | XLIB_BS_PUSH
 constexpr uint16_t kPictureButton = XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE;
 
 const char* const kAboutLines[] = {
-    "A desktop database manager for dBase III/IV, comma-delimited and fixed-length tables, "
+    "The database manager for dBase, CSV and FLB tables,",
     "with a diary and a text editor.",
     "",
-    "Made by the tabulor project.",
-    "Questions, orders and registration: see the Order document.",
-    "",
+    "Made by the tabulor project. To order, see Order.",
     "Copyright (c) 2026 the tabulor project. All rights reserved.",
-    "This program is protected by copyright law; its use is governed by the License document.",
+    "The terms of use are in the License.",
 };
 
 void DrawIconOn(HINSTANCE instance, LPARAM lParam, int icon) {

@@ -3,6 +3,8 @@
 
 #include <deque>
 
+#include "engine/dbfformat.h"
+#include "engine/xdatabase.h"
 #include "shell/settings.h"
 #include "xlib/draw.h"
 #include "xlib/hint.h"
@@ -126,6 +128,17 @@ void ShellTest::SetUp() {
     programDir = dir.path() + "/Prog";
     std::filesystem::create_directories(programDir);
     ResetSettings((programDir + "/tabulor").c_str());
+    // The diary's two databases, as the installation delivers them.
+    std::string diary = programDir + "/DIARY";
+    std::filesystem::create_directories(diary);
+    for (const char* base : {"DIARY", "NOTES"}) {
+        DbfDescriptor d{};
+        std::strcpy(d.name, "TEXT");
+        d.type = 'C';
+        d.length = 20;
+        ASSERT_EQ(XDataBase::CreateEmptyDbf(diary.c_str(), (std::string(base) + ".DBF").c_str(), &d, 1), 0);
+        std::ofstream(diary + "/" + base + ".XDB") << "[XDataBase]\n\ndBase=\"" << base << ".DBF\"\n";
+    }
     SetClock(2026, 12, 24, 10, 20, 30);
     SetLocalClock(FixedClock);
     FakeDoc::nextFlags = 0;

@@ -1,0 +1,544 @@
+// The real program in-process on the headless host: start-up with and without a file, the
+// frame's bars and panes, the clock, menus by mouse and keys with their hints, greying per
+// kind, tab switching, Close All, the quit question by Exit, Alt+F4 and the close box, the
+// settings written at exit, and the layout after the screen is resized.
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "engine/xdatabase.h"
+#include "shell/about.h"
+#include "shell/settings.h"
+#include "support.h"
+#include "xlib/hint.h"
+#include "xlib/registry.h"
+
+using namespace shtest;
+
+namespace {
+
+class FrameTest : public ShellTest {
+protected:
+    static void AltLetter(int vk) { KeyWith(VK_MENU, vk); }
+    // Exit through the File menu; the answer to the question is the next step's key.
+    static void ExitByMenu() {
+        AltLetter('F');
+        platform::InjectChar('x');
+    }
+    static bool QuestionUp() {
+        HWND d = TopDialog();
+        if (!d) return false;
+        for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if (WindowText(c) == "Do you want to Quit ?") return true;
+        return false;
+    }
+    std::string IniText() const {
+        std::ifstream in(platform::ResolvePath((programDir + "/tabulor.ini").c_str()));
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // An empty file of the name in the scratch directory, for the command line.
+    std::string Touch(const std::string& name) {
+        std::string p = dir.path() + "/" + name;
+        std::ofstream(p) << "x";
+        return p;
+    }
+};
+
+TEST_F(FrameTest, StartsEmptyWithBarsTabsClockAndQuitsWithEnter) {
+    std::ofstream(programDir + "/TABULOR.INI") << "DateFormat=0\n";
+    TblrWin* f = nullptr;
+    int code = RunApp("", {
+        [&] {
+            f = Frame();
+            ASSERT_NE(f, nullptr);
+            HMENU bar = GetMenu(f->Hwnd);
+            ASSERT_EQ(GetMenuItemCount(bar), 3);
+            EXPECT_EQ(MenuText(bar, 0), "&File");
+            EXPECT_EQ(MenuText(bar, 1), "&Tools");
+            EXPECT_EQ(MenuText(bar, 2), "&Help");
+            EXPECT_EQ(f->CurrentKind(), kDocNone);
+            EXPECT_EQ(WindowText(f->Hwnd), "TabulorPro 5.00 32-bit");
+            EXPECT_TRUE(IsZoomed(f->Hwnd));
+            ASSERT_NE(f->Tabs(), nullptr);
+            EXPECT_EQ(f->Tabs()->TabCount(), 8);
+            EXPECT_TRUE(IsWindowVisible(f->Tabs()->Hwnd));
+            EXPECT_EQ(f->Tabs()->CurrentTab(), 0);
+            EXPECT_EQ(PaneText(f->StatusBar(), kPaneHint), kIdleHint);
+            EXPECT_EQ(PaneText(f->ToolBar(), kPaneDate), "Thursday  24  December, 2026");
+            EXPECT_EQ(PaneText(f->ToolBar(), kPaneClock), "10 : 20 : 30  AM");
+            RECT cr;
+            GetClientRect(f->Hwnd, &cr);
+            EXPECT_EQ(f->ToolBar()->Pane(kPaneStatus)->Width, cr.right - 324);
+            EXPECT_EQ(f->ToolBar()->Pane(kPaneDate)->Width, 200);
+            EXPECT_EQ(f->ToolBar()->Pane(kPaneClock)->Width, 120);
+            EXPECT_TRUE(IsWindowVisible(f->ToolBar()->Pane(kPaneClock)->Hwnd)) << "the clock fits";
+            RECT sb;
+            GetWindowRect(f->StatusBar()->Hwnd, &sb);
+            POINT bottom{0, cr.bottom};
+            ClientToScreen(f->Hwnd, &bottom);
+            EXPECT_EQ(sb.bottom, bottom.y) << "the status bar sits at the bottom";
+            EXPECT_EQ(f->Tabs()->Width, cr.right);
+            EXPECT_EQ(f->Tabs()->Height, cr.bottom - 2 * TblrWin::kBarHeight);
+            EXPECT_TRUE(boxes.empty());
+#ifdef SHELL_SCREENS_DIR
+            mkdir(SHELL_SCREENS_DIR, 0755);
+            EXPECT_TRUE(platform::SaveScreen(SHELL_SCREENS_DIR "/tabulor-frame-headless.png"));
+#endif
+            SetClock(2026, 12, 24, 0, 30, 0);
+            platform::AdvanceTestClock(1000);
+        },
+        [&] {
+            EXPECT_EQ(PaneText(f->ToolBar(), kPaneClock), "12 : 30 : 00  AM");
+            SetClock(2026, 12, 24, 12, 0, 0);
+            platform::AdvanceTestClock(1000);
+        },
+        [&] {
+            EXPECT_EQ(PaneText(f->ToolBar(), kPaneClock), "12 : 00 : 00  PM");
+            SetClock(2026, 12, 24, 13, 5, 0);
+            platform::AdvanceTestClock(1000);
+        },
+        [&] {
+            EXPECT_EQ(PaneText(f->ToolBar(), kPaneClock), " 1 : 05 : 00  PM");
+            SetClock(2026, 12, 25, 0, 0, 0);
+            platform::AdvanceTestClock(1000);
+        },
+        [&] {
+            EXPECT_EQ(PaneText(f->ToolBar(), kPaneClock), "12 : 00 : 00  AM");
+            EXPECT_EQ(PaneText(f->ToolBar(), kPaneDate), "Friday  25  December, 2026") << "the day turned";
+            GetSettings()->TimeFormat = 1;
+            SetClock(2026, 12, 25, 13, 5, 9);
+            platform::AdvanceTestClock(1000);
+        },
+        [&] {
+            EXPECT_EQ(PaneText(f->ToolBar(), kPaneClock), "13 : 05 : 09");
+            ExitByMenu();
+        },
+        [&] {
+            EXPECT_TRUE(QuestionUp());
+            EXPECT_EQ(WindowText(TopDialog()), "TabulorPro 5.00 32-bit");
+            Key(VK_RETURN);
+        },
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(TheApp(), nullptr) << "Run ended the application";
+    std::string ini = IniText();
+    EXPECT_EQ(ini.rfind("[TabulorPro 5.00 32-bit]\n", 0), 0u);
+    EXPECT_NE(ini.find("TimeFormat=1\n"), std::string::npos) << "the settings were written at exit";
+}
+
+TEST_F(FrameTest, EscStaysAndAltF4AndTheCloseBoxAskTheSameQuestion) {
+    TblrWin* f = nullptr;
+    int questions = 0;
+    RunApp("", {
+        [&] {
+            f = Frame();
+            ExitByMenu();
+        },
+        [&] {
+            questions += QuestionUp();
+            Key(VK_ESCAPE);
+        },
+        [&] {
+            EXPECT_TRUE(TopDialog() == nullptr);
+            EXPECT_TRUE(IsWindow(f->Hwnd)) << "Esc keeps the program running";
+            EXPECT_FALSE(std::filesystem::exists(programDir + "/TABULOR.INI")) << "nothing saved yet";
+            KeyWith(VK_MENU, VK_F4);
+        },
+        [&] {
+            questions += QuestionUp();
+            Key(VK_ESCAPE);
+        },
+        [&] {
+            EXPECT_TRUE(IsWindow(f->Hwnd));
+            RECT wr;
+            GetWindowRect(f->Hwnd, &wr);
+            // The close box at the right end of the caption.
+            platform::AdvanceTestClock(1000);
+            platform::InjectClick(wr.right - 10, wr.top + GetSystemMetrics(SM_CYCAPTION) / 2);
+        },
+        [&] {
+            questions += QuestionUp();
+            Key(VK_RETURN);
+        },
+    });
+    EXPECT_EQ(questions, 3);
+    EXPECT_TRUE(std::filesystem::exists(programDir + "/TABULOR.INI"));
+}
+
+TEST_F(FrameTest, MenusByMouseF10AndAltShowTheirHints) {
+    TblrWin* f = nullptr;
+    std::vector<std::string> hints;
+    auto hint = [&] { hints.push_back(PaneText(f->StatusBar(), kPaneHint)); };
+    RunApp("", {
+        [&] {
+            f = Frame();
+            ClickMenuBar(0);
+        },
+        [&] {
+            EXPECT_TRUE(platform::MenuIsOpen()) << "a click on File opens it";
+            Key(VK_DOWN);
+        },
+        [&] {
+            hint();  // the first item: Open
+            Key(VK_ESCAPE);
+            Key(VK_ESCAPE);
+        },
+        [&] {
+            EXPECT_FALSE(platform::MenuIsOpen());
+            hint();  // idle again
+            Key(VK_F10);
+        },
+        [&] {
+            EXPECT_TRUE(platform::MenuIsOpen()) << "F10 enters the menu bar";
+            Key(VK_DOWN);
+        },
+        [&] {
+            Key(VK_UP);  // wraps to Exit
+        },
+        [&] {
+            hint();
+            Key(VK_ESCAPE);
+            Key(VK_ESCAPE);
+        },
+        [&] {
+            hint();
+            Key(VK_MENU);  // a lone Alt
+        },
+        [&] {
+            EXPECT_TRUE(platform::MenuIsOpen()) << "Alt enters the menu bar";
+            Key(VK_RIGHT);
+            Key(VK_DOWN);
+        },
+        [&] {
+            hint();  // Tools: Setup Options
+            Key(VK_ESCAPE);
+            Key(VK_ESCAPE);
+        },
+        [&] {
+            AltLetter('H');
+        },
+        [&] {
+            hint();  // Help: Help...
+            Key(VK_DOWN);
+        },
+        [&] {
+            hint();  // About...
+            Key(VK_RETURN);
+        },
+        [&] {
+            EXPECT_EQ(WindowText(TopDialog()), "TabulorPro 5.00 32-bit") << "the about box";
+            EXPECT_NE(DialogItem(kAboutLicense), nullptr);
+            Key(VK_ESCAPE);
+        },
+        [&] {
+            EXPECT_TRUE(TopDialog() == nullptr);
+            hint();
+            f->QuitConfirmed();
+            ExitByMenu();
+        },
+    });
+    EXPECT_EQ(hints, (std::vector<std::string>{CommandHint(100), kIdleHint, CommandHint(111), kIdleHint,
+                                                CommandHint(140), CommandHint(146), CommandHint(147), kIdleHint}));
+}
+
+// Opens a stand-in document of the kind by its command line and looks at the File menu.
+TEST_F(FrameTest, GreyingFollowsTheKindAndTheTableFlags) {
+    RegisterFakes(true);
+    struct Case {
+        const char* file;
+        uint32_t flags;
+        std::vector<int> grey, enabled;
+    };
+    const Case cases[] = {
+        {"", 0, {}, {100, 106, 107, 110, 111, 140, 146, 147}},
+        {"NOTES.TXT", 0, {}, {100, 101, 102, 103, 110, 111, 140, 148, 149}},
+        {"EMPTY.DBF", 0, {104, 105, 109, 112, 114, 117, 129, 134, 141, 142, 143, 144}, {100, 101, 102, 108, 148}},
+        {"CUST.DBF", kIsDbf, {112, 113, 114, 116, 120, 123}, {104, 109, 117, 133, 142, 144, 108}},
+        {"CUST.XDB", kIsDbf | kIsIndexed, {}, {112, 113, 114, 116, 117, 120, 142}},
+        {"PEOPLE.CSV", kIsCsv, {112, 116, 117, 133, 142}, {114, 115, 120, 125, 129}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        FakeDoc::nextFlags = c.flags;
+        std::string cmd = c.file[0] ? Touch(c.file) : "";
+        std::vector<int> greyed, enabled;
+        std::string printLabel = "?";
+        RunApp(cmd, {
+            [&] { AltLetter('F'); },  // WM_INITMENUPOPUP greys the items
+            [&] {
+                EXPECT_TRUE(platform::MenuIsOpen());
+                for (int id : c.grey)
+                    if (MenuState(id) & MF_GRAYED) greyed.push_back(id);
+                for (int id : c.enabled)
+                    if (!(MenuState(id) & (MF_GRAYED | MF_DISABLED))) enabled.push_back(id);
+                char label[64] = "";
+                if (GetMenuStringA(GetMenu(Frame()->Hwnd), 109, label, sizeof label, MF_BYCOMMAND) > 0)
+                    printLabel = label;
+                Key(VK_ESCAPE);
+                Key(VK_ESCAPE);
+            },
+            [&] {
+                Frame()->QuitConfirmed();
+                ExitByMenu();
+            },
+        });
+        EXPECT_EQ(greyed, c.grey);
+        EXPECT_EQ(enabled, c.enabled);
+        if (c.flags || std::string(c.file) == "EMPTY.DBF") EXPECT_EQ(printLabel, "Print") << "no key of another command";
+    }
+}
+
+TEST_F(FrameTest, GreyedItemsShowTheirHintInGrey) {
+    RegisterFakes(true);
+    FakeDoc::nextFlags = kIsCsv;
+    COLORREF colour = 0;
+    std::string text;
+    RunApp(Touch("PEOPLE.CSV"), {
+        [&] { AltLetter('I'); },  // Index: Previous Index is greyed for an in-memory table
+        [&] {
+            XLibTButton* pane = Frame()->StatusBar()->Pane(kPaneHint);
+            text = pane->Text();
+            colour = pane->TextColour;
+            Key(VK_ESCAPE);
+            Key(VK_ESCAPE);
+        },
+        [&] {
+            Frame()->QuitConfirmed();
+            ExitByMenu();
+        },
+    });
+    EXPECT_EQ(text, CommandHint(112));
+    EXPECT_EQ(colour, 2) << "grey text for a greyed command";
+}
+
+TEST_F(FrameTest, TabsSwitchMenusAndAcceleratorsAndCloseAllReturnsToMenuOne) {
+    RegisterFakes(true);
+    FakeDoc::nextFlags = kIsDbf;
+    TblrWin* f = nullptr;
+    FakeDoc* table = nullptr;
+    FakeDoc* text = nullptr;
+    RunApp(Touch("CUST.DBF"), {
+        [&] {
+            f = Frame();
+            table = dynamic_cast<FakeDoc*>(f->SlotDocument(0));
+            ASSERT_NE(table, nullptr) << "the command line's table opened in slot 0";
+            EXPECT_EQ(table->openedName, "CUST.DBF");
+            EXPECT_EQ(table->openedDir, dir.path());
+            EXPECT_EQ(f->CurrentKind(), kDocTable);
+            EXPECT_EQ(GetMenuItemCount(GetMenu(f->Hwnd)), 10) << "menu 2";
+            EXPECT_STREQ(f->Tabs()->TabTexts[0], "CUST") << "the tab caption from 1538";
+            // Ctrl+C belongs to the table's accelerators and reaches it.
+            KeyWith(VK_CONTROL, 'C');
+        },
+        [&] {
+            EXPECT_EQ(table->commands, (std::vector<int>{101}));
+            ClickCentre(f->Tabs()->TabEar(1)->Hwnd);
+        },
+        [&] {
+            EXPECT_EQ(f->CurrentSlot(), 1);
+            EXPECT_EQ(f->CurrentKind(), kDocNone) << "an empty slot resets the menus";
+            EXPECT_EQ(GetMenuItemCount(GetMenu(f->Hwnd)), 3);
+            EXPECT_EQ(table->selected, 0) << "no 1534 for an empty slot";
+            KeyWith(VK_CONTROL, 'C');  // not a key of accelerator table 1
+        },
+        [&] {
+            EXPECT_EQ(table->commands.size(), 1u);
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(f->OpenByName(dir.path().c_str(), Touch("readme.txt").substr(dir.path().size() + 1).c_str()), 0);
+            text = dynamic_cast<FakeDoc*>(f->SlotDocument(1));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(f->CurrentKind(), kDocText);
+            EXPECT_EQ(GetMenuItemCount(GetMenu(f->Hwnd)), 4) << "menu 3";
+            EXPECT_STREQ(f->Tabs()->TabTexts[1], "README");
+            KeyWith(VK_CONTROL, 'S');
+        },
+        [&] {
+            EXPECT_EQ(text->commands, (std::vector<int>{102}));
+            ClickCentre(f->Tabs()->TabEar(0)->Hwnd);
+        },
+        [&] {
+            EXPECT_EQ(f->CurrentKind(), kDocTable);
+            EXPECT_EQ(table->selected, 1) << "1534 passed on to the document";
+            KeyWith(VK_CONTROL, VK_HOME);
+        },
+        [&] {
+            EXPECT_EQ(table->commands, (std::vector<int>{101, 134}));
+            AltLetter('W');
+            platform::InjectChar('a');  // Close All
+        },
+        [&] {
+            for (int i = 0; i < TblrWin::kSlots; ++i) EXPECT_EQ(f->SlotDocument(i), nullptr) << i;
+            EXPECT_EQ(FakeDoc::alive, 0);
+            EXPECT_EQ(f->CurrentKind(), kDocNone);
+            EXPECT_EQ(GetMenuItemCount(GetMenu(f->Hwnd)), 3) << "back to menu 1";
+            EXPECT_EQ(f->Tabs()->CurrentTab(), 0);
+            EXPECT_STREQ(f->Tabs()->TabTexts[0], "");
+            f->QuitConfirmed();
+            ExitByMenu();
+        },
+    });
+}
+
+TEST_F(FrameTest, KindsByTheFinalExtensionAndOneDiary) {
+    RegisterFakes(true);
+    struct Case {
+        const char* name;
+        DocKind kind;
+    };
+    const Case cases[] = {
+        {"MY.XMAS.TXT", kDocText}, {"DATA.CSV.BAK", kDocText}, {"cust.dbf", kDocTable}, {"A.XDB", kDocTable},
+        {"B.FLB", kDocTable},      {"C.Csv", kDocTable},       {"NOEXT", kDocText},     {"D.X01", kDocText},
+    };
+    RunApp("", {
+        [&] {
+            TblrWin* f = Frame();
+            for (const Case& c : cases) {
+                ASSERT_EQ(f->OpenByName(dir.path().c_str(), c.name), 0) << c.name;
+                ASSERT_NE(f->SlotDocument(0), nullptr);
+                EXPECT_EQ(f->SlotDocument(0)->Kind(), c.kind) << c.name;
+                EXPECT_EQ(FakeDoc::alive, 1) << "the document of the slot was replaced";
+            }
+            // The diary: Ctrl+Y shows it in the first empty slot; files opened while it is
+            // current go elsewhere; it is never made twice.
+            f->Tabs()->SelectTab(3);
+            KeyWith(VK_CONTROL, 'Y');
+        },
+        [&] {
+            TblrWin* f = Frame();
+            EXPECT_EQ(boxes.size(), 0u);
+            int diary = -1;
+            for (int i = 0; i < TblrWin::kSlots; ++i)
+                if (f->SlotDocument(i) && f->SlotDocument(i)->Kind() == kDocDiary) diary = i;
+            EXPECT_EQ(diary, 1) << "the first empty slot";
+            EXPECT_EQ(f->CurrentSlot(), 1);
+            EXPECT_EQ(f->CurrentKind(), kDocDiary);
+            EXPECT_STREQ(f->Tabs()->TabTexts[1], "Diary");
+            EXPECT_EQ(f->OpenByName(dir.path().c_str(), "X.TXT"), 0);
+            EXPECT_EQ(f->CurrentSlot(), 2) << "not the diary's slot";
+            EXPECT_EQ(f->SlotDocument(1)->Kind(), kDocDiary);
+            for (int i = 3; i < 8; ++i) {
+                f->Tabs()->SelectTab(i);
+                EXPECT_EQ(f->OpenByName(dir.path().c_str(), "Y.TXT"), 0);
+            }
+            f->Tabs()->SelectTab(1);
+            EXPECT_EQ(f->OpenByName(dir.path().c_str(), "Z.TXT"), 0);
+            EXPECT_EQ(f->CurrentSlot(), 0) << "all in use: the slot before the diary's";
+            EXPECT_EQ(f->CreateDocument(kDocDiary, 5), 0);
+            EXPECT_EQ(f->CurrentSlot(), 1) << "a second diary only shows the first";
+            EXPECT_EQ(FakeDoc::alive, 8);
+            f->QuitConfirmed();
+            ExitByMenu();
+        },
+    });
+}
+
+TEST_F(FrameTest, WindowsNotYetAvailableSayItAndLeaveTheSlotEmpty) {
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"CUST.DBF", "The table window is not available yet."},
+        {"NOTES.TXT", "The text editor is not available yet."},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        RunApp(Touch(c.file), {
+            [&] {
+                EXPECT_EQ(Frame()->SlotDocument(0), nullptr);
+                EXPECT_EQ(Frame()->CurrentKind(), kDocNone);
+                KeyWith(VK_CONTROL, 'Y');
+            },
+            [&] {
+                Frame()->QuitConfirmed();
+                ExitByMenu();
+            },
+        });
+        ASSERT_EQ(boxes.size(), 2u) << c.file;
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].caption, "TabulorPro 5.00 32-bit");
+        EXPECT_EQ(boxes[1].text, "The diary is not available yet.");
+    }
+    // A missing file on the command line opens nothing and says nothing.
+    boxes.clear();
+    RunApp(dir.path() + "/MISSING.DBF", {[&] {
+                                             EXPECT_EQ(Frame()->SlotDocument(0), nullptr);
+                                             Frame()->QuitConfirmed();
+                                             ExitByMenu();
+                                         }});
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FrameTest, LayoutFollowsTheScreenSize) {
+    RegisterFakes(true);
+    RunApp(Touch("CUST.DBF"), {
+        [&] { ASSERT_TRUE(platform::ResizeScreen(800, 600)); },
+        [&] {
+            TblrWin* f = Frame();
+            RECT cr;
+            GetClientRect(f->Hwnd, &cr);
+            EXPECT_EQ(cr.right, 800);
+            EXPECT_EQ(f->ToolBar()->Width, 800);
+            EXPECT_EQ(f->ToolBar()->Pane(kPaneStatus)->Width, 800 - 324);
+            EXPECT_EQ(f->ToolBar()->Pane(kPaneClock)->X + 120, 800 - 1) << "the clock at the right end";
+            EXPECT_TRUE(IsWindowVisible(f->ToolBar()->Pane(kPaneClock)->Hwnd));
+            EXPECT_EQ(f->StatusBar()->Width, 800);
+            EXPECT_EQ(f->StatusBar()->Y, cr.bottom - TblrWin::kBarHeight);
+            EXPECT_EQ(f->Tabs()->Width, 800);
+            EXPECT_EQ(f->Tabs()->Height, cr.bottom - 2 * TblrWin::kBarHeight);
+            XLibBase* doc = f->SlotDocument(0)->Window();
+            RECT page;
+            GetClientRect(f->Tabs()->TabPage(0)->Hwnd, &page);
+            EXPECT_EQ(doc->Width, page.right - 2) << "the document fills its page";
+            EXPECT_LT(doc->Width, 800);
+            f->QuitConfirmed();
+            ExitByMenu();
+        },
+    });
+}
+
+TEST_F(FrameTest, SettingsAndOptionsRoundTripThroughTheProgram) {
+    RegisterFakes(true);
+    {
+        std::ofstream(programDir + "/tabulor.ini") << "[TabulorPro 5.00 32-bit]\nOptions=00000002\nMUIdleTime=5\n"
+                                                      "DiaryStop=600\nPrMargLeft=0.333\nDataBase=/srv/tables\n";
+    }
+    int hintsAtStart = -1;
+    RunApp("", {
+        [&] {
+            hintsAtStart = HintsOn();
+            EXPECT_EQ(GetSettings()->MUIdleTime, 10);
+            EXPECT_STREQ(GetSettings()->DataBase, "/srv/tables");
+            KeyWith(VK_CONTROL, 'Y');  // the diary is open at the end
+        },
+        [&] { ExitByMenu(); },
+        [&] { Key(VK_RETURN); },
+    });
+    EXPECT_EQ(hintsAtStart, 1) << "option bit 1 turns the floating hints on";
+    std::string ini = IniText();
+    EXPECT_NE(ini.find("Options=00000003\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("MUIdleTime=10\n"), std::string::npos);
+    EXPECT_NE(ini.find("DiaryStop=840\n"), std::string::npos);
+    EXPECT_NE(ini.find("PrMargLeft=0.33\n"), std::string::npos);
+    EXPECT_NE(ini.find("DataBase=/srv/tables\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(programDir + "/TABULOR.INI") &&
+                 std::filesystem::exists(programDir + "/tabulor.ini") &&
+                 !std::filesystem::equivalent(programDir + "/TABULOR.INI", programDir + "/tabulor.ini"));
+    // The next start reads the same values back and shows the diary again.
+    ResetSettings((programDir + "/tabulor").c_str());
+    RunApp("", {
+        [&] {
+            EXPECT_EQ(GetSettings()->MUIdleTime, 10);
+            EXPECT_EQ(GetSettings()->DiaryStop, 840);
+            EXPECT_FLOAT_EQ(GetSettings()->PrMargLeft, 0.33f);
+            ASSERT_NE(Frame()->SlotDocument(0), nullptr);
+            EXPECT_EQ(Frame()->SlotDocument(0)->Kind(), kDocDiary);
+            Frame()->QuitConfirmed();
+            ExitByMenu();
+        },
+    });
+}
+
+}  // namespace
