@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/xdatabase.h"
+#include "resources/shell/tabulor_resources.h"
 #include "shell/about.h"
 #include "shell/settings.h"
 #include "support.h"
@@ -539,6 +540,125 @@ TEST_F(FrameTest, SettingsAndOptionsRoundTripThroughTheProgram) {
             ExitByMenu();
         },
     });
+}
+
+}  // namespace
+
+namespace {
+
+int g_setupRuns = 0;
+int SetupConfirmed(TblrWin*, int) {
+    ++g_setupRuns;
+    GetSettings()->DateFormat = 2;
+    return 0;
+}
+
+TEST_F(FrameTest, FrameCommandsDialogsAndTheSharedTableRefresh) {
+    RegisterFakes(true);
+    FakeDoc::nextFlags = kIsDbf;
+    FakeDoc* table = nullptr;
+    RunApp(Touch("CUST.DBF"), {
+        [&] {
+            table = dynamic_cast<FakeDoc*>(Frame()->SlotDocument(0));
+            ASSERT_NE(table, nullptr);
+            KeyWith(VK_CONTROL, 'D');  // with a table shown the design command is the table's
+        },
+        [&] {
+            EXPECT_EQ(table->commands, (std::vector<int>{107}));
+            // The refresh of a shared table at every multiple of the idle time (30 seconds).
+            SetClock(2026, 12, 24, 10, 0, 29);
+            platform::AdvanceTestClock(1000);
+        },
+        [&] {
+            EXPECT_EQ(table->refreshes, 0);
+            SetClock(2026, 12, 24, 10, 0, 30);
+            platform::AdvanceTestClock(1000);
+        },
+        [&] {
+            EXPECT_EQ(table->refreshes, 1);
+            SetClock(2026, 12, 24, 10, 1, 0);
+            platform::AdvanceTestClock(1000);
+        },
+        [&] {
+            EXPECT_EQ(table->refreshes, 2);
+            // A document without a file name shows "Untitled" on its tab.
+            SendMessageA(Frame()->Hwnd, XLM_TITLECHANGED, 0, 0);
+            EXPECT_STREQ(Frame()->Tabs()->TabTexts[0], "Untitled");
+            const char* name = "MY.XMAS.TXT";
+            SendMessageA(Frame()->Hwnd, XLM_TITLECHANGED, 0, reinterpret_cast<LPARAM>(name));
+            EXPECT_STREQ(Frame()->Tabs()->TabTexts[0], "MY.XMAS");
+            KeyWith(VK_MENU, 'T');
+            platform::InjectChar('s');  // Setup Options, no dialog yet
+        },
+        [&] {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "The setup options dialog is not available yet.");
+            RegisterFrameDialog(kCmdSetup, SetupConfirmed);
+            KeyWith(VK_MENU, 'T');
+            platform::InjectChar('s');
+        },
+        [&] {
+            EXPECT_EQ(g_setupRuns, 1);
+            EXPECT_EQ(PaneText(Frame()->ToolBar(), kPaneDate), "Thursday  2026  December, 24") << "rewritten after setup";
+            RegisterFrameDialog(kCmdSetup, nullptr);
+            AltLetter('W');
+            platform::InjectChar('c');  // Window: Close
+        },
+        [&] {
+            EXPECT_EQ(Frame()->SlotDocument(0), nullptr);
+            EXPECT_EQ(Frame()->CurrentKind(), kDocNone);
+            KeyWith(VK_CONTROL, 'D');  // now the frame's own: its dialog comes later
+        },
+        [&] {
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_EQ(boxes[1].text, "The design dialog is not available yet.");
+            char label[64] = "";
+            GetMenuStringA(GetMenu(Frame()->Hwnd), 107, label, sizeof label, MF_BYCOMMAND);
+            EXPECT_STREQ(label, "Design New &dBase...\tCtrl+D");
+            Frame()->QuitConfirmed();
+            ExitByMenu();
+        },
+    });
+}
+
+TEST(FrameResources, MenuLabelsNameOnlyKeysThatWork) {
+    ASSERT_TRUE(platform::StartHeadlessHost(640, 480));
+    TblrRegisterResources(kInst);
+    // Every "\t" key of a menu must be a key of the accelerator table of the same number (or Alt+F4).
+    for (int n = 1; n <= 4; ++n) {
+        HMENU m = LoadMenuA(kInst, MAKEINTRESOURCEA(n));
+        HACCEL a = LoadAcceleratorsA(kInst, MAKEINTRESOURCEA(n));
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(a, nullptr);
+        ACCEL keys[64];
+        int count = CopyAcceleratorTableA(a, keys, 64);
+        std::vector<std::function<void(HMENU)>> walk(1);
+        walk[0] = [&](HMENU menu) {
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_POPUP) {
+                    walk[0](GetSubMenu(menu, i));
+                    continue;
+                }
+                char buf[128] = {};
+                GetMenuStringA(menu, static_cast<UINT>(i), buf, sizeof buf, MF_BYPOSITION);
+                std::string text = buf;
+                size_t tab = text.find('\t');
+                if (tab == std::string::npos || text.substr(tab + 1) == "Alt+F4") continue;
+                UINT id = GetMenuItemID(menu, i);
+                bool found = false;
+                for (int k = 0; k < count; ++k) found = found || keys[k].cmd == id;
+                EXPECT_TRUE(found) << "menu " << n << ": " << text;
+            }
+        };
+        walk[0](m);
+        char label[64] = "";
+        if (n == 2) {
+            GetMenuStringA(m, 108, label, sizeof label, MF_BYCOMMAND);
+            EXPECT_STREQ(label, "Printer Setup...");
+        }
+        DestroyMenu(m);
+    }
+    platform::StopHost();
 }
 
 }  // namespace
