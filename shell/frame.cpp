@@ -457,8 +457,16 @@ bool TblrWin::OpenDiaryDatabases() {
     CloseDiaryDatabases();
     auto open = [this](const char* name) -> XDataBase* {
         auto* db = new XDataBase(GetSettings());
-        if (db->OpenTable(diaryDir_, name, 16, 0, true, false) != 0) {
+        int16_t r = db->OpenTable(diaryDir_, name, 16, 0, true, false);
+        if (r != 0) {
             delete db;
+            if (r < 0) {
+                // Nobody has said why yet.
+                char text[600];
+                std::snprintf(text, sizeof text, "The diary cannot be shown: %s/%s is missing or cannot be read.",
+                              diaryDir_, name);
+                MessageBoxA(Hwnd, text, Title, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+            }
             return nullptr;
         }
         return db;
@@ -518,6 +526,8 @@ int16_t TblrWin::CreateDocument(DocKind kind, int slot) {
         NotAvailable(DocumentKindName(kind));
         return -1;
     }
+    // The diary's databases first: a diary that cannot open them leaves the slot as it was.
+    if (kind == kDocDiary && !OpenDiaryDatabases()) return -1;
     if (!CloseSlot(slot)) return -1;
     XLibBase* page = tabs_->TabPage(slot);
     if (!page || !page->Hwnd) return -1;
@@ -531,7 +541,6 @@ int16_t TblrWin::CreateDocument(DocKind kind, int slot) {
     place.height = pr.bottom - 2 > 1 ? pr.bottom - 2 : 1;
     place.statusBar = statusBar_;
     if (kind == kDocDiary) {
-        if (!OpenDiaryDatabases()) return -1;
         place.appointments = appointments_;
         place.notes = notes_;
     }

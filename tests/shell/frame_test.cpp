@@ -662,3 +662,51 @@ TEST(FrameResources, MenuLabelsNameOnlyKeysThatWork) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, DocumentsThatCannotStartLeaveTheirSlotEmpty) {
+    RegisterFakes(true);
+    // A window without its parent page cannot be created.
+    RegisterDocumentFactory(kDocText,
+                            [](const DocumentPlace&) -> TblrDocument* { return new FakeDoc(DocumentPlace{}, kDocText); });
+    FakeDoc* diary = nullptr;
+    RunApp("", {
+        [&] {
+            TblrWin* f = Frame();
+            EXPECT_EQ(f->OpenByName(dir.path().c_str(), "A.TXT"), -1);
+            EXPECT_EQ(f->SlotDocument(0), nullptr);
+            EXPECT_EQ(FakeDoc::alive, 0);
+            EXPECT_EQ(f->CurrentKind(), kDocNone);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "Can't Run Window");
+            EXPECT_EQ(boxes[0].caption, "Runtime Error");
+            // The diary gets both of its databases, open.
+            KeyWith(VK_CONTROL, 'Y');
+        },
+        [&] {
+            diary = dynamic_cast<FakeDoc*>(Frame()->SlotDocument(0));
+            ASSERT_NE(diary, nullptr);
+            ASSERT_NE(diary->appointments, nullptr);
+            ASSERT_NE(diary->notes, nullptr);
+            EXPECT_TRUE(diary->appointments->IsKind(kIsDbf));
+            // Closing the diary closes its databases; without them on disk it cannot start again.
+            AltLetter('W');
+            platform::InjectChar('c');
+        },
+        [&] {
+            std::filesystem::remove_all(programDir + "/DIARY");
+            boxes.clear();
+            KeyWith(VK_CONTROL, 'Y');
+        },
+        [&] {
+            EXPECT_EQ(Frame()->SlotDocument(0), nullptr);
+            ASSERT_EQ(boxes.size(), 1u) << "one message says why";
+            EXPECT_NE(boxes[0].text.find("DIARY.XDB"), std::string::npos) << boxes[0].text;
+            Frame()->QuitConfirmed();
+            ExitByMenu();
+        },
+    });
+}
+
+}  // namespace
