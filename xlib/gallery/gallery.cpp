@@ -85,7 +85,6 @@ ListNode* MakeGridRows(long n) {
     ListNode* head = nullptr;
     ListNode* tail = nullptr;
     uint32_t seed = 12345;
-    PackedDate day = MakeDate(2000, 1, 1);
     for (long i = 0; i < n; ++i) {
         seed = seed * 1103515245u + 12345u;
         GridRow r{};
@@ -94,8 +93,8 @@ ListNode* MakeGridRows(long n) {
         r.grade = static_cast<char>('A' + (seed >> 16) % 5);
         r.quantity = static_cast<int16_t>((seed >> 4) % 500);
         r.price = static_cast<double>((seed >> 10) % 100000) / 100.0;
-        if (i % 97 == 0) day = StepDay(day, 1) ? StepDay(day, 1) : day;
-        r.date = day;
+        r.date = MakeDate(1990 + static_cast<int>((seed >> 3) % 36), 1 + static_cast<int>((seed >> 7) % 12),
+                          1 + static_cast<int>((seed >> 11) % 28));
         tail = InsertNode(&head, tail, &r, sizeof r, 1);
         if (!tail) break;
     }
@@ -244,6 +243,7 @@ void GalleryWin::Init() {
     for (int i = 0; i < 3; ++i)
         for (const char* s : {"Dbase table", "Text file", "Own table", "Index"}) combos[i]->AddString(s);
     for (int i = 0; i < 3; ++i) combos[i]->SetCurSel(i);
+    ShowWindow(box->Hwnd, SW_SHOWNA);  // a container stays hidden until shown
     RECT rc;
     GetClientRect(Hwnd, &rc);
     Layout(rc.right, rc.bottom);
