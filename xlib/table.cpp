@@ -352,16 +352,16 @@ void XLibTable::SetRows(ListNode** head) {
         Body->rows_ = &Body->ownHead_;
         Body->ownList_ = true;
     }
-    Body->index_.Build(Body->rows_);
+    Body->index_.Invalidate();
     Body->firstRow_ = Body->curRow_ = 0;
     Body->firstNode_ = Body->curNode_ = nullptr;
     Body->lastMarkedRow_ = -1;
-    Body->SetVertical(0, 0);
+    Body->ShowTop();
     if (Body->Hwnd) InvalidateRect(Body->Hwnd, nullptr, FALSE);
 }
 
 void XLibTable::RowsChanged() {
-    Body->index_.Build(Body->rows_);
+    Body->index_.Invalidate();
     Body->firstNode_ = Body->curNode_ = nullptr;
     Body->SetVertical(Body->firstRow_, Body->curRow_);
     if (Body->Hwnd) InvalidateRect(Body->Hwnd, nullptr, FALSE);
@@ -481,9 +481,15 @@ void XLibTable::SetTableHint(const char* text) {
     std::snprintf(Body->HintText, sizeof Body->HintText, "%s", text ? text : "");
 }
 
-int64_t XLibTable::RowCount() const { return Body->index_.Rows(); }
-int64_t XLibTable::HiddenCount() const { return Body->index_.Hidden() ? Body->index_.Hidden() : -1; }
-int64_t XLibTable::ShownRows() const { return Body->index_.Shown(); }
+int64_t XLibTable::RowCount() const {
+    Body->EnsureIndex();
+    return Body->index_.Rows();
+}
+int64_t XLibTable::HiddenCount() const {
+    Body->EnsureIndex();
+    return Body->index_.Hidden() ? Body->index_.Hidden() : -1;
+}
+int64_t XLibTable::ShownRows() const { return Body->Shown(); }
 int XLibTable::VisibleRows() const { return Body->VisibleRows(); }
 int XLibTable::FirstColumn() const { return Body->firstCol_; }
 int64_t XLibTable::FirstRow() const { return Body->firstRow_; }

@@ -117,9 +117,10 @@ private:
     int EdgeAt(int x) const;            // the column whose right edge is within 1 pixel, or -1
 
     // Rows.
-    void EnsureIndex();
+    void EnsureIndex() const;
     ListNode* NodeAt(int64_t row);
-    int64_t Shown();
+    int64_t Shown() const;
+    void ShowTop();
 
     // Moves; each clamps, scrolls, caches nodes, repaints and sets the thumbs.
     void SetVertical(int64_t first, int64_t current);
@@ -150,7 +151,7 @@ private:
     ListNode** rows_ = nullptr;
     ListNode* ownHead_ = nullptr;
     bool ownList_ = true;
-    XLibRowIndex index_;
+    mutable XLibRowIndex index_;   // built by the first need of the row count, not on SetRows
     int firstCol_ = 0, curCol_ = 0;
     int64_t firstRow_ = 0, curRow_ = 0;
     ListNode* firstNode_ = nullptr;

@@ -96,19 +96,19 @@ int XDTWin::EdgeAt(int x) const {
 
 // ---- rows ----
 
-void XDTWin::EnsureIndex() {
+void XDTWin::EnsureIndex() const {
     if (!index_.Valid()) index_.Build(rows_);
 }
 
-int64_t XDTWin::Shown() {
+int64_t XDTWin::Shown() const {
     EnsureIndex();
     return index_.Shown();
 }
 
 ListNode* XDTWin::NodeAt(int64_t row) {
-    EnsureIndex();
     if (curNode_ && row == curRow_) return curNode_;
     if (firstNode_ && row == firstRow_) return firstNode_;
+    EnsureIndex();
     int64_t dc = curNode_ ? (row > curRow_ ? row - curRow_ : curRow_ - row) : INT64_MAX;
     int64_t df = firstNode_ ? (row > firstRow_ ? row - firstRow_ : firstRow_ - row) : INT64_MAX;
     if (dc <= df) return index_.At(rows_, row, curNode_, curNode_ ? curRow_ : -1);
@@ -117,7 +117,23 @@ ListNode* XDTWin::NodeAt(int64_t row) {
 
 // ---- moves ----
 
+void XDTWin::ShowTop() {
+    // The top of the list needs no count: the first page is walked from the head. The rows are
+    // counted (and indexed) by the first move or question that needs their number.
+    ListNode* head = rows_ ? *rows_ : nullptr;
+    ListNode* top = head && (head->flags & kNodeHidden) ? XLibRowIndex::Next(head) : head;
+    bool had = curNode_ || firstRow_ || curRow_;
+    firstRow_ = curRow_ = 0;
+    firstNode_ = curNode_ = top;
+    if (Hwnd && (had || top)) InvalidateRect(Hwnd, nullptr, FALSE);
+    UpdateThumbs();
+}
+
 void XDTWin::SetVertical(int64_t first, int64_t current) {
+    if (!index_.Valid() && first <= 0 && current <= 0) {
+        ShowTop();
+        return;
+    }
     int64_t n = Shown();
     int vis = VisibleRows();
     if (n <= 0) {
@@ -181,8 +197,9 @@ void XDTWin::SetHorizontal(int first, int current) {
 
 void XDTWin::UpdateThumbs() {
     if (!table_ || !table_->Hwnd) return;
-    // 64-bit arithmetic: a million rows times 1000 does not fit in 32 bits.
-    int64_t n = Shown();
+    // 64-bit arithmetic: a million rows times 1000 does not fit in 32 bits. At the top the
+    // thumb is 0 whatever the count.
+    int64_t n = curRow_ == 0 && !index_.Valid() ? 0 : Shown();
     int v = n < 2 ? 0 : static_cast<int>(curRow_ * 1000 / (n - 1));
     int h = columnCount_ < 2 ? 0 : static_cast<int>(static_cast<int64_t>(curCol_) * 1000 / (columnCount_ - 1));
     if (table_->VBar && table_->VBar->Hwnd) table_->VBar->SetScrollPosClamped(v);
