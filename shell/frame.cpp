@@ -244,8 +244,10 @@ void TblrWin::Init() {
     if (tabs_ && tabs_->Hwnd) ShowWindow(tabs_->Hwnd, SW_SHOWNA);
     UpdateCommandStates(0);
     if (startFile_[0]) {
+        // Only a file that exists and can be read; a directory is no file.
         std::string path = platform::ResolvePath(startFile_);
-        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        FILE* f = platform::DirectoryExists(path.c_str()) ? nullptr : std::fopen(path.c_str(), "rb");
+        if (f) {
             std::fclose(f);
             char dir[kMaxPath], name[kMaxPath], whole[kMaxPath];
             StrCopyN(whole, startFile_, kMaxPath - 1);

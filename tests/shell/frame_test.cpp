@@ -462,14 +462,18 @@ TEST_F(FrameTest, WindowsNotYetAvailableSayItAndLeaveTheSlotEmpty) {
         EXPECT_EQ(boxes[0].caption, "TabulorPro 5.00 32-bit");
         EXPECT_EQ(boxes[1].text, "The diary is not available yet.");
     }
-    // A missing file on the command line opens nothing and says nothing.
-    boxes.clear();
-    RunApp(dir.path() + "/MISSING.DBF", {[&] {
-                                             EXPECT_EQ(Frame()->SlotDocument(0), nullptr);
+    // A missing file, or a directory, on the command line opens nothing and says nothing.
+    RegisterFakes(true);
+    std::filesystem::create_directories(dir.path() + "/FOLDER.TXT");
+    for (const char* name : {"MISSING.DBF", "FOLDER.TXT"}) {
+        boxes.clear();
+        RunApp(dir.path() + "/" + name, {[&] {
+                                             EXPECT_EQ(Frame()->SlotDocument(0), nullptr) << name;
                                              Frame()->QuitConfirmed();
                                              ExitByMenu();
                                          }});
-    EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(boxes.empty()) << name;
+    }
 }
 
 TEST_F(FrameTest, LayoutFollowsTheScreenSize) {
