@@ -3,6 +3,7 @@
 // kind, tab switching, Close All, the quit question by Exit, Alt+F4 and the close box, the
 // settings written at exit, and the layout after the screen is resized.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -362,6 +363,7 @@ TEST_F(FrameTest, TabsSwitchMenusAndAcceleratorsAndCloseAllReturnsToMenuOne) {
         [&] {
             EXPECT_EQ(f->CurrentKind(), kDocTable);
             EXPECT_EQ(table->selected, 1) << "1534 passed on to the document";
+            EXPECT_EQ(GetFocus(), table->Hwnd) << "the document has the focus";
             KeyWith(VK_CONTROL, VK_HOME);
         },
         [&] {
@@ -711,6 +713,24 @@ TEST_F(FrameTest, DocumentsThatCannotStartLeaveTheirSlotEmpty) {
             ExitByMenu();
         },
     });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartFile, RelativeNamesAreMadeAbsoluteBeforeTheyAreSplit) {
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    TempDir t;
+    ASSERT_EQ(chdir(t.path().c_str()), 0);
+    EXPECT_EQ(AbsoluteStartFile("data/CUST.DBF"), t.path() + "/data/CUST.DBF");
+    EXPECT_EQ(AbsoluteStartFile("CUST.DBF"), t.path() + "/CUST.DBF");
+    EXPECT_EQ(AbsoluteStartFile("/abs/X.DBF"), "/abs/X.DBF");
+    EXPECT_EQ(AbsoluteStartFile(""), "");
+    ASSERT_EQ(chdir("/"), 0);
+    EXPECT_EQ(AbsoluteStartFile("X.TXT"), "/X.TXT");
+    ASSERT_EQ(chdir(old), 0);
 }
 
 }  // namespace
