@@ -237,6 +237,21 @@ TEST_F(FrameTest, MenusByMouseF10AndAltShowTheirHints) {
         [&] {
             EXPECT_TRUE(TopDialog() == nullptr);
             hint();
+            ClickMenuBar(0);
+        },
+        [&] {
+            // A click on the pop-up's first row chooses Open.
+            POINT c{0, 0};
+            ClientToScreen(f->Hwnd, &c);
+            platform::AdvanceTestClock(1000);
+            platform::InjectClick(c.x + 30, c.y + 10);
+        },
+        [&] {
+            EXPECT_EQ(WindowText(TopDialog()), "File Open") << "Open chosen by the mouse";
+            Key(VK_ESCAPE);
+        },
+        [&] {
+            EXPECT_TRUE(TopDialog() == nullptr);
             f->QuitConfirmed();
             ExitByMenu();
         },
