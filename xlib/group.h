@@ -21,6 +21,7 @@ public:
               uint16_t groupFlags, int backColour, int textFlags, int textColour);
 
     void ClassInfo(WNDCLASSA* wc) override;
+    void Init() override;
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     // Stores the text (a titled frame keeps one blank before and after) and repaints.
     void SetText(const char* text);

@@ -212,8 +212,6 @@ void GalleryWin::BuildControls(XLibContainer* page) {
         radios[i] = new XLibCheck(page, radioTexts[i], 570 + i, 570, 186 + i * 28, 160, 22, XLIB_CF_RADIO, 0, 0);
     radios[0]->SetChecked(true);
 
-    groupBox = new XLibGroup(page, "Group boxes and a container", 513, 8, 290, 742, 130, XLIB_GF_TITLED | XLIB_GF_NOFILL, 0,
-                             XLIB_TF_BOLD, navy);
     new XLibGroup(page, "Raised", 514, 20, 314, 110, 40, XLIB_GF_RAISED, XLIB_LTYELLOW, XLIB_TF_LEFT, 0);
     new XLibGroup(page, "Sunken", 515, 140, 314, 110, 40, XLIB_GF_SUNKEN, XLIB_WHITE, XLIB_TF_LEFT, 0);
     new XLibGroup(page, "Outlined", 516, 260, 314, 110, 40, XLIB_GF_OUTLINE | XLIB_GF_RAISED, XLIB_CYAN, XLIB_TF_LEFT,
@@ -222,6 +220,9 @@ void GalleryWin::BuildControls(XLibContainer* page) {
     new XLibGroup(box, "A container holds its own controls:", 518, 8, 6, 330, 16, XLIB_GF_NOFILL, 0, XLIB_TF_LEFT, 0);
     new XLibEdit(box, "Tab moves through them", 519, 8, 28, 200, 22, 0, false, XLIB_TF_LEFT);
     new XLibCheck(box, "Inside", 580, 220, 28, 110, 22, XLIB_CF_CHECKBOX | XLIB_CF_BOXLEFT, XLIB_WHITE, 0);
+    // Created after the container, which clips its siblings: the frame goes behind it.
+    groupBox = new XLibGroup(page, "Group boxes and a container", 513, 8, 290, 742, 130, XLIB_GF_TITLED | XLIB_GF_NOFILL, 0,
+                             XLIB_TF_BOLD, navy);
 }
 
 void GalleryWin::BuildGrid(XLibContainer* page) {
