@@ -306,6 +306,15 @@ TEST_F(SpinTest, TypingIntoANumberSpinKeepsTheTextUntilTheFocusLeaves) {
     s->SetValue(3);
     EXPECT_EQ(EditText(s), "10");
     EXPECT_EQ(Commands(60), 0) << "the spin's own refresh is no change";
+    // The arrow keys in the edit step as the arrows do.
+    SetFocus(s->Edit->Hwnd);
+    PressKey(VK_UP);
+    PressKey(VK_UP);
+    EXPECT_DOUBLE_EQ(s->GetValue(), 12);
+    EXPECT_EQ(EditText(s), "12");
+    PressKey(VK_DOWN);
+    EXPECT_DOUBLE_EQ(s->GetValue(), 11);
+    EXPECT_EQ(HIWORD(parent->Last(WM_COMMAND)->lParam), WM_KEYDOWN);
 }
 
 TEST_F(SpinTest, DateAndListModesStopAtTheirEnds) {
