@@ -11,9 +11,9 @@
 #include "xlib/hint.h"
 
 XLibSpinButton::XLibSpinButton(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height,
-                               uint16_t spinFlags, int arrowColour, int editTextFlags, double minimum,
-                               double maximum, double step, int decimals, double value, const char* units,
-                               const char* const* list, int listCount, int listIndex)
+                               uint16_t spinFlags, int arrowColour, int editTextFlags, double minimum, double maximum,
+                               double step, int decimals, double value, const char* units, const char* const* list,
+                               int listCount, int listIndex)
     : XLibControl(parent, text, id, x, y, width, height) {
     Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP;
     SpinFlags = spinFlags & (XLIB_SF_SUNKEN | XLIB_SF_FRAMED | XLIB_SF_DATE);
@@ -162,9 +162,7 @@ void XLibSpinButton::SetDateLimits(PackedDate minimum, PackedDate maximum) {
     ShowValue();
 }
 
-void XLibSpinButton::SetSpinHint(const char* text) {
-    std::snprintf(HintText, sizeof HintText, "%s", text ? text : "");
-}
+void XLibSpinButton::SetSpinHint(const char* text) { std::snprintf(HintText, sizeof HintText, "%s", text ? text : ""); }
 
 void XLibSpinButton::ReadDate() {
     if (!Edit || !Edit->Hwnd) return;

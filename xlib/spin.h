@@ -29,9 +29,9 @@ public:
 
     // With a list the mode is list; with flag 64 date; otherwise number.
     XLibSpinButton(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height,
-                   uint16_t spinFlags, int arrowColour, int editTextFlags, double minimum, double maximum,
-                   double step, int decimals, double value, const char* units, const char* const* list,
-                   int listCount, int listIndex);
+                   uint16_t spinFlags, int arrowColour, int editTextFlags, double minimum, double maximum, double step,
+                   int decimals, double value, const char* units, const char* const* list, int listCount,
+                   int listIndex);
 
     void ClassInfo(WNDCLASSA* wc) override;
     void Init() override;

@@ -318,8 +318,8 @@ TEST_F(SpinTest, TypingIntoANumberSpinKeepsTheTextUntilTheFocusLeaves) {
 }
 
 TEST_F(SpinTest, DateAndListModesStopAtTheirEnds) {
-    auto* d = Make(new XLibSpinButton(parent, "", 61, 10, 10, 160, 22, XLIB_SF_DATE, 0, 0, 0, 0, 0, 0, 0, "",
-                                      nullptr, 0, 0));
+    auto* d =
+        Make(new XLibSpinButton(parent, "", 61, 10, 10, 160, 22, XLIB_SF_DATE, 0, 0, 0, 0, 0, 0, 0, "", nullptr, 0, 0));
     d->DateOrder = kOrderYMD;
     d->SetDateLimits(MakeDate(2020, 1, 1), MakeDate(2020, 3, 1));
     d->SetDate(MakeDate(2020, 2, 28));

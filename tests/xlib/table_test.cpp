@@ -26,8 +26,8 @@ struct Row {
 };
 #pragma pack(pop)
 
-constexpr uint32_t kFlags = XLIB_TF_SUNKENFRAME | XLIB_TF_HSCROLL | XLIB_TF_VSCROLL | XLIB_TF_HLINES |
-                            XLIB_TF_VLINES | 0x100 | 0x1000;
+constexpr uint32_t kFlags =
+    XLIB_TF_SUNKENFRAME | XLIB_TF_HSCROLL | XLIB_TF_VSCROLL | XLIB_TF_HLINES | XLIB_TF_VLINES | 0x100 | 0x1000;
 
 // Columns id (int32), name (text 12, editable), qty (int16, editable), code (one character,
 // editable), date (editable).
@@ -368,8 +368,13 @@ TEST_F(TableTest, EnterStoresTheValueConvertedByTheColumnType) {
         int column;
         const char* typed;
         const char* stored;
-    } cases[] = {{2, "70000", "32767"}, {2, "-99999", "-32768"}, {2, "12abc", "12"}, {2, "x", "0"},
-                 {3, "q", "q"},         {1, "abcdefghijklmnop", "abcdefghijk"},  {4, "2024-02-29", "2024/2/29"}};
+    } cases[] = {{2, "70000", "32767"},
+                 {2, "-99999", "-32768"},
+                 {2, "12abc", "12"},
+                 {2, "x", "0"},
+                 {3, "q", "q"},
+                 {1, "abcdefghijklmnop", "abcdefghijk"},
+                 {4, "2024-02-29", "2024/2/29"}};
     for (const Case& c : cases) {
         t->MoveCursor(0, 0, c.column, 0);
         SetFocus(t->Body->Hwnd);
@@ -465,7 +470,8 @@ TEST_F(TableTest, ADraggedEdgeStopsAtTheGridsRightEdge) {
 // A dialog holding a grid and a plain edit; its steps run as the modal loop waits.
 class GridDialog : public XLibDialog {
 public:
-    explicit GridDialog(XLibBase* parent, ListNode** rows, bool withGrid) : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1) {
+    explicit GridDialog(XLibBase* parent, ListNode** rows, bool withGrid)
+        : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1) {
         if (withGrid) table = new XLibTable(this, "", 300, 10, 10, 360, 150, kFlags);
         edit = new XLibEdit(this, "", 301, 10, 170, 120, 22, 0, false, 0);
         new XLibBButton(this, "", XLIB_ID_OK, 10, 200, 68, 26, 0, 0, 0);
