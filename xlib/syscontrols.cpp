@@ -82,10 +82,14 @@ void XLibEdit::ScrollCaret() {
 }
 
 void XLibEdit::SetText(const char* text) {
-    if (Hwnd)
-        SetWindowTextA(Hwnd, text ? text : "");
-    else
-        initial_ = text ? text : "", SetTitle(text);
+    if (!text) text = "";
+    if (Hwnd) {
+        SetWindowTextA(Hwnd, text);
+        return;
+    }
+    // Before the window exists: the title carries the start of it, Init sets a longer one.
+    initial_ = text;
+    SetTitle(text);
 }
 
 std::string XLibEdit::Text() const {

@@ -23,8 +23,7 @@ XDTWin::XDTWin(XLibTable* table, uint32_t flags) : XLibControl(table, "", 1, 0, 
 }
 
 XDTWin::~XDTWin() {
-    if (editing_ && Editor && Editor->Hwnd && editorOld_)
-        SetWindowLongPtrA(Editor->Hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editorOld_));
+    // The editor (a child) is gone by now; an edit still open ends with the grid.
     if (editing_) XLibSettingsRecord().flags &= ~XLIB_FLAG_TABLEEDIT;
     delete[] columns_;
     if (ownList_) FreeList(&ownHead_);
@@ -591,6 +590,8 @@ void XDTWin::EndEdit(int reason) {
     if (!editing_) return;
     editing_ = false;
     HWND e = Editor->Hwnd;
+    XLibSettingsRecord().flags &= ~XLIB_FLAG_TABLEEDIT;
+    if (!e || !IsWindow(e)) return;
     SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editorOld_));
     editorOld_ = nullptr;
     XLibSettingsRecord().flags &= ~XLIB_FLAG_TABLEEDIT;

@@ -467,6 +467,20 @@ TEST_F(TableTest, ADraggedEdgeStopsAtTheGridsRightEdge) {
     EXPECT_EQ(t->Column(0)->style.Width, rc.right - 16) << "the edge was held at the grid's right edge";
 }
 
+TEST_F(TableTest, ClosingAGridWhileACellIsEditedEndsTheEdit) {
+    XLibTable* t = Make();
+    PressKey(VK_RIGHT);
+    platform::InjectText("half");
+    Pump();
+    ASSERT_TRUE(t->Editing());
+    EXPECT_TRUE(XLibSettingsRecord().flags & XLIB_FLAG_TABLEEDIT) << "the flag follows the editor's focus";
+    t->Status = 2;
+    t->Close();
+    Pump();
+    EXPECT_EQ(XLibSettingsRecord().flags & XLIB_FLAG_TABLEEDIT, 0);
+    EXPECT_EQ(CountNodes(rows), 50) << "the owner's rows outlive the grid";
+}
+
 // A dialog holding a grid and a plain edit; its steps run as the modal loop waits.
 class GridDialog : public XLibDialog {
 public:
