@@ -467,6 +467,23 @@ TEST_F(TableTest, ADraggedEdgeStopsAtTheGridsRightEdge) {
     EXPECT_EQ(t->Column(0)->style.Width, rc.right - 16) << "the edge was held at the grid's right edge";
 }
 
+TEST_F(TableTest, TabLeavesTheGridForItsSiblings) {
+    XLibTable* t = Make();
+    auto* next = new XLibEdit(parent, "", 96, 520, 10, 100, 24, 0, false, 0);
+    auto* last = new XLibEdit(parent, "", 97, 520, 40, 100, 24, 0, false, 0);
+    ASSERT_EQ(next->Create(), 0);
+    ASSERT_EQ(last->Create(), 0);
+    SetFocus(t->Body->Hwnd);
+    PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), next->Hwnd);
+    SetFocus(t->Body->Hwnd);
+    platform::InjectKey(VK_SHIFT, true);
+    PressKey(VK_TAB);
+    platform::InjectKey(VK_SHIFT, false);
+    Pump();
+    EXPECT_EQ(GetFocus(), last->Hwnd) << "Shift+Tab wraps round to the last sibling";
+}
+
 TEST_F(TableTest, ClosingAGridWhileACellIsEditedEndsTheEdit) {
     XLibTable* t = Make();
     PressKey(VK_RIGHT);
