@@ -34,9 +34,8 @@ void XLibTable::StoreField(const XLibColumn& column, uint8_t* row, const char* t
     switch (column.def.Type) {
         case XLIB_CT_FIXED: {
             size_t n = std::strlen(text);
-            size_t room = static_cast<size_t>(column.def.EditLimit > 0 && column.def.EditLimit < length
-                                                  ? column.def.EditLimit
-                                                  : length);
+            size_t room = static_cast<size_t>(
+                column.def.EditLimit > 0 && column.def.EditLimit < length ? column.def.EditLimit : length);
             if (n > room) n = room;
             std::memset(f, 0, static_cast<size_t>(length));
             std::memcpy(f, text, n);
@@ -228,10 +227,12 @@ LRESULT XLibTable::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (Body && Body->Hwnd) SetFocus(Body->Hwnd);
             return 0;
         case WM_VSCROLL:
-            if (reinterpret_cast<HWND>(lParam) == VBar->Hwnd) Body->VScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
+            if (reinterpret_cast<HWND>(lParam) == VBar->Hwnd)
+                Body->VScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
             return 0;
         case WM_HSCROLL:
-            if (reinterpret_cast<HWND>(lParam) == HBar->Hwnd) Body->HScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
+            if (reinterpret_cast<HWND>(lParam) == HBar->Hwnd)
+                Body->HScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
             return 0;
         case WM_COMMAND:
             if (parent) SendMessageA(parent, WM_COMMAND, static_cast<WPARAM>(Id), lParam);
@@ -283,7 +284,10 @@ int XLibTable::SetColumn(int index, const XLibColumnDef& def) {
         case XLIB_CT_FLOAT: c.def.Length = 4; break;
         case XLIB_CT_DOUBLE: c.def.Length = 8; break;
         case XLIB_CT_BLOB: c.def.Length = 260; break;
-        default: c.def.Type = XLIB_CT_FIXED; if (c.def.Length < 1) c.def.Length = 1; break;
+        default:
+            c.def.Type = XLIB_CT_FIXED;
+            if (c.def.Length < 1) c.def.Length = 1;
+            break;
     }
     if (c.def.Offset < 0) {
         int at = 0;

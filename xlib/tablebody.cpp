@@ -23,8 +23,7 @@ XDTWin::XDTWin(XLibTable* table, uint32_t flags) : XLibControl(table, "", 1, 0, 
 }
 
 XDTWin::~XDTWin() {
-    if (editing_ && Editor && Editor->Hwnd && editorOld_)
-        SetWindowLongPtrA(Editor->Hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editorOld_));
+    // The editor (a child) is gone by now; an edit still open ends with the grid.
     if (editing_) XLibSettingsRecord().flags &= ~XLIB_FLAG_TABLEEDIT;
     delete[] columns_;
     if (ownList_) FreeList(&ownHead_);
@@ -267,7 +266,8 @@ void XDTWin::HScroll(int code, int position) {
 }
 
 void XDTWin::Notify(uint16_t code) {
-    if (table_ && table_->Hwnd && Hwnd) SendMessageA(table_->Hwnd, WM_COMMAND, static_cast<WPARAM>(Id), MAKELPARAM(HwndId(Hwnd), code));
+    if (table_ && table_->Hwnd && Hwnd)
+        SendMessageA(table_->Hwnd, WM_COMMAND, static_cast<WPARAM>(Id), MAKELPARAM(HwndId(Hwnd), code));
 }
 
 // ---- keyboard and mouse ----
@@ -470,7 +470,7 @@ void XDTWin::Paint(HDC hdc, const RECT& dirty) {
                     pressed ? XLIB_WHITE : XLIB_BLACK);
             Frame3D(nullptr, hdc, x + 1, 1, x + w - 2, th - 2, pressed ? XLIB_GREY : XLIB_LTGREY,
                     pressed ? XLIB_LTGREY : XLIB_GREY);
-            int flags = XLIB_TF_BOLD | ((col.style.Options & XLIB_CO_TITLERIGHT) ? XLIB_TF_RIGHT
+            int flags = XLIB_TF_BOLD | ((col.style.Options & XLIB_CO_TITLERIGHT)    ? XLIB_TF_RIGHT
                                         : (col.style.Options & XLIB_CO_TITLECENTRE) ? XLIB_TF_CENTRE
                                                                                     : XLIB_TF_LEFT);
             BoxText(nullptr, hdc, x + 3, 1, w - 6, th - 2, -1, XLIB_BLACK, flags, col.def.Title, pressed ? 1 : 0);
@@ -572,7 +572,8 @@ bool XDTWin::BeginEdit(int firstChar) {
         XLibTable::FormatField(c, static_cast<const uint8_t*>(curNode_->data()), text, sizeof text);
     }
     SetWindowTextA(e, text);
-    editorOld_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(XLibCellEditorProc)));
+    editorOld_ =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(XLibCellEditorProc)));
     editing_ = true;
     MoveWindow(e, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     ShowWindow(e, SW_SHOW);
@@ -589,6 +590,8 @@ void XDTWin::EndEdit(int reason) {
     if (!editing_) return;
     editing_ = false;
     HWND e = Editor->Hwnd;
+    XLibSettingsRecord().flags &= ~XLIB_FLAG_TABLEEDIT;
+    if (!e || !IsWindow(e)) return;
     SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editorOld_));
     editorOld_ = nullptr;
     XLibSettingsRecord().flags &= ~XLIB_FLAG_TABLEEDIT;
@@ -599,7 +602,8 @@ void XDTWin::EndEdit(int reason) {
     if (reason != XLIB_TN_EDITCANCEL && editCol_ >= 0 && editCol_ < columnCount_) {
         ListNode* n = NodeAt(editRow_);
         const XLibColumn& c = columns_[editCol_];
-        if (n && c.def.Offset + c.def.Length <= n->length) XLibTable::StoreField(c, static_cast<uint8_t*>(n->data()), text.c_str());
+        if (n && c.def.Offset + c.def.Length <= n->length)
+            XLibTable::StoreField(c, static_cast<uint8_t*>(n->data()), text.c_str());
     }
     InvalidateRow(editRow_);
     // Enter and Esc give the focus back to the grid; a focus that went elsewhere stays there.
@@ -633,9 +637,7 @@ LRESULT XDTWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDOWN:
         case WM_LBUTTONUP:
-        case WM_MOUSEMOVE:
-            Mouse(msg, static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)));
-            return 0;
+        case WM_MOUSEMOVE: Mouse(msg, static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))); return 0;
         case WM_SETCURSOR: {
             if (HIWORD(lParam) == WM_MOUSEMOVE) OfferHint(table_, HintText);
             POINT p;

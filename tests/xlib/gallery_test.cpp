@@ -163,6 +163,7 @@ TEST_F(GalleryTest, ControlsPageWorksByMouseAndKeyboard) {
     EXPECT_FALSE(IsWindowVisible(w->sample->Hwnd));
     ASSERT_TRUE(IsWindowVisible(w->edit->Hwnd));
     EXPECT_TRUE(IsWindowVisible(w->box->Hwnd)) << "the container on the page is shown";
+    EXPECT_EQ(PixelAt(w->box->Hwnd, 200, 70), RGB(255, 255, 255)) << "the container paints its white, in front of the group framing it";
     // What a person sees: the white edit, the checked box's cross, the selected radio's dot.
     EXPECT_EQ(PixelAt(w->edit->Hwnd, 250, 10), RGB(255, 255, 255));
     int boxY = (22 - 14) / 2;
@@ -291,7 +292,7 @@ TEST(GalleryXvfb, ScreenshotUnderXvfb) {
     ASSERT_EQ(stat(shot.c_str(), &st), 0);
     EXPECT_GT(st.st_size, 1000);
     // The other pages, for people to look at.
-    for (const char* page : {"1 controls", "2 grid"}) {
+    for (const char* page : {"0 buttons", "1 controls", "2 grid"}) {
         std::string name = std::string(XLIB_SCREENS_DIR) + "/xlib-gallery-" + (page + 2) + ".png";
         std::remove(name.c_str());
         std::string run = "TABULOR_HOST=sdl xvfb-run -a -s '-screen 0 1024x768x24' '" XLIB_GALLERY_PATH

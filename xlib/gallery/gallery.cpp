@@ -78,10 +78,10 @@ const BSample kBitmapSamples[] = {
 }  // namespace
 
 ListNode* MakeGridRows(long n) {
-    static const char* const first[] = {"Anna", "Ben", "Clara", "David", "Eva", "Felix", "Greta", "Hugo",
-                                        "Ida", "Jonas", "Karin", "Lukas", "Mia", "Noah", "Olga", "Paul"};
-    static const char* const last[] = {"Adler", "Berg", "Conrad", "Dorn", "Ernst", "Falk", "Graf", "Horn",
-                                       "Iser", "Jung", "Kern", "Lang", "Moser", "Nagel", "Ott", "Pohl"};
+    static const char* const first[] = {"Anna", "Ben",   "Clara", "David", "Eva", "Felix", "Greta", "Hugo",
+                                        "Ida",  "Jonas", "Karin", "Lukas", "Mia", "Noah",  "Olga",  "Paul"};
+    static const char* const last[] = {"Adler", "Berg", "Conrad", "Dorn", "Ernst", "Falk",  "Graf", "Horn",
+                                       "Iser",  "Jung", "Kern",   "Lang", "Moser", "Nagel", "Ott",  "Pohl"};
     ListNode* head = nullptr;
     ListNode* tail = nullptr;
     uint32_t seed = 12345;
@@ -157,7 +157,8 @@ void GalleryWin::BuildButtons(XLibContainer* page) {
         if (i == 0) sample = b;
     }
     y += 2 * 56 + 8;
-    new XLibGroup(page, "Bitmap buttons (XLibBButton)", 191, 16, y, 400, 16, XLIB_GF_NOFILL, 0, XLIB_TF_BOLD, XLIB_NAVY);
+    new XLibGroup(page, "Bitmap buttons (XLibBButton)", 191, 16, y, 400, 16, XLIB_GF_NOFILL, 0, XLIB_TF_BOLD,
+                  XLIB_NAVY);
     y += 20;
     for (size_t i = 0; i < sizeof kBitmapSamples / sizeof kBitmapSamples[0]; ++i) {
         const BSample& s = kBitmapSamples[i];
@@ -188,8 +189,8 @@ void GalleryWin::BuildControls(XLibContainer* page) {
 
     new XLibGroup(page, "Spin buttons", 506, 8, 162, 360, 120, XLIB_GF_TITLED | XLIB_GF_NOFILL, 0, XLIB_TF_BOLD, navy);
     new XLibGroup(page, "Number", 507, 20, 190, 80, 16, XLIB_GF_NOFILL, 0, XLIB_TF_LEFT, 0);
-    numberSpin = new XLibSpinButton(page, "", 530, 110, 186, 140, 22, XLIB_SF_SUNKEN, XLIB_NAVY, XLIB_TF_LEFT, 0,
-                                    10, 0.5, 1, 2.5, "kg", nullptr, 0, 0);
+    numberSpin = new XLibSpinButton(page, "", 530, 110, 186, 140, 22, XLIB_SF_SUNKEN, XLIB_NAVY, XLIB_TF_LEFT, 0, 10,
+                                    0.5, 1, 2.5, "kg", nullptr, 0, 0);
     numberSpin->SetSpinHint("0 to 10 in steps of 0.5");
     new XLibGroup(page, "Date", 508, 20, 218, 80, 16, XLIB_GF_NOFILL, 0, XLIB_TF_LEFT, 0);
     dateSpin = new XLibSpinButton(page, "", 540, 110, 214, 140, 22, XLIB_SF_SUNKEN | XLIB_SF_DATE, XLIB_NAVY,
@@ -200,8 +201,8 @@ void GalleryWin::BuildControls(XLibContainer* page) {
     listSpin = new XLibSpinButton(page, "", 550, 110, 242, 140, 22, XLIB_SF_SUNKEN, XLIB_NAVY, XLIB_TF_LEFT, 0, 0, 0, 0,
                                   0, "", sizes, 4, 1);
 
-    new XLibGroup(page, "Check boxes and radio buttons", 512, 380, 162, 370, 120, XLIB_GF_TITLED | XLIB_GF_NOFILL, 0, XLIB_TF_BOLD,
-                  navy);
+    new XLibGroup(page, "Check boxes and radio buttons", 512, 380, 162, 370, 120, XLIB_GF_TITLED | XLIB_GF_NOFILL, 0,
+                  XLIB_TF_BOLD, navy);
     static const char* const checkTexts[2] = {"Bold titles", "Show grid lines"};
     for (int i = 0; i < 2; ++i)
         checks[i] = new XLibCheck(page, checkTexts[i], 560 + i, 392, 186 + i * 28, 160, 22,
@@ -212,8 +213,6 @@ void GalleryWin::BuildControls(XLibContainer* page) {
         radios[i] = new XLibCheck(page, radioTexts[i], 570 + i, 570, 186 + i * 28, 160, 22, XLIB_CF_RADIO, 0, 0);
     radios[0]->SetChecked(true);
 
-    groupBox = new XLibGroup(page, "Group boxes and a container", 513, 8, 290, 742, 130, XLIB_GF_TITLED | XLIB_GF_NOFILL, 0,
-                             XLIB_TF_BOLD, navy);
     new XLibGroup(page, "Raised", 514, 20, 314, 110, 40, XLIB_GF_RAISED, XLIB_LTYELLOW, XLIB_TF_LEFT, 0);
     new XLibGroup(page, "Sunken", 515, 140, 314, 110, 40, XLIB_GF_SUNKEN, XLIB_WHITE, XLIB_TF_LEFT, 0);
     new XLibGroup(page, "Outlined", 516, 260, 314, 110, 40, XLIB_GF_OUTLINE | XLIB_GF_RAISED, XLIB_CYAN, XLIB_TF_LEFT,
@@ -222,6 +221,9 @@ void GalleryWin::BuildControls(XLibContainer* page) {
     new XLibGroup(box, "A container holds its own controls:", 518, 8, 6, 330, 16, XLIB_GF_NOFILL, 0, XLIB_TF_LEFT, 0);
     new XLibEdit(box, "Tab moves through them", 519, 8, 28, 200, 22, 0, false, XLIB_TF_LEFT);
     new XLibCheck(box, "Inside", 580, 220, 28, 110, 22, XLIB_CF_CHECKBOX | XLIB_CF_BOXLEFT, XLIB_WHITE, 0);
+    // Created after the container, which clips its siblings: the frame goes behind it.
+    groupBox = new XLibGroup(page, "Group boxes and a container", 513, 8, 290, 742, 130,
+                             XLIB_GF_TITLED | XLIB_GF_NOFILL, 0, XLIB_TF_BOLD, navy);
 }
 
 void GalleryWin::BuildGrid(XLibContainer* page) {
@@ -266,7 +268,8 @@ void GalleryWin::Layout(int width, int height) {
         SetWindowPos(tabs->Hwnd, nullptr, 4, 38, gw < 60 ? 60 : gw, gh < 60 ? 60 : gh, SWP_NOZORDER | SWP_NOACTIVATE);
         RECT pr;
         GetClientRect(tabs->TabPage(kPageGrid)->Hwnd, &pr);
-        if (grid && grid->Hwnd) SetWindowPos(grid->Hwnd, nullptr, 0, 0, pr.right, pr.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (grid && grid->Hwnd)
+            SetWindowPos(grid->Hwnd, nullptr, 0, 0, pr.right, pr.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -303,8 +306,7 @@ LRESULT GalleryWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case XLM_TABHIDDEN:
         case XLM_TABPAINTED:
         case XLM_CONTPAINTED:
-        case XLM_GROUPPAINTED:
-            return 0;
+        case XLM_GROUPPAINTED: return 0;
         case XLM_TABSELECTED: {
             static const char* const names[kTabs] = {"Buttons", "Controls", "Grid"};
             char text[80];
@@ -316,8 +318,8 @@ LRESULT GalleryWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             int id = LOWORD(wParam);
             char text[120];
             if (id == kGrid && grid) {
-                static const char* const events[] = {"",       "click",  "right click", "double click", "",
-                                                     "column", "row",    "moved",       "editing",      "stored",
+                static const char* const events[] = {"",       "click",     "right click", "double click", "",
+                                                     "column", "row",       "moved",       "editing",      "stored",
                                                      "stored", "cancelled", "column mark", "row mark"};
                 int code = HIWORD(lParam);
                 std::snprintf(text, sizeof text, "Grid: row %lld of %lld, column %d - %s",
@@ -338,9 +340,9 @@ LRESULT GalleryWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             } else if (lastCommand == kCmdPalette) {
                 RECT wr;
                 GetWindowRect(hwnd, &wr);
-                auto* pal = new XLibBBarWin(this, "Palette", 3, wr.right - 140, wr.top + 80, 100, 100,
-                                            XLIB_BAR_PALETTE | XLIB_BAR_FRAME | XLIB_BAR_RAISED, 0, kPalette, 28, 26,
-                                            4, 2);
+                auto* pal =
+                    new XLibBBarWin(this, "Palette", 3, wr.right - 140, wr.top + 80, 100, 100,
+                                    XLIB_BAR_PALETTE | XLIB_BAR_FRAME | XLIB_BAR_RAISED, 0, kPalette, 28, 26, 4, 2);
                 pal->Create();
             } else if (lastCommand >= 570 && lastCommand < 573) {
                 // The radio group: the owner unchecks the others.
@@ -353,8 +355,8 @@ LRESULT GalleryWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 GalleryDialog::GalleryDialog(XLibBase* parent) : XLibDialog(parent, XLIB_DIALOG_RESOURCE, XLIB_LTGREY, 1) {
-    label = new XLibTButton(this, "A dialog built on resource 12001 with the standard buttons.", 400, 16, 16, 328,
-                            40, XLIB_BS_MULTILINE, XLIB_WHITE, 0, 0);
+    label = new XLibTButton(this, "A dialog built on resource 12001 with the standard buttons.", 400, 16, 16, 328, 40,
+                            XLIB_BS_MULTILINE, XLIB_WHITE, 0, 0);
     label->SetHint("A label with a hint");
     ok = new XLibBButton(this, "", XLIB_ID_OK, 16, 76, 68, 26, 0, 0, 0);
     cancel = new XLibBButton(this, "", XLIB_ID_CANCEL, 96, 76, 68, 26, 0, 0, 0);
