@@ -49,8 +49,8 @@ class ViewerEdit : public XLibControl {
 public:
     ViewerEdit(XLibBase* parent) : XLibControl(parent, "", kViewerEdit, 5, 5, 590, 322) {
         SystemClass = 1;
-        Style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
-                ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL;
+        Style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
+                ES_AUTOVSCROLL | ES_AUTOHSCROLL;
     }
     void ClassInfo(WNDCLASSA* wc) override { wc->lpszClassName = "EDIT"; }
 };
@@ -110,7 +110,8 @@ private:
         panel_ = new XLibTButton(this, "", kAboutText, 16, 72, 416, 96, XLIB_BS_LEFT | XLIB_BS_MULTILINE, 0, 1, 1);
         static const char* const kNames[4] = {"License", "Products", "Order", "ReadMe"};
         for (int i = 0; i < 4; ++i)
-            buttons_[i] = new XLibBButton(this, kNames[i], kAboutLicense + i, 440, 24 + 28 * i, 64, 24, kDocButton, 0, 0);
+            buttons_[i] =
+                new XLibBButton(this, kNames[i], kAboutLicense + i, 440, 24 + 28 * i, 64, 24, kDocButton, 0, 0);
         new XLibBButton(this, "", XLIB_ID_OK, 440, 136, 64, 24, kPictureButton, XLIB_BMP_OK, 0);
     }
 
@@ -137,7 +138,9 @@ private:
 class ViewerDlg : public XLibDialog {
 public:
     ViewerDlg(XLibBase* parent, const char* title, const char* dir, const char* file)
-        : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1), title_(title ? title : ""), dir_(dir ? dir : ""),
+        : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1),
+          title_(title ? title : ""),
+          dir_(dir ? dir : ""),
           file_(file ? file : "") {
         edit_ = new ViewerEdit(this);
         new XLibBButton(this, "", XLIB_ID_OK, 532, 332, 64, 24, kPictureButton, XLIB_BMP_OK, 0);
@@ -227,9 +230,8 @@ int16_t RunForOk(XLibDialog* d) {
 
 }  // namespace
 
-int16_t ShowAbout(XLibBase* parent, HWND parentWindow, HINSTANCE instance, const char* title, int icon,
-                  const char* dir, const char* license, const char* products, const char* order,
-                  const char* readme) {
+int16_t ShowAbout(XLibBase* parent, HWND parentWindow, HINSTANCE instance, const char* title, int icon, const char* dir,
+                  const char* license, const char* products, const char* order, const char* readme) {
     const char* docs[4] = {license, products, order, readme};
     if (parent) return RunForOk(new AboutDlg(parent, title, icon, dir, docs));
     if (!instance) return -1;
