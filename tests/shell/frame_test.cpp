@@ -302,8 +302,9 @@ TEST_F(FrameTest, GreyingFollowsTheKindAndTheTableFlags) {
                     });
         EXPECT_EQ(greyed, c.grey);
         EXPECT_EQ(enabled, c.enabled);
-        if (c.flags || std::string(c.file) == "EMPTY.DBF")
+        if (c.flags || std::string(c.file) == "EMPTY.DBF") {
             EXPECT_EQ(printLabel, "Print") << "no key of another command";
+        }
     }
 }
 
