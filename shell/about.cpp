@@ -12,6 +12,7 @@
 #include "xlib/bbutton.h"
 #include "xlib/draw.h"
 #include "xlib/registry.h"
+#include "xlib/syscontrols.h"
 #include "xlib/tbutton.h"
 
 namespace {
@@ -44,15 +45,13 @@ void SizeAndCentre(XLibDialog* d, int clientWidth, int clientHeight, const char*
     SetWindowTextA(d->Hwnd, title ? title : "");
 }
 
-// The system's multi-line edit as a library child.
-class ViewerEdit : public XLibControl {
+// The viewer's edit: several lines, read-only; Enter stays with the dialog (OK).
+class ViewerEdit : public XLibEdit {
 public:
-    ViewerEdit(XLibBase* parent) : XLibControl(parent, "", kViewerEdit, 5, 5, 590, 322) {
-        SystemClass = 1;
-        Style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
-                ES_AUTOVSCROLL | ES_AUTOHSCROLL;
+    explicit ViewerEdit(XLibBase* parent)
+        : XLibEdit(parent, "", kViewerEdit, 5, 5, 590, 322, kViewerLimit + 2, true, XLIB_TF_BOLD) {
+        Style = (Style & ~static_cast<uint32_t>(ES_WANTRETURN)) | ES_READONLY;
     }
-    void ClassInfo(WNDCLASSA* wc) override { wc->lpszClassName = "EDIT"; }
 };
 
 // The about box: icon, text panel, the four document buttons and OK.
@@ -149,8 +148,6 @@ public:
     void Init() override {
         SizeAndCentre(this, 600, 360, title_.c_str());
         AddFrameAround(edit_);
-        SendMessageA(edit_->Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(TextFont(XLIB_TF_BOLD)), FALSE);
-        SendMessageA(edit_->Hwnd, EM_LIMITTEXT, kViewerLimit + 2, 0);
         HGLOBAL mem = GlobalAlloc(GHND, kViewerLimit + 2);
         char* buf = mem ? static_cast<char*>(GlobalLock(mem)) : nullptr;
         if (buf) {

@@ -116,6 +116,9 @@ TEST_F(AboutTest, EachDocumentOpensReadOnlyFromTheTop) {
 
 TEST_F(AboutTest, MissingNamesHideButtonsAndLongOrMissingFilesStillShow) {
     dir.Write("Prog/LONG.TXT", std::string(40000, 'q'));
+    std::string lines;
+    for (int i = 0; lines.size() < 40000; ++i) lines += "line " + std::to_string(i) + "\n";
+    dir.Write("Prog/LINES.TXT", lines);
     int16_t result = 5;
     RunApp("", {
                    [&] {
@@ -144,8 +147,13 @@ TEST_F(AboutTest, MissingNamesHideButtonsAndLongOrMissingFilesStillShow) {
                    [&] { Key(VK_ESCAPE); },
                    [&] {
                        EXPECT_EQ(result, -1) << "Esc closed the about box";
-                       Quit();
+                       EXPECT_EQ(ShowDocument(Frame(), "Lines", programDir.c_str(), "LINES.TXT"), 1);
                    },
+                   [&] {
+                       EXPECT_EQ(ViewerText(), lines.substr(0, kViewerLimit)) << "line ends do not shorten it";
+                       Key(VK_RETURN);
+                   },
+                   [&] { Quit(); },
                });
     EXPECT_TRUE(boxes.empty());
 }
