@@ -754,3 +754,44 @@ TEST(StartFile, RelativeNamesAreMadeAbsoluteBeforeTheyAreSplit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, ADocumentThatRefusesToCloseKeepsItsSlotAndMenus) {
+    RegisterFakes(true);
+    FakeDoc::nextFlags = kIsDbf;
+    RunApp(Touch("CUST.DBF"), {
+                                  [&] {
+                                      FakeDoc::refuseClose = true;
+                                      KeyWith(VK_MENU, 'W');
+                                      platform::InjectChar('c');
+                                  },
+                                  [&] {
+                                      EXPECT_NE(Frame()->SlotDocument(0), nullptr);
+                                      EXPECT_EQ(Frame()->CurrentKind(), kDocTable);
+                                      EXPECT_EQ(GetMenuItemCount(GetMenu(Frame()->Hwnd)), 10);
+                                      KeyWith(VK_MENU, 'W');
+                                      platform::InjectChar('a');
+                                  },
+                                  [&] {
+                                      EXPECT_NE(Frame()->SlotDocument(0), nullptr);
+                                      EXPECT_EQ(Frame()->CurrentKind(), kDocTable) << "Close All kept it too";
+                                      ExitByMenu();
+                                  },
+                                  [&] { Key(VK_RETURN); },  // Quit: yes
+                                  [&] {
+                                      ASSERT_NE(Frame(), nullptr);
+                                      EXPECT_TRUE(IsWindow(Frame()->Hwnd)) << "the program stays for the document";
+                                      EXPECT_NE(Frame()->SlotDocument(0), nullptr);
+                                      FakeDoc::refuseClose = false;
+                                      ExitByMenu();
+                                  },
+                                  [&] {
+                                      EXPECT_TRUE(QuestionUp()) << "asked again";
+                                      Key(VK_RETURN);
+                                  },
+                              });
+    EXPECT_EQ(FakeDoc::alive, 0);
+}
+
+}  // namespace
