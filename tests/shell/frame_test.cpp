@@ -795,3 +795,25 @@ TEST_F(FrameTest, ADocumentThatRefusesToCloseKeepsItsSlotAndMenus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, AStartFileOfTheLongestPathOpens) {
+    RegisterFakes(true);
+    std::string deep = dir.path();
+    while (deep.size() < 259 - 9) deep += "/" + std::string(std::min<size_t>(40, 259 - 9 - deep.size() - 1), 'd');
+    deep = deep.substr(0, 259 - 9);
+    std::filesystem::create_directories(deep);
+    std::string file = deep + "/CUST.DBF";
+    ASSERT_EQ(file.size(), 259u);
+    std::ofstream(file) << "x";
+    RunApp(file, {[&] {
+               auto* doc = dynamic_cast<FakeDoc*>(Frame()->SlotDocument(0));
+               ASSERT_NE(doc, nullptr);
+               EXPECT_EQ(doc->openedDir + "/" + doc->openedName, file);
+               Frame()->QuitConfirmed();
+               ExitByMenu();
+           }});
+}
+
+}  // namespace
