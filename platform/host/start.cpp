@@ -27,7 +27,7 @@ bool Run(Host* h, int w, int hgt) {
     if (!h) return false;
     g_host = h;
     gdi::SetScreen(std::make_shared<gdi::Surface>(w, hgt));
-    gdi::InstallDisplay();
+    InstallDisplay();
     detail::InstallLayerServices();
     platform::SetInputPump(&PumpHost);
     detail::GetDisplay()->PaintDesktop(Region(RECT{0, 0, w, hgt}));
@@ -83,7 +83,7 @@ bool StartHeadlessHost(int width, int height) {
 void StopHost() {
     using namespace platform::host;
     detail::ResetCore();
-    gdi::RemoveDisplay();
+    RemoveDisplay();
     platform::SetInputPump(nullptr);
     delete g_host;
     g_host = nullptr;

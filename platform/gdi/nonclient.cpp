@@ -1,8 +1,7 @@
-// The screen the windows are composed on: device contexts for windows, the desktop, the
-// frames, captions and menu band of windows, and the link to the running host.
+// The non-client area of windows: frames, captions and their buttons, the menu band and the
+// window scroll bars, drawn through a window DC.
 #include <algorithm>
 
-#include "../host/host.h"
 #include "gdi_internal.h"
 
 namespace platform::gdi {
@@ -93,73 +92,9 @@ void PlainScrollBar(HDC dc, const RECT& r, bool vertical) {
     }
 }
 
-class ScreenDisplay : public detail::Display {
-public:
-    SIZE ScreenSize() override {
-        auto s = Screen();
-        return s ? SIZE{s->width, s->height} : SIZE{1024, 768};
-    }
-    HDC CreateScreenDC(HWND hwnd, POINT origin, const Region& clip) override {
-        if (!Screen()) return nullptr;
-        HDC h;
-        DC* dc = NewDC(&h);
-        dc->target = Screen();
-        dc->hwnd = hwnd;
-        dc->origin = origin;
-        dc->sysClip = clip;
-        return h;
-    }
-    bool ReleaseScreenDC(HDC hdc) override {
-        DC* dc = platform::gdi::GetDC(hdc);
-        if (!dc || dc->memory) return false;
-        DeleteDC(hdc);
-        return true;
-    }
-    HWND DCWindow(HDC hdc) override {
-        DC* dc = platform::gdi::GetDC(hdc);
-        return dc ? dc->hwnd : nullptr;
-    }
-    void FillWithBrush(HDC hdc, const RECT& rect, HBRUSH brush) override { FillRect(hdc, &rect, brush); }
-    void InvertRectangle(HDC hdc, const RECT& rect) override { InvertRect(hdc, &rect); }
-    HBRUSH DefaultControlColor(HDC hdc, UINT msg) override {
-        bool window = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
-        SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(hdc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
-        return GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE);
-    }
-    bool RegionOf(HRGN rgn, Region* out) override {
-        RegionObj* r = GetAs<RegionObj>(rgn, Kind::Region);
-        if (!r) return false;
-        *out = r->rgn;
-        return true;
-    }
-    void PaintNonClient(HWND hwnd, HDC dc) override;
-    void PaintDesktop(const Region& area) override {
-        auto s = Screen();
-        if (!s) return;
-        HDC h;
-        DC* dc = NewDC(&h);
-        dc->target = s;
-        dc->sysClip = area;
-        RECT all{0, 0, s->width, s->height};
-        FillRect(h, &all, GetSysColorBrush(COLOR_BACKGROUND));
-        DeleteDC(h);
-    }
-    void Present() override {
-        RECT r;
-        host::Host* h = host::Current();
-        if (TakeScreenDirty(&r) && h) h->Present(r);
-    }
-    void ShowCursorShape(HCURSOR cursor) override {
-        if (host::Host* h = host::Current()) h->SetCursorShape(cursor);
-    }
-    bool WaitForInput(DWORD ms) override {
-        if (host::Host* h = host::Current()) h->Wait(ms);
-        return true;
-    }
-};
+}  // namespace
 
-void ScreenDisplay::PaintNonClient(HWND hwnd, HDC dc) {
+void PaintNonClient(HWND hwnd, HDC dc) {
     Window* w = Win(hwnd);
     if (!w) return;
     RECT wr{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
@@ -232,15 +167,6 @@ void ScreenDisplay::PaintNonClient(HWND hwnd, HDC dc) {
     }
     if (!IsRectEmpty(&l.sizeBox)) Fill(dc, l.sizeBox.left, l.sizeBox.top, l.sizeBox.right, l.sizeBox.bottom, COLOR_BTNFACE);
     RestoreDC(dc, saved);
-}
-
-ScreenDisplay g_display;
-
-}  // namespace
-
-void InstallDisplay() { detail::SetDisplay(&g_display); }
-void RemoveDisplay() {
-    if (detail::GetDisplay() == &g_display) detail::SetDisplay(nullptr);
 }
 
 }  // namespace platform::gdi
