@@ -10,7 +10,8 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev libcairo2-de
           libfreetype-dev fonts-liberation ccache)
 if [[ "${1:-build}" == "test" ]]; then
     # clang with its runtime libraries (libFuzzer), which apt would only recommend.
-    packages+=(xvfb xauth clang libclang-rt-14-dev)
+    # xdotool types and clicks into the sdl host under Xvfb (real X input for the keyboard tests).
+    packages+=(xvfb xauth xdotool clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -132,6 +132,39 @@ void Click(HWND hwnd, Button* b) {
     Notify(hwnd, BN_CLICKED);
 }
 
+bool IsButtonClass(HWND hwnd) {
+    char cls[16];
+    return hwnd && GetClassNameA(hwnd, cls, sizeof cls) && CompareNoCase(cls, "BUTTON") == 0;
+}
+
+bool IsPushButtonIn(HWND dlg, HWND hwnd) { return hwnd && GetParent(hwnd) == dlg && IsButtonClass(hwnd) && IsPush(hwnd); }
+
+void SetDefaultLook(HWND hwnd, bool isDefault) {
+    DWORD want = isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    if (Type(hwnd) != want) SendMessageA(hwnd, BM_SETSTYLE, want, TRUE);
+}
+
+// In a dialog the push button that has the focus is the default one (its frame, and Enter
+// presses it); when the focus goes to a control that is no push button, the dialog's own
+// default (DM_GETDEFID) takes the frame back. Parents that are no dialog keep their styles.
+void DefaultFollowsFocus(HWND dlg, HWND focus) {
+    if (!dlg || HIWORD(SendMessageA(dlg, DM_GETDEFID, 0, 0)) != DC_HASDEFID) return;
+    if (!focus || (focus != dlg && !IsChild(dlg, focus))) return;  // the focus left the dialog
+    HWND def = IsPushButtonIn(dlg, focus) ? focus : nullptr;
+    if (!def) {
+        HWND d = GetDlgItem(dlg, LOWORD(SendMessageA(dlg, DM_GETDEFID, 0, 0)));
+        if (IsPushButtonIn(dlg, d)) def = d;
+    }
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsPushButtonIn(dlg, c)) SetDefaultLook(c, c == def);
+}
+
+}  // namespace
+
+void UpdateDefaultButton(HWND dlg, HWND focus) { DefaultFollowsFocus(dlg, focus); }
+
+namespace {
+
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Button* b = State<Button>(hwnd);
     if (!b && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -164,6 +197,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (GetCapture() == hwnd) ReleaseCapture();
             }
             InvalidateRect(hwnd, nullptr, FALSE);
+            if (IsPush(hwnd) && (Style(hwnd) & WS_CHILD))
+                DefaultFollowsFocus(GetParent(hwnd), msg == WM_SETFOCUS ? hwnd : reinterpret_cast<HWND>(wParam));
             return 0;
         case WM_GETDLGCODE:
             if (Type(hwnd) == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;

@@ -85,6 +85,10 @@ void RegisterDialogClass();
 void InstallMenus();
 void InstallScreenMessageBox();
 
+// A dialog's default push button follows the focus (the button procedure calls this on focus
+// changes; DM_SETDEFID too).
+void UpdateDefaultButton(HWND dlg, HWND focus);
+
 // Takes the next message for a modal loop of the layer (menus, tracking, drop-down lists):
 // false when WM_QUIT came (it is posted again for the outer loop).
 bool NextModalMessage(MSG* msg);

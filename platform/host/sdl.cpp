@@ -256,6 +256,14 @@ public:
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 int vk = VirtualKey(e.key.keysym);
+                // The right Alt key is AltGr, Ctrl+Alt to the layer as on Windows, so that its
+                // characters type instead of opening menus.
+                if (vk == VK_MENU && e.key.keysym.sym == SDLK_RALT) {
+                    if (e.type == SDL_KEYDOWN) platform::InjectKey(VK_CONTROL, true);
+                    platform::InjectKey(VK_MENU, e.type == SDL_KEYDOWN);
+                    if (e.type == SDL_KEYUP) platform::InjectKey(VK_CONTROL, false);
+                    break;
+                }
                 if (vk) platform::InjectKey(vk, e.type == SDL_KEYDOWN);
                 break;
             }

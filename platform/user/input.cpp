@@ -229,7 +229,7 @@ bool OnMessageRemoved(MSG& m) {
             if (!alt)
                 g_altAlone = false;
             else if (!(g_keys[vk] & 0x80))
-                g_altAlone = true;  // a first press, not a repeat
+                g_altAlone = !(g_keys[VK_CONTROL] & 0x80);  // a first press, not a repeat; not AltGr
             if (!(g_keys[vk] & 0x80)) g_keys[vk] ^= 0x01;
             g_keys[vk] |= 0x80;
         } else {
@@ -471,6 +471,10 @@ void InjectChar(unsigned char ch) {
 }
 
 void InjectText(const char* text) {
+    // Text typed while Alt is held without Ctrl is a mnemonic or a shortcut, not text: the key
+    // itself becomes WM_SYSCHAR in TranslateMessage. AltGr (Ctrl+Alt) characters still type.
+    bool alt = (g_async[VK_MENU] & 0x80) != 0, ctrl = (g_async[VK_CONTROL] & 0x80) != 0;
+    if (alt && !ctrl) return;
     for (const char* p = text; p && *p; ++p) InjectChar(static_cast<unsigned char>(*p));
 }
 

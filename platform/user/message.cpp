@@ -247,9 +247,15 @@ BOOL TranslateMessage(const MSG* msg) {
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
     bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
     int vk = static_cast<int>(msg->wParam);
+    bool sys = msg->message == WM_SYSKEYDOWN;
+    // Ctrl+Alt is AltGr: the character (if the layout has one) comes as text input, and no
+    // control character is made.
+    if (ctrl && GetKeyState(VK_MENU) < 0) return TRUE;
     unsigned char ch = KeyToChar(vk, shift, caps, ctrl);
     if (!ch) return TRUE;
-    if (SeparateTextInput() && ch >= 0x20 && ch != 0x7F && !ctrl) return TRUE;
+    // With text input of the host's own, printable characters come from it, except those
+    // typed with Alt: the host drops their text and they become WM_SYSCHAR here (mnemonics).
+    if (SeparateTextInput() && ch >= 0x20 && ch != 0x7F && !ctrl && !sys) return TRUE;
     MSG c = *msg;
     c.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     c.wParam = ch;
