@@ -136,11 +136,17 @@ Region VisibleRegion(const Window* w, bool whole, bool clipChildren, bool clipSi
     }
     SIZE s = ScreenSize();
     reg.Intersect(RECT{0, 0, s.cx, s.cy});
-    if (clipChildren)
+    if (clipChildren) {
+        // A child shows only inside this window's client area: the part of it that lies
+        // beyond (over the frame, after the window shrank) is no hole in the frame.
+        RECT inside = ClientScreenRect(w);
         for (HWND k : w->children) {
             const Window* kw = Win(k);
-            if (kw && (kw->style & WS_VISIBLE)) reg.Subtract(WindowScreenRect(kw));
+            if (!kw || !(kw->style & WS_VISIBLE)) continue;
+            RECT kr = WindowScreenRect(kw), shown;
+            if (IntersectRect(&shown, &kr, &inside)) reg.Subtract(shown);
         }
+    }
     return reg;
 }
 
