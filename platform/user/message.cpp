@@ -306,6 +306,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (SendMessageA(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
                 if (!(w = Win(hwnd))) return TRUE;
             }
+            // A message passed up from a child (wParam is the window under the mouse) is the
+            // parent's chance to decide; by default it leaves the cursor to that window.
+            if (reinterpret_cast<HWND>(wParam) != hwnd && IsChild(hwnd, reinterpret_cast<HWND>(wParam))) return FALSE;
             int hit = static_cast<SHORT>(LOWORD(lParam));
             if (hit == HTCLIENT) {
                 if (w->cls->wc.hCursor) {
