@@ -42,13 +42,17 @@ void Bevel(HDC dc, RECT r, int outerLight, int outerDark, int innerLight, int in
     Fill(dc, r.right - 1, r.top, r.right, r.bottom, innerDark);
 }
 
-void CaptionButton(HDC dc, const RECT& r, int glyph) {
+void CaptionButton(HDC dc, const RECT& r, int glyph, bool pressed) {
     if (IsRectEmpty(&r)) return;
     Fill(dc, r.left, r.top, r.right, r.bottom, COLOR_BTNFACE);
-    Bevel(dc, r, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_BTNSHADOW);
+    if (pressed)
+        Bevel(dc, r, COLOR_3DDKSHADOW, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_3DLIGHT);
+    else
+        Bevel(dc, r, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_BTNSHADOW);
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     HGDIOBJ old = SelectObject(dc, pen);
-    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    // A pressed button's glyph moves down and right by a pixel.
+    int cx = (r.left + r.right) / 2 + (pressed ? 1 : 0), cy = (r.top + r.bottom) / 2 + (pressed ? 1 : 0);
     switch (glyph) {
         case 0:  // close: a cross
             for (int d = 0; d < 2; ++d) {
@@ -145,9 +149,9 @@ void PaintNonClient(HWND hwnd, HDC dc) {
         DrawTextA(dc, w->text.c_str(), static_cast<int>(w->text.size()), &t,
                   DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
         SelectObject(dc, oldFont);
-        CaptionButton(dc, l.closeBox, 0);
-        CaptionButton(dc, l.maxBox, (w->style & WS_MAXIMIZE) ? 3 : 1);
-        CaptionButton(dc, l.minBox, (w->style & WS_MINIMIZE) ? 3 : 2);
+        CaptionButton(dc, l.closeBox, 0, w->ncPressed == HTCLOSE);
+        CaptionButton(dc, l.maxBox, (w->style & WS_MAXIMIZE) ? 3 : 1, w->ncPressed == HTMAXBUTTON);
+        CaptionButton(dc, l.minBox, (w->style & WS_MINIMIZE) ? 3 : 2, w->ncPressed == HTMINBUTTON);
     }
     // The menu band.
     if (!IsRectEmpty(&l.menuBar)) {

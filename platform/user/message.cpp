@@ -419,11 +419,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 g_ncButtonHook(hwnd, hit, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}))
                 return 0;
             switch (hit) {
-                case HTCLOSE: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam); break;
-                case HTMINBUTTON: SendMessageA(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam); break;
-                case HTMAXBUTTON:
-                    SendMessageA(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
-                    break;
+                case HTCLOSE:
+                case HTMINBUTTON:
+                case HTMAXBUTTON: BeginTracking(hwnd, hit); break;  // acts on release inside
                 case HTCAPTION:
                     if (w->style & WS_MINIMIZE) {
                         SendMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
@@ -450,6 +448,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 g_ncButtonHook(hwnd, static_cast<int>(wParam),
                                POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}))
                 return 0;
+            // A second quick press on a caption button is a press like the first.
+            if (wParam == HTCLOSE || wParam == HTMINBUTTON || wParam == HTMAXBUTTON) {
+                BeginTracking(hwnd, static_cast<int>(wParam));
+                return 0;
+            }
             if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
                 SendMessageA(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
             return 0;

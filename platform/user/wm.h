@@ -46,6 +46,7 @@ struct Window {
     bool active = false;     // top-level: it is the active window (caption drawn active)
     HWND lastFocus = nullptr;  // top-level: the focus to give back on activation
     HFONT font = nullptr;    // WM_SETFONT for windows that keep no font of their own
+    int ncPressed = 0;       // the caption button (HTCLOSE, ...) drawn pressed while the mouse holds it
     std::shared_ptr<void> scrollBars;  // state of the WS_HSCROLL/WS_VSCROLL bars (controls)
 };
 
@@ -147,7 +148,8 @@ public:
 Display* GetDisplay();
 void SetDisplay(Display* display);
 
-// Caption dragging and frame sizing started by a click in the non-client area.
+// Caption dragging, frame sizing and caption buttons (pressed while held, acting on release
+// inside) started by a click in the non-client area.
 void BeginTracking(HWND hwnd, int hit);
 // Menus hook in here (menu bar mode for Alt, F10 and Alt+letter); null until menus exist.
 extern void (*g_keyMenuHook)(HWND topLevel, WPARAM key);
