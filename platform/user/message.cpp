@@ -415,7 +415,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_QUERYENDSESSION: return TRUE;
         case WM_NCLBUTTONDOWN: {
             int hit = static_cast<int>(wParam);
-            if (g_ncButtonHook && (hit == HTMENU || hit == HTHSCROLL || hit == HTVSCROLL) &&
+            if (g_ncButtonHook && (hit == HTMENU || hit == HTHSCROLL || hit == HTVSCROLL || hit == HTSYSMENU) &&
                 g_ncButtonHook(hwnd, hit, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}))
                 return 0;
             switch (hit) {
@@ -448,6 +448,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 g_ncButtonHook(hwnd, static_cast<int>(wParam),
                                POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}))
                 return 0;
+            if (wParam == HTSYSMENU) {  // a double click on the system-menu box closes
+                SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+                return 0;
+            }
             // A second quick press on a caption button is a press like the first.
             if (wParam == HTCLOSE || wParam == HTMINBUTTON || wParam == HTMAXBUTTON) {
                 BeginTracking(hwnd, static_cast<int>(wParam));

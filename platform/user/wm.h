@@ -153,7 +153,8 @@ void SetDisplay(Display* display);
 void BeginTracking(HWND hwnd, int hit);
 // Menus hook in here (menu bar mode for Alt, F10 and Alt+letter); null until menus exist.
 extern void (*g_keyMenuHook)(HWND topLevel, WPARAM key);
-// Clicks on the menu bar and on the window scroll bars (HTMENU, HTHSCROLL, HTVSCROLL); the hook
+// Clicks on the menu bar, the system-menu box and the window scroll bars (HTMENU, HTSYSMENU,
+// HTHSCROLL, HTVSCROLL); the hook
 // returns true when it handled the click. Null until the controls are installed.
 extern bool (*g_ncButtonHook)(HWND hwnd, int hit, POINT screenPt);
 // Loads the class menu of a new top-level window (resource number or name); null until menus exist.

@@ -84,6 +84,24 @@ TEST_F(AltKeysTest, AltLetterOpensTheMenuAndTypesNothing) {
     EXPECT_TRUE(keyMenus.empty());
 }
 
+TEST_F(AltKeysTest, AltSpaceOpensTheSystemMenuAndTypesNoSpace) {
+    bool open = false;
+    HMENU shown = nullptr;
+    Script({[&] {
+                open = platform::MenuIsOpen();
+                shown = popups.empty() ? nullptr : popups.back();
+                platform::InjectKeyPress(VK_ESCAPE);
+            },
+            [] {}});
+    HostKey({VK_MENU}, VK_SPACE, " ");
+    Pump();
+    Pump();
+    EXPECT_TRUE(open);
+    EXPECT_EQ(shown, GetSystemMenu(frame, FALSE));
+    EXPECT_EQ(keyMenus, (std::vector<LPARAM>{' '}));
+    EXPECT_EQ(Text(edit), "");
+}
+
 TEST_F(AltKeysTest, AltGrCharactersStillType) {
     // AltGr is Ctrl+Alt: the host's text types, no menu opens and no control character comes.
     HostKey({VK_CONTROL, VK_MENU}, 'Q', "@");
