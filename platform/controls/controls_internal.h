@@ -83,6 +83,7 @@ void RegisterComboBoxClass();
 void RegisterButtonClasses();
 void RegisterDialogClass();
 void InstallMenus();
+void InstallMoveSize();  // the system menu's Move and Size (called by InstallMenus)
 void InstallScreenMessageBox();
 
 // A dialog's default push button follows the focus (the button procedure calls this on focus

@@ -800,6 +800,7 @@ void InstallMenus() {
     detail::g_keyMenuHook = KeyMenu;
     detail::g_ncButtonHook = NcButton;
     detail::g_classMenuLoader = LoadClassMenu;
+    InstallMoveSize();
 }
 
 }  // namespace platform::ctl

@@ -8,6 +8,7 @@
 namespace platform::detail {
 
 void (*g_keyMenuHook)(HWND, WPARAM) = nullptr;
+void (*g_moveSizeHook)(HWND, WPARAM) = nullptr;
 bool (*g_ncButtonHook)(HWND, int, POINT) = nullptr;
 HMENU (*g_classMenuLoader)(HINSTANCE, uintptr_t, const char*) = nullptr;
 
@@ -345,6 +346,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
                 case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
                 case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+                case SC_MOVE:
+                case SC_SIZE:
+                    if (g_moveSizeHook) g_moveSizeHook(hwnd, wParam & 0xFFF0);
+                    break;
                 case SC_KEYMENU:
                     if (g_keyMenuHook) g_keyMenuHook(hwnd, static_cast<WPARAM>(lParam));
                     break;

@@ -157,6 +157,8 @@ extern void (*g_keyMenuHook)(HWND topLevel, WPARAM key);
 // HTHSCROLL, HTVSCROLL); the hook
 // returns true when it handled the click. Null until the controls are installed.
 extern bool (*g_ncButtonHook)(HWND hwnd, int hit, POINT screenPt);
+// Moves or sizes a window from the keyboard (SC_MOVE, SC_SIZE); null until menus exist.
+extern void (*g_moveSizeHook)(HWND hwnd, WPARAM command);
 // Loads the class menu of a new top-level window (resource number or name); null until menus exist.
 extern HMENU (*g_classMenuLoader)(HINSTANCE instance, uintptr_t id, const char* name);
 

@@ -154,4 +154,43 @@ TEST_F(SysMenuTest, CloseFromTheMenuAndAltF4) {
     EXPECT_EQ(closes, 2);
 }
 
+TEST_F(SysMenuTest, MoveAndSizeByTheKeyboard) {
+    auto press = [](int vk, int n = 1) {
+        return [vk, n] {
+            for (int i = 0; i < n; ++i) platform::InjectKeyPress(vk);
+        };
+    };
+    struct Case {
+        char item;
+        std::vector<std::function<void()>> keys;
+        int dx, dy, dw, dh;
+    };
+    const std::vector<Case> cases = {
+        {'m', {press(VK_RIGHT, 3), press(VK_DOWN), press(VK_RETURN)}, 24, 8, 0, 0},
+        {'s', {press(VK_RIGHT, 2), press(VK_UP), press(VK_RETURN)}, 0, 0, 16, -8},
+        {'m', {press(VK_LEFT, 4), press(VK_ESCAPE)}, 0, 0, 0, 0},  // Esc puts it back
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        RECT before;
+        GetWindowRect(frame, &before);
+        std::vector<std::function<void()>> steps;
+        char item = cases[i].item;
+        steps.push_back([item] { platform::InjectChar(static_cast<unsigned char>(item)); });
+        for (auto& k : cases[i].keys) steps.push_back(k);
+        Script(steps);
+        SetActiveWindow(frame);
+        AltSpace();
+        Pump();
+        Pump();
+        EXPECT_TRUE(ScriptDone()) << i;
+        RECT after;
+        GetWindowRect(frame, &after);
+        EXPECT_EQ(after.left - before.left, cases[i].dx) << i;
+        EXPECT_EQ(after.top - before.top, cases[i].dy) << i;
+        EXPECT_EQ((after.right - after.left) - (before.right - before.left), cases[i].dw) << i;
+        EXPECT_EQ((after.bottom - after.top) - (before.bottom - before.top), cases[i].dh) << i;
+        EXPECT_EQ(GetCapture(), nullptr) << i;
+    }
+}
+
 }  // namespace
