@@ -54,11 +54,11 @@ void PaintButton(HWND hwnd, Button* b) {
         if (b->pushed)
             PressedEdge(dc, face);
         else
-            RaisedEdge(dc, face);
+            PushEdge(dc, face);
         int w = MnemonicTextWidth(dc, text.c_str());
         int x = (r.left + r.right - w) / 2 + (b->pushed ? 1 : 0);
         int y = (r.top + r.bottom - tm.tmHeight) / 2 + (b->pushed ? 1 : 0);
-        MnemonicText(dc, x, y, text.c_str());
+        StateText(dc, x, y, text.c_str(), enabled);
         if (b->focused) {
             RECT f = face;
             InflateRect(&f, -3, -3);
@@ -74,7 +74,7 @@ void PaintButton(HWND hwnd, Button* b) {
             int w = MnemonicTextWidth(dc, text.c_str());
             RECT t{r.left + 6, r.top, r.left + 10 + w, r.top + tm.tmHeight};
             FillRect(dc, &t, bg);
-            MnemonicText(dc, r.left + 8, r.top, text.c_str());
+            StateText(dc, r.left + 8, r.top, text.c_str(), enabled);
         }
     } else {
         FillRect(dc, &r, bg);
@@ -103,7 +103,7 @@ void PaintButton(HWND hwnd, Button* b) {
             }
         }
         int x = m.right + 4, y = (r.top + r.bottom - tm.tmHeight) / 2;
-        MnemonicText(dc, x, y, text.c_str());
+        StateText(dc, x, y, text.c_str(), enabled);
         if (b->focused) {
             RECT f{x - 1, y, x + MnemonicTextWidth(dc, text.c_str()) + 1, y + tm.tmHeight};
             DrawFocusRect(dc, &f);
@@ -310,14 +310,13 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 } else {
                     HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
                     SetBkMode(dc, TRANSPARENT);
-                    if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
                     std::string text = TextOf(hwnd);
                     UINT fmt = DT_EXPANDTABS | DT_NOPREFIX;
                     if (type == SS_CENTER) fmt |= DT_CENTER | DT_WORDBREAK;
                     else if (type == SS_RIGHT) fmt |= DT_RIGHT | DT_WORDBREAK;
                     else if (type == SS_LEFT) fmt |= DT_LEFT | DT_WORDBREAK;
                     else fmt |= DT_LEFT;
-                    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, fmt);
+                    StateDrawText(dc, text.c_str(), static_cast<int>(text.size()), r, fmt, IsWindowEnabled(hwnd) != 0);
                     SelectObject(dc, oldFont);
                 }
             }

@@ -99,7 +99,8 @@ void Build(const std::vector<ResItem>& res, size_t* i, HMENU into) {
     }
 }
 
-HFONT MenuFont() { return static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
+// Menus use the regular 8-point sans serif of the non-client metrics, not the bold system font.
+HFONT MenuFont() { return NonClientFont(); }
 
 std::string LeftPart(const std::string& t) { return t.substr(0, t.find('\t')); }
 std::string RightPart(const std::string& t) {
