@@ -41,9 +41,10 @@ Host* Current() { return g_host; }
 void ResizeScreen(int w, int h) {
     auto old = gdi::Screen();
     if (!old || w <= 0 || h <= 0 || (old->width == w && old->height == h)) return;
+    SIZE before{old->width, old->height};
     auto s = std::make_shared<gdi::Surface>(w, h);
     gdi::SetScreen(s);
-    detail::ScreenResized(w, h);
+    detail::ScreenResized(before, SIZE{w, h});
 }
 
 }  // namespace platform::host

@@ -529,6 +529,26 @@ void InjectChar(unsigned char ch) {
     EnqueueKeyInput(WM_CHAR, ch, 1);
 }
 
+void InjectHostClose() {
+    HWND target = GetActiveWindow();
+    if (!target)
+        for (HWND t : TopLevels()) {
+            Window* w = Win(t);
+            if (w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && !w->owner) {
+                target = t;
+                break;
+            }
+        }
+    if (!target) {
+        PostQuitMessage(0);
+        return;
+    }
+    HWND root = target;
+    for (int guard = 0; guard < 64 && Win(root) && Win(root)->owner; ++guard) root = Win(root)->owner;
+    if (Win(root) && !(Win(root)->style & WS_DISABLED)) target = root;
+    PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
 void InjectText(const char* text) {
     // Text typed while Alt is held without Ctrl is a mnemonic or a shortcut, not text: the key
     // itself becomes WM_SYSCHAR in TranslateMessage. AltGr (Ctrl+Alt) characters still type.

@@ -116,7 +116,9 @@ void ActivateFocus(HWND hwnd);
 void CursorChanged(HCURSOR cursor);
 // Screen size: from the display, else TABULOR_SCREEN, else 1024 x 768.
 SIZE ScreenSize();
-void ScreenResized(int width, int height);
+// The screen took a new size (the host's window was resized): maximised windows, and top-level
+// windows that covered the whole old screen (full-screen windows), take the new one.
+void ScreenResized(SIZE oldSize, SIZE newSize);
 
 // The display the windows paint on, provided by the GUI half of the layer.
 class Display {
