@@ -206,6 +206,16 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags) {
         if (!(flags & RDW_FRAME) && !(flags & RDW_VALIDATE))
             area.Intersect(RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top});
     }
+    // A child's invalid area lies inside every ancestor's client area: what is outside never
+    // shows, and its painting is clipped there anyway.
+    if ((flags & RDW_INVALIDATE) && !IsTopLevel(w)) {
+        POINT o = ClientOrigin(w);
+        for (const Window* a = w; !IsTopLevel(a) && Win(a->parent); a = Win(a->parent)) {
+            RECT pc = ClientScreenRect(Win(a->parent));
+            OffsetRect(&pc, -o.x, -o.y);
+            area.Intersect(pc);
+        }
+    }
     InvalidateTree(w, area, flags);
     bool kids = !(flags & RDW_NOCHILDREN);
     if (flags & RDW_UPDATENOW)

@@ -30,9 +30,9 @@ protected:
     std::vector<HMENU> popups;      // WM_INITMENUPOPUP
     void SetUp() override {
         CtlTest::SetUp();
-        platform::RegisterMenuResource(kInst, 7, kMenu, sizeof kMenu / sizeof kMenu[0]);
+        platform::RegisterMenuResource(kInst, 43, kMenu, sizeof kMenu / sizeof kMenu[0]);
         frame = MakeParent(20, 20, 500, 300);
-        SetMenu(frame, LoadMenuA(kInst, MAKEINTRESOURCEA(7)));
+        SetMenu(frame, LoadMenuA(kInst, MAKEINTRESOURCEA(43)));
         edit = MakeControl(frame, "EDIT", "", WS_BORDER | ES_AUTOHSCROLL, 10, 10, 200, 24, 11);
         SetFocus(edit);
         ParentHook() = [this](HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*) {

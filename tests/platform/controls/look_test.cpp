@@ -62,9 +62,9 @@ const platform::MenuResourceItem kMenu[] = {
 class LookTest : public CtlTest {};
 
 TEST_F(LookTest, MenusUseTheRegularFont) {
-    platform::RegisterMenuResource(kInst, 9, kMenu, 3);
+    platform::RegisterMenuResource(kInst, 41, kMenu, 3);
     HWND frame = MakeParent(20, 20, 400, 300);
-    SetMenu(frame, LoadMenuA(kInst, MAKEINTRESOURCEA(9)));
+    SetMenu(frame, LoadMenuA(kInst, MAKEINTRESOURCEA(41)));
     Pump();
     // The bar: the band between the caption and the client area, left part (only "File").
     RECT wr;

@@ -107,4 +107,26 @@ TEST_F(Clipping, MaximiseResizeAndRestoreLeaveNoStrayBars) {
     EXPECT_EQ(RightBorder(60), border);
 }
 
+TEST_F(Clipping, AChildsInvalidAreaStaysInsideItsParent) {
+    // Child 2 reaches 100 pixels past the frame's client area once the frame is narrower.
+    RECT wr;
+    GetWindowRect(frame, &wr);
+    SetWindowPos(frame, nullptr, 0, 0, wr.right - wr.left - 100, wr.bottom - wr.top, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    RECT fc, kc;
+    GetClientRect(frame, &fc);
+    GetClientRect(kids[1], &kc);
+    POINT o{0, 0};
+    MapWindowPoints(kids[1], frame, &o, 1);
+    ASSERT_GT(o.x + kc.right, fc.right) << "the child reaches past the client area";
+    InvalidateRect(kids[1], nullptr, TRUE);
+    RECT u;
+    ASSERT_TRUE(GetUpdateRect(kids[1], &u, FALSE));
+    EXPECT_EQ(u.left, 0);
+    EXPECT_EQ(u.right, fc.right - o.x) << "clipped at the parent's client edge";
+    EXPECT_EQ(u.bottom, kc.bottom);
+    Pump();
+    EXPECT_FALSE(GetUpdateRect(kids[1], &u, FALSE));
+}
+
 }  // namespace
