@@ -212,4 +212,34 @@ TEST_F(LookTest, CaretAfterHomeStandsClearOfTheFirstLetter) {
     EXPECT_GT(column(caret.x + 2), 0) << "then the H";
 }
 
+TEST_F(LookTest, DrawStateEmbossesADisabledPicture) {
+    HWND frame = MakeParent(20, 20, 300, 200);
+    // A 16 x 16 picture: a black 6 x 6 square on the button face.
+    HDC screen = GetDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 16, 16);
+    HDC mem = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT all{0, 0, 16, 16}, square{5, 5, 11, 11};
+    FillRect(mem, &all, GetSysColorBrush(COLOR_BTNFACE));
+    FillRect(mem, &square, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    HDC dc = GetDC(frame);
+    EXPECT_TRUE(DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(bmp), 0, 10, 10, 0, 0, DST_BITMAP | DSS_NORMAL));
+    EXPECT_TRUE(DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(bmp), 0, 40, 10, 0, 0, DST_BITMAP | DSS_DISABLED));
+    ReleaseDC(frame, dc);
+    auto px = [&](int x, int y) {
+        POINT p = At(frame, x, y);
+        return platform::ScreenPixel(p.x, p.y);
+    };
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), grey = GetSysColor(COLOR_BTNSHADOW), white = RGB(255, 255, 255);
+    EXPECT_EQ(px(10 + 7, 10 + 7), RGB(0, 0, 0)) << "a normal picture is copied";
+    EXPECT_EQ(px(40 + 7, 10 + 7), grey) << "the shape in grey";
+    EXPECT_EQ(px(40 + 11, 10 + 11), white) << "its shadow one pixel down and right";
+    EXPECT_EQ(px(40 + 11, 10 + 5), face) << "only under the shape";
+    EXPECT_EQ(px(40 + 2, 10 + 2), face) << "the background stays";
+    DeleteObject(bmp);
+}
+
 }  // namespace
