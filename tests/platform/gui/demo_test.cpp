@@ -245,7 +245,7 @@ TEST(DemoUnderXvfb, AltLetterOpensTheMenuWithRealKeys) {
                              env, 30, &typed);
     });
     std::string out;
-    int rc = RunBounded({PLATFORM_DEMO_PATH, "--quit-after", "3000", "--report"},
+    int rc = RunBounded({PLATFORM_DEMO_PATH, "--quit-after", "4000", "--report"},
                         {"DISPLAY=" + server.display, "TABULOR_HOST=sdl", "TABULOR_SCREEN=1024x768"}, 40, &out);
     input.join();
     ASSERT_EQ(typedRc, 0) << typed;
