@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build and the tests need are installed.
 #   scripts/deps.sh build   packages to build and run
-#   scripts/deps.sh test    also what the tests need (Xvfb, clang for the fuzz run)
+#   scripts/deps.sh test    also what the tests need (Xvfb and xdotool, clang for the fuzz run)
 # As root the missing packages are installed with apt-get; otherwise the apt-get line is
 # printed and the script fails.
 set -euo pipefail
