@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build and the tests need are installed.
 #   scripts/deps.sh build   packages to build and run
-#   scripts/deps.sh test    also what the tests need (Xvfb, clang for the fuzz run)
+#   scripts/deps.sh test    also what the tests need (Xvfb and xdotool, clang for the fuzz run)
 # As root the missing packages are installed with apt-get; otherwise the apt-get line is
 # printed and the script fails.
 set -euo pipefail
@@ -11,7 +11,8 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev libcairo2-de
           libfreetype-dev fonts-liberation ccache xdg-utils)
 if [[ "${1:-build}" == "test" ]]; then
     # clang with its runtime libraries (libFuzzer), which apt would only recommend.
-    packages+=(xvfb xauth clang libclang-rt-14-dev)
+    # xdotool types and clicks into the sdl host under Xvfb (real X input for the keyboard tests).
+    packages+=(xvfb xauth xdotool clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -54,11 +54,11 @@ void PaintButton(HWND hwnd, Button* b) {
         if (b->pushed)
             PressedEdge(dc, face);
         else
-            RaisedEdge(dc, face);
+            PushEdge(dc, face);
         int w = MnemonicTextWidth(dc, text.c_str());
         int x = (r.left + r.right - w) / 2 + (b->pushed ? 1 : 0);
         int y = (r.top + r.bottom - tm.tmHeight) / 2 + (b->pushed ? 1 : 0);
-        MnemonicText(dc, x, y, text.c_str());
+        StateText(dc, x, y, text.c_str(), enabled);
         if (b->focused) {
             RECT f = face;
             InflateRect(&f, -3, -3);
@@ -74,7 +74,7 @@ void PaintButton(HWND hwnd, Button* b) {
             int w = MnemonicTextWidth(dc, text.c_str());
             RECT t{r.left + 6, r.top, r.left + 10 + w, r.top + tm.tmHeight};
             FillRect(dc, &t, bg);
-            MnemonicText(dc, r.left + 8, r.top, text.c_str());
+            StateText(dc, r.left + 8, r.top, text.c_str(), enabled);
         }
     } else {
         FillRect(dc, &r, bg);
@@ -103,7 +103,7 @@ void PaintButton(HWND hwnd, Button* b) {
             }
         }
         int x = m.right + 4, y = (r.top + r.bottom - tm.tmHeight) / 2;
-        MnemonicText(dc, x, y, text.c_str());
+        StateText(dc, x, y, text.c_str(), enabled);
         if (b->focused) {
             RECT f{x - 1, y, x + MnemonicTextWidth(dc, text.c_str()) + 1, y + tm.tmHeight};
             DrawFocusRect(dc, &f);
@@ -131,6 +131,39 @@ void Click(HWND hwnd, Button* b) {
     InvalidateRect(hwnd, nullptr, FALSE);
     Notify(hwnd, BN_CLICKED);
 }
+
+bool IsButtonClass(HWND hwnd) {
+    char cls[16];
+    return hwnd && GetClassNameA(hwnd, cls, sizeof cls) && CompareNoCase(cls, "BUTTON") == 0;
+}
+
+bool IsPushButtonIn(HWND dlg, HWND hwnd) { return hwnd && GetParent(hwnd) == dlg && IsButtonClass(hwnd) && IsPush(hwnd); }
+
+void SetDefaultLook(HWND hwnd, bool isDefault) {
+    DWORD want = isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    if (Type(hwnd) != want) SendMessageA(hwnd, BM_SETSTYLE, want, TRUE);
+}
+
+// In a dialog the push button that has the focus is the default one (its frame, and Enter
+// presses it); when the focus goes to a control that is no push button, the dialog's own
+// default (DM_GETDEFID) takes the frame back. Parents that are no dialog keep their styles.
+void DefaultFollowsFocus(HWND dlg, HWND focus) {
+    if (!dlg || HIWORD(SendMessageA(dlg, DM_GETDEFID, 0, 0)) != DC_HASDEFID) return;
+    if (!focus || (focus != dlg && !IsChild(dlg, focus))) return;  // the focus left the dialog
+    HWND def = IsPushButtonIn(dlg, focus) ? focus : nullptr;
+    if (!def) {
+        HWND d = GetDlgItem(dlg, LOWORD(SendMessageA(dlg, DM_GETDEFID, 0, 0)));
+        if (IsPushButtonIn(dlg, d)) def = d;
+    }
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsPushButtonIn(dlg, c)) SetDefaultLook(c, c == def);
+}
+
+}  // namespace
+
+void UpdateDefaultButton(HWND dlg, HWND focus) { DefaultFollowsFocus(dlg, focus); }
+
+namespace {
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Button* b = State<Button>(hwnd);
@@ -164,6 +197,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (GetCapture() == hwnd) ReleaseCapture();
             }
             InvalidateRect(hwnd, nullptr, FALSE);
+            if (IsPush(hwnd) && (Style(hwnd) & WS_CHILD))
+                DefaultFollowsFocus(GetParent(hwnd), msg == WM_SETFOCUS ? hwnd : reinterpret_cast<HWND>(wParam));
             return 0;
         case WM_GETDLGCODE:
             if (Type(hwnd) == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
@@ -275,14 +310,13 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 } else {
                     HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
                     SetBkMode(dc, TRANSPARENT);
-                    if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
                     std::string text = TextOf(hwnd);
                     UINT fmt = DT_EXPANDTABS | DT_NOPREFIX;
                     if (type == SS_CENTER) fmt |= DT_CENTER | DT_WORDBREAK;
                     else if (type == SS_RIGHT) fmt |= DT_RIGHT | DT_WORDBREAK;
                     else if (type == SS_LEFT) fmt |= DT_LEFT | DT_WORDBREAK;
                     else fmt |= DT_LEFT;
-                    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, fmt);
+                    StateDrawText(dc, text.c_str(), static_cast<int>(text.size()), r, fmt, IsWindowEnabled(hwnd) != 0);
                     SelectObject(dc, oldFont);
                 }
             }

@@ -33,6 +33,13 @@ void RaisedEdge(HDC dc, const RECT& r) {
     Lines(dc, in, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
 }
 
+void PushEdge(HDC dc, const RECT& r) {
+    Lines(dc, r, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW);
+    RECT in = r;
+    InflateRect(&in, -1, -1);
+    Lines(dc, in, COLOR_3DLIGHT, COLOR_BTNSHADOW);
+}
+
 void PressedEdge(HDC dc, const RECT& r) {
     Frame(dc, r, GetSysColor(COLOR_BTNSHADOW));
 }
@@ -103,6 +110,32 @@ void MnemonicText(HDC dc, int x, int y, const char* text, bool underline) {
     }
 }
 
+void StateText(HDC dc, int x, int y, const char* text, bool enabled, bool underline) {
+    if (enabled) {
+        MnemonicText(dc, x, y, text, underline);
+        return;
+    }
+    COLORREF old = SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    MnemonicText(dc, x + 1, y + 1, text, underline);
+    SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+    MnemonicText(dc, x, y, text, underline);
+    SetTextColor(dc, old);
+}
+
+void StateDrawText(HDC dc, const char* text, int n, RECT r, UINT format, bool enabled) {
+    if (enabled) {
+        DrawTextA(dc, text, n, &r, format);
+        return;
+    }
+    COLORREF old = SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    RECT shadow = r;
+    OffsetRect(&shadow, 1, 1);
+    DrawTextA(dc, text, n, &shadow, format);
+    SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+    DrawTextA(dc, text, n, &r, format);
+    SetTextColor(dc, old);
+}
+
 int MnemonicTextWidth(HDC dc, const char* text) {
     int at;
     std::string s = StripMnemonic(text, &at);
@@ -129,6 +162,8 @@ HFONT ControlFont(HWND hwnd) {
 }
 
 HFONT DialogFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+HFONT NonClientFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 int FontHeight(HFONT font) {
     HDC dc = GetDC(nullptr);

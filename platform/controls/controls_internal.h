@@ -20,6 +20,9 @@ void FillColor(HDC dc, const RECT& r, COLORREF color);
 // A raised (button) or sunken (field) edge of two lines; the inside is left alone.
 void RaisedEdge(HDC dc, const RECT& r);
 void PressedEdge(HDC dc, const RECT& r);
+// A push button's raised edge: white outermost at the top-left, then light grey; dark grey,
+// then black outermost at the bottom-right.
+void PushEdge(HDC dc, const RECT& r);
 void SunkenEdge(HDC dc, const RECT& r);
 void Frame(HDC dc, const RECT& r, COLORREF color);
 // A small filled triangle: 0 up, 1 down, 2 left, 3 right.
@@ -27,11 +30,17 @@ void Arrow(HDC dc, const RECT& r, int dir, bool enabled);
 // A text with "&" mnemonics: the letter after "&" underlined, "&&" a plain "&".
 void MnemonicText(HDC dc, int x, int y, const char* text, bool underline = true);
 int MnemonicTextWidth(HDC dc, const char* text);
+// Text as its control's state shows it: disabled text is embossed (grey with a white shadow
+// one pixel down and right).
+void StateText(HDC dc, int x, int y, const char* text, bool enabled, bool underline = true);
+void StateDrawText(HDC dc, const char* text, int n, RECT r, UINT format, bool enabled);
 char MnemonicOf(const char* text);  // upper-cased, 0 when none
 
 // The font a control draws with: its WM_SETFONT font, else SYSTEM_FONT.
 HFONT ControlFont(HWND hwnd);
 HFONT DialogFont();  // the layer's own dialogs
+// The regular 8-point sans serif of the non-client metrics: menus and message boxes.
+HFONT NonClientFont();
 int FontHeight(HFONT font);
 
 // The control's own state object, kept at extra offset 0 (the class reserves a pointer).
@@ -83,7 +92,12 @@ void RegisterComboBoxClass();
 void RegisterButtonClasses();
 void RegisterDialogClass();
 void InstallMenus();
+void InstallMoveSize();  // the system menu's Move and Size (called by InstallMenus)
 void InstallScreenMessageBox();
+
+// A dialog's default push button follows the focus (the button procedure calls this on focus
+// changes; DM_SETDEFID too).
+void UpdateDefaultButton(HWND dlg, HWND focus);
 
 // Takes the next message for a modal loop of the layer (menus, tracking, drop-down lists):
 // false when WM_QUIT came (it is posted again for the outer loop).

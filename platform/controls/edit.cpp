@@ -179,7 +179,9 @@ void PlaceCaret(HWND hwnd, Edit* e) {
     if (!e->focused) return;
     RECT r = FormatRect(hwnd, e);
     int line = LineOf(e, e->caret);
-    int x = r.left + XOf(e, e->caret) - e->xOff;
+    // The caret stands a pixel before the letter's cell, and letters are drawn a pixel into
+    // theirs, so one pixel stays clear between the caret and the letter after it.
+    int x = r.left + XOf(e, e->caret) - e->xOff - 1;
     int y = r.top + (line - e->firstLine) * e->lineH;
     SetCaretPos(x, y);
 }
@@ -415,7 +417,7 @@ void Paint(HWND hwnd, Edit* e) {
             } else {
                 SetTextColor(dc, fg);
             }
-            if (!run.empty()) TextOutA(dc, left, y, run.c_str(), static_cast<int>(run.size()));
+            if (!run.empty()) TextOutA(dc, left + 1, y, run.c_str(), static_cast<int>(run.size()));
             if (left > cr.right) break;
         }
         // A selected line break shows as a small highlighted gap.

@@ -29,6 +29,7 @@ struct List {
     HFONT font = nullptr;
     bool focused = false;
     bool tracking = false;
+    bool vscroll = false;  // created with WS_VSCROLL: the bar shows when the items do not fit
 };
 
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
@@ -44,7 +45,13 @@ int Visible(HWND hwnd, const List* l) {
 void UpdateScroll(HWND hwnd, List* l) {
     int maxTop = std::max(0, Count(l) - Visible(hwnd, l));
     l->top = std::clamp(l->top, 0, maxTop);
-    if (!(Style(hwnd) & WS_VSCROLL)) return;
+    if (!l->vscroll) return;
+    // Without LBS_DISABLENOSCROLL the bar is hidden while every item fits.
+    if (!(Style(hwnd) & LBS_DISABLENOSCROLL)) {
+        bool need = Count(l) > Visible(hwnd, l);
+        if (need != ((Style(hwnd) & WS_VSCROLL) != 0)) ShowScrollBar(hwnd, SB_VERT, need);
+        if (!(l = State<List>(hwnd)) || !need) return;
+    }
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, Count(l) - 1),
                   static_cast<UINT>(Visible(hwnd, l)), l->top, 0};
     SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
@@ -225,6 +232,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_NCCREATE:
             l = new List();
+            l->vscroll = (Style(hwnd) & WS_VSCROLL) != 0;
             SetState(hwnd, l);
             Measure(l);
             return DefWindowProcA(hwnd, msg, wParam, lParam);

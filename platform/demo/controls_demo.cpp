@@ -23,6 +23,7 @@ const platform::MenuResourceItem kMenu[] = {
 
 HINSTANCE g_inst = nullptr;
 HWND g_window = nullptr;
+int g_menusOpened = 0;
 
 INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
@@ -47,6 +48,7 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+        case WM_INITMENUPOPUP: ++g_menusOpened; return 0;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case kCmdDialog: DialogBoxParamA(g_inst, MAKEINTRESOURCEA(kDialogId), hwnd, DialogProc, 0); return 0;
@@ -63,6 +65,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+HWND ControlsEdit() { return g_window ? GetDlgItem(g_window, 11) : nullptr; }
+int ControlsMenusOpened() { return g_menusOpened; }
 
 HWND CreateControlsWindow(HINSTANCE inst, int x, int y) {
     g_inst = inst;

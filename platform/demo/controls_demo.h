@@ -8,5 +8,9 @@ namespace demo {
 
 // Registers the menu and dialog resources and opens the window at (x, y).
 HWND CreateControlsWindow(HINSTANCE instance, int x, int y);
+// The one-line edit at the top of the window, and how many times a pop-up menu of the window
+// opened (WM_INITMENUPOPUP): what --report prints after a run driven by real input.
+HWND ControlsEdit();
+int ControlsMenusOpened();
 
 }  // namespace demo

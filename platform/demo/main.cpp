@@ -1,7 +1,9 @@
-// platform-demo [--screenshot FILE] [--quit-after MS] [--check]
+// platform-demo [--screenshot FILE] [--quit-after MS] [--check] [--report]
 // Shows the demo windows on the host named by TABULOR_HOST. --quit-after ends the run after
 // the given time, saving the screen first with --screenshot; --check then verifies a few
-// pixels of the screen and reports them (exit status 0 when they are right).
+// pixels of the screen and reports them (exit status 0 when they are right). --report starts
+// with the focus in the controls window's empty edit and prints at the end what it holds and
+// how many pop-up menus opened (for runs driven by real input).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@ namespace {
 
 std::string g_shot;
 bool g_check = false;
+bool g_report = false;
 int g_status = 0;
 constexpr UINT kQuitTimer = 2;
 
@@ -49,6 +52,12 @@ void CALLBACK Quit(HWND, UINT, UINT_PTR, DWORD) {
         std::printf("host %s, ticks %d: %s\n", platform::HostName(), s.ticks, ok ? "pixels ok" : "pixels wrong");
         if (!ok) g_status = 1;
     }
+    if (g_report) {
+        char text[256] = "";
+        GetWindowTextA(demo::ControlsEdit(), text, sizeof text);
+        std::printf("edit: [%s]\nmenus opened: %d\n", text, demo::ControlsMenusOpened());
+    }
+    std::fflush(stdout);
     DestroyWindow(demo::Current().frame);
 }
 
@@ -63,8 +72,10 @@ int main(int argc, char** argv) {
             quitAfter = std::strtol(argv[++i], nullptr, 10);
         else if (!std::strcmp(argv[i], "--check"))
             g_check = true;
+        else if (!std::strcmp(argv[i], "--report"))
+            g_report = true;
         else {
-            std::fprintf(stderr, "usage: platform-demo [--screenshot FILE] [--quit-after MS] [--check]\n");
+            std::fprintf(stderr, "usage: platform-demo [--screenshot FILE] [--quit-after MS] [--check] [--report]\n");
             return 2;
         }
     }
@@ -74,7 +85,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "platform-demo: the windows cannot be created\n");
         return 1;
     }
-    demo::CreateControlsWindow(inst, 690, 40);
+    HWND controls = demo::CreateControlsWindow(inst, 690, 40);
+    if (g_report && controls) {
+        SetWindowTextA(demo::ControlsEdit(), "");
+        SetFocus(demo::ControlsEdit());
+    }
     if (quitAfter >= 0) SetTimer(nullptr, kQuitTimer, static_cast<UINT>(quitAfter), Quit);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0)) {

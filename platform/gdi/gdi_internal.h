@@ -169,8 +169,7 @@ void ResetFonts();
 extern void (*g_menuBarPainter)(HWND hwnd, HDC windowDC, const RECT& band);
 extern void (*g_scrollBarPainter)(HWND hwnd, HDC windowDC, int bar, const RECT& area);
 
-// The screen display and its host.
-void InstallDisplay();
-void RemoveDisplay();
+// The frame, caption, menu band and scroll-bar areas of a window, drawn through its window DC.
+void PaintNonClient(HWND hwnd, HDC windowDC);
 
 }  // namespace platform::gdi

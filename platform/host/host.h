@@ -19,6 +19,9 @@ public:
 };
 
 Host* Current();
+// The display the window manager paints on: the screen surface shown by the current host.
+void InstallDisplay();
+void RemoveDisplay();
 // The screen takes a new size (the sdl window was resized).
 void ResizeScreen(int width, int height);
 // Makes a host; null when it cannot start (no display, no SDL video).

@@ -109,6 +109,7 @@ public:
     RECT pendingRect{};
     Uint32 lastPresent = 0;
     std::map<int, SDL_Cursor*> cursors;
+    bool closeReported = false;  // SDL_WINDOWEVENT_CLOSE came: the SDL_QUIT after it is the same close
 
     ~Sdl() override {
         for (auto& c : cursors) SDL_FreeCursor(c.second);
@@ -203,16 +204,13 @@ public:
 
     void Handle(const SDL_Event& e) {
         switch (e.type) {
-            case SDL_QUIT: {
-                // Closing the screen closes the active window (or every window) as its close box would.
-                HWND target = GetActiveWindow();
-                if (!target) target = GetTopWindow(nullptr);
-                if (target)
-                    PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+            case SDL_QUIT:
+                // Closing the window is also reported as a quit right after it: one close.
+                if (closeReported)
+                    closeReported = false;
                 else
-                    PostQuitMessage(0);
+                    platform::InjectHostClose();  // a quit signal
                 break;
-            }
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int w = e.window.data1, h = e.window.data2;
@@ -221,6 +219,11 @@ public:
                         Present(RECT{0, 0, w, h});
                         Flush();
                     }
+                } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    // The close button or Alt+F4 of the window manager: the program's window
+                    // closes as a person closes it, asking what it asks.
+                    platform::InjectHostClose();
+                    closeReported = true;
                 } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                     int w = 0, h = 0;
                     SDL_GetWindowSize(window, &w, &h);
@@ -256,6 +259,14 @@ public:
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 int vk = VirtualKey(e.key.keysym);
+                // The right Alt key is AltGr, Ctrl+Alt to the layer as on Windows, so that its
+                // characters type instead of opening menus.
+                if (vk == VK_MENU && e.key.keysym.sym == SDLK_RALT) {
+                    if (e.type == SDL_KEYDOWN) platform::InjectKey(VK_CONTROL, true);
+                    platform::InjectKey(VK_MENU, e.type == SDL_KEYDOWN);
+                    if (e.type == SDL_KEYUP) platform::InjectKey(VK_CONTROL, false);
+                    break;
+                }
                 if (vk) platform::InjectKey(vk, e.type == SDL_KEYDOWN);
                 break;
             }

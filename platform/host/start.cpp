@@ -27,7 +27,7 @@ bool Run(Host* h, int w, int hgt) {
     if (!h) return false;
     g_host = h;
     gdi::SetScreen(std::make_shared<gdi::Surface>(w, hgt));
-    gdi::InstallDisplay();
+    InstallDisplay();
     detail::InstallLayerServices();
     platform::SetInputPump(&PumpHost);
     detail::GetDisplay()->PaintDesktop(Region(RECT{0, 0, w, hgt}));
@@ -41,9 +41,10 @@ Host* Current() { return g_host; }
 void ResizeScreen(int w, int h) {
     auto old = gdi::Screen();
     if (!old || w <= 0 || h <= 0 || (old->width == w && old->height == h)) return;
+    SIZE before{old->width, old->height};
     auto s = std::make_shared<gdi::Surface>(w, h);
     gdi::SetScreen(s);
-    detail::ScreenResized(w, h);
+    detail::ScreenResized(before, SIZE{w, h});
 }
 
 }  // namespace platform::host
@@ -83,7 +84,7 @@ bool StartHeadlessHost(int width, int height) {
 void StopHost() {
     using namespace platform::host;
     detail::ResetCore();
-    gdi::RemoveDisplay();
+    RemoveDisplay();
     platform::SetInputPump(nullptr);
     delete g_host;
     g_host = nullptr;

@@ -83,10 +83,53 @@ void EraseCaret() {
     g_caret.drawn = false;
 }
 
+bool IsCaptionButton(int hit) { return hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON; }
+
+// The command of a caption button as the window's state makes it: a minimised window's
+// restore button restores it.
+WPARAM CaptionButtonCommand(const Window* w, int hit) {
+    if (hit == HTCLOSE) return SC_CLOSE;
+    if (hit == HTMINBUTTON) return (w->style & WS_MINIMIZE) ? SC_RESTORE : SC_MINIMIZE;
+    return (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
+}
+
+bool InCaptionButton(const Window* w, int hit, POINT screen) {
+    NcLayout l = ComputeNcLayout(w);
+    RECT r = hit == HTCLOSE ? l.closeBox : hit == HTMINBUTTON ? l.minBox : l.maxBox;
+    RECT wr = WindowScreenRect(w);
+    OffsetRect(&r, wr.left, wr.top);
+    return PtInRect(&r, screen) != 0;
+}
+
+void SetCaptionButtonPressed(HWND hwnd, int hit) {
+    Window* w = Win(hwnd);
+    if (!w || w->ncPressed == hit) return;
+    w->ncPressed = hit;
+    SendMessageA(hwnd, WM_NCPAINT, 1, 0);
+}
+
+// The mouse button went up while a caption button was held: it acts when the mouse is still
+// on it.
+void ReleaseCaptionButton() {
+    HWND h = g_track.hwnd;
+    int hit = g_track.hit;
+    g_track.hwnd = nullptr;
+    Window* w = Win(h);
+    if (!w) return;
+    bool inside = InCaptionButton(w, hit, g_cursor);
+    SetCaptionButtonPressed(h, 0);
+    if (inside && (w = Win(h)))
+        PostMessageA(h, WM_SYSCOMMAND, CaptionButtonCommand(w, hit), MAKELPARAM(g_cursor.x, g_cursor.y));
+}
+
 void Track() {
     Window* w = Win(g_track.hwnd);
     if (!w) {
         g_track.hwnd = nullptr;
+        return;
+    }
+    if (IsCaptionButton(g_track.hit)) {
+        SetCaptionButtonPressed(g_track.hwnd, InCaptionButton(w, g_track.hit, g_cursor) ? g_track.hit : 0);
         return;
     }
     int dx = g_cursor.x - g_track.start.x, dy = g_cursor.y - g_track.start.y;
@@ -120,7 +163,12 @@ void Track() {
 void DeliverMouse(UINT clientMsg) {
     if (g_track.hwnd) {
         if (clientMsg == WM_MOUSEMOVE) Track();
-        if (clientMsg == WM_LBUTTONUP) g_track.hwnd = nullptr;
+        if (clientMsg == WM_LBUTTONUP) {
+            if (IsCaptionButton(g_track.hit))
+                ReleaseCaptionButton();
+            else
+                g_track.hwnd = nullptr;
+        }
         return;
     }
     POINT pt = g_cursor;
@@ -205,6 +253,17 @@ MSG AddressKeyInput(const MSG& queued) {
 void BeginTracking(HWND hwnd, int hit) {
     Window* w = Win(hwnd);
     if (!w) return;
+    if (IsCaptionButton(hit)) {
+        g_track = Tracking{};
+        g_track.hwnd = hwnd;
+        g_track.hit = hit;
+        // The button may already be up again (a quick click the host delivered at once).
+        if (!(g_async[VK_LBUTTON] & 0x80))
+            ReleaseCaptionButton();
+        else
+            SetCaptionButtonPressed(hwnd, hit);
+        return;
+    }
     g_track.hwnd = hwnd;
     g_track.hit = hit;
     g_track.start = g_cursor;
@@ -229,7 +288,7 @@ bool OnMessageRemoved(MSG& m) {
             if (!alt)
                 g_altAlone = false;
             else if (!(g_keys[vk] & 0x80))
-                g_altAlone = true;  // a first press, not a repeat
+                g_altAlone = !(g_keys[VK_CONTROL] & 0x80);  // a first press, not a repeat; not AltGr
             if (!(g_keys[vk] & 0x80)) g_keys[vk] ^= 0x01;
             g_keys[vk] |= 0x80;
         } else {
@@ -470,7 +529,31 @@ void InjectChar(unsigned char ch) {
     EnqueueKeyInput(WM_CHAR, ch, 1);
 }
 
+void InjectHostClose() {
+    HWND target = GetActiveWindow();
+    if (!target)
+        for (HWND t : TopLevels()) {
+            Window* w = Win(t);
+            if (w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && !w->owner) {
+                target = t;
+                break;
+            }
+        }
+    if (!target) {
+        PostQuitMessage(0);
+        return;
+    }
+    HWND root = target;
+    for (int guard = 0; guard < 64 && Win(root) && Win(root)->owner; ++guard) root = Win(root)->owner;
+    if (Win(root) && !(Win(root)->style & WS_DISABLED)) target = root;
+    PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
 void InjectText(const char* text) {
+    // Text typed while Alt is held without Ctrl is a mnemonic or a shortcut, not text: the key
+    // itself becomes WM_SYSCHAR in TranslateMessage. AltGr (Ctrl+Alt) characters still type.
+    bool alt = (g_async[VK_MENU] & 0x80) != 0, ctrl = (g_async[VK_CONTROL] & 0x80) != 0;
+    if (alt && !ctrl) return;
     for (const char* p = text; p && *p; ++p) InjectChar(static_cast<unsigned char>(*p));
 }
 

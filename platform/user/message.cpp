@@ -8,6 +8,7 @@
 namespace platform::detail {
 
 void (*g_keyMenuHook)(HWND, WPARAM) = nullptr;
+void (*g_moveSizeHook)(HWND, WPARAM) = nullptr;
 bool (*g_ncButtonHook)(HWND, int, POINT) = nullptr;
 HMENU (*g_classMenuLoader)(HINSTANCE, uintptr_t, const char*) = nullptr;
 
@@ -247,9 +248,15 @@ BOOL TranslateMessage(const MSG* msg) {
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
     bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
     int vk = static_cast<int>(msg->wParam);
+    bool sys = msg->message == WM_SYSKEYDOWN;
+    // Ctrl+Alt is AltGr: the character (if the layout has one) comes as text input, and no
+    // control character is made.
+    if (ctrl && GetKeyState(VK_MENU) < 0) return TRUE;
     unsigned char ch = KeyToChar(vk, shift, caps, ctrl);
     if (!ch) return TRUE;
-    if (SeparateTextInput() && ch >= 0x20 && ch != 0x7F && !ctrl) return TRUE;
+    // With text input of the host's own, printable characters come from it, except those
+    // typed with Alt: the host drops their text and they become WM_SYSCHAR here (mnemonics).
+    if (SeparateTextInput() && ch >= 0x20 && ch != 0x7F && !ctrl && !sys) return TRUE;
     MSG c = *msg;
     c.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     c.wParam = ch;
@@ -300,6 +307,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (SendMessageA(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
                 if (!(w = Win(hwnd))) return TRUE;
             }
+            // A message passed up from a child (wParam is the window under the mouse) is the
+            // parent's chance to decide; by default it leaves the cursor to that window.
+            if (reinterpret_cast<HWND>(wParam) != hwnd && IsChild(hwnd, reinterpret_cast<HWND>(wParam))) return FALSE;
             int hit = static_cast<SHORT>(LOWORD(lParam));
             if (hit == HTCLIENT) {
                 if (w->cls->wc.hCursor) {
@@ -336,6 +346,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
                 case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
                 case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+                case SC_MOVE:
+                case SC_SIZE:
+                    if (g_moveSizeHook) g_moveSizeHook(hwnd, wParam & 0xFFF0);
+                    break;
                 case SC_KEYMENU:
                     if (g_keyMenuHook) g_keyMenuHook(hwnd, static_cast<WPARAM>(lParam));
                     break;
@@ -406,15 +420,13 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_QUERYENDSESSION: return TRUE;
         case WM_NCLBUTTONDOWN: {
             int hit = static_cast<int>(wParam);
-            if (g_ncButtonHook && (hit == HTMENU || hit == HTHSCROLL || hit == HTVSCROLL) &&
+            if (g_ncButtonHook && (hit == HTMENU || hit == HTHSCROLL || hit == HTVSCROLL || hit == HTSYSMENU) &&
                 g_ncButtonHook(hwnd, hit, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}))
                 return 0;
             switch (hit) {
-                case HTCLOSE: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam); break;
-                case HTMINBUTTON: SendMessageA(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam); break;
-                case HTMAXBUTTON:
-                    SendMessageA(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
-                    break;
+                case HTCLOSE:
+                case HTMINBUTTON:
+                case HTMAXBUTTON: BeginTracking(hwnd, hit); break;  // acts on release inside
                 case HTCAPTION:
                     if (w->style & WS_MINIMIZE) {
                         SendMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
@@ -441,6 +453,15 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 g_ncButtonHook(hwnd, static_cast<int>(wParam),
                                POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}))
                 return 0;
+            if (wParam == HTSYSMENU) {  // a double click on the system-menu box closes
+                SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+                return 0;
+            }
+            // A second quick press on a caption button is a press like the first.
+            if (wParam == HTCLOSE || wParam == HTMINBUTTON || wParam == HTMAXBUTTON) {
+                BeginTracking(hwnd, static_cast<int>(wParam));
+                return 0;
+            }
             if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
                 SendMessageA(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
             return 0;

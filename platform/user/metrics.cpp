@@ -20,12 +20,23 @@ SIZE ScreenSize() {
     return SIZE{w, h};
 }
 
-void ScreenResized(int, int) {
-    // Maximised windows follow the screen; everything is drawn again.
+void ScreenResized(SIZE oldSize, SIZE) {
+    // Maximised and full-screen windows follow the screen (WM_SIZE tells them, so a frame's
+    // layout follows too); everything is drawn again.
     std::vector<HWND> tops = TopLevels();
     for (HWND t : tops) {
         Window* w = Win(t);
-        if (!w || !(w->style & WS_MAXIMIZE)) continue;
+        if (!w || (w->style & WS_MINIMIZE)) continue;
+        if (!(w->style & WS_MAXIMIZE)) {
+            RECT r = w->rect;
+            bool fullScreen = r.left <= 0 && r.top <= 0 && r.right >= oldSize.cx && r.bottom >= oldSize.cy;
+            if (fullScreen) {
+                SIZE s = ScreenSize();
+                SetWindowPos(t, nullptr, r.left, r.top, s.cx + (r.right - oldSize.cx) - r.left,
+                             s.cy + (r.bottom - oldSize.cy) - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            continue;
+        }
         RECT in = NonClientInsets(w->style & ~WS_CAPTION, w->exStyle, false);
         SIZE s = ScreenSize();
         MINMAXINFO mm{};

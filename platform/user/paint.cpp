@@ -136,11 +136,17 @@ Region VisibleRegion(const Window* w, bool whole, bool clipChildren, bool clipSi
     }
     SIZE s = ScreenSize();
     reg.Intersect(RECT{0, 0, s.cx, s.cy});
-    if (clipChildren)
+    if (clipChildren) {
+        // A child shows only inside this window's client area: the part of it that lies
+        // beyond (over the frame, after the window shrank) is no hole in the frame.
+        RECT inside = ClientScreenRect(w);
         for (HWND k : w->children) {
             const Window* kw = Win(k);
-            if (kw && (kw->style & WS_VISIBLE)) reg.Subtract(WindowScreenRect(kw));
+            if (!kw || !(kw->style & WS_VISIBLE)) continue;
+            RECT kr = WindowScreenRect(kw), shown;
+            if (IntersectRect(&shown, &kr, &inside)) reg.Subtract(shown);
         }
+    }
     return reg;
 }
 
@@ -199,6 +205,16 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags) {
                       w->rect.bottom - w->client.top});
         if (!(flags & RDW_FRAME) && !(flags & RDW_VALIDATE))
             area.Intersect(RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top});
+    }
+    // A child's invalid area lies inside every ancestor's client area: what is outside never
+    // shows, and its painting is clipped there anyway.
+    if ((flags & RDW_INVALIDATE) && !IsTopLevel(w)) {
+        POINT o = ClientOrigin(w);
+        for (const Window* a = w; !IsTopLevel(a) && Win(a->parent); a = Win(a->parent)) {
+            RECT pc = ClientScreenRect(Win(a->parent));
+            OffsetRect(&pc, -o.x, -o.y);
+            area.Intersect(pc);
+        }
     }
     InvalidateTree(w, area, flags);
     bool kids = !(flags & RDW_NOCHILDREN);

@@ -573,6 +573,38 @@ int GetWindowTextLengthA(HWND hwnd) {
 
 namespace platform::detail {
 
+// True when owner is hwnd's owner, or its owner's owner, and so on.
+bool OwnedBy(HWND hwnd, HWND owner) {
+    int guard = 0;
+    for (Window* w = Win(hwnd); w && w->owner && guard < 64; w = Win(w->owner), ++guard)
+        if (w->owner == owner) return true;
+    return false;
+}
+
+// Owned pop-ups stay above their owner: the windows owned by h (directly or through other
+// owned windows) move, in their own order, to just above h. Returns those that moved.
+std::vector<HWND> RaiseOwned(HWND h) {
+    std::vector<HWND> owned, moved;
+    bool topmost = Win(h) && (Win(h)->exStyle & WS_EX_TOPMOST);
+    for (HWND t : g_topLevels)  // a topmost owned window is above anyway
+        if (OwnedBy(t, h) && (topmost || !(Win(t)->exStyle & WS_EX_TOPMOST))) owned.push_back(t);
+    if (owned.empty()) return moved;
+    std::vector<HWND> rest;
+    for (HWND t : g_topLevels)
+        if (std::find(owned.begin(), owned.end(), t) == owned.end()) rest.push_back(t);
+    auto at = std::find(rest.begin(), rest.end(), h);
+    std::vector<HWND> before(g_topLevels);
+    rest.insert(at, owned.begin(), owned.end());
+    g_topLevels = rest;
+    for (HWND o : owned) {
+        auto was = std::find(before.begin(), before.end(), o) - before.begin();
+        auto now = std::find(g_topLevels.begin(), g_topLevels.end(), o) - g_topLevels.begin();
+        auto hw = std::find(before.begin(), before.end(), h) - before.begin();
+        if (was != now || was > hw) moved.push_back(o);
+    }
+    return moved;
+}
+
 BOOL SetPos(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags) {
     HWND h = Handle(w);
     WINDOWPOS wp{h, after, x, y, cx, cy, flags};
@@ -630,6 +662,17 @@ BOOL SetPos(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags) {
         list.insert(at, h);
         zChanged = newIndex != oldIndex;
     }
+    std::vector<HWND> raisedOwned;
+    if (IsTopLevel(w) && !(flags & SWP_NOZORDER)) {
+        raisedOwned = RaiseOwned(h);
+        // An owned window put below its owner goes back above it.
+        auto self = std::find(g_topLevels.begin(), g_topLevels.end(), h);
+        if (w->owner && std::find(self, g_topLevels.end(), w->owner) == g_topLevels.end()) {
+            HWND root = w->owner;
+            while (Win(root) && Win(root)->owner) root = Win(root)->owner;
+            for (HWND o : RaiseOwned(root)) raisedOwned.push_back(o);
+        }
+    }
     if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     bool nowVisible = ReallyVisible(w);
@@ -647,6 +690,8 @@ BOOL SetPos(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags) {
         if (nowVisible)
             RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
+    for (HWND o : raisedOwned)
+        if (Win(o)) RedrawWindow(o, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     if (!wasVisible && !nowVisible && (moved || sized)) {
         // Nothing to draw; the window repaints when it is shown.
     }

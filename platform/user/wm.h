@@ -46,6 +46,7 @@ struct Window {
     bool active = false;     // top-level: it is the active window (caption drawn active)
     HWND lastFocus = nullptr;  // top-level: the focus to give back on activation
     HFONT font = nullptr;    // WM_SETFONT for windows that keep no font of their own
+    int ncPressed = 0;       // the caption button (HTCLOSE, ...) drawn pressed while the mouse holds it
     std::shared_ptr<void> scrollBars;  // state of the WS_HSCROLL/WS_VSCROLL bars (controls)
 };
 
@@ -115,7 +116,9 @@ void ActivateFocus(HWND hwnd);
 void CursorChanged(HCURSOR cursor);
 // Screen size: from the display, else TABULOR_SCREEN, else 1024 x 768.
 SIZE ScreenSize();
-void ScreenResized(int width, int height);
+// The screen took a new size (the host's window was resized): maximised windows, and top-level
+// windows that covered the whole old screen (full-screen windows), take the new one.
+void ScreenResized(SIZE oldSize, SIZE newSize);
 
 // The display the windows paint on, provided by the GUI half of the layer.
 class Display {
@@ -147,13 +150,17 @@ public:
 Display* GetDisplay();
 void SetDisplay(Display* display);
 
-// Caption dragging and frame sizing started by a click in the non-client area.
+// Caption dragging, frame sizing and caption buttons (pressed while held, acting on release
+// inside) started by a click in the non-client area.
 void BeginTracking(HWND hwnd, int hit);
 // Menus hook in here (menu bar mode for Alt, F10 and Alt+letter); null until menus exist.
 extern void (*g_keyMenuHook)(HWND topLevel, WPARAM key);
-// Clicks on the menu bar and on the window scroll bars (HTMENU, HTHSCROLL, HTVSCROLL); the hook
+// Clicks on the menu bar, the system-menu box and the window scroll bars (HTMENU, HTSYSMENU,
+// HTHSCROLL, HTVSCROLL); the hook
 // returns true when it handled the click. Null until the controls are installed.
 extern bool (*g_ncButtonHook)(HWND hwnd, int hit, POINT screenPt);
+// Moves or sizes a window from the keyboard (SC_MOVE, SC_SIZE); null until menus exist.
+extern void (*g_moveSizeHook)(HWND hwnd, WPARAM command);
 // Loads the class menu of a new top-level window (resource number or name); null until menus exist.
 extern HMENU (*g_classMenuLoader)(HINSTANCE instance, uintptr_t id, const char* name);
 

@@ -460,6 +460,19 @@ HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
+// A bitmap (DST_BITMAP, data = HBITMAP) or a text (DST_TEXT, DST_PREFIXTEXT; data = the text,
+// length 0 for all of it) at (x, y), as a control's state shows it: DSS_DISABLED embosses it,
+// the shape in COLOR_BTNSHADOW over a COLOR_BTNHIGHLIGHT copy one pixel down and right (a
+// bitmap's shape is its pixels darker than the button face). The brush and the procedure are
+// not used.
+typedef BOOL(CALLBACK* DRAWSTATEPROC)(HDC, LPARAM, WPARAM, int, int);
+#define DST_TEXT 0x0001
+#define DST_PREFIXTEXT 0x0002
+#define DST_BITMAP 0x0004
+#define DSS_NORMAL 0x0000
+#define DSS_DISABLED 0x0020
+BOOL DrawStateA(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM data, WPARAM length, int x, int y, int cx, int cy,
+                UINT flags);
 BOOL DestroyIcon(HICON icon);
 
 namespace platform {

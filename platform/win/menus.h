@@ -62,6 +62,9 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);  // returns the previous
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);  // returns the previous state, or -1
 BOOL HiliteMenuItem(HWND hwnd, HMENU menu, UINT item, UINT flags);
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* unused);
+// The window's system menu (Restore, Move, Size, Minimize, Maximize, Close), made on first use;
+// its commands come as WM_SYSCOMMAND. revert drops a changed copy and returns null.
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 
 // Accelerators.
 #define FVIRTKEY 0x01

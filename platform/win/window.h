@@ -516,6 +516,11 @@ void InjectKey(int vk, bool down);
 void InjectKeyPress(int vk);  // down then up
 void InjectChar(unsigned char ch);  // a WM_CHAR for the focus window (CP1252)
 void InjectText(const char* cp1252);
+// The host's own window was closed (its close button, Alt+F4 to the window manager, a quit
+// signal): the program's main window gets WM_SYSCOMMAND SC_CLOSE and so WM_CLOSE, as when a
+// person closes it; while a modal dialog or message box holds it, that box is closed instead.
+// With no window at all the loop gets WM_QUIT.
+void InjectHostClose();
 // The host delivers printable characters as text input of its own (WM_CHAR); TranslateMessage
 // then only makes characters for control keys (Enter, Backspace, Tab, Esc, Ctrl+letter).
 void SetSeparateTextInput(bool separate);

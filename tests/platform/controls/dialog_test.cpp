@@ -223,7 +223,8 @@ TEST_F(MessageBoxTest, TaskModalBoxHoldsEveryWindowAndShowsItsText) {
                 RECT r;
                 GetClientRect(label, &r);
                 HDC dc = GetDC(label);
-                HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+                HFONT font = reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0));  // the label's own
+                HGDIOBJ old = SelectObject(dc, font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
                 TEXTMETRICA tm;
                 GetTextMetricsA(dc, &tm);
                 SelectObject(dc, old);

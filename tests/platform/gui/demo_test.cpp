@@ -151,64 +151,71 @@ int RunBounded(const std::vector<std::string>& args, const std::vector<std::stri
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string FindXvfb() {
+// The full path of a program on PATH, or "" when it is not installed.
+std::string FindProgram(const char* name) {
     const char* path = std::getenv("PATH");
     std::string p = path ? path : "/usr/bin:/bin";
     size_t start = 0;
     while (start <= p.size()) {
         size_t end = p.find(':', start);
         if (end == std::string::npos) end = p.size();
-        std::string cand = p.substr(start, end - start) + "/Xvfb";
+        std::string cand = p.substr(start, end - start) + "/" + name;
         if (access(cand.c_str(), X_OK) == 0) return cand;
         start = end + 1;
     }
     return "";
 }
 
-TEST(DemoUnderXvfb, SdlHostShowsTheWindowsAndTakesAScreenshot) {
-    std::string xvfb = FindXvfb();
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t server = fork();
-    if (server == 0) {
-        close(fds[0]);
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 2);
-        std::string fd = std::to_string(fds[1]);
-        execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    // Xvfb writes the display number it chose once it is ready.
+// An Xvfb server of 1024 x 768 for one test; display is empty when it did not start.
+struct XServer {
+    pid_t pid = -1;
     std::string display;
-    pollfd pfd{fds[0], POLLIN, 0};
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (display.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        if (poll(&pfd, 1, 200) > 0) {
-            char buf[32];
-            ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            display.append(buf, n);
+    explicit XServer(const std::string& xvfb) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 2);
+            std::string fd = std::to_string(fds[1]);
+            execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                  "tcp", static_cast<char*>(nullptr));
+            _exit(127);
         }
+        close(fds[1]);
+        // Xvfb writes the display number it chose once it is ready.
+        std::string number;
+        pollfd pfd{fds[0], POLLIN, 0};
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            if (poll(&pfd, 1, 200) > 0) {
+                char buf[32];
+                ssize_t n = read(fds[0], buf, sizeof buf);
+                if (n <= 0) break;
+                number.append(buf, n);
+            }
+        }
+        close(fds[0]);
+        if (number.find('\n') != std::string::npos) display = ":" + number.substr(0, number.find('\n'));
     }
-    close(fds[0]);
-    auto stopServer = [&] {
-        kill(server, SIGTERM);
+    ~XServer() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
         int st;
-        waitpid(server, &st, 0);
-    };
-    if (display.find('\n') == std::string::npos) {
-        stopServer();
-        GTEST_SKIP() << "Xvfb did not start";
+        waitpid(pid, &st, 0);
     }
-    display = ":" + display.substr(0, display.find('\n'));
+};
+
+TEST(DemoUnderXvfb, SdlHostShowsTheWindowsAndTakesAScreenshot) {
+    std::string xvfb = FindProgram("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    XServer server(xvfb);
+    if (server.display.empty()) GTEST_SKIP() << "Xvfb did not start";
     fs::path png = fs::temp_directory_path() / ("tabulor_demo_sdl_" + std::to_string(::getpid()) + ".png");
     std::string out;
     int rc = RunBounded({PLATFORM_DEMO_PATH, "--screenshot", png.string(), "--quit-after", "1500", "--check"},
-                        {"DISPLAY=" + display, "TABULOR_HOST=sdl", "TABULOR_SCREEN=1024x768"}, 40, &out);
-    stopServer();
+                        {"DISPLAY=" + server.display, "TABULOR_HOST=sdl", "TABULOR_SCREEN=1024x768"}, 40, &out);
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("host sdl"), std::string::npos) << out;
     EXPECT_NE(out.find("pixels ok"), std::string::npos) << out;
@@ -217,6 +224,34 @@ TEST(DemoUnderXvfb, SdlHostShowsTheWindowsAndTakesAScreenshot) {
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(h, 768);
     fs::remove(png);
+}
+
+// Real X key presses through SDL: Alt+F opens the File menu and types nothing into the edit
+// that has the focus; Esc closes the menu; a plain letter then types.
+TEST(DemoUnderXvfb, AltLetterOpensTheMenuWithRealKeys) {
+    std::string xvfb = FindProgram("Xvfb"), xdotool = FindProgram("xdotool");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+    XServer server(xvfb);
+    if (server.display.empty()) GTEST_SKIP() << "Xvfb did not start";
+    std::vector<std::string> env{"DISPLAY=" + server.display};
+    std::string typed;
+    int typedRc = -3;
+    std::thread input([&] {
+        // Waits for the sdl window, puts the pointer over it (no window manager: the keyboard
+        // goes to the window under the pointer), then types.
+        typedRc = RunBounded({xdotool, "search", "--sync", "--name", "Tabulor", "mousemove", "512", "700", "sleep",
+                              "0.3", "key", "--delay", "60", "alt+f", "Escape", "Escape", "x"},
+                             env, 30, &typed);
+    });
+    std::string out;
+    int rc = RunBounded({PLATFORM_DEMO_PATH, "--quit-after", "4000", "--report"},
+                        {"DISPLAY=" + server.display, "TABULOR_HOST=sdl", "TABULOR_SCREEN=1024x768"}, 40, &out);
+    input.join();
+    ASSERT_EQ(typedRc, 0) << typed;
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("edit: [x]"), std::string::npos) << out;
+    EXPECT_NE(out.find("menus opened: 1"), std::string::npos) << out;
 }
 
 TEST(DemoHost, UnknownHostNameIsRefused) {

@@ -1,8 +1,7 @@
-// The screen the windows are composed on: device contexts for windows, the desktop, the
-// frames, captions and menu band of windows, and the link to the running host.
+// The non-client area of windows: frames, captions and their buttons, the menu band and the
+// window scroll bars, drawn through a window DC.
 #include <algorithm>
 
-#include "../host/host.h"
 #include "gdi_internal.h"
 
 namespace platform::gdi {
@@ -43,13 +42,17 @@ void Bevel(HDC dc, RECT r, int outerLight, int outerDark, int innerLight, int in
     Fill(dc, r.right - 1, r.top, r.right, r.bottom, innerDark);
 }
 
-void CaptionButton(HDC dc, const RECT& r, int glyph) {
+void CaptionButton(HDC dc, const RECT& r, int glyph, bool pressed) {
     if (IsRectEmpty(&r)) return;
     Fill(dc, r.left, r.top, r.right, r.bottom, COLOR_BTNFACE);
-    Bevel(dc, r, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_BTNSHADOW);
+    if (pressed)
+        Bevel(dc, r, COLOR_3DDKSHADOW, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_3DLIGHT);
+    else
+        Bevel(dc, r, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_BTNSHADOW);
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     HGDIOBJ old = SelectObject(dc, pen);
-    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    // A pressed button's glyph moves down and right by a pixel.
+    int cx = (r.left + r.right) / 2 + (pressed ? 1 : 0), cy = (r.top + r.bottom) / 2 + (pressed ? 1 : 0);
     switch (glyph) {
         case 0:  // close: a cross
             for (int d = 0; d < 2; ++d) {
@@ -93,73 +96,9 @@ void PlainScrollBar(HDC dc, const RECT& r, bool vertical) {
     }
 }
 
-class ScreenDisplay : public detail::Display {
-public:
-    SIZE ScreenSize() override {
-        auto s = Screen();
-        return s ? SIZE{s->width, s->height} : SIZE{1024, 768};
-    }
-    HDC CreateScreenDC(HWND hwnd, POINT origin, const Region& clip) override {
-        if (!Screen()) return nullptr;
-        HDC h;
-        DC* dc = NewDC(&h);
-        dc->target = Screen();
-        dc->hwnd = hwnd;
-        dc->origin = origin;
-        dc->sysClip = clip;
-        return h;
-    }
-    bool ReleaseScreenDC(HDC hdc) override {
-        DC* dc = platform::gdi::GetDC(hdc);
-        if (!dc || dc->memory) return false;
-        DeleteDC(hdc);
-        return true;
-    }
-    HWND DCWindow(HDC hdc) override {
-        DC* dc = platform::gdi::GetDC(hdc);
-        return dc ? dc->hwnd : nullptr;
-    }
-    void FillWithBrush(HDC hdc, const RECT& rect, HBRUSH brush) override { FillRect(hdc, &rect, brush); }
-    void InvertRectangle(HDC hdc, const RECT& rect) override { InvertRect(hdc, &rect); }
-    HBRUSH DefaultControlColor(HDC hdc, UINT msg) override {
-        bool window = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
-        SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(hdc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
-        return GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE);
-    }
-    bool RegionOf(HRGN rgn, Region* out) override {
-        RegionObj* r = GetAs<RegionObj>(rgn, Kind::Region);
-        if (!r) return false;
-        *out = r->rgn;
-        return true;
-    }
-    void PaintNonClient(HWND hwnd, HDC dc) override;
-    void PaintDesktop(const Region& area) override {
-        auto s = Screen();
-        if (!s) return;
-        HDC h;
-        DC* dc = NewDC(&h);
-        dc->target = s;
-        dc->sysClip = area;
-        RECT all{0, 0, s->width, s->height};
-        FillRect(h, &all, GetSysColorBrush(COLOR_BACKGROUND));
-        DeleteDC(h);
-    }
-    void Present() override {
-        RECT r;
-        host::Host* h = host::Current();
-        if (TakeScreenDirty(&r) && h) h->Present(r);
-    }
-    void ShowCursorShape(HCURSOR cursor) override {
-        if (host::Host* h = host::Current()) h->SetCursorShape(cursor);
-    }
-    bool WaitForInput(DWORD ms) override {
-        if (host::Host* h = host::Current()) h->Wait(ms);
-        return true;
-    }
-};
+}  // namespace
 
-void ScreenDisplay::PaintNonClient(HWND hwnd, HDC dc) {
+void PaintNonClient(HWND hwnd, HDC dc) {
     Window* w = Win(hwnd);
     if (!w) return;
     RECT wr{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
@@ -210,9 +149,9 @@ void ScreenDisplay::PaintNonClient(HWND hwnd, HDC dc) {
         DrawTextA(dc, w->text.c_str(), static_cast<int>(w->text.size()), &t,
                   DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
         SelectObject(dc, oldFont);
-        CaptionButton(dc, l.closeBox, 0);
-        CaptionButton(dc, l.maxBox, (w->style & WS_MAXIMIZE) ? 3 : 1);
-        CaptionButton(dc, l.minBox, (w->style & WS_MINIMIZE) ? 3 : 2);
+        CaptionButton(dc, l.closeBox, 0, w->ncPressed == HTCLOSE);
+        CaptionButton(dc, l.maxBox, (w->style & WS_MAXIMIZE) ? 3 : 1, w->ncPressed == HTMAXBUTTON);
+        CaptionButton(dc, l.minBox, (w->style & WS_MINIMIZE) ? 3 : 2, w->ncPressed == HTMINBUTTON);
     }
     // The menu band.
     if (!IsRectEmpty(&l.menuBar)) {
@@ -232,15 +171,6 @@ void ScreenDisplay::PaintNonClient(HWND hwnd, HDC dc) {
     }
     if (!IsRectEmpty(&l.sizeBox)) Fill(dc, l.sizeBox.left, l.sizeBox.top, l.sizeBox.right, l.sizeBox.bottom, COLOR_BTNFACE);
     RestoreDC(dc, saved);
-}
-
-ScreenDisplay g_display;
-
-}  // namespace
-
-void InstallDisplay() { detail::SetDisplay(&g_display); }
-void RemoveDisplay() {
-    if (detail::GetDisplay() == &g_display) detail::SetDisplay(nullptr);
 }
 
 }  // namespace platform::gdi

@@ -1,6 +1,6 @@
-// Menus: menu objects and resources, the menu bar in the non-client area, pop-up menus, and
-// the menu loop (mouse, Alt, F10, Alt+letter, arrows, Enter, Esc) with WM_INITMENUPOPUP,
-// WM_MENUSELECT and WM_COMMAND.
+// Menus: menu objects and resources, the menu bar in the non-client area, pop-up menus, the
+// menu loop (mouse, Alt, F10, Alt+letter, arrows, Enter, Esc) with WM_INITMENUPOPUP,
+// WM_MENUSELECT and WM_COMMAND, and the window's system menu (WM_SYSCOMMAND).
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -99,7 +99,8 @@ void Build(const std::vector<ResItem>& res, size_t* i, HMENU into) {
     }
 }
 
-HFONT MenuFont() { return static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
+// Menus use the regular 8-point sans serif of the non-client metrics, not the bold system font.
+HFONT MenuFont() { return NonClientFont(); }
 
 std::string LeftPart(const std::string& t) { return t.substr(0, t.find('\t')); }
 std::string RightPart(const std::string& t) {
@@ -159,6 +160,8 @@ struct Tracker {
     bool choseSomething = false;
     bool mouseDown = false;
     bool altDown = false;  // Alt went down inside the loop: its release closes the menu
+    RECT sysBox{};         // a system menu: the box it opened from (screen), empty otherwise
+    DWORD openedAt = 0;    // when a system menu opened by a click
 };
 
 constexpr int kRowPad = 4;
@@ -451,6 +454,16 @@ void Mnemonic(Tracker& t, unsigned char ch) {
 void Mouse(Tracker& t, UINT msg, POINT pt) {
     bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_LBUTTONDBLCLK;
     bool up = msg == WM_LBUTTONUP || msg == WM_RBUTTONUP;
+    if (down && PtInRect(&t.sysBox, pt)) {
+        // A second click on the system-menu box: quickly, a double click that closes the
+        // window; later, it closes the menu.
+        if (t.openedAt && platform::CurrentTime() - t.openedAt <= GetDoubleClickTime() && msg != WM_RBUTTONDOWN) {
+            t.chosen = SC_CLOSE;
+            t.choseSomething = true;
+        }
+        t.done = true;
+        return;
+    }
     if (down) t.mouseDown = true;
     // The innermost pop-up under the pointer.
     for (size_t k = t.levels.size(); k-- > 0;) {
@@ -616,7 +629,90 @@ void StartBarMenu(HWND top, int item, bool keyboard, bool openFirst) {
     if (id && IsWindow(top)) PostMessageA(top, WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
+// ---- The system menu ----
+
+struct SystemMenu {
+    uint32_t windowId = 0;  // the window it belongs to (handles are used again)
+    HMENU menu = nullptr;
+};
+std::map<HWND, SystemMenu> g_systemMenus;
+
+HMENU MakeSystemMenu() {
+    HMENU m = NewMenu(true);
+    AppendMenuA(m, MF_STRING, SC_RESTORE, "&Restore");
+    AppendMenuA(m, MF_STRING, SC_MOVE, "&Move");
+    AppendMenuA(m, MF_STRING, SC_SIZE, "&Size");
+    AppendMenuA(m, MF_STRING, SC_MINIMIZE, "Mi&nimize");
+    AppendMenuA(m, MF_STRING, SC_MAXIMIZE, "Ma&ximize");
+    AppendMenuA(m, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(m, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+    return m;
+}
+
+HMENU SystemMenuOf(HWND hwnd, bool create) {
+    detail::Window* w = detail::Win(hwnd);
+    if (!w) return nullptr;
+    auto it = g_systemMenus.find(hwnd);
+    if (it != g_systemMenus.end() && (it->second.windowId != w->id || !M(it->second.menu))) {
+        if (M(it->second.menu)) DestroyMenu(it->second.menu);  // left by a window that is gone
+        g_systemMenus.erase(it);
+        it = g_systemMenus.end();
+    }
+    if (it != g_systemMenus.end()) return it->second.menu;
+    if (!create) return nullptr;
+    HMENU m = MakeSystemMenu();
+    g_systemMenus[hwnd] = SystemMenu{w->id, m};
+    return m;
+}
+
+// Greys the commands the window's state does not allow.
+void UpdateSystemMenu(HWND hwnd, HMENU menu) {
+    DWORD st = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+    bool min = st & WS_MINIMIZE, max = st & WS_MAXIMIZE;
+    auto set = [menu](UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+    set(SC_RESTORE, min || max);
+    set(SC_MOVE, !max);
+    set(SC_SIZE, (st & WS_THICKFRAME) && !min && !max);
+    set(SC_MINIMIZE, (st & WS_MINIMIZEBOX) && !min);
+    set(SC_MAXIMIZE, (st & WS_MAXIMIZEBOX) && !max);
+}
+
+// Opens the system menu under the window's system-menu box; the choice comes as WM_SYSCOMMAND.
+void OpenSystemMenu(HWND hwnd, bool byClick) {
+    detail::Window* w = detail::Win(hwnd);
+    if (!w || g_track || !(w->style & WS_SYSMENU) || !IsWindowEnabled(hwnd)) return;
+    HMENU menu = SystemMenuOf(hwnd, true);
+    UpdateSystemMenu(hwnd, menu);
+    detail::NcLayout l = detail::ComputeNcLayout(w);
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    RECT box = l.sysBox;
+    if (IsRectEmpty(&box)) box = RECT{l.frame, l.frame, l.frame + 1, l.caption.bottom > 0 ? l.caption.bottom : l.frame + 1};
+    OffsetRect(&box, wr.left, wr.top);
+    Tracker t;
+    t.owner = hwnd;
+    t.sysBox = box;
+    t.openedAt = byClick ? platform::CurrentTime() : 0;
+    SendMessageA(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+    if (!M(menu) || g_track || !IsWindow(hwnd)) return;
+    g_track = &t;
+    RECT anchor{box.left, box.top, box.left, box.bottom};
+    SendMessageA(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
+    if (!M(menu) || !IsWindow(hwnd)) {
+        g_track = nullptr;
+        return;
+    }
+    OpenPopup(t, menu, 0, anchor, false, !byClick);
+    t.mouseDown = byClick;
+    UINT id = RunMenu(t);
+    if (id && IsWindow(hwnd)) PostMessageA(hwnd, WM_SYSCOMMAND, id, 0);
+}
+
 void KeyMenu(HWND top, WPARAM key) {
+    if (key == ' ') {
+        OpenSystemMenu(top, false);  // Alt+Space
+        return;
+    }
     Menu* m = M(GetMenu(top));
     if (!m || m->items.empty()) return;
     if (key == 0) {
@@ -634,6 +730,10 @@ void KeyMenu(HWND top, WPARAM key) {
 bool NcButton(HWND hwnd, int hit, POINT pt) {
     if (hit == HTVSCROLL || hit == HTHSCROLL) {
         TrackScrollBar(hwnd, hit == HTVSCROLL ? SB_VERT : SB_HORZ, pt);
+        return true;
+    }
+    if (hit == HTSYSMENU) {
+        OpenSystemMenu(hwnd, true);
         return true;
     }
     if (hit != HTMENU) return false;
@@ -701,6 +801,7 @@ void InstallMenus() {
     detail::g_keyMenuHook = KeyMenu;
     detail::g_ncButtonHook = NcButton;
     detail::g_classMenuLoader = LoadClassMenu;
+    InstallMoveSize();
 }
 
 }  // namespace platform::ctl
@@ -882,6 +983,18 @@ BOOL HiliteMenuItem(HWND hwnd, HMENU menu, UINT item, UINT flags) {
     it->flags = (it->flags & ~MF_HILITE) | (flags & MF_HILITE);
     if (GetMenu(hwnd) == menu) RedrawBar(hwnd);
     return TRUE;
+}
+
+HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+    if (revert) {
+        auto it = g_systemMenus.find(hwnd);
+        if (it != g_systemMenus.end()) {
+            if (M(it->second.menu)) DestroyMenu(it->second.menu);
+            g_systemMenus.erase(it);
+        }
+        return nullptr;
+    }
+    return SystemMenuOf(hwnd, true);
 }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
+#include <cctype>
 
 #include "../controls/controls_internal.h"
 
@@ -69,6 +71,47 @@ void FocusControl(HWND ctl) {
     if (!ctl) return;
     SetFocus(ctl);
     if (SendMessageA(ctl, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(ctl, EM_SETSEL, 0, -1);
+}
+
+std::string WindowText(HWND hwnd) {
+    int n = GetWindowTextLengthA(hwnd);
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    GetWindowTextA(hwnd, s.data(), n + 1);
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
+// A mnemonic letter typed in a dialog: a button whose text has it is pressed (a check box or
+// radio button gets the focus too); a label or group box with it gives the focus to the next
+// tab stop after it. False when no control has the letter.
+bool DialogMnemonic(HWND dlg, unsigned char ch) {
+    char want = static_cast<char>(std::toupper(ch));
+    if (!want) return false;
+    std::vector<HWND> list;
+    Collect(dlg, list);
+    for (size_t i = 0; i < list.size(); ++i) {
+        HWND c = list[i];
+        if (!IsWindowVisible(c)) continue;
+        if (MnemonicOf(WindowText(c).c_str()) != want) continue;
+        char cls[16] = "";
+        GetClassNameA(c, cls, sizeof cls);
+        LRESULT code = SendMessageA(c, WM_GETDLGCODE, 0, 0);
+        bool label = (code & DLGC_STATIC) || CompareNoCase(cls, "STATIC") == 0;
+        if (label) {
+            if (CompareNoCase(cls, "STATIC") == 0 && (GetWindowLongA(c, GWL_STYLE) & SS_NOPREFIX)) continue;
+            for (size_t j = i + 1; j < list.size(); ++j)
+                if (IsTabCandidate(list[j])) {
+                    FocusControl(list[j]);
+                    return true;
+                }
+            continue;
+        }
+        if (!(code & DLGC_BUTTON) || !IsWindowEnabled(c)) continue;
+        if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) FocusControl(c);
+        SendMessageA(c, BM_CLICK, 0, 0);
+        return true;
+    }
+    return false;
 }
 
 void Command(HWND dlg, int id) {
@@ -326,6 +369,7 @@ LRESULT DefDlgProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case DM_GETDEFID: return MAKELRESULT(d ? d->defId : IDOK, DC_HASDEFID);
         case DM_SETDEFID:
             if (d) d->defId = static_cast<int>(wParam);
+            UpdateDefaultButton(hwnd, GetFocus());
             return TRUE;
         case WM_NEXTDLGCTL:
             if (LOWORD(lParam))
@@ -362,6 +406,14 @@ BOOL IsDialogMessageA(HWND dlg, LPMSG m) {
     if (!m || !IsWindow(dlg)) return FALSE;
     if (m->hwnd != dlg && !IsChild(dlg, m->hwnd)) return FALSE;
     HWND target = m->hwnd;
+    // Mnemonics: Alt+letter always; a plain letter when the focus control takes no characters.
+    if (m->message == WM_SYSCHAR && m->wParam > ' ' && DialogMnemonic(dlg, static_cast<unsigned char>(m->wParam)))
+        return TRUE;
+    if (m->message == WM_CHAR && m->wParam > ' ' && m->wParam != 0x7F &&
+        !(SendMessageA(target, WM_GETDLGCODE, m->wParam, reinterpret_cast<LPARAM>(m)) &
+          (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) &&
+        DialogMnemonic(dlg, static_cast<unsigned char>(m->wParam)))
+        return TRUE;
     if (m->message == WM_KEYDOWN || m->message == WM_CHAR) {
         WPARAM key = m->wParam;
         bool special = m->message == WM_KEYDOWN ? (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE)

@@ -47,7 +47,9 @@ int IconResource(UINT type) {
 }
 
 void Layout(HWND dlg, const BoxRequest& req) {
-    HFONT font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    // The message font of the non-client metrics (regular 8-point sans serif), for the text
+    // and the buttons alike.
+    HFONT font = NonClientFont();
     HDC dc = GetDC(dlg);
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICA tm{};
@@ -87,8 +89,10 @@ void Layout(HWND dlg, const BoxRequest& req) {
                                   nullptr);
         SendMessageA(ic, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, MAKEINTRESOURCEA(icon))), 0);
     }
-    CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, textLeft,
-                    kMargin + (bodyH - textH) / 2, textW, textH, dlg, reinterpret_cast<HMENU>(kTextId), nullptr, nullptr);
+    HWND label = CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, textLeft,
+                                 kMargin + (bodyH - textH) / 2, textW, textH, dlg, reinterpret_cast<HMENU>(kTextId),
+                                 nullptr, nullptr);
+    SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     UINT def = (req.type & MB_DEFMASK) >> 8;
     if (def >= buttons.size()) def = 0;
     int x = (clientW - buttonsW) / 2, y = clientH - kMargin - bh;
@@ -98,6 +102,7 @@ void Layout(HWND dlg, const BoxRequest& req) {
         if (i == 0) style |= WS_GROUP;
         HWND b = CreateWindowExA(0, "BUTTON", buttons[i].text, style, x, y, bw, bh, dlg,
                                  reinterpret_cast<HMENU>(static_cast<intptr_t>(buttons[i].id)), nullptr, nullptr);
+        SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (i == def) defButton = b;
         x += bw + kGap;
     }
