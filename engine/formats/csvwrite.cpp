@@ -120,24 +120,10 @@ void AppendRecord(std::string& out, const FieldDef* fields, int count, const uin
 
 int16_t XDataBase::SaveCsv() {
     if (!IsKind(kIsCsv)) return -1;
-    char path[kMaxPath];
-    ReplacingFile out;
-    if (!Files().Table(path) || !out.Open(path)) return EngineFileMessage(kMsgCantOpen, file);
-    BeginWait();
-    std::string text;
-    text.reserve(kRecordChunk + 65536);
-    AppendHeader(text, fields, fieldCount);
-    bool ok = WriteRecordChunks(*this, RecordWalk::kStored, nullptr, out, text, "Writing... [ %ld ]",
-                                [&](std::string& b, const uint8_t* record) { AppendRecord(b, fields, fieldCount, record); });
-    ok = ok && out.Write(text.data(), text.size()) && out.Commit();
-    Progress("");
-    EndWait();
-    if (!ok) {
-        out.Abandon();
-        return EngineFileMessage(kMsgWriteError, file);
-    }
-    flags &= ~kModified;
-    return 0;
+    std::string head;
+    AppendHeader(head, fields, fieldCount);
+    return SaveStoredRecords(*this, 1 << 20, std::move(head),
+                             [&](std::string& b, const uint8_t* record) { AppendRecord(b, fields, fieldCount, record); });
 }
 
 int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {

@@ -137,23 +137,9 @@ int16_t XDataBase::OpenFlb(const char* dirName, const char* name, int32_t record
 
 int16_t XDataBase::SaveFlb() {
     if (!IsKind(kIsFlb)) return -1;
-    char path[kMaxPath];
-    ReplacingFile out;
-    if (!Files().Table(path) || !out.Open(path, 0)) return EngineFileMessage(kMsgCantOpen, file);
-    BeginWait();
-    std::string chunk;
-    chunk.reserve(kRecordChunk + static_cast<size_t>(recordLength));
-    bool ok = WriteRecordChunks(*this, RecordWalk::kStored, nullptr, out, chunk, "Writing... [ %ld ]",
-                                [&](std::string& b, const uint8_t* record) { AppendFlbRecord(b, record, recordLength, flbScrambled); });
-    ok = ok && out.Write(chunk.data(), chunk.size()) && out.Commit();
-    Progress("");
-    EndWait();
-    if (!ok) {
-        out.Abandon();
-        return EngineFileMessage(kMsgWriteError, file);
-    }
-    flags &= ~kModified;
-    return 0;
+    return SaveStoredRecords(*this, 0, std::string(), [&](std::string& b, const uint8_t* record) {
+        AppendFlbRecord(b, record, recordLength, flbScrambled);
+    });
 }
 
 int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/formats/safewrite.h"
+#include "engine/messages.h"
 #include "engine/reporter.h"
 #include "engine/xdatabase.h"
 
@@ -56,4 +57,28 @@ bool WriteRecordChunks(XDataBase& db, RecordWalk walk, TableHandle* nav, Replaci
         append(buffer, static_cast<const uint8_t*>(db.work));
         if (!next()) return false;
     }
+}
+
+// A save of an in-memory table: its own file rewritten whole (beside it, then renamed over
+// it) with `head` followed by every stored record in the form append() gives it. bufferSize
+// is the file's own buffer (0 for none). 0, the table no longer marked modified; 1 after
+// message 1; 3 after message 3 (the old file left as it was).
+template <typename Append>
+int16_t SaveStoredRecords(XDataBase& db, size_t bufferSize, std::string head, Append append) {
+    char path[kMaxPath];
+    ReplacingFile out;
+    if (!db.Files().Table(path) || !out.Open(path, bufferSize)) return EngineFileMessage(kMsgCantOpen, db.file);
+    db.BeginWait();
+    std::string buffer = std::move(head);
+    buffer.reserve(kRecordChunk + 65536);
+    bool ok = WriteRecordChunks(db, RecordWalk::kStored, nullptr, out, buffer, "Writing... [ %ld ]", append);
+    ok = ok && out.Write(buffer.data(), buffer.size()) && out.Commit();
+    db.Progress("");
+    db.EndWait();
+    if (!ok) {
+        out.Abandon();
+        return EngineFileMessage(kMsgWriteError, db.file);
+    }
+    db.flags &= ~kModified;
+    return 0;
 }
