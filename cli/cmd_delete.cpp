@@ -8,16 +8,6 @@
 
 namespace {
 
-// An in-memory table reaches its file only when saved (which drops its deleted records).
-int Finish(XDataBase& db) {
-    if (db.InMemory()) {
-        int16_t s = db.SaveTable();
-        if (s < 0) return kCliRefused;
-        if (s > 0) return kCliEngineMessage;
-    }
-    return kCliDone;
-}
-
 int RunMark(CliContext& c, bool del) {
     std::string record;
     bool have = c.TakeOption("--record", record);
@@ -32,7 +22,7 @@ int RunMark(CliContext& c, bool del) {
     int16_t r = db.WriteRecord(del ? kWriteDelete : kWriteUndelete);
     if (r < 0) return CliResult(kCliRefused);
     if (r > 0) return kCliEngineMessage;
-    return CliResult(Finish(db));
+    return CliResult(CliSaveInMemory(db));
 }
 
 int RunMarkAll(CliContext& c, bool del) {
@@ -52,7 +42,7 @@ int RunMarkAll(CliContext& c, bool del) {
     int16_t r = db.DeleteAll(del);
     if (r < 0) return CliResult(kCliRefused);
     if (r > 0) return kCliEngineMessage;
-    status = Finish(db);
+    status = CliSaveInMemory(db);
     if (status == kCliDone) std::printf("%ld\n", visible);
     return CliResult(status);
 }
@@ -62,11 +52,12 @@ int RunUndelete(CliContext& c) { return RunMark(c, false); }
 int RunDeleteAll(CliContext& c) { return RunMarkAll(c, true); }
 int RunUndeleteAll(CliContext& c) { return RunMarkAll(c, false); }
 
-CommandRegistrar regDelete({"delete", "delete FILE --record N",
-                            "Puts the deleted mark on record N (counted from 1 in file order), in the file and in every "
-                            "index. A CSV or FLB table is saved, which leaves the record out. Refused with message 11 "
-                            "when another program changed the record.",
-                            RunDelete});
+CommandRegistrar regDelete(
+    {"delete", "delete FILE --record N",
+     "Puts the deleted mark on record N (counted from 1 in file order), in the file and in every "
+     "index. A CSV or FLB table is saved, which leaves the record out. Refused with message 11 "
+     "when another program changed the record.",
+     RunDelete});
 CommandRegistrar regUndelete({"undelete", "undelete FILE --record N",
                               "Removes the deleted mark of record N (counted from 1 in file order).", RunUndelete});
 CommandRegistrar regDeleteAll({"delete-all", "delete-all FILE [query options]",

@@ -31,7 +31,7 @@ int RunDupes(CliContext& c) {
     // that can be indexed.
     if (!db.IsKind(kIsIndexed)) {
         std::vector<int> order = chosen;
-        for (int f = 0; f < db.dbf.fieldCount; ++f) order.push_back(f);
+        for (int f = 0; f < db.fieldCount; ++f) order.push_back(f);
         status = kCliRefused;
         for (int f : order) {
             if (db.fields[f].type == kLogical) continue;
@@ -50,7 +50,9 @@ int RunDupes(CliContext& c) {
     }
     const int codepage = CliCodepage(db, c);
     if (header) CliPrintFieldHeader(db, stdout);
-    int e = db.MatchCount() > 0 ? CliForEachRecord(db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); }) : 0;
+    int e = db.MatchCount() > 0
+                ? CliForEachRecord(db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); })
+                : 0;
     return CliResult(e ? kCliEngineMessage : kCliDone);
 }
 

@@ -115,7 +115,7 @@ int CliGoToRecord(XDataBase& db, long n) {
 int CliCodepage(const XDataBase& db, const CliContext& c) {
     if (c.codepage > 0) return c.codepage;
     if (db.IsKind(kIsDbf)) {
-        int cp = CodePageOfLanguageDriver(db.dbf.header.reserved[17]);
+        int cp = CodePageOfLanguageDriver(db.LanguageByte());
         if (cp && CodePageTable(cp)) return cp;
     }
     return 1252;
@@ -189,4 +189,13 @@ void CliPrintFieldHeader(const XDataBase& db, FILE* out) {
     }
     line += '\n';
     std::fputs(line.c_str(), out);
+}
+
+int CliSaveInMemory(XDataBase& db) {
+    if (db.InMemory()) {
+        int16_t s = db.SaveTable();
+        if (s < 0) return kCliRefused;
+        if (s > 0) return kCliEngineMessage;
+    }
+    return kCliDone;
 }

@@ -2,15 +2,15 @@
 // and run on the table.
 #include "cli/query_option.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <strings.h>
 
-#include "engine/keys.h"
-#include "engine/query.h"
+#include "engine/index/keys.h"
+#include "engine/operations/query.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
@@ -61,7 +61,7 @@ bool IndexFileFits(const XDataBase& db, const char* path) {
     char stored[16];
     std::memcpy(stored, h.dbfName, 15);
     stored[15] = 0;
-    return std::memcmp(h.magic, "XB32", 4) == 0 && strcasecmp(stored, db.dbf.name) == 0 && h.records == db.recordCount;
+    return std::memcmp(h.magic, "XB32", 4) == 0 && strcasecmp(stored, db.file) == 0 && h.records == db.recordCount;
 }
 
 }  // namespace
@@ -97,18 +97,15 @@ int CliTakeQuery(CliContext& c, QueryRequest& q) {
 }
 
 int CliEnsureIndex(XDataBase& db, int field, int dateType) {
-    if (!db.IsKind(kIsDbf) || !db.dbf.slots || field < 0 || field >= db.dbf.fieldCount) return kCliRefused;
-    if (db.dbf.slots[field].InUse()) return kCliDone;
-    const int16_t keep = db.dbf.currentIndex;
-    char base[kMaxPath], indexName[kMaxPath], d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(base, db.dbf.name, kMaxPath - 1);
-    if (char* dot = std::strrchr(base, '.')) *dot = 0;
-    std::snprintf(indexName, sizeof indexName, "%.240s.X%02d", base, field);
-    StrCopyN(d, db.dbf.dir, kMaxPath - 1);
-    StrCopyN(n, indexName, kMaxPath - 1);
+    if (!db.IsKind(kIsDbf) || field < 0 || field >= db.fieldCount) return kCliRefused;
+    if (db.IndexOf(field)) return kCliDone;
+    const int16_t keep = db.CurrentIndex();
+    const std::string indexName = db.Files().IndexName(field);
+    char path[kMaxPath];
     int16_t r;
-    if (JoinPath(d, n, path) == 0 && platform::FileExists(path) && (db.ReadOnly() || IndexFileFits(db, path))) {
-        r = db.LoadIndexFile(db.dbf.dir, indexName, dateType);
+    if (db.Files().Beside(indexName.c_str(), path) && platform::FileExists(path) &&
+        (db.ReadOnly() || IndexFileFits(db, path))) {
+        r = db.LoadIndexFile(db.dir, indexName.c_str(), dateType);
     } else {
         r = db.BuildIndex(field, db.fields[field].sourceWidth + 1);
         if (r < 0)
@@ -118,7 +115,7 @@ int CliEnsureIndex(XDataBase& db, int field, int dateType) {
     if (r > 0) return kCliEngineMessage;
     if (r < 0) return Fail(kCliRefused, "the index of '%s' cannot be loaded", db.fields[field].name);
     // The order the table had stays.
-    if (keep > 0 && db.dbf.slots[keep - 1].InUse()) db.dbf.currentIndex = keep;
+    if (keep > 0) db.UseIndex(keep);
     return kCliDone;
 }
 
@@ -149,7 +146,8 @@ int CliApplyQuery(XDataBase& db, const QueryRequest& q) {
             std::memcpy(fd.queryText, w.value.data(), w.value.size());
             if (w.op == "contains") {
                 // Values are lower-cased for a substring match: so is the text.
-                for (char* p = fd.queryText; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+                for (char* p = fd.queryText; *p; ++p)
+                    *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
                 fd.queryOptions = kQueryContains;
             } else {
                 fd.queryOptions = kQueryBegins;
@@ -162,8 +160,9 @@ int CliApplyQuery(XDataBase& db, const QueryRequest& q) {
                 if (w.op == "begins" || w.op == "contains")
                     return Fail(kCliUsage, "'%s' is not a text field: use <=, = or >=", fd.name);
                 if (!NumberOfValue(type, w.value, &numbers[k]))
-                    return Fail(kCliUsage, IsDateType(type) ? "'%s' is not a date (year/month/day) for '%s'"
-                                                            : "'%s' is not a number for '%s'",
+                    return Fail(kCliUsage,
+                                IsDateType(type) ? "'%s' is not a date (year/month/day) for '%s'"
+                                                 : "'%s' is not a number for '%s'",
                                 w.value, fd.name);
                 uint32_t bit = w.op == "<=" ? kQueryLe1 : w.op == "=" ? kQueryEq1 : kQueryGe1;
                 options |= k == 0 ? bit : bit << 4;
@@ -187,19 +186,16 @@ int CliApplyQuery(XDataBase& db, const QueryRequest& q) {
         // The deleted filters alone still need an order to work on.
         if (!db.IsKind(kIsIndexed)) {
             int status = kCliRefused;
-            for (int f = 0; f < db.dbf.fieldCount && status != kCliDone; ++f)
+            for (int f = 0; f < db.fieldCount && status != kCliDone; ++f)
                 if (TestedType(db, f) != 0) {
                     status = CliEnsureIndex(db, f, q.dateType);
                     if (status == kCliEngineMessage) return status;
                 }
             if (status != kCliDone) return Fail(kCliRefused, "the table has no field that can be indexed");
         }
-        if (db.dbf.currentIndex == 0 || !db.CurrentSlot()) {
-            for (int f = 0; f <= db.dbf.fieldCount; ++f)
-                if (db.dbf.slots[f].InUse()) {
-                    db.dbf.currentIndex = static_cast<int16_t>(f + 1);
-                    break;
-                }
+        if (db.CurrentIndex() == 0 || !db.CurrentSlot()) {
+            for (int f = 0; f <= db.fieldCount; ++f)
+                if (db.UseIndex(static_cast<int16_t>(f + 1))) break;
         }
     }
     if (q.deletedOnly) db.flags |= kShowDeletedOnly;

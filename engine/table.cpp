@@ -4,7 +4,8 @@
 #include <new>
 
 #include "engine/messages.h"
-#include "engine/relations.h"
+#include "engine/operations/relations.h"
+#include "engine/reporter.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -74,7 +75,7 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
         StrUpper(upper);
         char text[kMaxPath + 64];
         std::snprintf(text, sizeof text, EngineMessageFormat(kMsgNotSaved), upper);
-        if (MessageBoxA(nullptr, text, "", MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO) == IDYES) SaveTable();
+        if (EngineReporter().Ask(EngineQuestion::kSaveBeforeClosing, text, MB_YESNO) == IDYES) SaveTable();
     }
     flags &= ~kModified;
     if (writeXdb && IsKind(kIsIndexed)) WriteXdb();
@@ -161,7 +162,8 @@ int16_t XDataBase::NavigateMemory(int mode, ListNode* node, int32_t n) {
             break;
         case kNavLast:
             if (!records) break;
-            for (target = records->prev(); target && !visible(target); target = target == records ? nullptr : target->prev()) {}
+            for (target = records->prev(); target && !visible(target);
+                 target = target == records ? nullptr : target->prev()) {}
             break;
         case kNavNext:
             if (!current) return -1;
@@ -173,11 +175,10 @@ int16_t XDataBase::NavigateMemory(int mode, ListNode* node, int32_t n) {
                 target = current;
                 break;
             }
-            for (target = current->prev(); target && !visible(target); target = target == records ? nullptr : target->prev()) {}
+            for (target = current->prev(); target && !visible(target);
+                 target = target == records ? nullptr : target->prev()) {}
             break;
-        case kNavNode:
-            target = node ? node : current;
-            break;
+        case kNavNode: target = node ? node : current; break;
         case kNavNth: {
             if (n < 0 || n >= recordCount) return -1;
             target = StepNodes(records, records, n, 1);
@@ -203,9 +204,7 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
         return CascadeWrite(*this, mode);
     }
     switch (mode) {
-        case kWriteAppend:
-            WorkingToRaw();
-            return WriteDbfRecord(recordCount, handle);
+        case kWriteAppend: WorkingToRaw(); return WriteDbfRecord(recordCount, handle);
         case kWriteUpdate: {
             if (recordCount <= 0) return -1;
             // Another program may have changed the record since it was read.
@@ -217,8 +216,7 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
             return WriteDbfRecord(dbf.currentRecord, handle);
         }
         case kWriteDelete:
-        case kWriteUndelete:
-            return MarkDeleted(dbf.currentRecord, mode == kWriteDelete, handle);
+        case kWriteUndelete: return MarkDeleted(dbf.currentRecord, mode == kWriteDelete, handle);
         default: return -1;
     }
 }
@@ -263,14 +261,15 @@ int16_t XDataBase::FileInfo(char* text) {
         std::strcpy(text, "No file open");
         return -2;
     }
-    const char* type = IsKind(kIsCsv) ? "Comma Separated Variable"
-                       : IsKind(kIsFlb) ? "Fixed Length Binary"
+    const char* type = IsKind(kIsCsv)       ? "Comma Separated Variable"
+                       : IsKind(kIsFlb)     ? "Fixed Length Binary"
                        : IsKind(kIsIndexed) ? "Indexed dBase III/IV"
                                             : "dBase III/IV";
     long count = InMemory() ? recordCount : static_cast<long>(dbf.header.records);
     int length = InMemory() ? recordLength : dbf.header.recordLength;
     int n = std::sprintf(text,
-                         "File Information...\n\nPath\t\t= %s\nName\t\t= %s\nType\t\t= %s\nRecords\t= %ld\nFields\t\t= %d\nRecLength\t= %d",
+                         "File Information...\n\nPath\t\t= %s\nName\t\t= %s\nType\t\t= %s\nRecords\t= %ld\nFields\t\t= "
+                         "%d\nRecLength\t= %d",
                          dir, file, type, count, static_cast<int>(fieldCount), length);
     if (flags & kQueryGroup)
         std::sprintf(text + n, "\nQuery\t\t= %ld Matching Records", static_cast<long>(matchCount));
@@ -295,6 +294,24 @@ ListNode** XDataBase::CurrentList() {
     if (InMemory()) return &records;
     IndexSlot* s = CurrentSlot();
     return s ? &s->keys : nullptr;
+}
+
+bool XDataBase::UseIndex(int16_t index, bool rewind) {
+    if (!IsKind(kIsDbf) || !dbf.slots || index < 0 || index > dbf.fieldCount + 1) return false;
+    if (index == 0) {
+        dbf.currentIndex = 0;
+        return true;
+    }
+    IndexSlot& s = dbf.slots[index - 1];
+    if (!s.InUse()) return false;
+    dbf.currentIndex = index;
+    if (rewind) s.cursor = s.keys;
+    return true;
+}
+
+const IndexSlot* XDataBase::IndexOf(int field) const {
+    if (!IsKind(kIsDbf) || !dbf.slots || field < 0 || field > dbf.fieldCount) return nullptr;
+    return dbf.slots[field].InUse() ? &dbf.slots[field] : nullptr;
 }
 
 int XDataBase::FindField(const char* name) const {

@@ -1,0 +1,30 @@
+// The CSV field model: how a column's values decide its field type and width.
+//
+// A column is "Num - Long Int" when every non-empty value is a whole number that fits 32 bits,
+// "Num - Double" when every non-empty value is a number, at least one has a decimal point, and
+// each keeps all its digits as a double (at most 15 significant digits, at most 9 decimals);
+// otherwise it is "Character", as wide as its longest value. A number is an optional sign,
+// digits and an optional '.' with digits, nothing else (so 555-1234, 1998-05-17, 1.2.3 and
+// 1e5 are text); a leading zero before another digit (0800, -05) keeps a code as text. Every
+// line of the file is looked at, so no value is ever cut to a width taken from a sample.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/fielddef.h"
+
+struct CsvColumnStats {
+    int32_t longest = 0;    // longest value, in characters
+    int16_t decimals = 0;   // most digits after a '.'
+    bool anyValue = false;  // a non-empty value was seen
+    bool text = false;      // a value is not a number that converts whole
+    bool real = false;      // a value has a decimal point
+    bool wide = false;      // a whole number does not fit 32 bits
+
+    void Observe(const char* value, int32_t length);
+    // Fills type, widths and decimals of the field (name and offset are left alone).
+    void Decide(FieldDef& field) const;
+};
+
+// Working-record widths of the CSV field types.
+constexpr int kCsvTextMaxSource = 1023;

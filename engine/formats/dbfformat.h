@@ -1,0 +1,31 @@
+// The dBase III/IV file format: the 32-byte header and the 32-byte field descriptors.
+#pragma once
+
+#include <cstdint>
+
+#pragma pack(push, 1)
+struct DbfHeader {
+    uint8_t version;
+    uint8_t year;  // year of last change - 1900
+    uint8_t month;
+    uint8_t day;
+    uint32_t records;
+    uint16_t headerLength;
+    uint16_t recordLength;
+    uint8_t reserved[20];  // reserved[17] is the language driver (header byte 29)
+};
+
+struct DbfDescriptor {
+    char name[11];      // NUL-padded
+    char type;          // type letter
+    uint32_t position;  // in memory: the field's position in the raw record
+    uint8_t length;
+    uint8_t decimals;
+    uint8_t reserved[14];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(DbfHeader) == 32, "dBase header is 32 bytes");
+static_assert(sizeof(DbfDescriptor) == 32, "dBase descriptor is 32 bytes");
+
+constexpr uint8_t kDbfTerminator = 0x0D;

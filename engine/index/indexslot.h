@@ -1,0 +1,65 @@
+// An index slot: one per dBase field plus one for the duplicates key. Its first 64 bytes are
+// the index file header, written and read as they stand.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "util/nodelist.h"
+
+class XDataBase;
+
+#pragma pack(push, 1)
+struct IndexHeader {
+    char magic[4];       // "XB32"; a slot is in use when set
+    char dbfName[16];    // at most 15 characters, NUL-padded
+    int32_t records;     // records of the dBase file the keys cover
+    char fieldName[16];  // at most 15 characters
+    uint16_t keyType;    // field type code; 16 for a "Date - Character" field
+    uint16_t fieldPos;   // 1-based position in the dBase record
+    uint16_t slot;       // 0-based field number
+    uint16_t keyWidth;
+    uint16_t decimals;
+    uint16_t resort;  // 1 when keys were appended after the last sort
+    uint8_t zero[12];
+};
+
+// Payload of a key node: record number, ordinal in the index file, deleted value, key.
+struct KeyNodeHead {
+    int32_t record;
+    int32_t ordinal;
+    uint16_t deleted;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(IndexHeader) == 64, "index header is 64 bytes");
+static_assert(sizeof(KeyNodeHead) == 10, "key node head is 10 bytes");
+
+constexpr int kKeyOffset = 10;         // key position in a key node's payload
+constexpr long kKeyBlockSize = 65536;  // key lists live in 64 KB blocks
+
+struct IndexSlot {
+    IndexHeader header;
+    char dir[260];
+    char file[260];
+    ListNode* keys = nullptr;    // key list
+    ListNode* cursor = nullptr;  // current node
+    // Relation: the related table's XDB file, the related field (1-based) and the table itself.
+    char relXdb[260];
+    int16_t relField = 0;
+    XDataBase* related = nullptr;
+    // The related table's record its working record was loaded from by the last follow (or
+    // written by the last append cascade), -1 for none (see engine/relations.h).
+    int32_t relRecord = -1;
+    // Record number -> key node, kept so that one record's update does not scan the list.
+    // Built lazily by the index code; empty means "not built".
+    // An entry is ((page number + 1) << 20 | low 20 bits of the node's address), 0 for no
+    // node; mapPages holds the pages (address >> 20) in the order they were numbered and
+    // mapLookup the same pages sorted for lookup (page << 16 | number). See engine/keys.h.
+    std::vector<uint32_t> byRecord;
+    std::vector<uintptr_t> mapPages;
+    std::vector<uint64_t> mapLookup;
+    bool mapUnusable = false;  // too many pages to number: lookups scan the list instead
+
+    bool InUse() const { return header.magic[0] == 'X'; }
+};

@@ -1,0 +1,257 @@
+// Importing: appending the visible records of another table of any kind through a mapping of
+// target fields to source fields, converting each value between the field types.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/datetext.h"
+#include "engine/messages.h"
+#include "engine/numtext.h"
+#include "engine/operations/importconvert.h"
+#include "engine/reporter.h"
+#include "engine/xdatabase.h"
+#include "util/dates.h"
+
+namespace {
+
+enum class Group { kText, kShort, kLong, kFloat, kDouble, kOther };
+
+Group GroupOf(uint16_t type) {
+    if (IsTextType(type)) return Group::kText;
+    if (IsShortType(type)) return Group::kShort;
+    if (IsLongType(type)) return Group::kLong;
+    if (type == kFloat) return Group::kFloat;
+    if (type == kDouble) return Group::kDouble;
+    return Group::kOther;
+}
+
+// A real truncated toward zero, held inside the 32-bit range.
+int32_t Truncate(double v) {
+    if (std::isnan(v)) return 0;
+    v = std::trunc(v);
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// Year, month and day numbers of a date text. In the "Date - Character" form the year is
+// stored less 1900 ("98/12/31", "101/01/05"); other texts are read in year/month/day order
+// and completed by MakeDate (a two-digit year takes the current century).
+PackedDate DateFromText(const char* text, bool dateCharForm) {
+    int16_t year = 0, month = 0, day = 0;
+    if (dateCharForm) {
+        int y, m, d;
+        ParseDateCharText(text, y, m, d);
+        year = static_cast<int16_t>(y);
+        month = static_cast<int16_t>(m);
+        day = static_cast<int16_t>(d);
+    } else {
+        ParseDate(kOrderYMD, &year, &month, &day, text);
+    }
+    // No date rather than one invented from nothing: an empty or partial text stays empty.
+    if (year <= 0 || month <= 0 || day <= 0) return 0;
+    return MakeDate(year, month, day);
+}
+
+// The bytes of a field element read as a terminated text (for the "as text" conversions).
+void BytesAsText(const uint8_t* from, int width, char* out, int size) {
+    int n = std::min(width, size - 1);
+    std::memcpy(out, from, static_cast<size_t>(n));
+    out[n] = 0;
+    out[strnlen(out, static_cast<size_t>(n))] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A source value in each form a target may need it in.
+struct SourceValue {
+    const FieldDef& field;
+    const uint8_t* from;
+    Group group;
+    char text[1100] = {};  // text fields
+    int64_t whole = 0;     // whole-number fields
+    double real = 0;       // every number field
+};
+
+void ReadSource(SourceValue& v) {
+    switch (v.group) {
+        case Group::kText: BytesAsText(v.from, v.field.width, v.text, sizeof v.text); break;
+        case Group::kShort:
+            if (v.field.type == kUShortInt) {
+                uint16_t x;
+                std::memcpy(&x, v.from, 2);
+                v.whole = x;
+            } else {
+                int16_t x;
+                std::memcpy(&x, v.from, 2);
+                v.whole = x;
+            }
+            v.real = static_cast<double>(v.whole);
+            break;
+        case Group::kLong: {
+            int32_t x;
+            std::memcpy(&x, v.from, 4);
+            v.whole = x;
+            v.real = x;
+            break;
+        }
+        case Group::kFloat: {
+            float x;
+            std::memcpy(&x, v.from, 4);
+            v.real = x;
+            break;
+        }
+        case Group::kDouble: std::memcpy(&v.real, v.from, 8); break;
+        default: break;
+    }
+}
+
+// The value as a whole number: texts read as numbers, reals truncated toward zero.
+int32_t WholeOf(const SourceValue& v) {
+    switch (v.group) {
+        case Group::kText: return static_cast<int32_t>(TextToLong(v.text, static_cast<int>(std::strlen(v.text))));
+        case Group::kShort:
+        case Group::kLong: return static_cast<int32_t>(v.whole);
+        default: return Truncate(v.real);
+    }
+}
+
+double RealOf(const SourceValue& v) {
+    switch (v.group) {
+        case Group::kText: return TextToDouble(v.text, static_cast<int>(std::strlen(v.text)));
+        case Group::kShort:
+        case Group::kLong: return static_cast<double>(v.whole);
+        default: return v.real;
+    }
+}
+
+// A text target: at most width - 1 characters; a long date becomes date text, not the number
+// that holds it.
+void WriteText(const FieldDef& target, uint8_t* to, const SourceValue& v) {
+    char out[1100];
+    const char* value = out;
+    switch (v.group) {
+        case Group::kText: value = v.text; break;
+        case Group::kShort: std::snprintf(out, sizeof out, "%d", static_cast<int>(v.whole)); break;
+        case Group::kLong:
+            if (v.field.type == kDateLong) {
+                PackedDate d = static_cast<PackedDate>(v.whole);
+                int y = DateYear(d), m = DateMonth(d), dd = DateDay(d);
+                if (!d || !y || !m || !dd)
+                    out[0] = 0;
+                else if (target.type == kDateChar)
+                    std::snprintf(out, sizeof out, "%2d/%02d/%02d", y - 1900, m, dd);
+                else
+                    std::snprintf(out, sizeof out, "%04d/%02d/%02d", y, m, dd);
+            } else {
+                std::snprintf(out, sizeof out, "%ld", static_cast<long>(v.whole));
+            }
+            break;
+        case Group::kFloat: std::snprintf(out, sizeof out, "%f", v.real); break;
+        case Group::kDouble: std::snprintf(out, sizeof out, "%.4f", v.real); break;
+        default: out[0] = 0; break;
+    }
+    int room = std::max(0, static_cast<int>(target.width) - 1);
+    std::memset(to, 0, target.width);
+    std::memcpy(to, value, std::min(std::strlen(value), static_cast<size_t>(room)));
+}
+
+// A long target; a date target reads texts (and other numbers' digits) as dates.
+void WriteLong(const FieldDef& target, uint8_t* to, const SourceValue& v) {
+    int32_t x = 0;
+    if (target.type != kDateLong) {
+        x = WholeOf(v);
+    } else if (v.group == Group::kText) {
+        x = DateFromText(v.text, v.field.type == kDateChar);
+    } else if (v.field.type == kDateLong) {
+        x = static_cast<int32_t>(v.whole);
+    } else {
+        char bytes[16];
+        BytesAsText(v.from, v.field.width, bytes, sizeof bytes);
+        x = DateFromText(bytes, false);
+    }
+    std::memcpy(to, &x, 4);
+}
+
+}  // namespace
+
+void ConvertFieldValue(const FieldDef& target, uint8_t* to, const FieldDef& source, const uint8_t* from) {
+    SourceValue v{source, from, GroupOf(source.type)};
+    if (v.group == Group::kOther) return;
+    ReadSource(v);
+    switch (GroupOf(target.type)) {
+        case Group::kText: WriteText(target, to, v); break;
+        case Group::kLong: WriteLong(target, to, v); break;
+        case Group::kShort: {
+            uint16_t low = static_cast<uint16_t>(static_cast<uint32_t>(WholeOf(v)) & 0xFFFF);
+            std::memcpy(to, &low, 2);
+            break;
+        }
+        case Group::kFloat: {
+            float f = static_cast<float>(RealOf(v));
+            std::memcpy(to, &f, 4);
+            break;
+        }
+        case Group::kDouble: {
+            double d = RealOf(v);
+            std::memcpy(to, &d, 8);
+            break;
+        }
+        default: break;  // other targets stay zero
+    }
+}
+
+int16_t XDataBase::ImportRecords(XDataBase* source, const int16_t* mapping) {
+    constexpr uint32_t kKinds = kIsCsv | kIsFlb | kIsDbf;
+    if (ReadOnly() || !source || source == this || !mapping) return -1;
+    if (!(flags & kKinds) || !(source->flags & kKinds)) return -1;
+
+    TableHandle target, from;
+    if (IsKind(kIsDbf) && !OpenHandle(target, true)) return kMsgCantOpen;
+    if (source->IsKind(kIsDbf) && !source->OpenHandle(from, false)) {
+        CloseHandle(target);
+        return kMsgCantOpen;
+    }
+    TableHandle* targetNav = IsKind(kIsDbf) ? &target : nullptr;
+    TableHandle* sourceNav = source->IsKind(kIsDbf) ? &from : nullptr;
+
+    BeginWait();
+    int16_t result = 0;
+    long count = 0;
+    StopPoll esc(StopKind::kEscKey);
+    for (bool first = true;; first = false) {
+        if (esc()) break;
+        int16_t r = source->Navigate(first ? kNavFirst : kNavNext, sourceNav);
+        if (r != 0) {
+            if (r > 0) result = r;  // a read failure, already shown
+            break;
+        }
+        std::memset(work, 0, sizeof work);
+        for (int j = 0; j < fieldCount; ++j) {
+            int m = mapping[j];
+            if (m < 0 || m >= source->fieldCount) continue;
+            const FieldDef& t = fields[j];
+            const FieldDef& s = source->fields[m];
+            int elements = std::min(std::max<int>(1, t.elements), std::max<int>(1, s.elements));
+            for (int e = 0; e < elements; ++e)
+                ConvertFieldValue(t, work + t.offset + static_cast<size_t>(e) * t.width, s,
+                                  source->work + s.offset + static_cast<size_t>(e) * s.width);
+        }
+        // Imported records go to the end of an in-memory table, in the source's order.
+        if (InMemory()) current = nullptr;
+        int16_t w = WriteRecord(kWriteAppend, targetNav);
+        if (w != 0) {
+            result = w > 0 ? w : EngineFileMessage(kMsgWriteError, file);
+            break;
+        }
+        if (++count % 10 == 0) ProgressCount("Importing... [ %ld ]  Esc to Stop", count);
+    }
+    CloseHandle(target);
+    source->CloseHandle(from);
+    Progress("");
+    EndWait();
+    return result;
+}

@@ -1,0 +1,338 @@
+// Rebuilding a dBase table: the marked records go to an archive file, the others into the
+// temporary file "$_xtemp.dbf", which then takes the table's place in one step; the indexes are
+// built again. Until that step the table's file is untouched, and a failure or a stop leaves
+// the table and the archive as they were.
+#include <strings.h>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/messages.h"
+#include "engine/reporter.h"
+#include "engine/sharing/filelock.h"
+#include "engine/xdatabase.h"
+#include "util/paths.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr const char* kTempName = TableFiles::kRebuildTemp;
+constexpr size_t kCopyChunk = 1 << 20;
+
+// What an archive file was before records were appended to it, to put it back on failure.
+struct ArchiveState {
+    char path[kMaxPath] = {};
+    bool used = false;
+    bool created = false;
+    long size = 0;
+    DbfHeader header = {};
+
+    bool Remember(const char* p) {
+        StrCopyN(path, p, kMaxPath - 1);
+        used = true;
+        FILE* f = platform::OpenFile(path, "rb");
+        if (!f) return false;
+        size = FileSizeOf(f);
+        bool ok = size >= 0 && std::fread(&header, 1, sizeof header, f) == sizeof header;
+        std::fclose(f);
+        return ok;
+    }
+    void Restore() {
+        if (!used) return;
+        if (created) {
+            platform::RemoveFile(path);
+        } else if (FILE* f = platform::OpenFile(path, "r+b")) {
+            WriteFileAt(f, 0, &header, sizeof header);
+            TruncateFile(f, size);
+            std::fclose(f);
+        }
+        used = false;
+    }
+};
+
+}  // namespace
+
+int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, int selection) {
+    if (!IsKind(kIsDbf) || (selection != 1 && selection != 2)) return -1;
+    char target[kMaxPath];
+    TableHandle src;
+    if (!OpenHandle(src, false)) return kMsgCantOpen;
+    FILE* out = TableFiles::Open(targetDir, targetName, "r+b", target);
+    if (!out) {
+        CloseHandle(src);
+        return EngineFileMessage(kMsgCantOpen, targetName);
+    }
+    auto finish = [&](int16_t code) {
+        CloseHandle(src);
+        if (out) std::fclose(out);
+        Progress("");
+        return code;
+    };
+    DbfHeader th;
+    if (std::fread(&th, 1, sizeof th, out) != sizeof th) return finish(EngineFileMessage(kMsgReadError, targetName));
+    // Appending the table to itself would read what it writes without end.
+    char own[kMaxPath];
+    if (Files().Table(own) && platform::SameFile(own, target)) return finish(EngineMessage(kMsgCorrupted));
+    if (th.headerLength != dbf.header.headerLength || th.recordLength != dbf.header.recordLength)
+        return finish(EngineMessage(kMsgCorrupted));
+
+    const long len = dbf.header.recordLength;
+    const long targetSize = FileSizeOf(out);
+    // The records the table's header counts now (never bytes an unfinished append left).
+    const int32_t sourceRecords = AppendPosition(src.file, recordCount);
+    if (targetSize < 0 || std::fseek(src.file, dbf.header.headerLength, SEEK_SET) != 0 ||
+        std::fseek(out, 0, SEEK_END) != 0)
+        return finish(EngineMessage(kMsgCorrupted));
+    std::vector<uint8_t> in(std::max<size_t>(1, kCopyChunk / static_cast<size_t>(len)) * static_cast<size_t>(len));
+    std::vector<uint8_t> pending;
+    pending.reserve(in.size());
+    std::vector<char> outBuffer(1 << 16);
+    std::setvbuf(out, outBuffer.data(), _IOFBF, outBuffer.size());
+
+    // Puts the target back as it was: nothing of a failed or stopped copy stays in it.
+    auto undo = [&]() {
+        WriteFileAt(out, 0, &th, sizeof th);
+        TruncateFile(out, targetSize);
+    };
+    BeginWait();
+    StopPoll esc(StopKind::kEscKey);
+    long read = 0, written = 0;
+    bool stopped = false, failed = false;
+    while (read < sourceRecords && !stopped && !failed) {
+        size_t batch =
+            std::min<size_t>(in.size() / static_cast<size_t>(len), static_cast<size_t>(sourceRecords - read));
+        size_t got = std::fread(in.data(), static_cast<size_t>(len), batch, src.file);
+        pending.clear();
+        for (size_t i = 0; i < got; ++i) {
+            if (esc()) {
+                stopped = true;
+                break;
+            }
+            const uint8_t* rec = in.data() + i * static_cast<size_t>(len);
+            ++read;
+            if (read % 10 == 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "Writing... [ %ld : %ld ]  Esc to Stop", read, written + 1);
+                Progress(text);
+            }
+            const bool marked = rec[0] == '*';
+            if (selection == 1 ? marked : !marked) {
+                pending.insert(pending.end(), rec, rec + len);
+                ++written;
+            }
+        }
+        if (!pending.empty() && std::fwrite(pending.data(), 1, pending.size(), out) != pending.size()) failed = true;
+        if (got < batch) break;
+    }
+    EndWait();
+    if (!failed && !stopped) {
+        th.records += static_cast<uint32_t>(written);
+        failed = std::fflush(out) != 0 || !WriteFileAt(out, 0, &th, sizeof th) || !platform::SyncFile(out);
+        if (failed) th.records -= static_cast<uint32_t>(written);
+    }
+    if (failed || stopped) {
+        undo();
+        if (failed) EngineFileMessage(kMsgWriteError, targetName);
+    }
+    CloseHandle(src);
+    bool closed = std::fclose(out) == 0;
+    out = nullptr;
+    if (!closed && !failed && !stopped) {
+        failed = true;
+        EngineFileMessage(kMsgWriteError, targetName);
+    }
+    Progress("");
+    if (failed) return kMsgWriteError;
+    return stopped ? -1 : 0;
+}
+
+namespace {
+
+// True when the archive is the table or its temporary file (or names the temporary file in the
+// table's folder): it would be read while it grows, or be overwritten.
+bool ArchiveIsTheTable(const XDataBase& db, const char* archiveDir, const char* archiveName, const char* archive,
+                       const char* table, const char* temp) {
+    if (platform::SameFile(archive, table) || platform::SameFile(archive, temp)) return true;
+    if (strcasecmp(archiveName, kTempName) != 0) return false;
+    char a[kMaxPath], t[kMaxPath];
+    StrCopyN(a, archiveDir, kMaxPath - 1);
+    StrCopyN(t, db.dir, kMaxPath - 1);
+    return platform::DirectoryExists(a) && platform::DirectoryExists(t) && platform::SameFile(a, t);
+}
+
+// What the reopened table must have again: its place, its indexes and order, what its
+// descriptor gave it (unique field, relations) and its status window. The related tables stay
+// open across the reopening.
+struct KeptTable {
+    struct Slot {
+        int16_t width = 0;
+        bool used = false;
+        XDataBase* related = nullptr;
+        char relXdb[260] = {};
+        int16_t relField = 0;
+    };
+    std::vector<Slot> slots;
+    int16_t currentIndex = 0, unique = 0, indexWidth = 0;
+    int32_t nextUnique = 0;
+    HWND progress = nullptr;
+    int dateType = kDateLong;
+    char dir[kMaxPath] = {}, name[kMaxPath] = {};
+    bool hadDescriptor = false;
+    DbfDescriptor descriptors[kMaxFields];
+    int descriptorCount = 0;
+
+    explicit KeptTable(const XDataBase& db) : slots(static_cast<size_t>(db.dbf.fieldCount)) {
+        for (int i = 0; i < db.dbf.fieldCount && db.dbf.slots; ++i) {
+            if (!db.dbf.slots[i].InUse()) continue;
+            slots[static_cast<size_t>(i)].width = static_cast<int16_t>(db.dbf.slots[i].header.keyWidth);
+            slots[static_cast<size_t>(i)].used = true;
+        }
+        currentIndex = db.dbf.currentIndex;
+        unique = db.uniqueField;
+        nextUnique = db.nextUnique;
+        indexWidth = db.indexWidth;
+        progress = db.progressWindow;
+        for (int i = 0; i < db.fieldCount; ++i)
+            if (db.fields[i].type == kDateChar) dateType = kDateChar;
+        StrCopyN(dir, db.dir, kMaxPath - 1);
+        StrCopyN(name, db.file, kMaxPath - 1);
+        hadDescriptor = db.IsKind(kIsIndexed) && db.Files().ExistsBeside(db.Files().XdbName().c_str());
+        descriptorCount = db.dbf.fieldCount;
+        std::memcpy(descriptors, db.dbf.descriptors, sizeof(DbfDescriptor) * static_cast<size_t>(descriptorCount));
+    }
+    ~KeptTable() { DropRelated(); }
+
+    // Takes the related tables from the table object, which lets them go when it closes.
+    void TakeRelated(XDataBase& db) {
+        for (int i = 0; i < db.dbf.fieldCount && db.dbf.slots && i < static_cast<int>(slots.size()); ++i) {
+            IndexSlot& s = db.dbf.slots[i];
+            if (!s.related) continue;
+            Slot& k = slots[static_cast<size_t>(i)];
+            k.related = s.related;
+            std::memcpy(k.relXdb, s.relXdb, sizeof k.relXdb);
+            k.relField = s.relField;
+            s.related = nullptr;
+        }
+    }
+    void DropRelated() {
+        for (Slot& k : slots) {
+            if (!k.related) continue;
+            k.related->CloseTable(false);
+            delete k.related;
+            k.related = nullptr;
+        }
+    }
+    int16_t Reopen(XDataBase& db) const {
+        int16_t opened = db.OpenTable(dir, name, dateType, 0, false, false);
+        db.progressWindow = progress;
+        return opened;
+    }
+    // Builds the indexes again and gives the reopened table back what it had.
+    void Restore(XDataBase& db) {
+        db.indexWidth = indexWidth;
+        for (int i = 0; i < db.dbf.fieldCount && i < static_cast<int>(slots.size()); ++i) {
+            if (!slots[static_cast<size_t>(i)].used) continue;
+            if (db.BuildIndex(i, slots[static_cast<size_t>(i)].width) != 0) break;
+        }
+        // What the descriptor gave the table: its unique field and its relations.
+        if (unique > 0 && unique <= db.fieldCount) {
+            db.uniqueField = unique;
+            db.nextUnique = nextUnique;
+        }
+        for (int i = 0; i < db.dbf.fieldCount && i < static_cast<int>(slots.size()); ++i) {
+            Slot& k = slots[static_cast<size_t>(i)];
+            if (!k.related || !db.dbf.slots[i].InUse()) continue;
+            db.dbf.slots[i].related = k.related;
+            std::memcpy(db.dbf.slots[i].relXdb, k.relXdb, sizeof db.dbf.slots[i].relXdb);
+            db.dbf.slots[i].relField = k.relField;
+            k.related = nullptr;
+        }
+        DropRelated();
+        if (db.IsKind(kIsIndexed)) {
+            if (currentIndex > 0 && currentIndex <= db.dbf.fieldCount) db.UseIndex(currentIndex, true);
+            // The descriptor names the index files built now, whole with its unique field and
+            // relations.
+            if (hadDescriptor) db.WriteXdb();
+        }
+    }
+};
+
+// Appends the marked records to the archive (created when missing), remembering in `archived`
+// what the archive was so that it can be put back. 0, or the code of the failure (-1 stopped).
+int16_t ArchiveMarked(XDataBase& db, const KeptTable& kept, const char* archiveDir, const char* archiveName,
+                      const char* archive, ArchiveState& archived) {
+    archived.created = !platform::FileExists(archive);
+    if (archived.created) {
+        archived.used = true;
+        StrCopyN(archived.path, archive, kMaxPath - 1);
+        int16_t c = XDataBase::CreateEmptyDbf(archiveDir, archiveName, kept.descriptors, kept.descriptorCount);
+        if (c != 0) return c > 0 ? c : -1;
+    } else if (!archived.Remember(archive)) {
+        archived.used = false;
+        return EngineFileMessage(kMsgReadError, archiveName);
+    }
+    return db.CopyRecords(archiveDir, archiveName, 1);
+}
+
+}  // namespace
+
+int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName) {
+    if (!IsKind(kIsDbf) || ReadOnly()) return -1;
+    char table[kMaxPath], temp[kMaxPath], archive[kMaxPath];
+    if (!Files().Table(table) || !Files().Beside(kTempName, temp)) return -1;
+    const bool archiving = archiveDir && archiveDir[0] && archiveName && archiveName[0];
+    if (archiving && !TableFiles::Join(archiveDir, archiveName, archive))
+        return EngineFileMessage(kMsgCantOpen, archiveName);
+    // Refused before anything is written.
+    if (archiving && ArchiveIsTheTable(*this, archiveDir, archiveName, archive, table, temp))
+        return EngineMessage(kMsgCorrupted);
+
+    BeginWait();
+    KeptTable kept(*this);
+    // Other programs' appends wait until the table has its new file.
+    TableLock lock;
+    LockTable(lock);
+
+    ArchiveState archived;
+    auto fail = [&](int16_t code) {
+        archived.Restore();
+        platform::RemoveFile(temp);
+        EndWait();
+        return code;
+    };
+    if (archiving) {
+        int16_t c = ArchiveMarked(*this, kept, archiveDir, archiveName, archive, archived);
+        if (c != 0) return fail(c);
+    }
+    int16_t c = CreateEmptyDbf(dir, kTempName, kept.descriptors, kept.descriptorCount);
+    if (c != 0) return fail(c > 0 ? c : -1);
+    c = CopyRecords(dir, kTempName, 2);
+    if (c != 0) return fail(c);
+
+    kept.TakeRelated(*this);
+    CloseTable(false);
+    // The temporary file is on the disk already (synced by the copy): it replaces the table in
+    // one step, so that at every moment the table's name holds a whole table.
+    if (!platform::RenameFile(temp, table)) {
+        lock.Release();
+        archived.Restore();
+        platform::RemoveFile(temp);
+        EngineFileMessage(kMsgWriteError, kept.name);
+        kept.Reopen(*this);
+        kept.DropRelated();
+        EndWait();
+        return kMsgWriteError;
+    }
+    lock.Release();
+
+    int16_t opened = kept.Reopen(*this);
+    if (opened != 0) {
+        kept.DropRelated();
+        EndWait();
+        return opened > 0 ? opened : -1;
+    }
+    kept.Restore(*this);
+    if (recordCount > 0) Navigate(kNavFirst);
+    EndWait();
+    return 0;
+}
