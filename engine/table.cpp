@@ -4,7 +4,8 @@
 #include <new>
 
 #include "engine/messages.h"
-#include "engine/relations.h"
+#include "engine/operations/relations.h"
+#include "engine/reporter.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -74,7 +75,7 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
         StrUpper(upper);
         char text[kMaxPath + 64];
         std::snprintf(text, sizeof text, EngineMessageFormat(kMsgNotSaved), upper);
-        if (MessageBoxA(nullptr, text, "", MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO) == IDYES) SaveTable();
+        if (EngineReporter().Ask(EngineQuestion::kSaveBeforeClosing, text, MB_YESNO) == IDYES) SaveTable();
     }
     flags &= ~kModified;
     if (writeXdb && IsKind(kIsIndexed)) WriteXdb();
@@ -295,6 +296,24 @@ ListNode** XDataBase::CurrentList() {
     if (InMemory()) return &records;
     IndexSlot* s = CurrentSlot();
     return s ? &s->keys : nullptr;
+}
+
+bool XDataBase::UseIndex(int16_t index, bool rewind) {
+    if (!IsKind(kIsDbf) || !dbf.slots || index < 0 || index > dbf.fieldCount + 1) return false;
+    if (index == 0) {
+        dbf.currentIndex = 0;
+        return true;
+    }
+    IndexSlot& s = dbf.slots[index - 1];
+    if (!s.InUse()) return false;
+    dbf.currentIndex = index;
+    if (rewind) s.cursor = s.keys;
+    return true;
+}
+
+const IndexSlot* XDataBase::IndexOf(int field) const {
+    if (!IsKind(kIsDbf) || !dbf.slots || field < 0 || field > dbf.fieldCount) return nullptr;
+    return dbf.slots[field].InUse() ? &dbf.slots[field] : nullptr;
 }
 
 int XDataBase::FindField(const char* name) const {

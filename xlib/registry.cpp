@@ -262,8 +262,13 @@ INT_PTR CALLBACK XLibDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
                 return obj->WndProc(hwnd, msg, wParam, lParam);
             }
             if (id == IDOK || id == IDCANCEL || id == XLIB_ID_OK || id == XLIB_ID_CANCEL) {
-                if ((g_settings.flags & XLIB_FLAG_TABLEEDIT) && FocusIsEdit())
-                    return obj->WndProc(GetFocus(), msg, wParam, lParam);
+                // A grid's cell editor has the focus: the command ends its edit (Enter, Esc)
+                // instead of closing the dialog; the dialog hears of it from the editor.
+                if ((g_settings.flags & XLIB_FLAG_TABLEEDIT) && FocusIsEdit()) {
+                    HWND focus = GetFocus();
+                    SendMessageA(focus, msg, wParam, lParam);
+                    return obj->WndProc(focus, msg, wParam, lParam);
+                }
                 obj->Status = (id == IDOK || id == XLIB_ID_OK) ? 1 : 2;
                 obj->Close();
                 return 0;

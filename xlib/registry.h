@@ -52,7 +52,7 @@ enum : int16_t {
 
 // Settings flags.
 #define XLIB_FLAG_DIRECT 2       // every message goes straight to the object's WndProc
-#define XLIB_FLAG_TABLEEDIT 4    // a table control exists: OK/Cancel from an edit go to the dialog
+#define XLIB_FLAG_TABLEEDIT 4    // a grid's cell editor has the focus: OK/Cancel end its edit, not the dialog
 
 // The library-wide settings, identical defaults in both programs.
 struct XLibSettings {

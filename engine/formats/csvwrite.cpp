@@ -1,0 +1,199 @@
+// Writing CSV files: saving a CSV table and exporting any table. Every value is written in
+// double quotes (a quote inside doubled), one line per record, after a line of field names.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/formats/csvtext.h"
+#include "engine/formats/exporttarget.h"
+#include "engine/reporter.h"
+#include "engine/messages.h"
+#include "engine/numtext.h"
+#include "engine/formats/safewrite.h"
+#include "engine/xdatabase.h"
+#include "util/dates.h"
+
+namespace {
+
+constexpr size_t kFlushAt = 1 << 20;
+
+void AppendHeader(std::string& out, const FieldDef* fields, int count) {
+    bool firstValue = true;
+    for (int i = 0; i < count; ++i) {
+        const FieldDef& f = fields[i];
+        size_t len = strnlen(f.name, sizeof f.name);
+        int elements = std::max<int>(1, f.elements);
+        for (int e = 0; e < elements; ++e) {
+            if (!firstValue) out.push_back(',');
+            firstValue = false;
+            if (elements < 2) {
+                AppendCsvQuoted(out, f.name, len);
+            } else {
+                char name[64];
+                int n = std::snprintf(name, sizeof name, "%.*s [%d]", static_cast<int>(len), f.name, e + 1);
+                AppendCsvQuoted(out, name, static_cast<size_t>(n));
+            }
+        }
+    }
+    out.push_back('\n');
+}
+
+void AppendNumber(std::string& out, const char* text, int n) {
+    out.push_back('"');
+    out.append(text, static_cast<size_t>(n));
+    out.push_back('"');
+}
+
+// One value in its CSV form. Reals keep four decimals, or more when the field has more, so
+// that no digit of a value is dropped.
+void AppendValue(std::string& out, const FieldDef& f, const uint8_t* at) {
+    char text[400];
+    switch (f.type) {
+        case kCharacter:
+        case kLogical:
+        case kDateChar:
+        case kPicture:
+            AppendCsvQuoted(out, reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), f.width));
+            break;
+        case kDateLong: {
+            PackedDate d;
+            std::memcpy(&d, at, 4);
+            int day = DateDay(d), month = DateMonth(d), year = DateYear(d);
+            if (d != 0 && day >= 1 && month >= 1 && year > 0) {
+                int n = std::snprintf(text, sizeof text, "%2d/%02d/%02d", year - 1900, month, day);
+                AppendNumber(out, text, n);
+            } else {
+                out.append("\"\"");  // no date
+            }
+            break;
+        }
+        case kShortInt: {
+            int16_t v;
+            std::memcpy(&v, at, 2);
+            AppendNumber(out, text, LongToText(v, text));
+            break;
+        }
+        case kUShortInt: {
+            uint16_t v;
+            std::memcpy(&v, at, 2);
+            AppendNumber(out, text, LongToText(v, text));
+            break;
+        }
+        case kLongInt: {
+            int32_t v;
+            std::memcpy(&v, at, 4);
+            AppendNumber(out, text, LongToText(v, text));
+            break;
+        }
+        case kFloat: {
+            float v;
+            std::memcpy(&v, at, 4);
+            AppendNumber(out, text, FixedToText(v, std::max<int>(4, f.decimals), text, sizeof text));
+            break;
+        }
+        case kDouble: {
+            double v;
+            std::memcpy(&v, at, 8);
+            AppendNumber(out, text, FixedToText(v, std::max<int>(4, f.decimals), text, sizeof text));
+            break;
+        }
+        default:
+            out.append("\"\"");
+            break;
+    }
+}
+
+void AppendRecord(std::string& out, const FieldDef* fields, int count, const uint8_t* record) {
+    bool firstValue = true;
+    for (int i = 0; i < count; ++i) {
+        const FieldDef& f = fields[i];
+        int elements = std::max<int>(1, f.elements);
+        for (int e = 0; e < elements; ++e) {
+            if (!firstValue) out.push_back(',');
+            firstValue = false;
+            AppendValue(out, f, record + f.offset + static_cast<size_t>(e) * f.width);
+        }
+    }
+    out.push_back('\n');
+}
+
+}  // namespace
+
+int16_t XDataBase::SaveCsv() {
+    if (!IsKind(kIsCsv)) return -1;
+    char path[kMaxPath];
+    ReplacingFile out;
+    if (!Files().Table(path) || !out.Open(path)) return EngineFileMessage(kMsgCantOpen, file);
+    BeginWait();
+    std::string text;
+    text.reserve(kFlushAt + 65536);
+    AppendHeader(text, fields, fieldCount);
+    bool ok = true;
+    long written = 0;
+    for (ListNode* n = records; n && ok; n = n->next()) {
+        if (n->flags & kNodeDeleted) continue;
+        AppendRecord(text, fields, fieldCount, static_cast<const uint8_t*>(n->data()));
+        if (text.size() >= kFlushAt) {
+            ok = out.Write(text.data(), text.size());
+            text.clear();
+        }
+        if (++written % 10 == 0) ProgressCount("Writing... [ %ld ]", written);
+    }
+    ok = ok && out.Write(text.data(), text.size()) && out.Commit();
+    Progress("");
+    EndWait();
+    if (!ok) {
+        out.Abandon();
+        return EngineFileMessage(kMsgWriteError, file);
+    }
+    flags &= ~kModified;
+    return 0;
+}
+
+int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
+    char path[kMaxPath];
+    if (!TableFiles::Join(dirName, name, path) || IsTableOwnFile(*this, path)) return EngineFileMessage(kMsgCantOpen, name);
+    TableHandle h;
+    if (IsKind(kIsDbf) && !OpenHandle(h, false)) return kMsgCantOpen;
+    ReplacingFile out;
+    if (!out.Open(path)) {
+        CloseHandle(h);
+        return EngineFileMessage(kMsgCantOpen, name);
+    }
+    BeginWait();
+    std::string text;
+    text.reserve(kFlushAt + 65536);
+    AppendHeader(text, fields, fieldCount);
+    bool ok = true;
+    int16_t failure = 0;
+    long written = 0;
+    StopPoll esc(StopKind::kEscKey);
+    TableHandle* nav = IsKind(kIsDbf) ? &h : nullptr;
+    for (int16_t r = Navigate(kNavFirst, nav);; r = Navigate(kNavNext, nav)) {
+        if (r != 0) {
+            if (r > 0) failure = r;  // a read failure, already shown: keep the old file
+            break;
+        }
+        if (esc()) break;
+        AppendRecord(text, fields, fieldCount, work);
+        if (text.size() >= kFlushAt) {
+            ok = out.Write(text.data(), text.size());
+            text.clear();
+            if (!ok) break;
+        }
+        if (++written % 10 == 0) ProgressCount("Writing CSV... [ %ld ]  Esc to Stop", written);
+    }
+    CloseHandle(h);
+    if (failure) {
+        out.Abandon();
+    } else {
+        ok = ok && out.Write(text.data(), text.size()) && out.Commit();
+        if (!ok) {
+            out.Abandon();
+            failure = EngineFileMessage(kMsgWriteError, name);
+        }
+    }
+    Progress("");
+    EndWait();
+    return failure;
+}

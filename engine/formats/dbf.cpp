@@ -1,0 +1,499 @@
+// dBase III/IV files: opening, reading and writing records, converting between the stored
+// text form and the working record, creating empty files and exporting any table to dBase.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/datetext.h"
+#include "engine/sharing/filelock.h"
+#include "engine/reporter.h"
+#include "engine/messages.h"
+#include "engine/formats/exporttarget.h"
+#include "engine/numtext.h"
+#include "engine/xdatabase.h"
+#include "util/paths.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr size_t kHandleBuffer = 1 << 16;
+
+// Fills in the header date with today's local date.
+void StampToday(DbfHeader& h) {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    h.year = static_cast<uint8_t>(t.wYear - 1900);
+    h.month = static_cast<uint8_t>(t.wMonth);
+    h.day = static_cast<uint8_t>(t.wDay);
+}
+
+// The value of `n` digits at p; blanks and other characters count as 0.
+int Digits(const uint8_t* p, int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) v = v * 10 + ((p[i] >= '0' && p[i] <= '9') ? p[i] - '0' : 0);
+    return v;
+}
+
+// Writes "%04d%02d%02d" into p (8 bytes) when all three are set; leaves spaces otherwise.
+void PutDate(uint8_t* p, int length, int year, int month, int day) {
+    if (!year || !month || !day || length <= 0) return;
+    char text[32];
+    int n;
+    if (year > 0 && year <= 9999 && month > 0 && month <= 99 && day > 0 && day <= 99) {
+        text[0] = static_cast<char>('0' + year / 1000);
+        text[1] = static_cast<char>('0' + year / 100 % 10);
+        text[2] = static_cast<char>('0' + year / 10 % 10);
+        text[3] = static_cast<char>('0' + year % 10);
+        text[4] = static_cast<char>('0' + month / 10);
+        text[5] = static_cast<char>('0' + month % 10);
+        text[6] = static_cast<char>('0' + day / 10);
+        text[7] = static_cast<char>('0' + day % 10);
+        n = 8;
+    } else {
+        n = std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+    }
+    std::memcpy(p, text, static_cast<size_t>(std::min(n, length)));
+}
+
+// Copies a right-aligned number text into a field of `length` bytes; a number that does not
+// fit is written as asterisks, as dBase does, instead of being cut to a different value.
+void PutNumber(uint8_t* p, int length, const char* text, int n) {
+    if (n <= length) {
+        std::memcpy(p + (length - n), text, static_cast<size_t>(n));
+    } else {
+        std::memset(p, '*', static_cast<size_t>(length));
+    }
+}
+
+char LogicalChar(uint8_t v) {
+    if (v == 'F' || v == 'f') return 'F';
+    if (v == 'T' || v == 't') return 'T';
+    // Other marks found in foreign files ('Y', 'N', '?') are kept as they are.
+    return (v > ' ' && v < 0x7F) ? static_cast<char>(v) : ' ';
+}
+
+
+// Formats one working-record value into its dBase field of `length` bytes (already filled
+// with spaces): the text form written on every update, append and export.
+void FormatField(const FieldDef& fd, const uint8_t* src, uint8_t* dst, int length) {
+    char text[320];
+    switch (fd.type) {
+        case kLogical:
+            if (length > 0) dst[0] = static_cast<uint8_t>(LogicalChar(src[0]));
+            break;
+        case kDateChar: {
+            int year, month, day;
+            char dateText[17];
+            std::memcpy(dateText, src, 16);
+            dateText[16] = 0;
+            ParseDateCharText(dateText, year, month, day);
+            PutDate(dst, length, year, month, day);
+            break;
+        }
+        case kDateLong: {
+            int32_t packed;
+            std::memcpy(&packed, src, 4);
+            int day = packed & 0xFF, month = (packed >> 8) & 0xFF, year = (packed >> 16) & 0xFFFF;
+            if (day <= 31 && month <= 12) PutDate(dst, length, year, month, day);
+            break;
+        }
+        case kShortInt: {
+            int16_t v;
+            std::memcpy(&v, src, 2);
+            PutNumber(dst, length, text, LongToText(v, text));
+            break;
+        }
+        case kUShortInt: {
+            uint16_t v;
+            std::memcpy(&v, src, 2);
+            PutNumber(dst, length, text, LongToText(v, text));
+            break;
+        }
+        case kLongInt: {
+            int32_t v;
+            std::memcpy(&v, src, 4);
+            PutNumber(dst, length, text, LongToText(v, text));
+            break;
+        }
+        case kFloat: {
+            float v;
+            std::memcpy(&v, src, 4);
+            PutNumber(dst, length, text, FixedToText(static_cast<double>(v), fd.decimals, text, sizeof text));
+            break;
+        }
+        case kDouble: {
+            double v;
+            std::memcpy(&v, src, 8);
+            PutNumber(dst, length, text, FixedToText(v, fd.decimals, text, sizeof text));
+            break;
+        }
+        default: {
+            size_t n = strnlen(reinterpret_cast<const char*>(src), fd.width);
+            std::memcpy(dst, src, std::min<size_t>(n, static_cast<size_t>(length)));
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+bool XDataBase::OpenHandle(TableHandle& h, bool update) {
+    if (!(h.file = TableFiles::Open(dir, file, update ? "r+b" : "rb"))) {
+        EngineFileMessage(kMsgCantOpen, file);
+        h.file = nullptr;
+        return false;
+    }
+    std::setvbuf(h.file, nullptr, _IOFBF, kHandleBuffer);
+    h.pos = 0;
+    return true;
+}
+
+void XDataBase::CloseHandle(TableHandle& h) {
+    if (h.file) std::fclose(h.file);
+    h.file = nullptr;
+    h.pos = -1;
+}
+
+int32_t XDataBase::RecordsPresent(FILE* f) {
+    if (!f || dbf.header.recordLength == 0) return 0;
+    long here = std::ftell(f);
+    if (std::fseek(f, 0, SEEK_END) != 0) return 0;
+    long size = std::ftell(f);
+    std::fseek(f, here, SEEK_SET);
+    long body = size - static_cast<long>(dbf.header.headerLength);
+    if (body <= 0) return 0;
+    long n = body / dbf.header.recordLength;
+    return n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(n);
+}
+
+int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) {
+    // The table's location is kept as given, trailing separators left out.
+    char path[kMaxPath], d[kMaxPath], n[kMaxPath];
+    StrCopyN(d, dirName ? dirName : "", kMaxPath - 1);
+    StrCopyN(n, name ? name : "", kMaxPath - 1);
+    TrimPathEnd(d);
+    TrimPathEnd(n);
+    if (!TableFiles::Join(d, n, path) || !platform::FileExists(path)) return -1;
+    FILE* f = platform::OpenFile(path, "rb");
+    if (!f) return EngineFileMessage(kMsgCantOpen, n);
+    auto fail = [&](int16_t code) {
+        std::fclose(f);
+        std::memset(&dbf, 0, sizeof dbf);
+        return code;
+    };
+
+    DbfHeader h;
+    if (std::fread(&h, 1, sizeof h, f) != sizeof h) return fail(EngineFileMessage(kMsgReadError, n));
+    dbf.header = h;
+
+    // Records actually present: a header count beyond them (a file cut short) opens with what is
+    // there, and a count of 0 over whole records (writers that never update it) uses them.
+    int32_t present = RecordsPresent(f);
+    int32_t count = static_cast<int32_t>(std::min<uint32_t>(h.records, 0x7FFFFFFF));
+    bool shortFile = false;
+    if (h.recordLength > 0 && h.headerLength >= 33) {
+        if (count > present) {
+            count = present;
+            shortFile = true;
+        } else if (count == 0 && present > 0) {
+            count = present;
+        }
+    }
+    if (count > kMaxRecords) return fail(EngineMessage(kMsgTooManyRecords, static_cast<long>(count), static_cast<long>(kMaxRecords)));
+    if (h.recordLength > kMaxRecord) return fail(EngineMessage(kMsgRecordTooBig, static_cast<int>(h.recordLength), kMaxRecord));
+
+    // Descriptors run up to the 0x0D terminator and never past the header length; whatever
+    // follows the terminator (a back-link area) is not a field.
+    if (h.headerLength < 33 || h.recordLength < 1) return fail(EngineMessage(kMsgCorrupted));
+    std::vector<uint8_t> area(static_cast<size_t>(h.headerLength) - 32);
+    size_t got = std::fread(area.data(), 1, area.size(), f);
+    if (got != area.size()) return fail(EngineFileMessage(kMsgReadError, n));
+    int fieldsFound = 0;
+    while (static_cast<size_t>(fieldsFound) * 32 + 32 <= area.size() && area[static_cast<size_t>(fieldsFound) * 32] != kDbfTerminator)
+        ++fieldsFound;
+    if (fieldsFound > kMaxFields) return fail(EngineMessage(kMsgTooManyFields, fieldsFound, kMaxFields));
+    if (fieldsFound == 0) return fail(EngineMessage(kMsgCorrupted));
+
+    std::memset(fields, 0, sizeof fields);
+    int rawPos = 1, offset = 0;
+    for (int i = 0; i < fieldsFound; ++i) {
+        DbfDescriptor& dd = dbf.descriptors[i];
+        std::memcpy(&dd, &area[static_cast<size_t>(i) * 32], 32);
+        dd.position = static_cast<uint32_t>(rawPos);
+        FieldDef& fd = fields[i];
+        size_t len = strnlen(dd.name, sizeof dd.name);
+        std::memcpy(fd.name, dd.name, len);
+        fd.name[len] = 0;
+        fd.sourceWidth = dd.length;
+        fd.elements = 1;
+        fd.offset = static_cast<uint16_t>(offset);
+        char letter = static_cast<char>(dd.type >= 'a' && dd.type <= 'z' ? dd.type - 32 : dd.type);
+        if (letter == 'D') {
+            fd.type = dateType == kDateChar ? kDateChar : kDateLong;
+            fd.width = fd.type == kDateChar ? 16 : 4;
+        } else if (letter == 'L') {
+            fd.type = kLogical;
+            fd.width = 2;
+        } else if (letter == 'N' && (dd.decimals > 0 || dd.length >= 10)) {
+            // Whole numbers of ten digits or more do not fit 32 bits: they are held as doubles.
+            fd.type = kDouble;
+            fd.width = 8;
+            fd.decimals = dd.decimals;
+        } else if (letter == 'N') {
+            fd.type = kLongInt;
+            fd.width = 4;
+        } else {
+            fd.type = kCharacter;
+            fd.width = static_cast<uint16_t>(dd.length + 1);
+        }
+        rawPos += dd.length;
+        offset += fd.width;
+    }
+    if (rawPos > h.recordLength) return fail(EngineMessage(kMsgCorrupted));
+    if (offset > kMaxRecord) return fail(EngineMessage(kMsgRecordTooBig, offset, kMaxRecord));
+    std::fclose(f);
+
+    dbf.slots = new (std::nothrow) IndexSlot[static_cast<size_t>(fieldsFound) + 1];
+    if (!dbf.slots) {
+        std::memset(&dbf, 0, sizeof dbf);
+        return EngineMessage(kMsgNoMemory);
+    }
+    dbf.fieldCount = static_cast<int16_t>(fieldsFound);
+    dbf.currentRecord = 0;
+    dbf.currentIndex = 0;
+    dbf.header.records = static_cast<uint32_t>(count);
+    indexWidth = 160;
+    flags = kIsDbf;
+    StrCopyN(dir, d, kMaxPath - 1);
+    StrCopyN(file, n, kMaxPath - 1);
+    fieldCount = static_cast<int16_t>(fieldsFound);
+    recordCount = count;
+    recordLength = static_cast<int16_t>(offset);
+    Navigate(kNavFirst);
+    if (shortFile) EngineMessage(kMsgCorrupted);
+    return 0;
+}
+
+int16_t XDataBase::ReadDbfRecord(int32_t record, TableHandle* handle) {
+    const int len = dbf.header.recordLength;
+    std::memset(dbf.raw, ' ', static_cast<size_t>(len));
+    TableHandle own;
+    TableHandle* h = handle && handle->file ? handle : &own;
+    if (!h->file && !OpenHandle(*h, false)) return kMsgCantOpen;
+    int16_t result = 0;
+    long offset = static_cast<long>(dbf.header.headerLength) + static_cast<long>(record) * len;
+    if (record < 0) {
+        result = EngineMessage(kMsgCorrupted);
+    } else if (h->pos != offset && (std::fseek(h->file, offset, SEEK_SET) != 0 || std::ftell(h->file) != offset)) {
+        h->pos = -1;
+        result = EngineMessage(kMsgCorrupted);
+    } else if (std::fread(dbf.raw, 1, static_cast<size_t>(len), h->file) != static_cast<size_t>(len)) {
+        h->pos = -1;
+        result = EngineFileMessage(kMsgReadError, file);
+    } else {
+        h->pos = offset + len;
+        dbf.currentRecord = record;
+    }
+    if (h == &own) CloseHandle(own);
+    if (result == 0) RawToWorking();
+    return result;
+}
+
+int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
+    const int len = dbf.header.recordLength;
+    TableHandle own;
+    TableHandle* h = handle && handle->file ? handle : &own;
+    if (!h->file && !OpenHandle(*h, true)) return kMsgCantOpen;
+    int16_t result = 0;
+    h->pos = -1;  // a read after a write must seek
+    // Writes hold the file's lock (so that a run patching marks a window at a time never
+    // overlaps them); an append takes the next place with the count re-read from the header
+    // there, since another program may have appended after this one read it.
+    FileLock lock;
+    const bool append = record >= static_cast<int32_t>(dbf.header.records);
+    if (record >= 0) lock.Lock(h->file, sizeof(DbfHeader));
+    if (append && record >= 0) record = AppendPosition(h->file, record);
+    long offset = static_cast<long>(dbf.header.headerLength) + static_cast<long>(record) * len;
+    char path[kMaxPath];
+    if (record < 0) {
+        result = EngineMessage(kMsgCorrupted);
+    } else if (!lock.Nested() && (!Files().Table(path) || !IsFileAt(h->file, path))) {
+        // The table was replaced (rebuilt by another program) while this handle was open:
+        // writing would go into the old file and be lost. (A run holding the table's lock
+        // checked that when it took it.)
+        result = EngineFileMessage(kMsgWriteError, file);
+    } else if (!WriteFileAt(h->file, offset, dbf.raw, static_cast<size_t>(len))) {
+        // Written straight to the file at its place (one system call; the stream's buffer is
+        // flushed and dropped first, so later reads through it see the new bytes).
+        result = EngineFileMessage(kMsgWriteError, file);
+    } else {
+        dbf.currentRecord = record;
+        if (append) {
+            // An append: the record is on disk, now the header counts it.
+            DbfHeader updated = dbf.header;
+            updated.records = static_cast<uint32_t>(record) + 1;
+            if (!WriteFileAt(h->file, 0, &updated, sizeof updated)) {
+                result = EngineFileMessage(kMsgWriteError, file);
+            } else {
+                dbf.header.records = updated.records;
+                recordCount = static_cast<int32_t>(updated.records);
+            }
+        }
+    }
+    lock.Unlock();
+    if (h == &own) {
+        if (std::fclose(own.file) != 0 && result == 0) result = EngineFileMessage(kMsgWriteError, file);
+        own.file = nullptr;
+    }
+    return result;
+}
+
+void XDataBase::RawToWorking() {
+    std::memset(work, 0, static_cast<size_t>(recordLength));
+    for (int i = 0; i < dbf.fieldCount; ++i) {
+        const FieldDef& fd = fields[i];
+        const uint8_t* src = dbf.raw + dbf.descriptors[i].position;
+        const int length = dbf.descriptors[i].length;
+        uint8_t* dst = work + fd.offset;
+        switch (fd.type) {
+            case kLogical:
+                dst[0] = length > 0 ? src[0] : 0;
+                break;
+            case kDateChar:
+            case kDateLong: {
+                int year = length >= 4 ? Digits(src, 4) : 0;
+                int month = length >= 6 ? Digits(src + 4, 2) : 0;
+                int day = length >= 8 ? Digits(src + 6, 2) : 0;
+                if (year && month && day) {
+                    if (fd.type == kDateChar) {
+                        DateCharText(reinterpret_cast<char*>(dst), year, month, day);
+                    } else {
+                        int32_t packed = year * 65536 + month * 256 + day;
+                        std::memcpy(dst, &packed, 4);
+                    }
+                }
+                break;
+            }
+            case kLongInt: {
+                int32_t v = static_cast<int32_t>(TextToLong(reinterpret_cast<const char*>(src), length));
+                std::memcpy(dst, &v, 4);
+                break;
+            }
+            case kDouble: {
+                double v = TextToDouble(reinterpret_cast<const char*>(src), length);
+                std::memcpy(dst, &v, 8);
+                break;
+            }
+            default: {
+                int n = std::min<int>(length, fd.width - 1);
+                std::memcpy(dst, src, static_cast<size_t>(n));
+                dst[n] = 0;
+                int end = static_cast<int>(strnlen(reinterpret_cast<char*>(dst), static_cast<size_t>(n)));
+                while (end > 0 && dst[end - 1] == ' ') dst[--end] = 0;
+                break;
+            }
+        }
+    }
+}
+
+void XDataBase::WorkingToRaw() {
+    std::memset(dbf.raw, ' ', static_cast<size_t>(dbf.header.recordLength));
+    for (int i = 0; i < dbf.fieldCount; ++i)
+        FormatField(fields[i], work + fields[i].offset, dbf.raw + dbf.descriptors[i].position, dbf.descriptors[i].length);
+}
+
+int16_t XDataBase::CreateEmptyDbf(const char* dirName, const char* name, const DbfDescriptor* descriptors, int n) {
+    if (n < 1 || !descriptors) return -1;
+    const char* nm = name ? name : "";
+    FILE* f = TableFiles::Open(dirName, nm, "wb");
+    if (!f) return EngineFileMessage(kMsgCantOpen, nm);
+    DbfHeader h = {};
+    h.version = 3;
+    StampToday(h);
+    h.headerLength = static_cast<uint16_t>(32 * n + 33);
+    int length = 1;
+    for (int i = 0; i < n; ++i) length += descriptors[i].length;
+    h.recordLength = static_cast<uint16_t>(length);
+    bool ok = std::fwrite(&h, 1, sizeof h, f) == sizeof h &&
+              std::fwrite(descriptors, sizeof(DbfDescriptor), static_cast<size_t>(n), f) == static_cast<size_t>(n) &&
+              std::fputc(kDbfTerminator, f) != EOF;
+    if (std::fclose(f) != 0) ok = false;
+    return ok ? 0 : EngineFileMessage(kMsgWriteError, nm);
+}
+
+int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
+    if (fieldCount <= 0) return -1;
+    const char* nm = name ? name : "";
+    char path[kMaxPath];
+    if (!TableFiles::Join(dirName, nm, path)) return EngineFileMessage(kMsgCantOpen, nm);
+
+    TableHandle source;
+    if (IsKind(kIsDbf) && !OpenHandle(source, false)) return kMsgCantOpen;
+    // Writing over the table being read would destroy it.
+    if (IsTableOwnFile(*this, path)) {
+        CloseHandle(source);
+        return EngineFileMessage(kMsgCantOpen, nm);
+    }
+    FILE* out = platform::OpenFile(path, "wb");
+    if (!out) {
+        CloseHandle(source);
+        return EngineFileMessage(kMsgCantOpen, nm);
+    }
+    std::vector<char> buffer(1 << 18);
+    std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
+
+    DbfHeader h = {};
+    h.version = 3;
+    StampToday(h);
+    h.headerLength = static_cast<uint16_t>(32 * fieldCount + 33);
+    int length = 1;
+    std::vector<int> widths(static_cast<size_t>(fieldCount));
+    for (int i = 0; i < fieldCount; ++i) {
+        widths[static_cast<size_t>(i)] = std::min<int>(fields[i].sourceWidth, 255);
+        length += widths[static_cast<size_t>(i)];
+    }
+    h.recordLength = static_cast<uint16_t>(length);
+    bool ok = std::fwrite(&h, 1, sizeof h, out) == sizeof h;
+    for (int i = 0; i < fieldCount && ok; ++i) {
+        DbfDescriptor dd = {};
+        std::memcpy(dd.name, fields[i].name, strnlen(fields[i].name, 10));
+        uint16_t t = fields[i].type;
+        dd.type = t == kLogical ? 'L' : IsDateType(t) ? 'D' : (IsShortType(t) || IsLongType(t) || IsRealType(t)) ? 'N' : 'C';
+        dd.length = static_cast<uint8_t>(widths[static_cast<size_t>(i)]);
+        dd.decimals = static_cast<uint8_t>(IsRealType(t) ? fields[i].decimals : 0);
+        ok = std::fwrite(&dd, 1, sizeof dd, out) == sizeof dd;
+    }
+    if (ok) ok = std::fputc(kDbfTerminator, out) != EOF;
+
+    BeginWait();
+    std::vector<uint8_t> rec(static_cast<size_t>(length));
+    long written = 0;
+    TableHandle* nav = IsKind(kIsDbf) ? &source : nullptr;
+    StopPoll escPressed(StopKind::kEscKey);
+    for (int16_t r = ok ? Navigate(kNavFirst, nav) : -1; r == 0 && ok; r = Navigate(kNavNext, nav)) {
+        if (escPressed()) break;
+        std::memset(rec.data(), ' ', rec.size());
+        uint8_t* p = rec.data() + 1;
+        for (int i = 0; i < fieldCount; ++i) {
+            const int w = widths[static_cast<size_t>(i)];
+            FormatField(fields[i], work + fields[i].offset, p, w);
+            p += w;
+        }
+        if (std::fwrite(rec.data(), 1, rec.size(), out) != rec.size()) ok = false;
+        ++written;
+        if (written % 10 == 0) ProgressCount("Writing DBF... [ %ld ]  Esc to Stop", written);
+    }
+    EndWait();
+    CloseHandle(source);
+    if (ok) {
+        h.records = static_cast<uint32_t>(written);
+        ok = std::fflush(out) == 0 && std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(&h, 1, sizeof h, out) == sizeof h;
+    }
+    if (std::fclose(out) != 0) ok = false;
+    Progress("");
+    return ok ? 0 : EngineFileMessage(kMsgWriteError, nm);
+}

@@ -1,0 +1,228 @@
+// FLB tables: opening (with the old long-date fix), saving and exporting any table as FLB.
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "engine/formats/exporttarget.h"
+#include "engine/formats/flb.h"
+#include "engine/reporter.h"
+#include "engine/messages.h"
+#include "engine/formats/safewrite.h"
+#include "engine/xdatabase.h"
+#include "util/strings.h"
+#include "util/dates.h"
+
+namespace {
+
+constexpr size_t kChunk = 1 << 20;
+
+// Long dates written by old versions as seconds since 1 January 1970 become packed dates.
+// Returns true when any value changed.
+bool FixLongDates(ListNode* records, const FieldDef* fields, int count) {
+    bool changed = false;
+    for (int i = 0; i < count; ++i) {
+        const FieldDef& f = fields[i];
+        if (f.type != kDateLong) continue;
+        for (ListNode* n = records; n; n = n->next()) {
+            uint8_t* rec = static_cast<uint8_t*>(n->data());
+            // Every element: an array of dates was written the same old way.
+            for (int e = 0; e < std::max<int>(1, f.elements); ++e) {
+                uint8_t* at = rec + f.offset + static_cast<size_t>(e) * 4;
+                int32_t v;
+                std::memcpy(&v, at, 4);
+                if (v == 0 || ((v & 0xFF) != 0 && v <= 0x0834FFFF)) continue;
+                std::time_t t = static_cast<std::time_t>(v);
+                std::tm* tm = std::localtime(&t);
+                if (!tm) continue;
+                PackedDate d = MakeDate(tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday);
+                std::memcpy(at, &d, 4);
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
+}  // namespace
+
+int16_t XDataBase::OpenFlb(const char* dirName, const char* name, int32_t recordLimit) {
+    auto fail = [&]() -> int16_t {
+        Progress("");
+        flags &= ~kModified;
+        CloseTable(false);
+        return -1;
+    };
+    const TableFiles files(dirName, name);
+    FlbDictionary dict;
+    if (ReadDictionary(dirName, files.DictionaryName().c_str(), dict) != 0) return fail();
+    const int length = dict.recordLength;
+
+    char path[kMaxPath];
+    if (!files.Table(path)) {
+        EngineFileMessage(kMsgCantOpen, name);
+        return fail();
+    }
+    long read = 0;
+    bool more = false;
+    ListNode* last = nullptr;
+    // A missing FLB file is an empty table (a dictionary just designed).
+    if (platform::FileExists(path)) {
+        FILE* f = platform::OpenFile(path, "rb");
+        if (!f) {
+            EngineFileMessage(kMsgCantOpen, name);
+            return fail();
+        }
+        long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+        std::fseek(f, 0, SEEK_SET);
+        long whole = size > 0 ? size / length : 0;
+        long wanted = recordLimit > 0 ? std::min<long>(whole, recordLimit) : whole;
+        if (wanted > kMaxRecords) {
+            std::fclose(f);
+            EngineMessage(kMsgTooManyRecords, whole, static_cast<long>(kMaxRecords));
+            return fail();
+        }
+        more = wanted < whole;
+        std::vector<uint8_t> chunk(std::max<size_t>(1, kChunk / static_cast<size_t>(length)) * static_cast<size_t>(length));
+        bool partial = false;
+        while (read < wanted) {
+            size_t got = std::fread(chunk.data(), 1, chunk.size(), f);
+            size_t inChunk = got / static_cast<size_t>(length);
+            for (size_t k = 0; k < inChunk && read < wanted; ++k) {
+                uint8_t* rec = chunk.data() + k * static_cast<size_t>(length);
+                if (dict.scrambled) ScrambleRecord(rec, length);
+                ListNode* node = InsertNodeSized(&records, last, rec, length, 1, 65536);
+                if (!node) {
+                    std::fclose(f);
+                    EngineMessage(kMsgNoMemory);
+                    return fail();
+                }
+                last = node;
+                if (++read % 100 == 0) ProgressCount("Reading... [ %ld ]", read);
+            }
+            if (got < chunk.size()) {
+                partial = got % static_cast<size_t>(length) != 0 || std::ferror(f);
+                break;
+            }
+        }
+        if (!partial && !more && std::ferror(f)) partial = true;
+        std::fclose(f);
+        // A record cut short at the end of the file is dropped; the complete ones open.
+        if (partial || read < wanted) EngineFileMessage(kMsgReadError, name);
+        if (read < wanted) more = true;
+    }
+    Progress("");
+
+    std::memcpy(fields, dict.fields, sizeof fields);
+    fieldCount = dict.fieldCount;
+    recordLength = dict.recordLength;
+    recordCount = static_cast<int32_t>(read);
+    flbScrambled = dict.scrambled;
+    // A table holding only part of its file must not be saved over it.
+    flags = kIsFlb | (more ? static_cast<uint32_t>(kReadOnly) : 0u);
+    if (dict.fixLongDate && FixLongDates(records, fields, fieldCount)) flags |= kModified;
+    current = records;
+    std::memset(work, 0, sizeof work);
+    if (current) std::memcpy(work, current->data(), static_cast<size_t>(recordLength));
+    StrCopyN(dir, dirName ? dirName : "", sizeof dir - 1);
+    StrCopyN(file, name ? name : "", sizeof file - 1);
+    return 0;
+}
+
+int16_t XDataBase::SaveFlb() {
+    if (!IsKind(kIsFlb)) return -1;
+    char path[kMaxPath];
+    ReplacingFile out;
+    if (!Files().Table(path) || !out.Open(path, 0)) return EngineFileMessage(kMsgCantOpen, file);
+    BeginWait();
+    const size_t length = static_cast<size_t>(recordLength);
+    std::vector<uint8_t> chunk;
+    chunk.reserve(kChunk + length);
+    bool ok = true;
+    long written = 0;
+    for (ListNode* n = records; n && ok; n = n->next()) {
+        if (n->flags & kNodeDeleted) continue;
+        size_t at = chunk.size();
+        chunk.resize(at + length);
+        std::memcpy(chunk.data() + at, n->data(), length);
+        if (flbScrambled) ScrambleRecord(chunk.data() + at, recordLength);
+        if (chunk.size() >= kChunk) {
+            ok = out.Write(chunk.data(), chunk.size());
+            chunk.clear();
+        }
+        if (++written % 10 == 0) ProgressCount("Writing... [ %ld ]", written);
+    }
+    ok = ok && out.Write(chunk.data(), chunk.size()) && out.Commit();
+    Progress("");
+    EndWait();
+    if (!ok) {
+        out.Abandon();
+        return EngineFileMessage(kMsgWriteError, file);
+    }
+    flags &= ~kModified;
+    return 0;
+}
+
+int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {
+    const TableFiles target(dirName, name);
+    const std::string dictText = target.DictionaryName();
+    const char* dictName = dictText.c_str();
+    char flbPath[kMaxPath], dictPath[kMaxPath];
+    if (!target.Table(flbPath) || !target.Beside(dictName, dictPath) ||
+        IsTableOwnFile(*this, flbPath) || IsTableOwnFile(*this, dictPath))
+        return EngineFileMessage(kMsgCantOpen, name);
+    if (fieldCount < 1 || recordLength < 1) return -1;
+
+    bool scramble = EngineReporter().Ask(EngineQuestion::kScrambleFlb, kFlbScrambleQuestion, MB_YESNO) == IDYES;
+
+    // Dictionary and records are both written beside their files and put in place together at
+    // the end, so a failed export leaves any earlier pair as it was.
+    ReplacingFile dict;
+    if (!dict.Open(dictPath, 0)) return EngineFileMessage(kMsgCantOpen, dictName);
+    if (!WriteDictionaryText(dict.file(), name, fields, fieldCount, scramble)) return EngineFileMessage(kMsgWriteError, dictName);
+    TableHandle h;
+    if (IsKind(kIsDbf) && !OpenHandle(h, false)) return kMsgCantOpen;
+    ReplacingFile out;
+    if (!out.Open(flbPath, 0)) {
+        CloseHandle(h);
+        return EngineFileMessage(kMsgCantOpen, name);
+    }
+    BeginWait();
+    const size_t length = static_cast<size_t>(recordLength);
+    std::vector<uint8_t> chunk;
+    chunk.reserve(kChunk + length);
+    bool ok = true;
+    int16_t failure = 0;
+    long written = 0;
+    StopPoll esc(StopKind::kEscKey);
+    TableHandle* nav = IsKind(kIsDbf) ? &h : nullptr;
+    for (int16_t r = Navigate(kNavFirst, nav);; r = Navigate(kNavNext, nav)) {
+        if (r != 0) {
+            if (r > 0) failure = r;  // a read failure, already shown
+            break;
+        }
+        if (esc()) break;
+        size_t at = chunk.size();
+        chunk.resize(at + length);
+        std::memcpy(chunk.data() + at, work, length);
+        if (scramble) ScrambleRecord(chunk.data() + at, recordLength);
+        if (chunk.size() >= kChunk) {
+            ok = out.Write(chunk.data(), chunk.size());
+            chunk.clear();
+            if (!ok) break;
+        }
+        if (++written % 10 == 0) ProgressCount("Writing FLB... [ %ld ]  Esc to Stop", written);
+    }
+    CloseHandle(h);
+    if (!failure) {
+        ok = ok && out.Write(chunk.data(), chunk.size());
+        if (!ok || !dict.Commit() || !out.Commit()) failure = EngineFileMessage(kMsgWriteError, name);
+    }
+    if (failure) {
+        out.Abandon();
+        dict.Abandon();
+    }
+    Progress("");
+    EndWait();
+    return failure;
+}

@@ -1,0 +1,329 @@
+// Index files: building a key list from the dBase file, saving and loading index files with
+// their checks, dropping, cycling through and sorting indexes.
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "engine/index/keys.h"
+#include "engine/messages.h"
+#include "engine/index/sortlist.h"
+#include "engine/xdatabase.h"
+#include "platform/win.h"
+#include "util/paths.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr size_t kReadChunk = 1 << 20;  // bytes read or written at a time
+
+// A fixed text of at most 15 characters from a header field, terminated.
+void HeaderText(const char (&field)[16], char* out) {
+    std::memcpy(out, field, 15);
+    out[15] = 0;
+}
+
+// Writes the slot's index file: the header, then every node in list order (or in `order`,
+// n nodes, when given), each with its ordinal set to its position.
+int16_t WriteIndexFile(XDataBase& db, IndexSlot& s, ListNode* const* order, long n) {
+    FILE* f = TableFiles::Open(s.dir, s.file, "wb");
+    if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
+    db.BeginWait();
+    int16_t result = 0;
+    if (std::fwrite(&s.header, 1, sizeof s.header, f) != sizeof s.header) {
+        result = kMsgWriteError;
+    } else {
+        const size_t nodeSize = kKeyOffset + s.header.keyWidth;
+        const size_t perChunk = kReadChunk / nodeSize;
+        std::vector<uint8_t> buffer(perChunk * nodeSize);
+        size_t used = 0;
+        int32_t ordinal = 0;
+        ListNode* walk = order ? nullptr : s.keys;
+        for (;; ++ordinal) {
+            ListNode* node;
+            if (order) {
+                if (ordinal >= n) break;
+                if (ordinal + 16 < n) __builtin_prefetch(order[ordinal + 16], 1);
+                node = order[ordinal];
+            } else {
+                if (!walk) break;
+                node = walk;
+                walk = walk->next();
+            }
+            KeyHead(node)->ordinal = ordinal;
+            uint8_t* out = buffer.data() + used;
+            size_t have = std::min<size_t>(node->length, nodeSize);
+            std::memcpy(out, node->data(), have);
+            if (have < nodeSize) std::memset(out + have, 0, nodeSize - have);
+            used += nodeSize;
+            if (ordinal % 100 == 0) db.ProgressCount("Writing... [ %ld ]", ordinal);
+            if (used == buffer.size()) {
+                if (std::fwrite(buffer.data(), 1, used, f) != used) {
+                    result = kMsgWriteError;
+                    break;
+                }
+                used = 0;
+            }
+        }
+        if (result == 0 && used && std::fwrite(buffer.data(), 1, used, f) != used) result = kMsgWriteError;
+    }
+    // A short write would leave an index file that no longer loads: it is reported.
+    if (std::fclose(f) != 0 && result == 0) result = kMsgWriteError;
+    if (result) EngineFileMessage(result, s.file);
+    db.Progress("");
+    db.EndWait();
+    return result;
+}
+
+}  // namespace
+
+int16_t XDataBase::BuildIndex(int field, int width) {
+    if (ReadOnly() || !IsKind(kIsDbf) || !dbf.slots || field < 0 || field >= dbf.fieldCount) return -1;
+    KeySpec spec;
+    if (!KeySpecFor(fields[field].type, width, &spec)) return -1;
+
+    DropIndex(field);
+    IndexSlot& s = dbf.slots[field];
+    IndexHeader& h = s.header;
+    std::memcpy(h.magic, "XB32", 4);
+    StrCopyN(h.dbfName, file, 15);
+    h.records = recordCount;
+    StrCopyN(h.fieldName, fields[field].name, 15);
+    h.keyType = spec.keyType;
+    h.fieldPos = static_cast<uint16_t>(dbf.descriptors[field].position);
+    h.slot = static_cast<uint16_t>(field);
+    h.keyWidth = spec.keyWidth;
+    h.decimals = fields[field].decimals;
+    h.resort = 0;
+    StrCopyN(s.dir, dir, kMaxPath - 1);
+    StrCopyN(s.file, Files().IndexName(field).c_str(), kMaxPath - 1);
+
+    TableHandle in;
+    if (!OpenHandle(in, false)) {
+        // Nothing was built: the slot is not left half in use.
+        s = IndexSlot{};
+        return kMsgCantOpen;
+    }
+    BeginWait();
+    if (std::fseek(in.file, dbf.header.headerLength, SEEK_SET) != 0) {
+        CloseHandle(in);
+        s = IndexSlot{};
+        EndWait();
+        return EngineMessage(kMsgCorrupted);
+    }
+
+    const int recLen = dbf.header.recordLength;
+    const int pos = static_cast<int>(dbf.descriptors[field].position);
+    const int length = dbf.descriptors[field].length;
+    const int nodeSize = kKeyOffset + spec.keyWidth;
+    size_t perChunk = std::max<size_t>(1, kReadChunk / static_cast<size_t>(recLen));
+    std::vector<uint8_t> chunk(perChunk * static_cast<size_t>(recLen));
+    uint8_t payload[kKeyOffset + kMaxKeyWidth];
+    ListNode* last = nullptr;
+    bool full = false;
+    int32_t record = 0;
+    StartRecordMap(s, recordCount);
+    while (record < recordCount && !full) {
+        size_t want = std::min<size_t>(perChunk, static_cast<size_t>(recordCount - record));
+        size_t got = std::fread(chunk.data(), static_cast<size_t>(recLen), want, in.file);
+        for (size_t i = 0; i < got; ++i, ++record) {
+            const uint8_t* raw = chunk.data() + i * static_cast<size_t>(recLen);
+            KeyNodeHead head{record, record, static_cast<uint16_t>(raw[0] == '*' ? 1 : 0)};
+            std::memcpy(payload, &head, sizeof head);
+            int avail = std::max(0, std::min(length, recLen - pos));
+            BuildKey(spec.keyType, spec.keyWidth, reinterpret_cast<const char*>(raw + pos), avail, payload + kKeyOffset);
+            ListNode* node = InsertNodeSized(&s.keys, last, payload, nodeSize, 1, kKeyBlockSize);
+            if (!node) {
+                // A full memory ends the reading: the keys read so far are kept.
+                full = true;
+                break;
+            }
+            if (head.deleted) node->flags |= kNodeDeleted;
+            MapRecordNode(s, node);
+            last = node;
+            if (record % 100 == 0) ProgressCount("Indexing... [ %ld ]", record);
+        }
+        if (got < want) break;
+    }
+    CloseHandle(in);
+
+    // The file is written from the sort's own array of the new order, which saves walking a
+    // million freshly relinked nodes one pointer at a time.
+    int16_t saved = 0;
+    bool written = false;
+    SortVisitor save = [&](ListNode* const* order, long n) {
+        saved = WriteIndexFile(*this, s, order, n);
+        written = true;
+    };
+    if (s.keys) SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressWindow, nullptr, &save);
+    s.cursor = s.keys;
+    if (!written) saved = SaveIndexFile(field);
+    dbf.currentIndex = static_cast<int16_t>(field + 1);
+    flags |= kIsIndexed;
+    Progress("");
+    EndWait();
+    if (s.keys) Navigate(kNavFirst);
+    return saved > 0 ? saved : 0;
+}
+
+int16_t XDataBase::SaveIndexFile(int slot) {
+    if (ReadOnly()) return -1;
+    if (!IsKind(kIsDbf) || !dbf.slots || slot < 0 || slot >= dbf.fieldCount || !dbf.slots[slot].InUse()) return -1;
+    return WriteIndexFile(*this, dbf.slots[slot], nullptr, 0);
+}
+
+int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int dateType) {
+    if (!name || !*name) return -1;
+    if (!IsKind(kIsDbf)) {
+        if (InMemory()) return -1;
+        // The index file names its table: the same name with ".DBF".
+        const std::string dbfName = TableFiles::WithoutExtension(name) + ".DBF";
+        if (OpenTable(dirName, dbfName.c_str(), dateType, 0, false, false) != 0 || !IsKind(kIsDbf) || recordCount <= 0)
+            return -1;
+    }
+    if (!TableFiles::Exists(dirName, name)) return -1;
+    FILE* f = TableFiles::Open(dirName, name, "rb");
+    if (!f) return EngineFileMessage(kMsgCantOpen, name);
+    IndexHeader h;
+    if (std::fread(&h, 1, sizeof h, f) != sizeof h) {
+        std::fclose(f);
+        return EngineFileMessage(kMsgReadError, name);
+    }
+    char storedDbf[16], storedField[16];
+    HeaderText(h.dbfName, storedDbf);
+    HeaderText(h.fieldName, storedField);
+    bool ok = std::memcmp(h.magic, "XB32", 4) == 0 && h.slot < static_cast<uint16_t>(dbf.fieldCount) &&
+              strcasecmp(storedDbf, file) == 0 && h.records == recordCount;
+    // Keys of another type or width than a build makes for the field today (a field whose type
+    // mapping changed, another field at that place) would be read as garbage.
+    if (ok) ok = KeySpecFits(fields[h.slot].type, h.keyType, h.keyWidth) &&
+                 strncasecmp(storedField, fields[h.slot].name, 15) == 0;
+    if (!ok) {
+        std::fclose(f);
+        return EngineMessage(kMsgCorrupted);
+    }
+
+    const int slot = h.slot;
+    DropIndex(slot);
+    IndexSlot& s = dbf.slots[slot];
+    s.header = h;
+    StrCopyN(s.dir, dirName ? dirName : "", kMaxPath - 1);
+    StrCopyN(s.file, name, kMaxPath - 1);
+    const size_t nodeSize = kKeyOffset + h.keyWidth;
+    auto fail = [&](int16_t code) {
+        std::fclose(f);
+        FreeList(&s.keys);
+        s = IndexSlot{};
+        return code;
+    };
+    if (nodeSize > static_cast<size_t>(kMaxLoadedNode)) return fail(EngineMessage(kMsgCorrupted));
+
+    BeginWait();
+    std::vector<uint8_t> chunk((kReadChunk / nodeSize) * nodeSize);
+    ListNode* last = nullptr;
+    StartRecordMap(s, recordCount);
+    size_t carry = 0;  // bytes of a node begun in the previous chunk
+    int16_t result = 0;
+    for (;;) {
+        size_t got = std::fread(chunk.data() + carry, 1, chunk.size() - carry, f);
+        size_t have = carry + got;
+        size_t whole = have / nodeSize;
+        for (size_t i = 0; i < whole; ++i) {
+            uint8_t* p = chunk.data() + i * nodeSize;
+            KeyNodeHead head;
+            std::memcpy(&head, p, sizeof head);
+            // A node naming no record of the table cannot come from a sound file.
+            if (head.record < 0 || head.record >= recordCount) {
+                result = EngineMessage(kMsgCorrupted);
+                break;
+            }
+            if (h.keyType == kCharacter) p[nodeSize - 1] = 0;  // keys always end in the node
+            ListNode* node = InsertNodeSized(&s.keys, last, p, static_cast<int>(nodeSize), 1, kKeyBlockSize);
+            if (!node) {
+                result = EngineMessage(kMsgNoMemory);
+                break;
+            }
+            if (head.deleted) node->flags |= kNodeDeleted;
+            MapRecordNode(s, node);
+            last = node;
+        }
+        if (result) break;
+        carry = have - whole * nodeSize;
+        if (got == 0 || std::feof(f)) {
+            if (carry) result = EngineFileMessage(kMsgReadError, name);
+            break;
+        }
+        if (carry) std::memmove(chunk.data(), chunk.data() + whole * nodeSize, carry);
+    }
+    EndWait();
+    if (result) return fail(result);
+    std::fclose(f);
+    flags |= kIsIndexed;
+    dbf.currentIndex = static_cast<int16_t>(slot + 1);
+    s.cursor = s.keys;
+    return 0;
+}
+
+int16_t XDataBase::DropIndex(int slot) {
+    if (!dbf.slots || slot < 0 || slot > dbf.fieldCount) return -1;
+    IndexSlot& s = dbf.slots[slot];
+    if (s.InUse() && dbf.currentIndex == slot + 1) CycleIndex(1);
+    if (s.related) {
+        s.related->CloseTable(false);
+        delete s.related;
+        s.related = nullptr;
+    }
+    FreeList(&s.keys);
+    s = IndexSlot{};
+    bool any = false;
+    for (int i = 0; i <= dbf.fieldCount; ++i) any = any || dbf.slots[i].InUse();
+    if (!any) {
+        dbf.currentIndex = 0;
+        flags &= ~kIsIndexed;
+    } else if (dbf.currentIndex == slot + 1) {
+        // The cycle found no other index holding the current record: the order falls to the
+        // first index in use instead of naming a slot that is gone.
+        for (int i = 0; i <= dbf.fieldCount; ++i)
+            if (dbf.slots[i].InUse()) {
+                dbf.currentIndex = static_cast<int16_t>(i + 1);
+                dbf.slots[i].cursor = dbf.slots[i].keys;
+                break;
+            }
+    }
+    return 0;
+}
+
+int16_t XDataBase::CycleIndex(int direction) {
+    if (!IsKind(kIsDbf) || !dbf.slots) return 0;
+    const int ring = dbf.fieldCount + ((flags & kDuplicatesView) ? 1 : 0);
+    if (ring <= 0) return 0;
+    const int step = direction >= 0 ? 1 : -1;
+    const int start = dbf.currentIndex - 1;  // -1 in file order
+    int32_t record = dbf.currentRecord;
+    if (IndexSlot* cur = CurrentSlot(); cur && cur->cursor) record = KeyHead(cur->cursor)->record;
+    int s = start < 0 ? (step > 0 ? -1 : ring) : start;
+    for (int k = 0; k < ring; ++k) {
+        s = (s + step + ring) % ring;
+        if (s == start) return 0;
+        IndexSlot& slot = dbf.slots[s];
+        if (!slot.InUse()) continue;
+        ListNode* node = FindRecordNode(slot, record);
+        if (!node) return 0;
+        dbf.currentIndex = static_cast<int16_t>(s + 1);
+        slot.cursor = node;
+        Navigate(kNavNode, nullptr, node);
+        return dbf.currentIndex;
+    }
+    return 0;
+}
+
+int16_t XDataBase::SortIndex(int slot, bool ascending) {
+    if (!IsKind(kIsDbf) || !dbf.slots || slot < 0 || slot > dbf.fieldCount) return -1;
+    IndexSlot& s = dbf.slots[slot];
+    if (!s.InUse() || !s.keys) return -1;
+    BeginWait();
+    int16_t r = SortList(&s.keys, s.header.keyType, kKeyOffset, s.header.keyWidth - 1, ascending, true, progressWindow);
+    EndWait();
+    s.cursor = s.keys;
+    return r;
+}

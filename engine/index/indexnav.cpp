@@ -1,0 +1,52 @@
+// Browsing an indexed dBase table in the order of its current index.
+#include "engine/index/keys.h"
+#include "engine/operations/relations.h"
+#include "engine/xdatabase.h"
+
+namespace {
+
+bool Visible(const ListNode* n) { return n && !(n->flags & kNodeHidden); }
+
+// The nearest visible node from n on, forward or backward (backward stops at the head).
+ListNode* VisibleFrom(ListNode* head, ListNode* n, bool forward) {
+    while (n && !Visible(n)) n = forward ? n->next() : (n == head ? nullptr : n->prev());
+    return n;
+}
+
+}  // namespace
+
+int16_t XDataBase::NavigateIndexed(int mode, TableHandle* handle, ListNode* node, int32_t n) {
+    if ((flags & kQueryGroup) && matchCount == 0) return -1;
+    IndexSlot* s = CurrentSlot();
+    if (!s || !s->keys) return -1;
+    ListNode* head = s->keys;
+    ListNode* cursor = s->cursor ? s->cursor : head;
+    ListNode* target = nullptr;
+    switch (mode) {
+        case kNavFirst: target = VisibleFrom(head, head, true); break;
+        case kNavLast: target = VisibleFrom(head, head->prev(), false); break;
+        case kNavNext: target = VisibleFrom(head, cursor->next(), true); break;
+        case kNavPrev:
+            target = cursor == head ? cursor : VisibleFrom(head, cursor->prev(), false);
+            break;
+        case kNavNode: target = node ? node : cursor; break;
+        case kNavNth:
+            for (ListNode* k = head; k; k = k->next())
+                if (KeyHead(k)->record <= n && Visible(k)) {
+                    target = k;
+                    break;
+                }
+            break;
+        default: return -1;
+    }
+    if (!target) return -1;
+    s->cursor = target;
+    int32_t record = KeyHead(target)->record;
+    if (record < 0 || record >= recordCount) return -1;
+    int16_t r = ReadDbfRecord(record, handle);
+    if (r != 0) return r > 0 ? r : -1;
+    dbf.currentRecord = record;
+    // Related tables follow the new current record.
+    FollowRelations(*this);
+    return 0;
+}

@@ -1,0 +1,319 @@
+// Sorting node lists and in-memory tables.
+//
+// The list's nodes are gathered into an array of entries, each holding the node and an 8-byte
+// ordering key taken from its value (the whole value for numbers and dates, the first eight
+// case-folded characters for text). A stable bottom-up merge sort orders the array, using the
+// second array as its merge buffer, and one pass relinks the nodes in the new order. Entries are
+// compared by their keys alone unless two text keys agree on all eight characters, when the
+// rest of the texts is compared in the nodes.
+#include "engine/index/sortlist.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "engine/fieldtypes.h"
+#include "engine/messages.h"
+#include "engine/reporter.h"
+#include "engine/xdatabase.h"
+
+namespace {
+
+struct SortEntry {
+    uint64_t key;
+    ListNode* node;
+};
+
+inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+
+// Case-insensitive comparison of at most n characters, ending at a terminator.
+int CompareText(const unsigned char* a, const unsigned char* b, int na, int nb) {
+    int n = na < nb ? na : nb;
+    for (int i = 0; i < n; ++i) {
+        unsigned char x = Fold(a[i]), y = Fold(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0) return 0;
+    }
+    if (na == nb) return 0;
+    // One value is cut short by its node's length: treat the missing rest as a terminator.
+    if (na < nb) return Fold(b[n]) == 0 ? 0 : -1;
+    return Fold(a[n]) == 0 ? 0 : 1;
+}
+
+uint64_t OrderBits32(uint32_t bits, bool isFloat) {
+    if (isFloat) return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+    return bits ^ 0x80000000u;
+}
+
+uint64_t OrderBits64(uint64_t bits) { return (bits >> 63) ? ~bits : (bits | (1ull << 63)); }
+
+// The ordering key of a value: unsigned comparison of keys gives the ascending order (for text
+// only as far as the first eight characters).
+uint64_t ValueKey(uint16_t type, const unsigned char* v, int avail, int compareLen) {
+    switch (type) {
+        case kCharacter:
+        case kLogical:
+        case kDateChar: {
+            int n = compareLen < avail ? compareLen : avail;
+            if (n > 8) n = 8;
+            uint64_t k = 0;
+            int i = 0;
+            for (; i < n; ++i) {
+                unsigned char c = Fold(v[i]);
+                if (c == 0) break;
+                k |= static_cast<uint64_t>(c) << (56 - 8 * i);
+            }
+            return k;
+        }
+        case kDateLong:
+        case kLongInt: {
+            if (avail < 4) return OrderBits32(0, false);
+            int32_t x;
+            std::memcpy(&x, v, 4);
+            return OrderBits32(static_cast<uint32_t>(x), false);
+        }
+        case kShortInt: {
+            int16_t x = 0;
+            if (avail >= 2) std::memcpy(&x, v, 2);
+            return static_cast<uint16_t>(x) ^ 0x8000u;
+        }
+        case kUShortInt: {
+            uint16_t x = 0;
+            if (avail >= 2) std::memcpy(&x, v, 2);
+            return x;
+        }
+        case kFloat: {
+            float f = 0;
+            if (avail >= 4) std::memcpy(&f, v, 4);
+            if (f == 0) f = 0;  // -0 sorts with +0
+            uint32_t bits;
+            std::memcpy(&bits, &f, 4);
+            return OrderBits32(bits, true);
+        }
+        case kDouble: {
+            double d = 0;
+            if (avail >= 8) std::memcpy(&d, v, 8);
+            if (d == 0) d = 0;
+            uint64_t bits;
+            std::memcpy(&bits, &d, 8);
+            return OrderBits64(bits);
+        }
+        default:
+            return 0;
+    }
+}
+
+// Counts comparisons and polls for a stop before each pass and every kSortPollInterval
+// comparisons (a pass over a large list takes long enough that a timed throttle is not needed).
+struct PassPoll {
+    long count = 0;
+    bool stopped = false;
+    bool Check() {
+        count = 0;
+        if (!stopped && EngineReporter().StopRequested(StopKind::kEscOrClick)) stopped = true;
+        return stopped;
+    }
+    void Tick() {
+        if (++count >= kSortPollInterval) Check();
+    }
+};
+
+// Orders two entries: true when a must come before b (strictly).
+struct TextLess {
+    int pos;
+    int compareLen;
+    bool ascending;
+    PassPoll* poll;
+    int Cmp(const SortEntry& a, const SortEntry& b) const {
+        if (a.key != b.key) return a.key < b.key ? -1 : 1;
+        // Equal so far: the texts ended within the key, or are no longer than it.
+        if ((a.key & 0xFF) == 0 || compareLen <= 8) return 0;
+        int na = static_cast<int>(a.node->length) - pos;
+        int nb = static_cast<int>(b.node->length) - pos;
+        if (na > compareLen) na = compareLen;
+        if (nb > compareLen) nb = compareLen;
+        const unsigned char* pa = static_cast<const unsigned char*>(a.node->data()) + pos;
+        const unsigned char* pb = static_cast<const unsigned char*>(b.node->data()) + pos;
+        return CompareText(pa + 8, pb + 8, na - 8, nb - 8);
+    }
+    bool operator()(const SortEntry& a, const SortEntry& b) const {
+        poll->Tick();
+        int c = Cmp(a, b);
+        return ascending ? c < 0 : c > 0;
+    }
+};
+
+struct KeyLess {
+    bool ascending;
+    PassPoll* poll;
+    bool operator()(const SortEntry& a, const SortEntry& b) const {
+        poll->Tick();
+        return ascending ? a.key < b.key : a.key > b.key;
+    }
+};
+
+constexpr size_t kInitialRun = 24;
+
+// Stable sort of a[0..n) with tmp as the merge buffer; answers the array holding the result.
+// After a stop the result is a permutation of the entries, sorted as far as the sort got.
+template <typename Less>
+// With `report`, each pass shows its progress text for the status window `progress`.
+SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, PassPoll& poll, bool shellMode,
+                     bool report, HWND progress, bool pollFirst) {
+    long pass = 0;
+    if (pollFirst) poll.Check();
+    // Short runs by insertion.
+    for (size_t lo = 0; lo < n && !poll.stopped; lo += kInitialRun) {
+        size_t hi = lo + kInitialRun < n ? lo + kInitialRun : n;
+        for (size_t i = lo + 1; i < hi && !poll.stopped; ++i) {
+            SortEntry x = a[i];
+            size_t j = i;
+            while (j > lo && less(x, a[j - 1])) {
+                a[j] = a[j - 1];
+                --j;
+            }
+            a[j] = x;
+        }
+    }
+    SortEntry* src = a;
+    SortEntry* dst = tmp;
+    for (size_t width = kInitialRun; width < n && !poll.stopped; width *= 2) {
+        if (pollFirst && poll.Check()) break;
+        ++pass;
+        size_t lo = 0;
+        for (; lo < n && !poll.stopped; lo += 2 * width) {
+            size_t mid = lo + width < n ? lo + width : n;
+            size_t hi = lo + 2 * width < n ? lo + 2 * width : n;
+            if (mid >= hi || !less(src[mid], src[mid - 1])) {
+                std::memcpy(dst + lo, src + lo, (hi - lo) * sizeof(SortEntry));
+                continue;
+            }
+            size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi && !poll.stopped) {
+                if (less(src[j], src[i]))
+                    dst[k++] = src[j++];
+                else
+                    dst[k++] = src[i++];
+            }
+            while (i < mid) dst[k++] = src[i++];
+            while (j < hi) dst[k++] = src[j++];
+        }
+        if (lo < n) std::memcpy(dst + lo, src + lo, (n - lo) * sizeof(SortEntry));
+        std::swap(src, dst);
+        if (report) {
+            char text[80];
+            if (shellMode)
+                std::snprintf(text, sizeof text, "Sorting... [ %ld : %ld ] SS,  Esc to Stop", static_cast<long>(width),
+                              pass);
+            else
+                std::snprintf(text, sizeof text, "Sorting... [ %ld ] SB,  Esc to Stop", pass);
+            EngineReporter().Progress(progress, text);
+        }
+    }
+    return src;
+}
+
+}  // namespace
+
+int CompareValues(uint16_t valueType, const void* a, const void* b, int compareLen) {
+    const unsigned char* pa = static_cast<const unsigned char*>(a);
+    const unsigned char* pb = static_cast<const unsigned char*>(b);
+    if (IsTextType(valueType)) return CompareText(pa, pb, compareLen, compareLen);
+    uint64_t ka = ValueKey(valueType, pa, 8, compareLen);
+    uint64_t kb = ValueKey(valueType, pb, 8, compareLen);
+    return ka < kb ? -1 : (ka > kb ? 1 : 0);
+}
+
+int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareLen, bool ascending, bool shellMode,
+                 HWND progress, bool* stopped, const SortVisitor* visit) {
+    if (stopped) *stopped = false;
+    if (!head || !*head) return -1;
+    long n = CountNodes(*head);
+    if (n <= 1 || n > kSortMaxNodes) return -1;
+    SortEntry* entries = static_cast<SortEntry*>(MemAlloc(n * static_cast<long>(sizeof(SortEntry))));
+    SortEntry* buffer = entries ? static_cast<SortEntry*>(MemAlloc(n * static_cast<long>(sizeof(SortEntry)))) : nullptr;
+    if (!buffer) {
+        MemFree(&entries);
+        return EngineMessage(kMsgNoMemory);
+    }
+    if (valuePos < 0) valuePos = 0;
+    bool text = IsTextType(valueType);
+    long i = 0;
+    for (ListNode* node = *head; node && i < n; node = node->next(), ++i) {
+        int avail = static_cast<int>(node->length) - valuePos;
+        if (avail < 0) avail = 0;
+        entries[i].node = node;
+        entries[i].key = ValueKey(valueType, static_cast<const unsigned char*>(node->data()) + valuePos, avail,
+                                  compareLen);
+    }
+
+    PassPoll poll;
+    // First by the keys alone; that is the whole order for numbers and for short texts.
+    SortEntry* sorted =
+        MergeSort(entries, buffer, static_cast<size_t>(n), KeyLess{ascending, &poll}, poll, shellMode, true, progress, true);
+    if (text && compareLen > 8) {
+        // Texts that agree on their first eight characters stand together now: each such run
+        // is ordered by the whole texts. Its nodes are few and read close together, instead of
+        // being fetched again at every pass of a sort over the whole list.
+        SortEntry* other = sorted == entries ? buffer : entries;
+        TextLess less{valuePos, compareLen, ascending, &poll};
+        for (long i = 0; i < n && !poll.stopped;) {
+            long j = i + 1;
+            while (j < n && sorted[j].key == sorted[i].key) ++j;
+            if (j - i > 1 && (sorted[i].key & 0xFF) != 0) {
+                for (long k = i; k < j; ++k) __builtin_prefetch(sorted[k].node);
+                SortEntry* r = MergeSort(sorted + i, other + i, static_cast<size_t>(j - i), less, poll, shellMode,
+                                         false, nullptr, false);
+                if (r != sorted + i) std::memcpy(sorted + i, r, static_cast<size_t>(j - i) * sizeof(SortEntry));
+            }
+            i = j;
+        }
+    }
+
+    // One relinking pass: the first node's previous link is the last node.
+    for (long k = 0; k < n; ++k) {
+        if (k + 16 < n) __builtin_prefetch(sorted[k + 16].node, 1);
+        ListNode* node = sorted[k].node;
+        node->setPrev(k > 0 ? sorted[k - 1].node : sorted[n - 1].node);
+        node->setNext(k + 1 < n ? sorted[k + 1].node : nullptr);
+    }
+    *head = sorted[0].node;
+    if (visit && *visit) {
+        // The order as plain node pointers, in the array that is not holding the entries.
+        ListNode** order = reinterpret_cast<ListNode**>(sorted == entries ? buffer : entries);
+        for (long k = 0; k < n; ++k) order[k] = sorted[k].node;
+        (*visit)(order, n);
+    }
+
+    EngineReporter().Progress(progress, "");
+    MemFree(&entries);
+    MemFree(&buffer);
+    if (stopped) *stopped = poll.stopped;
+    return 0;
+}
+
+// Sorting an in-memory table by one field (0-based).
+int16_t XDataBase::SortTable(int field, bool ascending, bool shellMode) {
+    if (!InMemory() || field < 0 || field >= fieldCount) return -1;
+    const FieldDef& f = fields[field];
+    BeginWait();
+    int16_t rc = SortList(&records, f.type, f.offset, f.width, ascending, shellMode, progressWindow);
+    EndWait();
+    if (rc != 0) return rc;
+    current = records;
+    return Navigate(kNavFirst);
+}
+
+// Sorting an in-memory table by several fields: the last field first, each later sort keeping
+// the order of the earlier ones among equal values, so the first field becomes the main key.
+int16_t XDataBase::SortTableByFields(const int16_t* chosen, bool ascending) {
+    if (!InMemory() || !chosen) return -1;
+    int count = 0;
+    while (count < kMaxFields && chosen[count] > 0) ++count;
+    if (count == 0) return -1;
+    for (int k = count - 1; k >= 0; --k) {
+        int16_t rc = SortTable(chosen[k] - 1, ascending, k == count - 1);
+        if (rc != 0) return rc;
+    }
+    return 0;
+}

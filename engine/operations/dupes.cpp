@@ -1,0 +1,226 @@
+// Finding duplicates: a temporary order over a combination of fields (the duplicates slot,
+// after the last field's slot) that shows only the records whose combination occurs more than
+// once.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "engine/index/keys.h"
+#include "engine/messages.h"
+#include "engine/operations/query.h"
+#include "engine/index/sortlist.h"
+#include "engine/xdatabase.h"
+#include "util/strings.h"
+
+namespace {
+
+constexpr size_t kReadChunk = 1 << 20;  // bytes of records read at a time
+constexpr int kMaxPiece = 32;
+constexpr int kMaxDupKey = 256;
+
+// One field's piece of the composite key.
+struct Piece {
+    int position;  // in the raw record
+    int length;    // dBase field length
+    int width;     // bytes in the key
+    char letter;   // dBase type letter
+};
+
+// Builds the key: per field its piece, left-aligned and blank-padded. Date pieces hold
+// "%04d%02d%02d" when the date is set; fields of other types count as blank. (A piece of zero
+// bytes would end the key text there, so that every field after an empty date or a Logical
+// field would be left out of the comparison.)
+void BuildDupKey(const std::vector<Piece>& pieces, const uint8_t* raw, int recordLength, uint8_t* key, int keyWidth) {
+    std::memset(key, ' ', static_cast<size_t>(keyWidth - 1));
+    key[keyWidth - 1] = 0;
+    int at = 0;
+    for (const Piece& p : pieces) {
+        const int avail = std::max(0, std::min(p.length, recordLength - p.position));
+        const char* text = reinterpret_cast<const char*>(raw + p.position);
+        switch (p.letter) {
+            case 'C': {
+                int b = 0, e = avail;
+                while (b < e && text[b] == ' ') ++b;
+                while (e > b && (text[e - 1] == ' ' || text[e - 1] == 0)) --e;
+                std::memcpy(key + at, text + b, static_cast<size_t>(std::min(e - b, p.width)));
+                break;
+            }
+            case 'N': {
+                int e = avail;
+                while (e > 0 && (text[e - 1] == ' ' || text[e - 1] == 0)) --e;
+                std::memcpy(key + at, text, static_cast<size_t>(std::min(e, p.width)));
+                break;
+            }
+            case 'D': {
+                if (avail < 8) break;
+                bool digits = true;
+                for (int i = 0; i < 8 && digits; ++i) digits = text[i] >= '0' && text[i] <= '9';
+                // Year, month and day all non-zero.
+                if (digits && std::memcmp(text, "0000", 4) != 0 && std::memcmp(text + 4, "00", 2) != 0 &&
+                    std::memcmp(text + 6, "00", 2) != 0)
+                    std::memcpy(key + at, text, static_cast<size_t>(std::min(8, p.width)));
+                break;
+            }
+            default: break;
+        }
+        at += p.width;
+    }
+}
+
+// Keys compared as the walk compares them: case-insensitively up to the terminator.
+bool SameKey(ListNode* a, ListNode* b, int keyWidth) {
+    // Equal bytes are the common case among duplicates.
+    if (std::memcmp(KeyBytes(a), KeyBytes(b), static_cast<size_t>(keyWidth)) == 0) return true;
+    return strncasecmp(reinterpret_cast<const char*>(KeyBytes(a)), reinterpret_cast<const char*>(KeyBytes(b)),
+                       static_cast<size_t>(keyWidth)) == 0;
+}
+
+}  // namespace
+
+int16_t XDataBase::FindDuplicates() {
+    if (!IsKind(kIsDbf) || !IsKind(kIsIndexed) || !dbf.slots || recordCount < 2) return -1;
+    std::vector<Piece> pieces;
+    int keyWidth = 1;
+    for (int k = 0; k < kMaxFields && dupFields[k] != 0; ++k) {
+        const int field = dupFields[k] - 1;
+        if (field < 0 || field >= dbf.fieldCount) continue;
+        const DbfDescriptor& d = dbf.descriptors[field];
+        int width = std::min<int>(d.length, kMaxPiece);
+        // Pieces beyond 255 characters of key are left out.
+        width = std::min(width, kMaxDupKey - keyWidth);
+        if (width <= 0) break;
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(d.type)));
+        if (letter != 'C' && letter != 'D' && letter != 'N') letter = '?';
+        pieces.push_back({static_cast<int>(d.position), d.length, width, letter});
+        keyWidth += width;
+    }
+    if (pieces.empty()) return -1;
+
+    const int dupSlot = dbf.fieldCount;
+    DropIndex(dupSlot);
+    BeginWait();
+    Progress("Initializing Query...");
+    auto done = [&](int16_t code) {
+        Progress("");
+        EndWait();
+        return code;
+    };
+    SelectionBitmap bits;
+    if (!bits.Allocate()) return done(EngineMessage(kMsgNoMemory));
+    if (IndexSlot* cur = CurrentSlot(); cur && (flags & kQueryGroup))
+        ForEachNode(cur->keys, [&](ListNode* n) {
+            if (n->flags & kNodeHidden) bits.Set(KeyHead(n)->record);
+        });
+
+    IndexSlot& s = dbf.slots[dupSlot];
+    IndexHeader& h = s.header;
+    std::memcpy(h.magic, "XB32", 4);
+    StrCopyN(h.dbfName, file, 15);
+    h.records = recordCount;
+    h.keyType = kCharacter;
+    h.slot = static_cast<uint16_t>(dupSlot);
+    h.keyWidth = static_cast<uint16_t>(keyWidth);
+    h.decimals = 0;
+    auto dropSlot = [&]() {
+        FreeList(&s.keys);
+        s = IndexSlot{};
+    };
+
+    TableHandle in;
+    if (!OpenHandle(in, false)) {
+        dropSlot();
+        return done(kMsgCantOpen);
+    }
+    if (std::fseek(in.file, dbf.header.headerLength, SEEK_SET) != 0) {
+        CloseHandle(in);
+        dropSlot();
+        return done(kMsgCorrupted);
+    }
+    const int recLen = dbf.header.recordLength;
+    const size_t perChunk = std::max<size_t>(1, kReadChunk / static_cast<size_t>(recLen));
+    std::vector<uint8_t> chunk(perChunk * static_cast<size_t>(recLen));
+    const int nodeSize = kKeyOffset + keyWidth;
+    uint8_t payload[kKeyOffset + kMaxDupKey];
+    ListNode* last = nullptr;
+    StartRecordMap(s, recordCount);
+    int32_t record = 0;
+    bool full = false;
+    while (record < recordCount && !full) {
+        const size_t want = std::min<size_t>(perChunk, static_cast<size_t>(recordCount - record));
+        const size_t got = std::fread(chunk.data(), static_cast<size_t>(recLen), want, in.file);
+        for (size_t i = 0; i < got; ++i, ++record) {
+            const uint8_t* raw = chunk.data() + i * static_cast<size_t>(recLen);
+            KeyNodeHead head{record, record, static_cast<uint16_t>(raw[0] == '*' ? 1 : 0)};
+            std::memcpy(payload, &head, sizeof head);
+            BuildDupKey(pieces, raw, recLen, payload + kKeyOffset, keyWidth);
+            ListNode* node = InsertNodeSized(&s.keys, last, payload, nodeSize, 1, kKeyBlockSize);
+            if (!node) {
+                full = true;
+                break;
+            }
+            if (head.deleted) node->flags |= kNodeDeleted;
+            MapRecordNode(s, node);
+            last = node;
+            if (record % 100 == 0) ProgressCount("Indexing... [ %ld ]", record);
+        }
+        if (got < want) break;
+    }
+    CloseHandle(in);
+    if (full) {
+        dropSlot();
+        return done(EngineMessage(kMsgNoMemory));
+    }
+    if (!s.keys) {
+        dropSlot();
+        return done(-1);
+    }
+    // The walk runs over the sort's own array of the new order (a million relinked nodes are
+    // slow to follow one link at a time). A record is shown when its key equals the key of a
+    // neighbour among the records taking part (not deleted, not hidden by the query before);
+    // deleted records stay hidden in every order.
+    bool walked = false;
+    SortVisitor walk = [&](ListNode* const* order, long n) {
+        Progress("Finding Duplicates...");
+        ListNode* prev = nullptr;  // previous record taking part
+        bool prevPaired = false;   // prev equals the one before it
+        for (long i = 0; i < n; ++i) {
+            if (i + 8 < n) __builtin_prefetch(order[i + 8]);
+            ListNode* node = order[i];
+            const int32_t r = KeyHead(node)->record;
+            if (node->flags & kNodeDeleted) {
+                node->flags |= kNodeHidden;
+                bits.Set(r);
+                continue;
+            }
+            if (bits.Test(r)) continue;
+            const bool same = prev && SameKey(prev, node, keyWidth);
+            if (prev && !same && !prevPaired) bits.Set(KeyHead(prev)->record);
+            prevPaired = same;
+            prev = node;
+        }
+        if (prev && !prevPaired) bits.Set(KeyHead(prev)->record);
+        walked = true;
+    };
+    bool stopped = false;
+    int16_t sorted = SortList(&s.keys, kCharacter, kKeyOffset, keyWidth, true, true, progressWindow, &stopped, &walk);
+    if (sorted > 0 || stopped) {
+        // A sort stopped half way would pair records that are not neighbours: no view.
+        dropSlot();
+        return done(sorted > 0 ? sorted : -1);
+    }
+    if (!walked) {
+        // One record only: it is unique.
+        if (s.keys && !(s.keys->flags & kNodeDeleted)) bits.Set(KeyHead(s.keys)->record);
+    }
+
+    s.cursor = s.keys;
+    dbf.currentIndex = static_cast<int16_t>(dupSlot + 1);
+    flags |= kDuplicatesView;
+    Progress("Updating Indices...");
+    ApplySelection(*this, bits);
+    matchCount = CountVisible(s.keys);
+    Navigate(kNavFirst);
+    return done(0);
+}

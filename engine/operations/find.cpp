@@ -1,0 +1,101 @@
+// Finding: the stepping search for a find text (FindNext) and the exact key search (FindKey)
+// over the record list of an in-memory table or a key list of an indexed one.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/fieldtypes.h"
+#include "engine/index/keys.h"
+#include "engine/operations/query.h"
+#include "engine/xdatabase.h"
+
+namespace {
+
+// Where a search looks: the list, its cursor, and the value's type, place and width in a node.
+struct SearchList {
+    ListNode* head = nullptr;
+    ListNode* cursor = nullptr;
+    uint16_t type = 0;
+    int position = 0;
+    int width = 0;
+    int slot = -1;  // the key list's slot, -1 for the record list
+};
+
+bool ListFor(XDataBase& db, int field, SearchList& out) {
+    if (db.recordCount <= 0) return false;
+    if (db.InMemory()) {
+        if (field < 0 || field >= db.fieldCount || !db.records) return false;
+        const FieldDef& f = db.fields[field];
+        if (f.offset + f.width > db.recordLength) return false;
+        out = {db.records, db.current, f.type, f.offset, f.width, -1};
+        return true;
+    }
+    if (!db.IsKind(kIsDbf) || !db.IsKind(kIsIndexed) || !db.dbf.slots || field < 0 || field > db.dbf.fieldCount)
+        return false;
+    IndexSlot& s = db.dbf.slots[field];
+    if (!s.InUse() || !s.keys) return false;
+    out = {s.keys, s.cursor, s.header.keyType, kKeyOffset, s.header.keyWidth, field};
+    return true;
+}
+
+const uint8_t* ValueIn(const SearchList& l, ListNode* n) { return static_cast<const uint8_t*>(n->data()) + l.position; }
+
+// Makes a found node current: the list's cursor, then the table's record.
+int16_t MakeCurrent(XDataBase& db, const SearchList& l, ListNode* node) {
+    if (l.slot < 0) return db.Navigate(kNavNode, nullptr, node);
+    db.dbf.slots[l.slot].cursor = node;
+    return MakeRecordCurrent(db, l.slot, node);
+}
+
+}  // namespace
+
+int16_t XDataBase::FindNext(int field, int direction, bool stepFirst, int32_t* steps) {
+    if (steps) *steps = 0;
+    SearchList l;
+    if (!ListFor(*this, field, l)) return -1;
+    const FieldDef& f = fields[field];
+    const int n = std::min(static_cast<int>(strnlen(f.findText, sizeof f.findText - 1)), l.width - 1);
+    if (n <= 0) return -1;
+    char search[32];
+    if (IsTextType(l.type)) {
+        std::memset(search, 0, sizeof search);
+        std::memcpy(search, f.findText, static_cast<size_t>(n));
+    } else {
+        SearchValueOf(l.type, f.findText, search);
+    }
+    const bool substring = f.findOptions != 0;
+    const bool forward = direction != kFindBackward;
+    ListNode* start = direction == kFindFromStart ? l.head : (l.cursor ? l.cursor : l.head);
+    BeginWait();
+    int32_t moved = 0;
+    ListNode* found = StepSearch(l.head, start, forward, stepFirst,
+                                 [&](ListNode* node) {
+                                     // A hidden match is passed over.
+                                     return !(node->flags & kNodeHidden) &&
+                                            ValueMatches(ValueIn(l, node), l.width, l.type, n, search, substring);
+                                 },
+                                 &moved);
+    EndWait();
+    if (steps) *steps = moved;
+    if (!found) return -1;
+    int16_t r = MakeCurrent(*this, l, found);
+    return r > 0 ? r : (r < 0 ? -1 : 0);
+}
+
+int16_t XDataBase::FindKey(int field, const void* value) {
+    SearchList l;
+    if (!value || !ListFor(*this, field, l)) return -1;
+    const int n = l.width - 1;
+    char search[256];
+    std::memset(search, 0, sizeof search);
+    if (IsTextType(l.type))
+        std::strncpy(search, static_cast<const char*>(value), sizeof search - 1);
+    else
+        std::memcpy(search, value, static_cast<size_t>(std::min(l.width, 8)));
+    ListNode* found = StepSearch(l.head, l.head, true, false,
+                                 [&](ListNode* node) { return ValueMatches(ValueIn(l, node), l.width, l.type, n, search, false); },
+                                 nullptr);
+    if (!found) return -1;
+    if (found->flags & kNodeHidden) return -2;
+    int16_t r = MakeCurrent(*this, l, found);
+    return r > 0 ? r : (r < 0 ? -1 : 0);
+}

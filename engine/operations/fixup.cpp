@@ -1,0 +1,365 @@
+// Fixups: the thirteen commands on one record and the run over the whole table.
+#include "engine/operations/fixup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "engine/sharing/filelock.h"
+#include "engine/index/keys.h"
+#include "engine/messages.h"
+#include "engine/reporter.h"
+#include "engine/xdatabase.h"
+#include "util/paths.h"
+#include "util/strings.h"
+
+namespace {
+
+const char* const kNames[kFixupCommands] = {
+    "None",    "Change To",       "Change To If",  "Change To If Blank", "Change To If Not",   "Delete If",  "Delete If Blank",
+    "Delete If Not", "Format Phone", "Lower Case", "Proper Case",        "Remove Punctuation", "Upper Case",
+};
+
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// A field of the working record as the fixups see it: text, or a number held as a double
+// (exact for every 16- and 32-bit value).
+struct FieldRef {
+    const FieldDef& f;
+    uint8_t* p;
+
+    bool Text() const { return IsTextType(f.type); }
+    char* Chars() const { return reinterpret_cast<char*>(p); }
+    double Number() const {
+        switch (f.type) {
+            case kShortInt: { int16_t v; std::memcpy(&v, p, 2); return v; }
+            case kUShortInt: { uint16_t v; std::memcpy(&v, p, 2); return v; }
+            case kDateLong:
+            case kLongInt: { int32_t v; std::memcpy(&v, p, 4); return v; }
+            case kFloat: { float v; std::memcpy(&v, p, 4); return v; }
+            case kDouble: { double v; std::memcpy(&v, p, 8); return v; }
+            default: return 0;
+        }
+    }
+    // A text converted to this field's type, as a double of the stored value.
+    double Convert(const char* text) const {
+        switch (f.type) {
+            case kShortInt: return static_cast<int16_t>(std::atol(text));
+            case kUShortInt: return static_cast<uint16_t>(std::atol(text));
+            case kDateLong:
+            case kLongInt: return static_cast<int32_t>(std::atol(text));
+            case kFloat: return static_cast<float>(std::strtod(text, nullptr));
+            case kDouble: return std::strtod(text, nullptr);
+            default: return 0;
+        }
+    }
+    void Set(const char* text) const {
+        if (Text()) {
+            size_t n = std::min<size_t>(std::strlen(text), f.width > 0 ? f.width - 1u : 0u);
+            std::memset(p, 0, f.width);
+            std::memcpy(p, text, n);
+            return;
+        }
+        switch (f.type) {
+            case kShortInt: { int16_t v = static_cast<int16_t>(std::atol(text)); std::memcpy(p, &v, 2); break; }
+            case kUShortInt: { uint16_t v = static_cast<uint16_t>(std::atol(text)); std::memcpy(p, &v, 2); break; }
+            case kDateLong:
+            case kLongInt: { int32_t v = static_cast<int32_t>(std::atol(text)); std::memcpy(p, &v, 4); break; }
+            case kFloat: { float v = static_cast<float>(std::strtod(text, nullptr)); std::memcpy(p, &v, 4); break; }
+            case kDouble: { double v = std::strtod(text, nullptr); std::memcpy(p, &v, 8); break; }
+            default: break;
+        }
+    }
+    bool Blank() const { return Text() ? Chars()[0] == 0 : Number() == 0; }
+    // Change commands compare texts without regard to case, delete commands exactly.
+    bool Equals(const char* value, bool ignoreCase) const {
+        if (Text()) return ignoreCase ? strcasecmp(Chars(), value) == 0 : std::strcmp(Chars(), value) == 0;
+        return Number() == Convert(value);
+    }
+    bool Known() const {
+        return Text() || f.type == kShortInt || f.type == kUShortInt || f.type == kDateLong || f.type == kLongInt ||
+               f.type == kFloat || f.type == kDouble;
+    }
+};
+
+// Writes the gathered key nodes of each index file at their ordinals, a window of the file at
+// a time, under the file's lock. 0 or a message code.
+int16_t WriteDeferredKeys(XDataBase& db, std::vector<std::pair<int16_t, ListNode*>>& pending) {
+    std::sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return KeyHead(a.second)->ordinal < KeyHead(b.second)->ordinal;
+    });
+    pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+    int16_t result = 0;
+    std::vector<uint8_t> window;
+    for (size_t i = 0; i < pending.size();) {
+        const int slot = pending[i].first;
+        size_t end = i;
+        while (end < pending.size() && pending[end].first == slot) ++end;
+        IndexSlot& s = db.dbf.slots[slot];
+        const long size = kKeyOffset + s.header.keyWidth;
+        FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
+        if (!f) {
+            if (!result) result = EngineFileMessage(kMsgCantOpen, s.file);
+            i = end;
+            continue;
+        }
+        FileLock lock;
+        lock.Lock(f, sizeof(IndexHeader));
+        bool ok = true;
+        for (size_t k = i; k < end && ok;) {
+            const long start = 64 + static_cast<long>(KeyHead(pending[k].second)->ordinal) * size;
+            size_t last = k;
+            while (last + 1 < end && 64 + static_cast<long>(KeyHead(pending[last + 1].second)->ordinal) * size + size - start <= (1L << 20))
+                ++last;
+            const long length = 64 + static_cast<long>(KeyHead(pending[last].second)->ordinal) * size + size - start;
+            window.resize(static_cast<size_t>(length));
+            ok = ReadFileAt(f, start, window.data(), window.size());
+            for (size_t j = k; ok && j <= last; ++j) {
+                ListNode* node = pending[j].second;
+                uint8_t* at = window.data() + (64 + static_cast<long>(KeyHead(node)->ordinal) * size - start);
+                const size_t have = std::min<size_t>(node->length, static_cast<size_t>(size));
+                std::memcpy(at, node->data(), have);
+                std::memset(at + have, 0, static_cast<size_t>(size) - have);
+            }
+            if (ok) ok = WriteFileAt(f, start, window.data(), window.size());
+            k = last + 1;
+        }
+        lock.Unlock();
+        if (std::fclose(f) != 0) ok = false;
+        if (!ok && !result) result = EngineFileMessage(kMsgWriteError, s.file);
+        i = end;
+    }
+    pending.clear();
+    return result;
+}
+
+}  // namespace
+
+const char* FixupCommandName(int command) { return command >= 0 && command < kFixupCommands ? kNames[command] : ""; }
+
+int FixupCommandByName(const char* name) {
+    if (!name) return -1;
+    for (int i = 0; i < kFixupCommands; ++i)
+        if (strcasecmp(kNames[i], name) == 0) return i;
+    return -1;
+}
+
+bool FixupProperCase(char* text) {
+    std::string before = text;
+    for (char* c = text; *c; ++c) *c = Lower(*c);
+    if (text[0]) text[0] = Upper(text[0]);
+    for (size_t i = 1; text[i]; ++i)
+        if (text[i - 1] == ' ' && text[i] != ' ') text[i] = Upper(text[i]);
+    // Names of Scottish and Irish form, at the start only: McDonald, MacLeod, O'Brien.
+    size_t n = std::strlen(text);
+    if (n >= 3 && text[0] == 'M' && text[1] == 'c') text[2] = Upper(text[2]);
+    if (n >= 4 && text[0] == 'M' && text[1] == 'a' && text[2] == 'c') text[3] = Upper(text[3]);
+    if (n >= 3 && text[0] == 'O' && text[1] == '\'') text[2] = Upper(text[2]);
+    return before != text;
+}
+
+bool FixupFormatPhone(char* text, int width) {
+    std::string s = text;
+    const std::string before = s;
+    // 1. Spaces among the last four characters go (the number's last group is kept whole).
+    if (s.size() >= 5) {
+        for (size_t i = s.size() - 4; i < s.size(); ++i)
+            if (s[i] == ' ') s.erase(i, 1);  // the scan then moves on by one position
+    }
+    // 2. Anything but digits and spaces becomes a space.
+    for (char& c : s)
+        if (c != ' ' && (c < '0' || c > '9')) c = ' ';
+    // 3. Runs of spaces become one.
+    std::string collapsed;
+    for (char c : s)
+        if (!(c == ' ' && !collapsed.empty() && collapsed.back() == ' ')) collapsed += c;
+    s = collapsed;
+    // 4. Seven digits written together get the space before the last four.
+    const size_t n = s.size();
+    if (n > 4 && static_cast<int>(n) < width - 1 && s[n - 5] != ' ' && s[n - 4] != ' ') s.insert(n - 4, 1, ' ');
+    std::strcpy(text, s.c_str());
+    return s != before;
+}
+
+bool FixupRemovePunctuation(char* text) {
+    char* out = text;
+    bool removed = false;
+    for (const char* c = text; *c; ++c) {
+        if (std::ispunct(static_cast<unsigned char>(*c))) {
+            removed = true;
+            continue;
+        }
+        *out++ = *c;
+    }
+    *out = 0;
+    return removed;
+}
+
+FixupOutcome FixupRecord(XDataBase& db, const FixupEntry* list, int count) {
+    bool change = false;
+    for (int e = 0; list && e < count; ++e) {
+        const FixupEntry& entry = list[e];
+        if (entry.command <= kFixNone || entry.command >= kFixupCommands) continue;
+        if (entry.field < 0 || entry.field >= db.fieldCount) continue;
+        const FieldDef& f = db.fields[entry.field];
+        FieldRef v{f, db.work + f.offset};
+        if (!v.Known()) continue;
+        const bool character = f.type == kCharacter;
+        char* t = v.Chars();
+        // Texts of the working record end within the field.
+        if (v.Text() && f.width > 0) t[f.width - 1] = 0;
+        switch (entry.command) {
+            case kFixChangeTo:
+                v.Set(entry.newValue);
+                change = true;
+                break;
+            case kFixChangeToIf:
+                if (v.Equals(entry.ifValue, true)) {
+                    v.Set(entry.newValue);
+                    change = true;
+                }
+                break;
+            case kFixChangeToIfBlank:
+                if (v.Blank()) {
+                    v.Set(entry.newValue);
+                    change = true;
+                }
+                break;
+            case kFixChangeToIfNot:
+                if (!v.Equals(entry.ifValue, true)) {
+                    v.Set(entry.newValue);
+                    change = true;
+                }
+                break;
+            case kFixDeleteIf:
+                if (v.Equals(entry.ifValue, false)) return kFixupDelete;
+                break;
+            case kFixDeleteIfBlank:
+                if (v.Blank()) return kFixupDelete;
+                break;
+            case kFixDeleteIfNot:
+                if (!v.Equals(entry.ifValue, false)) return kFixupDelete;
+                break;
+            case kFixFormatPhone:
+                if (character && FixupFormatPhone(t, f.width)) change = true;
+                break;
+            case kFixLowerCase:
+                if (character) {
+                    for (char* c = t; *c; ++c) *c = Lower(*c);
+                    change = true;
+                }
+                break;
+            case kFixProperCase:
+                if (character) {
+                    FixupProperCase(t);
+                    change = true;
+                }
+                break;
+            case kFixRemovePunctuation:
+                if (character && t[0] && FixupRemovePunctuation(t)) change = true;
+                break;
+            case kFixUpperCase:
+                if (character) {
+                    for (char* c = t; *c; ++c) *c = Upper(*c);
+                    change = true;
+                }
+                break;
+            default:
+                break;
+        }
+        if (character) {
+            size_t lead = std::strspn(t, " ");
+            if (lead) std::memmove(t, t + lead, std::strlen(t + lead) + 1);
+        }
+    }
+    return change ? kFixupChange : kFixupNothing;
+}
+
+int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count) {
+    if (ReadOnly()) return 0;
+    if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
+    // Reads go through one handle, writes through another: a write never costs the reads
+    // their buffer. Records in index order are read with a small buffer.
+    TableHandle in, out;
+    if (IsKind(kIsDbf)) {
+        if (!OpenHandle(out, true)) return kMsgCantOpen;
+        if (!OpenHandle(in, false)) {
+            CloseHandle(out);
+            return kMsgCantOpen;
+        }
+        if (CurrentSlot()) std::setvbuf(in.file, nullptr, _IOFBF, 4096);
+    }
+    // Keys rewritten in place go to their files together at the end.
+    std::vector<std::pair<int16_t, ListNode*>> keys;
+    if (IsKind(kIsIndexed)) deferredKeys = &keys;
+    TableHandle* reader = IsKind(kIsDbf) ? &in : nullptr;
+    TableHandle* writer = IsKind(kIsDbf) ? &out : nullptr;
+    BeginWait();
+    StopPoll stop(StopKind::kEscOrClick);
+    std::vector<uint8_t> before(static_cast<size_t>(kMaxRecord));
+    const size_t length = static_cast<size_t>(recordLength);
+    long done = 0;
+    bool wrote = false;
+    int16_t result = 0;
+    // Writes are made in windows of about 20 ms under one hold of the table's lock, instead of a
+    // lock and unlock for every record; other programs wait at most that long.
+    TableLock batch;
+    DWORD batchStart = 0;
+    auto holdTable = [&]() -> int16_t {
+        if (!IsKind(kIsDbf)) return 0;
+        DWORD now = GetTickCount();
+        if (batch.Held() && now - batchStart < 20) return 0;
+        batch.Release();
+        if (!LockTable(batch)) return 0;
+        batchStart = now;
+        char path[kMaxPath];
+        // Another program may have rebuilt the table while the lock was free.
+        if (!Files().Table(path) || !IsFileAt(out.file, path)) return EngineFileMessage(kMsgWriteError, file);
+        return 0;
+    };
+    for (int16_t r = Navigate(kNavFirst, reader); r == 0 && !stop(); r = Navigate(kNavNext, reader)) {
+        if (!IsDeleted()) {
+            std::memcpy(before.data(), work, length);
+            FixupOutcome o = FixupRecord(*this, list, count);
+            int16_t w = 0;
+            if (o == kFixupChange || o == kFixupDelete) {
+                if (int16_t held = holdTable()) {
+                    result = held;
+                    break;
+                }
+            }
+            // A record the fixups left as it was is not rewritten.
+            if (o == kFixupChange && std::memcmp(before.data(), work, length) != 0) {
+                w = WriteRecord(kWriteUpdate, writer);
+                wrote = true;
+            } else if (o == kFixupDelete) {
+                w = WriteRecord(kWriteDelete, writer);
+                wrote = true;
+            }
+            if (w != 0) {
+                result = w > 0 ? w : 0;
+                break;
+            }
+        }
+        if (++done % 10 == 0) ProgressCount("Fixup... [ %ld ]  Esc to Stop", done);
+    }
+    CloseHandle(in);
+    CloseHandle(out);
+    batch.Release();
+    deferredKeys = nullptr;
+    if (!keys.empty()) {
+        int16_t k = WriteDeferredKeys(*this, keys);
+        if (k && !result) result = k;
+    }
+    if (InMemory() && wrote) flags |= kModified;
+    Progress("");
+    EndWait();
+    return result;
+}

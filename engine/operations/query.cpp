@@ -1,0 +1,397 @@
+// Queries: the value test, the field and index tests, RunQuery on in-memory and indexed
+// tables (cumulative, through the selection bitmap), the deleted filters, ClearQuery,
+// InvertQuery and MatchCount.
+#include "engine/operations/query.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/fieldtypes.h"
+#include "engine/index/keys.h"
+#include "engine/xdatabase.h"
+
+namespace {
+
+// Length of a text value stored in at most `width` bytes.
+int TextLength(const char* p, int width) {
+    const void* z = std::memchr(p, 0, static_cast<size_t>(width));
+    return z ? static_cast<int>(static_cast<const char*>(z) - p) : width;
+}
+
+bool BlankText(const char* p, int len) {
+    while (len > 0 && p[len - 1] == ' ') --len;
+    return len == 0;
+}
+
+// Does the value (len characters) contain the first n characters of `search`, the value
+// lower-cased and cut to 255 characters?
+bool ContainsLowered(const char* value, int len, const char* search, int n) {
+    len = std::min(len, 255);
+    if (n > len) return false;
+    char lowered[256];
+    for (int i = 0; i < len; ++i) lowered[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(value[i])));
+    const char first = search[0];
+    for (int i = 0; i + n <= len; ++i)
+        if (lowered[i] == first && std::memcmp(lowered + i, search, static_cast<size_t>(n)) == 0) return true;
+    return false;
+}
+
+// Numeric value of a stored value of a numeric or date type, as a double.
+bool NumberOf(uint16_t type, const uint8_t* p, double* out) {
+    switch (type) {
+        case kShortInt: { int16_t v; std::memcpy(&v, p, 2); *out = v; return true; }
+        case kUShortInt: { uint16_t v; std::memcpy(&v, p, 2); *out = v; return true; }
+        case kDateLong:
+        case kLongInt: { int32_t v; std::memcpy(&v, p, 4); *out = v; return true; }
+        case kFloat: { float v; std::memcpy(&v, p, 4); *out = v; return true; }
+        case kDouble: { double v; std::memcpy(&v, p, 8); *out = v; return true; }
+        default: return false;
+    }
+}
+
+// The numeric conditions: false when x is rejected.
+bool NumberPasses(uint32_t options, double x, double a, double b) {
+    const uint32_t first = options & (kQueryLe1 | kQueryEq1 | kQueryGe1);
+    const uint32_t second = options & (kQueryLe2 | kQueryEq2 | kQueryGe2);
+    if (second == 0) {
+        switch (first) {
+            case kQueryLe1: return !(x > a);
+            case kQueryEq1: return x == a;
+            case kQueryGe1: return !(x < a);
+            default: return true;
+        }
+    }
+    if (first == kQueryLe1 && second == kQueryGe2) return !(a < x && x < b);  // outside the range
+    if (first == kQueryGe1 && second == kQueryLe2) return !(x < a || x > b);  // inside the range
+    return true;
+}
+
+// One field's conditions, worked out once per query.
+struct Condition {
+    const FieldDef* field;
+    uint16_t type;     // value type tested (the key type for an index)
+    int width;         // bytes of the value
+    int n;             // text search length
+    bool substring;
+    bool questionMark; // index test of a Character key: only the length counts
+    int queryLength;
+    bool negate;
+
+    void Prepare(const FieldDef& f, uint16_t valueType, int valueWidth, bool index) {
+        field = &f;
+        type = valueType;
+        width = valueWidth;
+        queryLength = static_cast<int>(strnlen(f.queryText, sizeof f.queryText - 1));
+        n = index ? std::min(queryLength, valueWidth - 1) : queryLength;
+        if (n < 0) n = 0;
+        substring = (f.queryOptions & kQueryContains) != 0;
+        questionMark = index && valueType == kCharacter && std::memchr(f.queryText, '?', static_cast<size_t>(queryLength));
+        negate = (f.queryOptions & kQueryNot) != 0;
+    }
+
+    // True when the value passes (the Not bit applied).
+    bool Passes(const uint8_t* value) const {
+        bool pass;
+        if (IsTextType(type)) {
+            if (questionMark) {
+                pass = TextLength(reinterpret_cast<const char*>(value), width) == queryLength;
+            } else {
+                pass = ValueMatches(value, width, type, n, field->queryText, substring);
+            }
+        } else {
+            double x;
+            pass = NumberOf(type, value, &x) ? NumberPasses(field->queryOptions, x, field->number1, field->number2) : true;
+        }
+        return negate ? !pass : pass;
+    }
+};
+
+// Key types an index test compares; keys of other types reject nothing.
+bool IndexKeyTested(uint16_t keyType) {
+    return keyType == kCharacter || keyType == kDateLong || keyType == kLongInt || keyType == kDouble;
+}
+
+}  // namespace
+
+bool ValueMatches(const void* value, int valueWidth, uint16_t type, int n, const void* search, bool substring) {
+    const uint8_t* p = static_cast<const uint8_t*>(value);
+    if (IsTextType(type)) {
+        const char* v = reinterpret_cast<const char*>(p);
+        const int len = TextLength(v, valueWidth);
+        if (n <= 0) return BlankText(v, len);
+        const char* s = static_cast<const char*>(search);
+        if (substring) return ContainsLowered(v, len, s, n);
+        // The first n characters, the value's end counting as a character: "Ann" does not
+        // match "Anna" over 4 characters, and a shorter search text must end with the value.
+        for (int i = 0; i < n; ++i) {
+            const unsigned char a = i < len ? static_cast<unsigned char>(v[i]) : 0;
+            const unsigned char b = static_cast<unsigned char>(s[i]);
+            if (a != b && std::tolower(a) != std::tolower(b)) return false;
+            if (a == 0) return true;
+        }
+        return true;
+    }
+    switch (type) {
+        case kShortInt:
+        case kUShortInt: return std::memcmp(p, search, 2) == 0;
+        case kDateLong:
+        case kLongInt: return std::memcmp(p, search, 4) == 0;
+        case kFloat: { float a, b; std::memcpy(&a, p, 4); std::memcpy(&b, search, 4); return a == b; }
+        case kDouble: { double a, b; std::memcpy(&a, p, 8); std::memcpy(&b, search, 8); return a == b; }
+        default: return false;
+    }
+}
+
+int32_t PackedDateOfText(const char* text) {
+    if (!text) return 0;
+    long parts[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int count = 0;
+    for (const char* p = text; *p && count < 3;) {
+        if (*p >= '0' && *p <= '9') {
+            while (*p >= '0' && *p <= '9') {
+                if (parts[count] < 100000000) parts[count] = parts[count] * 10 + (*p - '0');
+                ++digits[count];
+                ++p;
+            }
+            ++count;
+        } else if (*p == '/' || *p == '-' || *p == '.' || *p == ' ') {
+            ++p;
+        } else {
+            return 0;
+        }
+    }
+    long y, m, d;
+    if (count == 1 && digits[0] == 8) {
+        y = parts[0] / 10000;
+        m = parts[0] / 100 % 100;
+        d = parts[0] % 100;
+    } else if (count == 3) {
+        y = parts[0] < 1000 ? parts[0] + 1900 : parts[0];
+        m = parts[1];
+        d = parts[2];
+    } else {
+        return 0;
+    }
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return 0;
+    return static_cast<int32_t>(y * 65536 + m * 256 + d);
+}
+
+void SearchValueOf(uint16_t type, const char* text, void* out) {
+    std::memset(out, 0, 32);
+    if (!text) text = "";
+    switch (type) {
+        case kShortInt: { int16_t v = static_cast<int16_t>(std::atoi(text)); std::memcpy(out, &v, 2); break; }
+        case kUShortInt: { uint16_t v = static_cast<uint16_t>(std::atoi(text)); std::memcpy(out, &v, 2); break; }
+        case kLongInt: { int32_t v = static_cast<int32_t>(std::atol(text)); std::memcpy(out, &v, 4); break; }
+        case kDateLong: { int32_t v = PackedDateOfText(text); std::memcpy(out, &v, 4); break; }
+        case kFloat: { float v = static_cast<float>(std::atof(text)); std::memcpy(out, &v, 4); break; }
+        case kDouble: { double v = std::atof(text); std::memcpy(out, &v, 8); break; }
+        default: std::strncpy(static_cast<char*>(out), text, 31); break;
+    }
+}
+
+bool FieldTestPasses(const FieldDef& f, const uint8_t* record, int recordLength) {
+    if (f.queryOptions == 0) return true;
+    if (f.offset + f.width > recordLength) return true;
+    Condition c;
+    c.Prepare(f, f.type, f.width, false);
+    return c.Passes(record + f.offset);
+}
+
+bool IndexTestPasses(const FieldDef& f, const IndexSlot& slot, const ListNode* node) {
+    if (f.queryOptions == 0 || !IndexKeyTested(slot.header.keyType)) return true;
+    Condition c;
+    c.Prepare(f, slot.header.keyType, slot.header.keyWidth, true);
+    return c.Passes(static_cast<const uint8_t*>(node->data()) + kKeyOffset);
+}
+
+bool SelectionBitmap::Allocate() {
+    bits_ = static_cast<uint8_t*>(MemAlloc(kMaxRecords / 8));
+    return bits_ != nullptr;
+}
+
+SelectionBitmap::~SelectionBitmap() { MemFree(&bits_); }
+
+int32_t CountVisible(ListNode* head) {
+    int32_t n = 0;
+    ForEachNode(head, [&](ListNode* node) { n += (node->flags & kNodeHidden) ? 0 : 1; });
+    return n;
+}
+
+namespace {
+
+// The filter of the deleted flags: which nodes it hides.
+struct DeletedFilter {
+    bool deletedOnly, notDeleted;
+    explicit DeletedFilter(uint32_t flags)
+        : deletedOnly((flags & kShowDeletedOnly) != 0), notDeleted((flags & kShowNotDeleted) != 0) {}
+    bool Any() const { return deletedOnly || notDeleted; }
+    bool Hides(const ListNode* n) const {
+        const bool del = (n->flags & kNodeDeleted) != 0;
+        return (deletedOnly && !del) || (notDeleted && del);
+    }
+};
+
+constexpr uint16_t kNotHidden = static_cast<uint16_t>(~kNodeHidden);
+
+// The lists a query works on: the record list, or every slot in use (the duplicates slot too).
+template <typename Visit>
+void ForEachList(XDataBase& db, Visit visit) {
+    if (db.InMemory()) {
+        visit(db.records, -1);
+        return;
+    }
+    if (!db.dbf.slots) return;
+    for (int i = 0; i <= db.dbf.fieldCount; ++i)
+        if (db.dbf.slots[i].InUse() && db.dbf.slots[i].keys) visit(db.dbf.slots[i].keys, i);
+}
+
+bool Queryable(const XDataBase& db) {
+    return db.InMemory() || (db.IsKind(kIsDbf) && db.IsKind(kIsIndexed) && db.dbf.slots);
+}
+
+// Match count of the current order, stored in the table; then the first visible record.
+void Finish(XDataBase& db) {
+    ListNode** list = db.CurrentList();
+    db.matchCount = list ? CountVisible(*list) : 0;
+    db.Navigate(kNavFirst);
+    db.Progress("");
+    db.EndWait();
+}
+
+}  // namespace
+
+void ApplyDeletedFilters(XDataBase& db) {
+    DeletedFilter filter(db.flags);
+    if (!filter.Any()) return;
+    ForEachList(db, [&](ListNode* head, int) {
+        ForEachNode(head, [&](ListNode* n) {
+            if (filter.Hides(n)) n->flags |= kNodeHidden;
+        });
+    });
+}
+
+void ApplySelection(XDataBase& db, const SelectionBitmap& bits) {
+    if (db.InMemory()) return;  // record lists carry no record numbers
+    DeletedFilter filter(db.flags);
+    ForEachList(db, [&](ListNode* head, int) {
+        ForEachNode(head, [&](ListNode* n) {
+            if (bits.Test(KeyHead(n)->record) || filter.Hides(n))
+                n->flags |= kNodeHidden;
+            else
+                n->flags &= kNotHidden;
+        });
+    });
+}
+
+int16_t MakeRecordCurrent(XDataBase& db, int slot, ListNode* node) {
+    if (!node) return -1;
+    if (db.dbf.currentIndex == slot + 1) return db.Navigate(kNavNode, nullptr, node);
+    const int32_t record = KeyHead(node)->record;
+    if (IndexSlot* cur = db.CurrentSlot()) {
+        ListNode* same = FindRecordNode(*cur, record);
+        return same ? db.Navigate(kNavNode, nullptr, same) : -1;
+    }
+    return db.NavigatePlain(kNavNth, nullptr, record);
+}
+
+int16_t XDataBase::RunQuery() {
+    if (!Queryable(*this) || recordCount < 2) return -1;
+    BeginWait();
+    Progress("Initializing Query...");
+    if (InMemory()) {
+        Progress("Executing Query...");
+        flags |= kQueryActive;
+        Condition conditions[kMaxFields];
+        int count = 0;
+        for (int i = 0; i < fieldCount; ++i)
+            if (fields[i].queryOptions != 0 && fields[i].offset + fields[i].width <= recordLength)
+                conditions[count++].Prepare(fields[i], fields[i].type, fields[i].width, false);
+        for (ListNode* n = records; n; n = n->next()) {
+            if (n->flags & kNodeHidden) continue;
+            const uint8_t* record = static_cast<const uint8_t*>(n->data());
+            for (int k = 0; k < count; ++k)
+                if (!conditions[k].Passes(record + conditions[k].field->offset)) {
+                    n->flags |= kNodeHidden;
+                    break;
+                }
+        }
+        Progress("Updating Indices...");
+        ApplyDeletedFilters(*this);
+        Finish(*this);
+        return 0;
+    }
+
+    SelectionBitmap bits;
+    if (!bits.Allocate()) {
+        Progress("");
+        EndWait();
+        return -1;
+    }
+    // Records hidden in the current order stay hidden: queries narrow what is visible.
+    if (IndexSlot* cur = CurrentSlot(); cur && (flags & kQueryGroup))
+        ForEachNode(cur->keys, [&](ListNode* n) {
+            if (n->flags & kNodeHidden) bits.Set(KeyHead(n)->record);
+        });
+    Progress("Executing Query...");
+    flags |= kQueryActive;
+    for (int i = 0; i < dbf.fieldCount; ++i) {
+        IndexSlot& s = dbf.slots[i];
+        if (!s.InUse() || fields[i].queryOptions == 0 || !IndexKeyTested(s.header.keyType)) continue;
+        Condition c;
+        c.Prepare(fields[i], s.header.keyType, s.header.keyWidth, true);
+        s.cursor = s.keys;
+        ForEachNode(s.keys, [&](ListNode* n) {
+            if (n->flags & kNodeHidden) return;
+            const int32_t record = KeyHead(n)->record;
+            if (bits.Test(record)) return;
+            if (!c.Passes(KeyBytes(n))) bits.Set(record);
+        });
+    }
+    Progress("Updating Indices...");
+    ApplySelection(*this, bits);
+    Finish(*this);
+    return 0;
+}
+
+int16_t XDataBase::ClearQuery() {
+    if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
+    if (IsKind(kIsDbf) && dbf.slots) {
+        IndexSlot& dup = dbf.slots[dbf.fieldCount];
+        // Leaving the duplicates view: the order moves on to an index of a field first.
+        if (dbf.currentIndex == dbf.fieldCount + 1) CycleIndex(1);
+        if (dup.InUse() || dup.keys) DropIndex(dbf.fieldCount);
+    }
+    for (int i = 0; i < fieldCount; ++i) {
+        fields[i].queryOptions = 0;
+        std::memset(fields[i].queryText, 0, sizeof fields[i].queryText);
+        fields[i].number1 = fields[i].number2 = 0;
+    }
+    std::memset(dupFields, 0, sizeof dupFields);
+    ForEachList(*this, [&](ListNode* head, int) { ForEachNode(head, [&](ListNode* n) { n->flags &= kNotHidden; }); });
+    flags &= ~kQueryGroup;
+    matchCount = 0;
+    Navigate(kNavFirst);
+    return 0;
+}
+
+int16_t XDataBase::InvertQuery() {
+    if (!(flags & kQueryGroup) || !Queryable(*this)) return -1;
+    BeginWait();
+    ForEachList(*this, [&](ListNode* head, int) {
+        ForEachNode(head, [&](ListNode* n) { n->flags ^= kNodeHidden; });
+    });
+    Finish(*this);
+    return 0;
+}
+
+int32_t XDataBase::MatchCount() {
+    if (!Queryable(*this)) return -1;
+    if (!(flags & kQueryGroup)) return recordCount;
+    ListNode** list = CurrentList();
+    matchCount = list ? CountVisible(*list) : 0;
+    return matchCount;
+}
