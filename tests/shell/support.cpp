@@ -3,7 +3,7 @@
 
 #include <deque>
 
-#include "engine/dbfformat.h"
+#include "engine/formats/dbfformat.h"
 #include "engine/xdatabase.h"
 #include "shell/settings.h"
 #include "xlib/draw.h"
