@@ -296,7 +296,8 @@ void XTableWin::Sort(bool ascending) {
             if (n < kMaxFields) chosen[n++] = static_cast<int16_t>(f);
         if (n == 0) chosen[n++] = static_cast<int16_t>(CurrentField() + 1);
     }
-    if (accepted && chosen[0] > 0) db_->SortTableByFields(chosen, ascending);
+    // A new order is a change of the table: Save writes it (the sort itself does not say so).
+    if (accepted && chosen[0] > 0 && db_->SortTableByFields(chosen, ascending) == 0) db_->flags |= kModified;
     BuildRecordColumns();
     ++quiet_;
     recordGrid_->MoveCursor(0, 0, 0, 0);

@@ -555,16 +555,20 @@ void XTableWin::GridNotice(int id, int code) {
             break;
         case XLIB_TN_DBLCLICK: Command(kTcEdit); break;
         case XLIB_TN_COLMARK: {
-            int c = recordGrid_->LastMarkedColumn();
-            if (c < 0 || c >= static_cast<int>(columnField_.size())) break;
-            int field = columnField_[static_cast<size_t>(c)] + 1;
-            const XLibColumn* col = recordGrid_->Column(c);
-            auto it = std::find(markedFields_.begin(), markedFields_.end(), field);
-            if (col && col->marked) {
-                if (it == markedFields_.end()) markedFields_.push_back(field);
-            } else if (it != markedFields_.end()) {
-                markedFields_.erase(it);
+            // The marked fields in the order they were marked: unmarked ones leave, new ones
+            // go to the end.
+            std::vector<int> now;
+            for (int c = 0; c < recordGrid_->ColumnCount(); ++c) {
+                const XLibColumn* col = recordGrid_->Column(c);
+                int field = columnField_[static_cast<size_t>(c)] + 1;
+                if (col && col->marked && std::find(now.begin(), now.end(), field) == now.end()) now.push_back(field);
             }
+            std::vector<int> kept;
+            for (int f : markedFields_)
+                if (std::find(now.begin(), now.end(), f) != now.end()) kept.push_back(f);
+            for (int f : now)
+                if (std::find(kept.begin(), kept.end(), f) == kept.end()) kept.push_back(f);
+            markedFields_ = kept;
             break;
         }
         case XLIB_TN_ROWMARK: RecordRowMarked(); break;
@@ -574,17 +578,16 @@ void XTableWin::GridNotice(int id, int code) {
 
 void XTableWin::RecordRowMarked() {
     if (!db_->IsKind(kIsIndexed)) return;
-    int64_t row = recordGrid_->LastMarkedRow();
-    ListNode* rec = recordGrid_->RowNode(row);
-    if (row < 0 || !rec) return;
-    // The index row at the same place of the page: walk over the shown entries.
+    // Each record row of the page lies beside the shown index entry at the same place: their
+    // marks are made the same (the toggled row's among them).
     ListNode* n = indexGrid_->FirstNode();
-    for (int64_t k = 0; n && k < row;) {
+    for (int64_t row = 0; row < recordGrid_->RowCount() && n; ++row) {
+        while (n && (n->flags & kNodeHidden)) n = n->next();
+        ListNode* rec = recordGrid_->RowNode(row);
+        if (!n || !rec) break;
+        n->flags = static_cast<uint16_t>((n->flags & ~kNodeMarked) | (rec->flags & kNodeMarked));
         n = n->next();
-        if (n && !(n->flags & kNodeHidden)) ++k;
     }
-    if (!n) return;
-    n->flags = static_cast<uint16_t>((n->flags & ~kNodeMarked) | (rec->flags & kNodeMarked));
     if (indexGrid_->Body && indexGrid_->Body->Hwnd) InvalidateRect(indexGrid_->Body->Hwnd, nullptr, FALSE);
 }
 
@@ -610,7 +613,7 @@ void XTableWin::SplitterDown(int x, int y) {
     const int w = wr.right - wr.left;
     POINT p{x, y};
     ClientToScreen(Hwnd, &p);
-    RECT clip{gr.left + w / 8, p.y, gr.left + w / 2, p.y + 1};
+    RECT clip{gr.left + w / 8, p.y, gr.left + w / 2 + 1, p.y + 1};
     ClipCursor(&clip);
     SetCapture(Hwnd);
     dragging_ = true;
