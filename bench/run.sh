@@ -32,3 +32,7 @@ for b in build-bench/bench/*-bench; do
     echo "== $(basename "$b")"
     "$b" "$table" "$csv"
 done
+echo "== grid-bench (window library, headless host)"
+cmake -S . -B build-bench-gui -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench-gui --target grid-bench >/dev/null
+build-bench-gui/bench/grid-bench "$records"

@@ -6,8 +6,9 @@
 # printed and the script fails.
 set -euo pipefail
 
+# xdg-utils: xdg-open shows the order form of the about box in the user's editor.
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev libcairo2-dev libfontconfig-dev
-          libfreetype-dev fonts-liberation ccache)
+          libfreetype-dev fonts-liberation ccache xdg-utils)
 if [[ "${1:-build}" == "test" ]]; then
     # clang with its runtime libraries (libFuzzer), which apt would only recommend.
     packages+=(xvfb xauth clang libclang-rt-14-dev)

@@ -1,6 +1,8 @@
 // TblrApp: settings, then the main frame.
 #include "shell/app.h"
 
+#include <unistd.h>
+
 #include <new>
 
 #include "resources/shell/tabulor_resources.h"
@@ -12,6 +14,14 @@ TblrApp* g_app = nullptr;
 }
 
 TblrApp* TheApp() { return g_app; }
+
+std::string AbsoluteStartFile(const char* arg) {
+    if (!arg || !*arg || arg[0] == '/') return arg ? arg : "";
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return arg;
+    std::string dir = cwd;
+    return (dir == "/" ? dir : dir + "/") + arg;
+}
 
 TblrApp::TblrApp(HINSTANCE instance, HINSTANCE prevInstance, const char* cmdLine, int32_t cmdShow)
     : XLibApp(instance, prevInstance, cmdLine, cmdShow, 0, 0, 0) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "shell/frame.h"
 #include "xlib/app.h"
@@ -22,6 +23,9 @@ public:
     int32_t InitApplication() override;
     int32_t InitInstance() override;
 };
+
+// The command line's file made absolute against the working directory ("" stays "").
+std::string AbsoluteStartFile(const char* arg);
 
 // The one application object while it runs, or null.
 TblrApp* TheApp();

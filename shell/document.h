@@ -12,7 +12,8 @@ class XLibTBarWin;
 // Kinds of a slot; also the numbers of the menu and accelerator table loaded for it.
 enum DocKind : int16_t { kDocNone = 1, kDocTable = 2, kDocText = 3, kDocDiary = 4 };
 
-// A document window in a slot. The window is a child of the tab group's page.
+// A document window in a slot. The window is a child of the tab group's page; with WS_TABSTOP
+// in its style the page hands it the focus whenever its tab is chosen.
 class TblrDocument {
 public:
     virtual ~TblrDocument() = default;

@@ -244,8 +244,10 @@ void TblrWin::Init() {
     if (tabs_ && tabs_->Hwnd) ShowWindow(tabs_->Hwnd, SW_SHOWNA);
     UpdateCommandStates(0);
     if (startFile_[0]) {
+        // Only a file that exists and can be read; a directory is no file.
         std::string path = platform::ResolvePath(startFile_);
-        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        FILE* f = platform::DirectoryExists(path.c_str()) ? nullptr : std::fopen(path.c_str(), "rb");
+        if (f) {
             std::fclose(f);
             char dir[kMaxPath], name[kMaxPath], whole[kMaxPath];
             StrCopyN(whole, startFile_, kMaxPath - 1);
@@ -457,8 +459,16 @@ bool TblrWin::OpenDiaryDatabases() {
     CloseDiaryDatabases();
     auto open = [this](const char* name) -> XDataBase* {
         auto* db = new XDataBase(GetSettings());
-        if (db->OpenTable(diaryDir_, name, 16, 0, true, false) != 0) {
+        int16_t r = db->OpenTable(diaryDir_, name, 16, 0, true, false);
+        if (r != 0) {
             delete db;
+            if (r < 0) {
+                // Nobody has said why yet.
+                char text[600];
+                std::snprintf(text, sizeof text, "The diary cannot be shown: %s/%s is missing or cannot be read.",
+                              diaryDir_, name);
+                MessageBoxA(Hwnd, text, Title, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+            }
             return nullptr;
         }
         return db;
@@ -518,6 +528,8 @@ int16_t TblrWin::CreateDocument(DocKind kind, int slot) {
         NotAvailable(DocumentKindName(kind));
         return -1;
     }
+    // The diary's databases first: a diary that cannot open them leaves the slot as it was.
+    if (kind == kDocDiary && !OpenDiaryDatabases()) return -1;
     if (!CloseSlot(slot)) return -1;
     XLibBase* page = tabs_->TabPage(slot);
     if (!page || !page->Hwnd) return -1;
@@ -531,7 +543,6 @@ int16_t TblrWin::CreateDocument(DocKind kind, int slot) {
     place.height = pr.bottom - 2 > 1 ? pr.bottom - 2 : 1;
     place.statusBar = statusBar_;
     if (kind == kDocDiary) {
-        if (!OpenDiaryDatabases()) return -1;
         place.appointments = appointments_;
         place.notes = notes_;
     }

@@ -2,8 +2,6 @@
 // The database program. FILE is opened at start-up by its extension. --quit-after ends the run
 // after the given time through the normal shutdown (settings saved), saving the screen first
 // with --screenshot; --about opens the about box at start (for screenshots and smoke tests).
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,15 +44,6 @@ void CALLBACK Quit(HWND, UINT, UINT_PTR, DWORD) {
     PostQuitMessage(0);
 }
 
-// The command line's file, made absolute against the working directory.
-std::string Absolute(const char* arg) {
-    if (!arg || !*arg || arg[0] == '/') return arg ? arg : "";
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return arg;
-    std::string dir = cwd;
-    return (dir == "/" ? dir : dir + "/") + arg;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,7 +57,7 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--about")) {
             about = true;
         } else if (file.empty() && argv[i][0] != '-') {
-            file = Absolute(argv[i]);
+            file = AbsoluteStartFile(argv[i]);
         } else {
             std::fprintf(stderr, "usage: tabulor [FILE] [--quit-after MS] [--screenshot PNG] [--about]\n");
             return 2;

@@ -5,7 +5,7 @@
 
 #define XLIB_CF_CHECKBOX 1
 #define XLIB_CF_RADIO 2
-#define XLIB_CF_BOXLEFT 32     // the box at the left, the text 20 pixels in; else the box at the right
+#define XLIB_CF_BOXLEFT 32  // the box at the left, the text 20 pixels in; else the box at the right
 
 #define XLIB_CS_UP 1
 #define XLIB_CS_PRESSED 2
@@ -19,8 +19,8 @@ public:
     int16_t BackColour = 0, TextColour = 0;
     char HintText[200] = {};
 
-    XLibCheck(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height,
-              uint16_t checkFlags, int backColour, int textColour);
+    XLibCheck(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height, uint16_t checkFlags,
+              int backColour, int textColour);
 
     void ClassInfo(WNDCLASSA* wc) override;
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;

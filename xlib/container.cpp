@@ -97,8 +97,7 @@ LRESULT XLibContainer::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         case WM_RBUTTONDBLCLK:
         case WM_MBUTTONDOWN:
         case WM_MBUTTONUP:
-        case WM_MBUTTONDBLCLK:
-            return PassUp(parent, msg, wParam, lParam);
+        case WM_MBUTTONDBLCLK: return PassUp(parent, msg, wParam, lParam);
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

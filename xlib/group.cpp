@@ -23,6 +23,13 @@ void XLibGroup::ClassInfo(WNDCLASSA* wc) {
     wc->hbrBackground = nullptr;
 }
 
+void XLibGroup::Init() {
+    // A titled group frames other controls: it goes behind its siblings, so that controls
+    // that clip their siblings are not hidden under it.
+    if (GroupFlags & XLIB_GF_TITLED)
+        SetWindowPos(Hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void XLibGroup::SetText(const char* text) {
     if (!text) text = "";
     if ((GroupFlags & XLIB_GF_TITLED) && *text) {

@@ -11,9 +11,9 @@
 #include "xlib/hint.h"
 
 XLibSpinButton::XLibSpinButton(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height,
-                               uint16_t spinFlags, int arrowColour, int editTextFlags, double minimum,
-                               double maximum, double step, int decimals, double value, const char* units,
-                               const char* const* list, int listCount, int listIndex)
+                               uint16_t spinFlags, int arrowColour, int editTextFlags, double minimum, double maximum,
+                               double step, int decimals, double value, const char* units, const char* const* list,
+                               int listCount, int listIndex)
     : XLibControl(parent, text, id, x, y, width, height) {
     Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP;
     SpinFlags = spinFlags & (XLIB_SF_SUNKEN | XLIB_SF_FRAMED | XLIB_SF_DATE);
@@ -51,7 +51,30 @@ int XLibSpinButton::Inset() const {
     return ((SpinFlags & XLIB_SF_SUNKEN) ? 1 : 0) + ((SpinFlags & XLIB_SF_FRAMED) ? 1 : 0);
 }
 
-void XLibSpinButton::Init() { ShowValue(); }
+LRESULT CALLBACK XLibSpinEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* spin = dynamic_cast<XLibSpinButton*>(FindObject(GetParent(hwnd)));
+    if (!spin || !spin->editOld_) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    WNDPROC old = spin->editOld_;
+    if (msg == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN)) {
+        if (spin->IsDate()) spin->ReadDate();
+        spin->StepOnce(wParam == VK_UP ? 1 : -1);
+        if (spin->Parent && spin->Parent->Hwnd)
+            SendMessageA(spin->Parent->Hwnd, WM_COMMAND, spin->Id, MAKELPARAM(HwndId(spin->Hwnd), WM_KEYDOWN));
+        return 0;
+    }
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        spin->editOld_ = nullptr;
+    }
+    return CallWindowProcA(old, hwnd, msg, wParam, lParam);
+}
+
+void XLibSpinButton::Init() {
+    ShowValue();
+    if (Edit && Edit->Hwnd)
+        editOld_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(Edit->Hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(XLibSpinEditProc)));
+}
 
 void XLibSpinButton::Clamp() {
     if (IsList()) {
@@ -139,9 +162,7 @@ void XLibSpinButton::SetDateLimits(PackedDate minimum, PackedDate maximum) {
     ShowValue();
 }
 
-void XLibSpinButton::SetSpinHint(const char* text) {
-    std::snprintf(HintText, sizeof HintText, "%s", text ? text : "");
-}
+void XLibSpinButton::SetSpinHint(const char* text) { std::snprintf(HintText, sizeof HintText, "%s", text ? text : ""); }
 
 void XLibSpinButton::ReadDate() {
     if (!Edit || !Edit->Hwnd) return;

@@ -1,5 +1,5 @@
 // XLibSpinButton: an edit with up and down arrows that steps a number, a date or an entry of a
-// list, repeating faster while an arrow is held.
+// list, repeating faster while an arrow is held. The Up and Down keys in the edit step too.
 #pragma once
 
 #include "util/dates.h"
@@ -29,9 +29,9 @@ public:
 
     // With a list the mode is list; with flag 64 date; otherwise number.
     XLibSpinButton(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height,
-                   uint16_t spinFlags, int arrowColour, int editTextFlags, double minimum, double maximum,
-                   double step, int decimals, double value, const char* units, const char* const* list,
-                   int listCount, int listIndex);
+                   uint16_t spinFlags, int arrowColour, int editTextFlags, double minimum, double maximum, double step,
+                   int decimals, double value, const char* units, const char* const* list, int listCount,
+                   int listIndex);
 
     void ClassInfo(WNDCLASSA* wc) override;
     void Init() override;
@@ -52,6 +52,7 @@ public:
     int Held() const { return pressed_; }
 
 private:
+    friend LRESULT CALLBACK XLibSpinEditProc(HWND, UINT, WPARAM, LPARAM);
     bool IsList() const { return SpinFlags & XLIB_SF_LIST; }
     bool IsDate() const { return SpinFlags & XLIB_SF_DATE; }
     int Inset() const;
@@ -67,4 +68,5 @@ private:
     UINT interval_ = 200;
     bool refreshing_ = false;
     bool captured_ = false;
+    WNDPROC editOld_ = nullptr;
 };

@@ -51,7 +51,8 @@ int XLibEdit::GetLine(char* buffer, int size, int line) const {
     std::vector<char> tmp(static_cast<size_t>(len) + 2);
     WORD room = static_cast<WORD>(len + 1);
     std::memcpy(tmp.data(), &room, sizeof room);
-    int got = static_cast<int>(SendMessageA(Hwnd, EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(tmp.data())));
+    int got = static_cast<int>(
+        SendMessageA(Hwnd, EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(tmp.data())));
     if (got > len) got = len;
     std::memcpy(buffer, tmp.data(), static_cast<size_t>(got));
     buffer[got] = 0;
@@ -81,10 +82,14 @@ void XLibEdit::ScrollCaret() {
 }
 
 void XLibEdit::SetText(const char* text) {
-    if (Hwnd)
-        SetWindowTextA(Hwnd, text ? text : "");
-    else
-        initial_ = text ? text : "", SetTitle(text);
+    if (!text) text = "";
+    if (Hwnd) {
+        SetWindowTextA(Hwnd, text);
+        return;
+    }
+    // Before the window exists: the title carries the start of it, Init sets a longer one.
+    initial_ = text;
+    SetTitle(text);
 }
 
 std::string XLibEdit::Text() const {

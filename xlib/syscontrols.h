@@ -44,8 +44,8 @@ public:
     int16_t TextFlags = 0;
 
     // style: the system combo-box style (CBS_SIMPLE, CBS_DROPDOWN, CBS_DROPDOWNLIST, ...).
-    XLibComboBox(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height,
-                 uint32_t style, int textFlags, int limit);
+    XLibComboBox(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height, uint32_t style,
+                 int textFlags, int limit);
 
     void ClassInfo(WNDCLASSA* wc) override;
     void Init() override;
@@ -60,8 +60,7 @@ public:
 class XLibScrollBar : public XLibControl {
 public:
     // style: SBS_HORZ (0) or SBS_VERT (1).
-    XLibScrollBar(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height,
-                  uint32_t style);
+    XLibScrollBar(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height, uint32_t style);
 
     void ClassInfo(WNDCLASSA* wc) override;
 

@@ -29,8 +29,8 @@ XLibTabGroup::XLibTabGroup(XLibBase* parent, const char* title, int32_t id, int 
         Ears[j] = new XLibTButton(this, TabTexts[j], j + 1, j * (EarWidth + Gap), 0, EarWidth, EarHeight,
                                   XLIB_BS_OWNERDRAW, BodyColour, 0, 0);
         Ears[j]->SetHint(TabTexts[j]);
-        Pages[j] = new XLibContainer(this, "", j + 21, 8, EarHeight + 8, width - 16, height - EarHeight - 16, 0,
-                                     BodyColour);
+        Pages[j] =
+            new XLibContainer(this, "", j + 21, 8, EarHeight + 8, width - 16, height - EarHeight - 16, 0, BodyColour);
     }
 }
 

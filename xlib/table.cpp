@@ -34,9 +34,8 @@ void XLibTable::StoreField(const XLibColumn& column, uint8_t* row, const char* t
     switch (column.def.Type) {
         case XLIB_CT_FIXED: {
             size_t n = std::strlen(text);
-            size_t room = static_cast<size_t>(column.def.EditLimit > 0 && column.def.EditLimit < length
-                                                  ? column.def.EditLimit
-                                                  : length);
+            size_t room = static_cast<size_t>(
+                column.def.EditLimit > 0 && column.def.EditLimit < length ? column.def.EditLimit : length);
             if (n > room) n = room;
             std::memset(f, 0, static_cast<size_t>(length));
             std::memcpy(f, text, n);
@@ -228,10 +227,12 @@ LRESULT XLibTable::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (Body && Body->Hwnd) SetFocus(Body->Hwnd);
             return 0;
         case WM_VSCROLL:
-            if (reinterpret_cast<HWND>(lParam) == VBar->Hwnd) Body->VScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
+            if (reinterpret_cast<HWND>(lParam) == VBar->Hwnd)
+                Body->VScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
             return 0;
         case WM_HSCROLL:
-            if (reinterpret_cast<HWND>(lParam) == HBar->Hwnd) Body->HScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
+            if (reinterpret_cast<HWND>(lParam) == HBar->Hwnd)
+                Body->HScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
             return 0;
         case WM_COMMAND:
             if (parent) SendMessageA(parent, WM_COMMAND, static_cast<WPARAM>(Id), lParam);
@@ -283,7 +284,10 @@ int XLibTable::SetColumn(int index, const XLibColumnDef& def) {
         case XLIB_CT_FLOAT: c.def.Length = 4; break;
         case XLIB_CT_DOUBLE: c.def.Length = 8; break;
         case XLIB_CT_BLOB: c.def.Length = 260; break;
-        default: c.def.Type = XLIB_CT_FIXED; if (c.def.Length < 1) c.def.Length = 1; break;
+        default:
+            c.def.Type = XLIB_CT_FIXED;
+            if (c.def.Length < 1) c.def.Length = 1;
+            break;
     }
     if (c.def.Offset < 0) {
         int at = 0;
@@ -352,16 +356,16 @@ void XLibTable::SetRows(ListNode** head) {
         Body->rows_ = &Body->ownHead_;
         Body->ownList_ = true;
     }
-    Body->index_.Build(Body->rows_);
+    Body->index_.Invalidate();
     Body->firstRow_ = Body->curRow_ = 0;
     Body->firstNode_ = Body->curNode_ = nullptr;
     Body->lastMarkedRow_ = -1;
-    Body->SetVertical(0, 0);
+    Body->ShowTop();
     if (Body->Hwnd) InvalidateRect(Body->Hwnd, nullptr, FALSE);
 }
 
 void XLibTable::RowsChanged() {
-    Body->index_.Build(Body->rows_);
+    Body->index_.Invalidate();
     Body->firstNode_ = Body->curNode_ = nullptr;
     Body->SetVertical(Body->firstRow_, Body->curRow_);
     if (Body->Hwnd) InvalidateRect(Body->Hwnd, nullptr, FALSE);
@@ -481,9 +485,15 @@ void XLibTable::SetTableHint(const char* text) {
     std::snprintf(Body->HintText, sizeof Body->HintText, "%s", text ? text : "");
 }
 
-int64_t XLibTable::RowCount() const { return Body->index_.Rows(); }
-int64_t XLibTable::HiddenCount() const { return Body->index_.Hidden() ? Body->index_.Hidden() : -1; }
-int64_t XLibTable::ShownRows() const { return Body->index_.Shown(); }
+int64_t XLibTable::RowCount() const {
+    Body->EnsureIndex();
+    return Body->index_.Rows();
+}
+int64_t XLibTable::HiddenCount() const {
+    Body->EnsureIndex();
+    return Body->index_.Hidden() ? Body->index_.Hidden() : -1;
+}
+int64_t XLibTable::ShownRows() const { return Body->Shown(); }
 int XLibTable::VisibleRows() const { return Body->VisibleRows(); }
 int XLibTable::FirstColumn() const { return Body->firstCol_; }
 int64_t XLibTable::FirstRow() const { return Body->firstRow_; }

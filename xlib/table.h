@@ -17,8 +17,8 @@
 #define XLIB_TF_VSCROLL 0x8
 #define XLIB_TF_HLINES 0x10
 #define XLIB_TF_VLINES 0x20
-#define XLIB_TF_TITLES 0x700        // any of 0x100, 0x200, 0x400: a title row
-#define XLIB_TF_MARKERS 0x3000      // any of 0x1000, 0x2000: a marker column
+#define XLIB_TF_TITLES 0x700    // any of 0x100, 0x200, 0x400: a title row
+#define XLIB_TF_MARKERS 0x3000  // any of 0x1000, 0x2000: a marker column
 #define XLIB_TF_MARKCOLS 0x10000
 #define XLIB_TF_TOGGLECOLS 0x20000
 #define XLIB_TF_MARKROWS 0x40000
@@ -62,18 +62,18 @@ enum : uint16_t {
 // What the owner gives with SetColumn.
 struct XLibColumnDef {
     char Title[32] = {};
-    uint16_t Type = XLIB_CT_FIXED;   // 0 counts as fixed text
-    int32_t Offset = -1;             // -1: after all earlier columns
-    uint16_t Length = 0;             // text types: bytes in the row (at most 1024)
-    int32_t EditLimit = 0;           // 0: text types length - 1 (fixed text: length)
-    uint16_t Decimals = 0;           // float types, 0 to 9
-    int32_t User1 = 0, User2 = 0;    // the owner's own values, kept with the column
+    uint16_t Type = XLIB_CT_FIXED;  // 0 counts as fixed text
+    int32_t Offset = -1;            // -1: after all earlier columns
+    uint16_t Length = 0;            // text types: bytes in the row (at most 1024)
+    int32_t EditLimit = 0;          // 0: text types length - 1 (fixed text: length)
+    uint16_t Decimals = 0;          // float types, 0 to 9
+    int32_t User1 = 0, User2 = 0;   // the owner's own values, kept with the column
 };
 
 // What the owner gives with SetColumnStyle.
 struct XLibColumnStyle {
     uint16_t Width = 80;
-    uint32_t Options = 0;            // 0 is stored as 32 (title centred)
+    uint32_t Options = 0;  // 0 is stored as 32 (title centred)
     int16_t BackColour = 5, TextColour = 1;
     int16_t MarkBackColour = 7, MarkTextColour = 5;
     int16_t TextFlags = 18;
@@ -91,7 +91,7 @@ class XLibTable;
 class XDTWin : public XLibControl {
 public:
     uint32_t TableFlags = 0;
-    int16_t CursorBack = 8, CursorText = 1;   // the row cursor's colours
+    int16_t CursorBack = 8, CursorText = 1;  // the row cursor's colours
     char HintText[200] = {};
     XLibEdit* Editor = nullptr;
 
@@ -111,15 +111,16 @@ private:
     int RowHeight() const;
     int VisibleRows() const;
     int VisibleColumns() const;
-    int ColumnLeft(int column) const;   // -1 when scrolled off to the left
+    int ColumnLeft(int column) const;  // -1 when scrolled off to the left
     bool CellRect(int column, int64_t row, RECT* r) const;
-    int ColumnAt(int x) const;          // -1 outside the columns
-    int EdgeAt(int x) const;            // the column whose right edge is within 1 pixel, or -1
+    int ColumnAt(int x) const;  // -1 outside the columns
+    int EdgeAt(int x) const;    // the column whose right edge is within 1 pixel, or -1
 
     // Rows.
-    void EnsureIndex();
+    void EnsureIndex() const;
     ListNode* NodeAt(int64_t row);
-    int64_t Shown();
+    int64_t Shown() const;
+    void ShowTop();
 
     // Moves; each clamps, scrolls, caches nodes, repaints and sets the thumbs.
     void SetVertical(int64_t first, int64_t current);
@@ -150,7 +151,7 @@ private:
     ListNode** rows_ = nullptr;
     ListNode* ownHead_ = nullptr;
     bool ownList_ = true;
-    XLibRowIndex index_;
+    mutable XLibRowIndex index_;  // built by the first need of the row count, not on SetRows
     int firstCol_ = 0, curCol_ = 0;
     int64_t firstRow_ = 0, curRow_ = 0;
     ListNode* firstNode_ = nullptr;
@@ -161,8 +162,8 @@ private:
     WNDPROC editorOld_ = nullptr;
     int lastMarkedCol_ = -1;
     int64_t lastMarkedRow_ = -1;
-    bool scrolled_ = false;          // a scroll-bar move waits for its release to be reported
-    int dragCol_ = -1, dragX_ = -1;  // column-edge drag: the column, the line shown
+    bool scrolled_ = false;              // a scroll-bar move waits for its release to be reported
+    int dragCol_ = -1, dragX_ = -1;      // column-edge drag: the column, the line shown
     int dragStart_ = 0, dragWidth_ = 0;  // where the drag began and the width then
 };
 
@@ -213,8 +214,8 @@ public:
     void SetTableHint(const char* text);
 
     // Read access.
-    int64_t RowCount() const;         // hidden rows included
-    int64_t HiddenCount() const;      // -1 when there are none
+    int64_t RowCount() const;     // hidden rows included
+    int64_t HiddenCount() const;  // -1 when there are none
     int64_t ShownRows() const;
     int VisibleRows() const;
     int FirstColumn() const;

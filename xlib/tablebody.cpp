@@ -23,8 +23,7 @@ XDTWin::XDTWin(XLibTable* table, uint32_t flags) : XLibControl(table, "", 1, 0, 
 }
 
 XDTWin::~XDTWin() {
-    if (editing_ && Editor && Editor->Hwnd && editorOld_)
-        SetWindowLongPtrA(Editor->Hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editorOld_));
+    // The editor (a child) is gone by now; an edit still open ends with the grid.
     if (editing_) XLibSettingsRecord().flags &= ~XLIB_FLAG_TABLEEDIT;
     delete[] columns_;
     if (ownList_) FreeList(&ownHead_);
@@ -96,19 +95,19 @@ int XDTWin::EdgeAt(int x) const {
 
 // ---- rows ----
 
-void XDTWin::EnsureIndex() {
+void XDTWin::EnsureIndex() const {
     if (!index_.Valid()) index_.Build(rows_);
 }
 
-int64_t XDTWin::Shown() {
+int64_t XDTWin::Shown() const {
     EnsureIndex();
     return index_.Shown();
 }
 
 ListNode* XDTWin::NodeAt(int64_t row) {
-    EnsureIndex();
     if (curNode_ && row == curRow_) return curNode_;
     if (firstNode_ && row == firstRow_) return firstNode_;
+    EnsureIndex();
     int64_t dc = curNode_ ? (row > curRow_ ? row - curRow_ : curRow_ - row) : INT64_MAX;
     int64_t df = firstNode_ ? (row > firstRow_ ? row - firstRow_ : firstRow_ - row) : INT64_MAX;
     if (dc <= df) return index_.At(rows_, row, curNode_, curNode_ ? curRow_ : -1);
@@ -117,7 +116,23 @@ ListNode* XDTWin::NodeAt(int64_t row) {
 
 // ---- moves ----
 
+void XDTWin::ShowTop() {
+    // The top of the list needs no count: the first page is walked from the head. The rows are
+    // counted (and indexed) by the first move or question that needs their number.
+    ListNode* head = rows_ ? *rows_ : nullptr;
+    ListNode* top = head && (head->flags & kNodeHidden) ? XLibRowIndex::Next(head) : head;
+    bool had = curNode_ || firstRow_ || curRow_;
+    firstRow_ = curRow_ = 0;
+    firstNode_ = curNode_ = top;
+    if (Hwnd && (had || top)) InvalidateRect(Hwnd, nullptr, FALSE);
+    UpdateThumbs();
+}
+
 void XDTWin::SetVertical(int64_t first, int64_t current) {
+    if (!index_.Valid() && first <= 0 && current <= 0) {
+        ShowTop();
+        return;
+    }
     int64_t n = Shown();
     int vis = VisibleRows();
     if (n <= 0) {
@@ -181,8 +196,9 @@ void XDTWin::SetHorizontal(int first, int current) {
 
 void XDTWin::UpdateThumbs() {
     if (!table_ || !table_->Hwnd) return;
-    // 64-bit arithmetic: a million rows times 1000 does not fit in 32 bits.
-    int64_t n = Shown();
+    // 64-bit arithmetic: a million rows times 1000 does not fit in 32 bits. At the top the
+    // thumb is 0 whatever the count.
+    int64_t n = curRow_ == 0 && !index_.Valid() ? 0 : Shown();
     int v = n < 2 ? 0 : static_cast<int>(curRow_ * 1000 / (n - 1));
     int h = columnCount_ < 2 ? 0 : static_cast<int>(static_cast<int64_t>(curCol_) * 1000 / (columnCount_ - 1));
     if (table_->VBar && table_->VBar->Hwnd) table_->VBar->SetScrollPosClamped(v);
@@ -250,7 +266,8 @@ void XDTWin::HScroll(int code, int position) {
 }
 
 void XDTWin::Notify(uint16_t code) {
-    if (table_ && table_->Hwnd && Hwnd) SendMessageA(table_->Hwnd, WM_COMMAND, static_cast<WPARAM>(Id), MAKELPARAM(HwndId(Hwnd), code));
+    if (table_ && table_->Hwnd && Hwnd)
+        SendMessageA(table_->Hwnd, WM_COMMAND, static_cast<WPARAM>(Id), MAKELPARAM(HwndId(Hwnd), code));
 }
 
 // ---- keyboard and mouse ----
@@ -453,7 +470,7 @@ void XDTWin::Paint(HDC hdc, const RECT& dirty) {
                     pressed ? XLIB_WHITE : XLIB_BLACK);
             Frame3D(nullptr, hdc, x + 1, 1, x + w - 2, th - 2, pressed ? XLIB_GREY : XLIB_LTGREY,
                     pressed ? XLIB_LTGREY : XLIB_GREY);
-            int flags = XLIB_TF_BOLD | ((col.style.Options & XLIB_CO_TITLERIGHT) ? XLIB_TF_RIGHT
+            int flags = XLIB_TF_BOLD | ((col.style.Options & XLIB_CO_TITLERIGHT)    ? XLIB_TF_RIGHT
                                         : (col.style.Options & XLIB_CO_TITLECENTRE) ? XLIB_TF_CENTRE
                                                                                     : XLIB_TF_LEFT);
             BoxText(nullptr, hdc, x + 3, 1, w - 6, th - 2, -1, XLIB_BLACK, flags, col.def.Title, pressed ? 1 : 0);
@@ -555,7 +572,8 @@ bool XDTWin::BeginEdit(int firstChar) {
         XLibTable::FormatField(c, static_cast<const uint8_t*>(curNode_->data()), text, sizeof text);
     }
     SetWindowTextA(e, text);
-    editorOld_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(XLibCellEditorProc)));
+    editorOld_ =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(XLibCellEditorProc)));
     editing_ = true;
     MoveWindow(e, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     ShowWindow(e, SW_SHOW);
@@ -572,6 +590,8 @@ void XDTWin::EndEdit(int reason) {
     if (!editing_) return;
     editing_ = false;
     HWND e = Editor->Hwnd;
+    XLibSettingsRecord().flags &= ~XLIB_FLAG_TABLEEDIT;
+    if (!e || !IsWindow(e)) return;
     SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editorOld_));
     editorOld_ = nullptr;
     XLibSettingsRecord().flags &= ~XLIB_FLAG_TABLEEDIT;
@@ -582,7 +602,8 @@ void XDTWin::EndEdit(int reason) {
     if (reason != XLIB_TN_EDITCANCEL && editCol_ >= 0 && editCol_ < columnCount_) {
         ListNode* n = NodeAt(editRow_);
         const XLibColumn& c = columns_[editCol_];
-        if (n && c.def.Offset + c.def.Length <= n->length) XLibTable::StoreField(c, static_cast<uint8_t*>(n->data()), text.c_str());
+        if (n && c.def.Offset + c.def.Length <= n->length)
+            XLibTable::StoreField(c, static_cast<uint8_t*>(n->data()), text.c_str());
     }
     InvalidateRow(editRow_);
     // Enter and Esc give the focus back to the grid; a focus that went elsewhere stays there.
@@ -616,9 +637,7 @@ LRESULT XDTWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDOWN:
         case WM_LBUTTONUP:
-        case WM_MOUSEMOVE:
-            Mouse(msg, static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)));
-            return 0;
+        case WM_MOUSEMOVE: Mouse(msg, static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))); return 0;
         case WM_SETCURSOR: {
             if (HIWORD(lParam) == WM_MOUSEMOVE) OfferHint(table_, HintText);
             POINT p;

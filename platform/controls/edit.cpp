@@ -228,9 +228,22 @@ void SaveUndo(Edit* e) {
     e->canUndo = true;
 }
 
+// Line breaks of a multi-line edit are stored as CR LF, whatever the caller used: a bare line
+// feed (text from files and programs written on Linux) becomes one, so WM_GETTEXT always gives
+// CR LF between lines.
+std::string WithCrLf(const char* t) {
+    std::string out;
+    for (const char* p = t; *p; ++p) {
+        if (*p == '\n' && (p == t || p[-1] != '\r')) out += '\r';
+        out += *p;
+    }
+    return out;
+}
+
 // Replaces the selection. typed: input by the user (limit, read-only and filters apply).
 bool Replace(HWND hwnd, Edit* e, std::string s, bool typed, bool undoable = true, bool mergeTyping = false) {
     DWORD st = Style(hwnd);
+    if (Multi(hwnd) && s.find('\n') != std::string::npos) s = WithCrLf(s.c_str());
     if (typed && (st & ES_READONLY)) return false;
     if (typed) {
         if (st & ES_UPPERCASE)
@@ -587,18 +600,6 @@ void Scroll(HWND hwnd, Edit* e, int bar, int code) {
     }
 }
 
-// Line breaks of a multi-line edit are stored as CR LF, whatever the caller used: a bare line
-// feed (text from files and programs written on Linux) becomes one, so WM_GETTEXT always gives
-// CR LF between lines.
-std::string WithCrLf(const char* t) {
-    std::string out;
-    for (const char* p = t; *p; ++p) {
-        if (*p == '\n' && (p == t || p[-1] != '\r')) out += '\r';
-        out += *p;
-    }
-    return out;
-}
-
 void SetText(HWND hwnd, Edit* e, const char* t) {
     if (!t) t = "";
     e->text = Multi(hwnd) ? WithCrLf(t) : std::string(t);
@@ -779,8 +780,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case EM_REPLACESEL: {
             const char* t = reinterpret_cast<const char*>(lParam);
-            if (!t) t = "";
-            Replace(hwnd, e, Multi(hwnd) ? WithCrLf(t) : std::string(t), false, wParam != 0);
+            Replace(hwnd, e, t ? t : "", false, wParam != 0);
             return 0;
         }
         case EM_SCROLLCARET:

@@ -3,10 +3,12 @@
 // kind, tab switching, Close All, the quit question by Exit, Alt+F4 and the close box, the
 // settings written at exit, and the layout after the screen is resized.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
 #include "engine/xdatabase.h"
+#include "resources/shell/tabulor_resources.h"
 #include "shell/about.h"
 #include "shell/settings.h"
 #include "support.h"
@@ -235,6 +237,21 @@ TEST_F(FrameTest, MenusByMouseF10AndAltShowTheirHints) {
         [&] {
             EXPECT_TRUE(TopDialog() == nullptr);
             hint();
+            ClickMenuBar(0);
+        },
+        [&] {
+            // A click on the pop-up's first row chooses Open.
+            POINT c{0, 0};
+            ClientToScreen(f->Hwnd, &c);
+            platform::AdvanceTestClock(1000);
+            platform::InjectClick(c.x + 30, c.y + 10);
+        },
+        [&] {
+            EXPECT_EQ(WindowText(TopDialog()), "File Open") << "Open chosen by the mouse";
+            Key(VK_ESCAPE);
+        },
+        [&] {
+            EXPECT_TRUE(TopDialog() == nullptr);
             f->QuitConfirmed();
             ExitByMenu();
         },
@@ -361,6 +378,7 @@ TEST_F(FrameTest, TabsSwitchMenusAndAcceleratorsAndCloseAllReturnsToMenuOne) {
         [&] {
             EXPECT_EQ(f->CurrentKind(), kDocTable);
             EXPECT_EQ(table->selected, 1) << "1534 passed on to the document";
+            EXPECT_EQ(GetFocus(), table->Hwnd) << "the document has the focus";
             KeyWith(VK_CONTROL, VK_HOME);
         },
         [&] {
@@ -461,14 +479,18 @@ TEST_F(FrameTest, WindowsNotYetAvailableSayItAndLeaveTheSlotEmpty) {
         EXPECT_EQ(boxes[0].caption, "TabulorPro 5.00 32-bit");
         EXPECT_EQ(boxes[1].text, "The diary is not available yet.");
     }
-    // A missing file on the command line opens nothing and says nothing.
-    boxes.clear();
-    RunApp(dir.path() + "/MISSING.DBF", {[&] {
-                                             EXPECT_EQ(Frame()->SlotDocument(0), nullptr);
+    // A missing file, or a directory, on the command line opens nothing and says nothing.
+    RegisterFakes(true);
+    std::filesystem::create_directories(dir.path() + "/FOLDER.TXT");
+    for (const char* name : {"MISSING.DBF", "FOLDER.TXT"}) {
+        boxes.clear();
+        RunApp(dir.path() + "/" + name, {[&] {
+                                             EXPECT_EQ(Frame()->SlotDocument(0), nullptr) << name;
                                              Frame()->QuitConfirmed();
                                              ExitByMenu();
                                          }});
-    EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(boxes.empty()) << name;
+    }
 }
 
 TEST_F(FrameTest, LayoutFollowsTheScreenSize) {
@@ -539,6 +561,191 @@ TEST_F(FrameTest, SettingsAndOptionsRoundTripThroughTheProgram) {
             ExitByMenu();
         },
     });
+}
+
+}  // namespace
+
+namespace {
+
+int g_setupRuns = 0;
+int SetupConfirmed(TblrWin*, int) {
+    ++g_setupRuns;
+    GetSettings()->DateFormat = 2;
+    return 0;
+}
+
+TEST_F(FrameTest, FrameCommandsDialogsAndTheSharedTableRefresh) {
+    RegisterFakes(true);
+    FakeDoc::nextFlags = kIsDbf;
+    FakeDoc* table = nullptr;
+    RunApp(Touch("CUST.DBF"), {
+        [&] {
+            table = dynamic_cast<FakeDoc*>(Frame()->SlotDocument(0));
+            ASSERT_NE(table, nullptr);
+            KeyWith(VK_CONTROL, 'D');  // with a table shown the design command is the table's
+        },
+        [&] {
+            EXPECT_EQ(table->commands, (std::vector<int>{107}));
+            // The refresh of a shared table at every multiple of the idle time (30 seconds).
+            SetClock(2026, 12, 24, 10, 0, 29);
+            platform::AdvanceTestClock(1000);
+        },
+        [&] {
+            EXPECT_EQ(table->refreshes, 0);
+            SetClock(2026, 12, 24, 10, 0, 30);
+            platform::AdvanceTestClock(1000);
+        },
+        [&] {
+            EXPECT_EQ(table->refreshes, 1);
+            SetClock(2026, 12, 24, 10, 1, 0);
+            platform::AdvanceTestClock(1000);
+        },
+        [&] {
+            EXPECT_EQ(table->refreshes, 2);
+            // A document without a file name shows "Untitled" on its tab.
+            SendMessageA(Frame()->Hwnd, XLM_TITLECHANGED, 0, 0);
+            EXPECT_STREQ(Frame()->Tabs()->TabTexts[0], "Untitled");
+            const char* name = "MY.XMAS.TXT";
+            SendMessageA(Frame()->Hwnd, XLM_TITLECHANGED, 0, reinterpret_cast<LPARAM>(name));
+            EXPECT_STREQ(Frame()->Tabs()->TabTexts[0], "MY.XMAS");
+            KeyWith(VK_MENU, 'T');
+            platform::InjectChar('s');  // Setup Options, no dialog yet
+        },
+        [&] {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "The setup options dialog is not available yet.");
+            RegisterFrameDialog(kCmdSetup, SetupConfirmed);
+            KeyWith(VK_MENU, 'T');
+            platform::InjectChar('s');
+        },
+        [&] {
+            EXPECT_EQ(g_setupRuns, 1);
+            EXPECT_EQ(PaneText(Frame()->ToolBar(), kPaneDate), "Thursday  2026  December, 24") << "rewritten after setup";
+            RegisterFrameDialog(kCmdSetup, nullptr);
+            AltLetter('W');
+            platform::InjectChar('c');  // Window: Close
+        },
+        [&] {
+            EXPECT_EQ(Frame()->SlotDocument(0), nullptr);
+            EXPECT_EQ(Frame()->CurrentKind(), kDocNone);
+            KeyWith(VK_CONTROL, 'D');  // now the frame's own: its dialog comes later
+        },
+        [&] {
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_EQ(boxes[1].text, "The design dialog is not available yet.");
+            char label[64] = "";
+            GetMenuStringA(GetMenu(Frame()->Hwnd), 107, label, sizeof label, MF_BYCOMMAND);
+            EXPECT_STREQ(label, "Design New &dBase...\tCtrl+D");
+            Frame()->QuitConfirmed();
+            ExitByMenu();
+        },
+    });
+}
+
+TEST(FrameResources, MenuLabelsNameOnlyKeysThatWork) {
+    ASSERT_TRUE(platform::StartHeadlessHost(640, 480));
+    TblrRegisterResources(kInst);
+    // Every "\t" key of a menu must be a key of the accelerator table of the same number (or Alt+F4).
+    for (int n = 1; n <= 4; ++n) {
+        HMENU m = LoadMenuA(kInst, MAKEINTRESOURCEA(n));
+        HACCEL a = LoadAcceleratorsA(kInst, MAKEINTRESOURCEA(n));
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(a, nullptr);
+        ACCEL keys[64];
+        int count = CopyAcceleratorTableA(a, keys, 64);
+        std::vector<std::function<void(HMENU)>> walk(1);
+        walk[0] = [&](HMENU menu) {
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_POPUP) {
+                    walk[0](GetSubMenu(menu, i));
+                    continue;
+                }
+                char buf[128] = {};
+                GetMenuStringA(menu, static_cast<UINT>(i), buf, sizeof buf, MF_BYPOSITION);
+                std::string text = buf;
+                size_t tab = text.find('\t');
+                if (tab == std::string::npos || text.substr(tab + 1) == "Alt+F4") continue;
+                UINT id = GetMenuItemID(menu, i);
+                bool found = false;
+                for (int k = 0; k < count; ++k) found = found || keys[k].cmd == id;
+                EXPECT_TRUE(found) << "menu " << n << ": " << text;
+            }
+        };
+        walk[0](m);
+        char label[64] = "";
+        if (n == 2) {
+            GetMenuStringA(m, 108, label, sizeof label, MF_BYCOMMAND);
+            EXPECT_STREQ(label, "Printer Setup...");
+        }
+        DestroyMenu(m);
+    }
+    platform::StopHost();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, DocumentsThatCannotStartLeaveTheirSlotEmpty) {
+    RegisterFakes(true);
+    // A window without its parent page cannot be created.
+    RegisterDocumentFactory(kDocText,
+                            [](const DocumentPlace&) -> TblrDocument* { return new FakeDoc(DocumentPlace{}, kDocText); });
+    FakeDoc* diary = nullptr;
+    RunApp("", {
+        [&] {
+            TblrWin* f = Frame();
+            EXPECT_EQ(f->OpenByName(dir.path().c_str(), "A.TXT"), -1);
+            EXPECT_EQ(f->SlotDocument(0), nullptr);
+            EXPECT_EQ(FakeDoc::alive, 0);
+            EXPECT_EQ(f->CurrentKind(), kDocNone);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "Can't Run Window");
+            EXPECT_EQ(boxes[0].caption, "Runtime Error");
+            // The diary gets both of its databases, open.
+            KeyWith(VK_CONTROL, 'Y');
+        },
+        [&] {
+            diary = dynamic_cast<FakeDoc*>(Frame()->SlotDocument(0));
+            ASSERT_NE(diary, nullptr);
+            ASSERT_NE(diary->appointments, nullptr);
+            ASSERT_NE(diary->notes, nullptr);
+            EXPECT_TRUE(diary->appointments->IsKind(kIsDbf));
+            // Closing the diary closes its databases; without them on disk it cannot start again.
+            AltLetter('W');
+            platform::InjectChar('c');
+        },
+        [&] {
+            std::filesystem::remove_all(programDir + "/DIARY");
+            boxes.clear();
+            KeyWith(VK_CONTROL, 'Y');
+        },
+        [&] {
+            EXPECT_EQ(Frame()->SlotDocument(0), nullptr);
+            ASSERT_EQ(boxes.size(), 1u) << "one message says why";
+            EXPECT_NE(boxes[0].text.find("DIARY.XDB"), std::string::npos) << boxes[0].text;
+            Frame()->QuitConfirmed();
+            ExitByMenu();
+        },
+    });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartFile, RelativeNamesAreMadeAbsoluteBeforeTheyAreSplit) {
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    TempDir t;
+    ASSERT_EQ(chdir(t.path().c_str()), 0);
+    EXPECT_EQ(AbsoluteStartFile("data/CUST.DBF"), t.path() + "/data/CUST.DBF");
+    EXPECT_EQ(AbsoluteStartFile("CUST.DBF"), t.path() + "/CUST.DBF");
+    EXPECT_EQ(AbsoluteStartFile("/abs/X.DBF"), "/abs/X.DBF");
+    EXPECT_EQ(AbsoluteStartFile(""), "");
+    ASSERT_EQ(chdir("/"), 0);
+    EXPECT_EQ(AbsoluteStartFile("X.TXT"), "/X.TXT");
+    ASSERT_EQ(chdir(old), 0);
 }
 
 }  // namespace

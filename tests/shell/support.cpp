@@ -68,6 +68,7 @@ FakeDoc::FakeDoc(const DocumentPlace& place, DocKind kind) : XLibWindow(place.pa
     Y = place.y;
     Width = place.width;
     Height = place.height;
+    Style |= WS_TABSTOP;
     appointments = place.appointments;
     notes = place.notes;
     if (kind == kDocTable) flags = nextFlags;

@@ -306,11 +306,20 @@ TEST_F(SpinTest, TypingIntoANumberSpinKeepsTheTextUntilTheFocusLeaves) {
     s->SetValue(3);
     EXPECT_EQ(EditText(s), "10");
     EXPECT_EQ(Commands(60), 0) << "the spin's own refresh is no change";
+    // The arrow keys in the edit step as the arrows do.
+    SetFocus(s->Edit->Hwnd);
+    PressKey(VK_UP);
+    PressKey(VK_UP);
+    EXPECT_DOUBLE_EQ(s->GetValue(), 12);
+    EXPECT_EQ(EditText(s), "12");
+    PressKey(VK_DOWN);
+    EXPECT_DOUBLE_EQ(s->GetValue(), 11);
+    EXPECT_EQ(HIWORD(parent->Last(WM_COMMAND)->lParam), WM_KEYDOWN);
 }
 
 TEST_F(SpinTest, DateAndListModesStopAtTheirEnds) {
-    auto* d = Make(new XLibSpinButton(parent, "", 61, 10, 10, 160, 22, XLIB_SF_DATE, 0, 0, 0, 0, 0, 0, 0, "",
-                                      nullptr, 0, 0));
+    auto* d =
+        Make(new XLibSpinButton(parent, "", 61, 10, 10, 160, 22, XLIB_SF_DATE, 0, 0, 0, 0, 0, 0, 0, "", nullptr, 0, 0));
     d->DateOrder = kOrderYMD;
     d->SetDateLimits(MakeDate(2020, 1, 1), MakeDate(2020, 3, 1));
     d->SetDate(MakeDate(2020, 2, 28));

@@ -7,6 +7,7 @@
 
 #include "../../xlib/gallery/gallery.h"
 #include "support.h"
+#include "xlib/draw.h"
 #include "xlib/hint.h"
 #include "xlib/registry.h"
 
@@ -144,6 +145,139 @@ TEST_F(GalleryTest, DialogShowsStandardButtonsFramesAndHints) {
     w->Close();
 }
 
+// Text of a status pane.
+std::string PaneText(gallery::GalleryWin* w) { return w->status->Pane(gallery::kPaneMessage)->Text(); }
+
+TEST_F(GalleryTest, ControlsPageWorksByMouseAndKeyboard) {
+    platform::StopHost();
+    ASSERT_TRUE(platform::StartHeadlessHost(1024, 768));
+    gallery::GalleryWin* w = gallery::Create(kInst);
+    ASSERT_NE(w, nullptr);
+    SetActiveWindow(w->Hwnd);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(w->sample->Hwnd)) << "the buttons page comes first";
+    EXPECT_FALSE(IsWindowVisible(w->edit->Hwnd));
+    ClickAt(w->tabs->TabEar(gallery::kPageControls)->Hwnd, 40, 12);
+    EXPECT_EQ(w->tabs->CurrentTab(), gallery::kPageControls);
+    EXPECT_EQ(PaneText(w), "Page Controls");
+    EXPECT_FALSE(IsWindowVisible(w->sample->Hwnd));
+    ASSERT_TRUE(IsWindowVisible(w->edit->Hwnd));
+    EXPECT_TRUE(IsWindowVisible(w->box->Hwnd)) << "the container on the page is shown";
+    EXPECT_EQ(PixelAt(w->box->Hwnd, 200, 70), RGB(255, 255, 255)) << "the container paints its white, in front of the group framing it";
+    // What a person sees: the white edit, the checked box's cross, the selected radio's dot.
+    EXPECT_EQ(PixelAt(w->edit->Hwnd, 250, 10), RGB(255, 255, 255));
+    int boxY = (22 - 14) / 2;
+    EXPECT_EQ(PixelAt(w->checks[1]->Hwnd, 2 + 3, boxY + 3), RGB(0, 0, 0)) << "checked";
+    EXPECT_EQ(PixelAt(w->checks[0]->Hwnd, 2 + 3, boxY + 3), RGB(255, 255, 255)) << "not checked";
+    EXPECT_EQ(PixelAt(w->radios[0]->Hwnd, 160 - 16 + 7, boxY + 7), RGB(0, 0, 0));
+    // The radio group: choosing another unchecks the first.
+    ClickAt(w->radios[2]->Hwnd, 100, 10);
+    EXPECT_FALSE(w->radios[0]->IsChecked());
+    EXPECT_TRUE(w->radios[2]->IsChecked());
+    EXPECT_EQ(PixelAt(w->radios[0]->Hwnd, 160 - 16 + 7, boxY + 7), RGB(255, 255, 255));
+    // The number spin: up arrow once, 2.5 -> 3.0 kg.
+    ClickAt(w->numberSpin->Hwnd, 135, 4);
+    char text[64];
+    GetWindowTextA(w->numberSpin->Edit->Hwnd, text, sizeof text);
+    EXPECT_STREQ(text, "3.0  kg");
+    // The combo boxes hold their entries.
+    EXPECT_EQ(w->combos[2]->Text(), "Own table");
+    // Tab inside the container moves through its controls.
+    SetFocus(w->box->Hwnd);
+    HWND first = GetFocus();
+    EXPECT_TRUE(IsChild(w->box->Hwnd, first));
+#ifdef XLIB_SCREENS_DIR
+    mkdir(XLIB_SCREENS_DIR, 0755);
+    EXPECT_TRUE(platform::SaveScreen(XLIB_SCREENS_DIR "/xlib-gallery-controls-headless.png"));
+#endif
+    w->Status = 2;
+    w->Close();
+}
+
+TEST_F(GalleryTest, GridPageBrowsesMarksAndEditsAMillionRows) {
+    platform::StopHost();
+    ASSERT_TRUE(platform::StartHeadlessHost(1024, 768));
+    gallery::GalleryWin* w = gallery::Create(kInst);
+    ASSERT_NE(w, nullptr);
+    SetActiveWindow(w->Hwnd);
+    Pump();
+    ClickAt(w->tabs->TabEar(gallery::kPageGrid)->Hwnd, 40, 12);
+    XLibTable* g = w->grid;
+    ASSERT_TRUE(IsWindowVisible(g->Hwnd));
+    EXPECT_EQ(g->RowCount(), gallery::kGridRows);
+    HWND b = g->Body->Hwnd;
+    int rh = TextHeight() + 1;
+    // A click on the first row's name, then Ctrl+End to the last row.
+    ClickAt(b, 16 + 70 + 20, 20 + rh / 2);
+    EXPECT_EQ(g->CurrentColumn(), 1);
+    EXPECT_EQ(PixelAt(b, 16 + 70 + 2, 20 + 2), RGB(0, 0, 0)) << "the current cell is black";
+    platform::InjectKey(VK_CONTROL, true);
+    PressKey(VK_END);
+    platform::InjectKey(VK_CONTROL, false);
+    Pump();
+    EXPECT_EQ(g->CurrentRow(), gallery::kGridRows - 1);
+    EXPECT_EQ(PaneText(w), "Grid: row 1000000 of 1000000, column 6 - moved");
+    char cell[32];
+    g->GetCellText(0, g->CurrentRow(), cell, sizeof cell);
+    EXPECT_STREQ(cell, "1000000");
+    EXPECT_EQ(g->VBar->Position(), 1000);
+    // Marking a row with its marker box draws it in the mark colours.
+    PressKey(VK_HOME);
+    ClickAt(b, 8, 20 + 2 * rh + rh / 2);
+    EXPECT_TRUE(g->RowNode(2)->flags & kNodeMarked);
+    EXPECT_EQ(PixelAt(b, 16 + 70 + 150 + 10, 20 + 2 * rh + 2), RGB(0, 0, 255));
+    // Typing over a name stores it; the status line reports it.
+    ClickAt(b, 16 + 70 + 20, 20 + rh / 2);
+    platform::InjectText("Zelda");
+    Pump();
+    ASSERT_TRUE(g->Editing());
+    PressKey(VK_RETURN);
+    g->GetCellText(1, 0, cell, sizeof cell);
+    EXPECT_STREQ(cell, "Zelda");
+    EXPECT_EQ(PaneText(w), "Grid: row 1 of 1000000, column 2 - stored");
+#ifdef XLIB_SCREENS_DIR
+    mkdir(XLIB_SCREENS_DIR, 0755);
+    EXPECT_TRUE(platform::SaveScreen(XLIB_SCREENS_DIR "/xlib-gallery-grid-headless.png"));
+#endif
+    w->Status = 2;
+    w->Close();
+}
+
+TEST_F(GalleryTest, BarsAndPanesStretchWithTheFrameMaximisedToo) {
+    platform::StopHost();
+    ASSERT_TRUE(platform::StartHeadlessHost(1024, 768));
+    gallery::GalleryWin* w = gallery::Create(kInst);
+    ASSERT_NE(w, nullptr);
+    auto check = [&](const char* how) {
+        Pump();
+        RECT cr, tr, sr, mr, gr;
+        GetClientRect(w->Hwnd, &cr);
+        GetWindowRect(w->tools->Hwnd, &tr);
+        GetWindowRect(w->status->Hwnd, &sr);
+        GetWindowRect(w->status->Pane(gallery::kPaneMessage)->Hwnd, &mr);
+        GetWindowRect(w->tabs->Hwnd, &gr);
+        POINT right = ScreenOf(w->Hwnd, cr.right, cr.bottom);
+        EXPECT_EQ(tr.right, right.x) << how << ": the tool bar";
+        EXPECT_EQ(sr.right, right.x) << how << ": the status bar";
+        EXPECT_EQ(sr.bottom, right.y) << how;
+        EXPECT_EQ(mr.right, right.x - 4) << how << ": the message pane";
+        EXPECT_TRUE(IsWindowVisible(w->status->Pane(gallery::kPaneMessage)->Hwnd)) << how;
+        EXPECT_EQ(gr.right, right.x - 4) << how << ": the tab group";
+        EXPECT_EQ(PixelAt(w->status->Pane(gallery::kPaneMessage)->Hwnd, mr.right - mr.left - 1, 5),
+                  RGB(255, 255, 255))
+            << how << ": the pane's sunken frame is drawn at its new right edge";
+    };
+    check("normal");
+    ShowWindow(w->Hwnd, SW_MAXIMIZE);
+    check("maximised");
+    ShowWindow(w->Hwnd, SW_RESTORE);
+    check("restored");
+    MoveWindow(w->Hwnd, 10, 10, 500, 400, TRUE);
+    check("narrow");
+    w->Status = 2;
+    w->Close();
+}
+
 TEST(GalleryXvfb, ScreenshotUnderXvfb) {
 #if defined(XLIB_GALLERY_PATH) && defined(XLIB_SCREENS_DIR)
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
@@ -157,6 +291,17 @@ TEST(GalleryXvfb, ScreenshotUnderXvfb) {
     struct stat st {};
     ASSERT_EQ(stat(shot.c_str(), &st), 0);
     EXPECT_GT(st.st_size, 1000);
+    // The other pages, for people to look at.
+    for (const char* page : {"0 buttons", "1 controls", "2 grid"}) {
+        std::string name = std::string(XLIB_SCREENS_DIR) + "/xlib-gallery-" + (page + 2) + ".png";
+        std::remove(name.c_str());
+        std::string run = "TABULOR_HOST=sdl xvfb-run -a -s '-screen 0 1024x768x24' '" XLIB_GALLERY_PATH
+                          "' --page " + std::string(page, 1) + " --screenshot '" + name +
+                          "' --quit-after 1500 >/dev/null 2>&1";
+        ASSERT_EQ(std::system(run.c_str()), 0) << run;
+        ASSERT_EQ(stat(name.c_str(), &st), 0);
+        EXPECT_GT(st.st_size, 1000);
+    }
 #else
     GTEST_SKIP() << "the gallery is not built";
 #endif

@@ -26,8 +26,8 @@ struct Row {
 };
 #pragma pack(pop)
 
-constexpr uint32_t kFlags = XLIB_TF_SUNKENFRAME | XLIB_TF_HSCROLL | XLIB_TF_VSCROLL | XLIB_TF_HLINES |
-                            XLIB_TF_VLINES | 0x100 | 0x1000;
+constexpr uint32_t kFlags =
+    XLIB_TF_SUNKENFRAME | XLIB_TF_HSCROLL | XLIB_TF_VSCROLL | XLIB_TF_HLINES | XLIB_TF_VLINES | 0x100 | 0x1000;
 
 // Columns id (int32), name (text 12, editable), qty (int16, editable), code (one character,
 // editable), date (editable).
@@ -368,8 +368,13 @@ TEST_F(TableTest, EnterStoresTheValueConvertedByTheColumnType) {
         int column;
         const char* typed;
         const char* stored;
-    } cases[] = {{2, "70000", "32767"}, {2, "-99999", "-32768"}, {2, "12abc", "12"}, {2, "x", "0"},
-                 {3, "q", "q"},         {1, "abcdefghijklmnop", "abcdefghijk"},  {4, "2024-02-29", "2024/2/29"}};
+    } cases[] = {{2, "70000", "32767"},
+                 {2, "-99999", "-32768"},
+                 {2, "12abc", "12"},
+                 {2, "x", "0"},
+                 {3, "q", "q"},
+                 {1, "abcdefghijklmnop", "abcdefghijk"},
+                 {4, "2024-02-29", "2024/2/29"}};
     for (const Case& c : cases) {
         t->MoveCursor(0, 0, c.column, 0);
         SetFocus(t->Body->Hwnd);
@@ -396,10 +401,108 @@ TEST_F(TableTest, EnterStoresTheValueConvertedByTheColumnType) {
     EXPECT_EQ(static_cast<Row*>(t->RowNode(0)->data())->id, 0);
 }
 
+TEST_F(TableTest, RowCursorDoubleClickAndRowsInsertedAndDeleted) {
+    XLibTable* t = Make(kFlags | XLIB_TF_ROWCURSOR);
+    HWND b = t->Body->Hwnd;
+    POINT p = CellPoint(t, 1, 2);
+    POINT s = ScreenOf(b, p.x, p.y);
+    platform::InjectMouseMove(s.x, s.y);
+    platform::InjectMouseButton(0, true);
+    platform::InjectMouseButton(0, false);
+    platform::InjectMouseButton(0, true);
+    platform::InjectMouseButton(0, false);
+    Pump();
+    std::vector<int> codes = Codes();
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes[codes.size() - 2], 7);
+    EXPECT_EQ(codes.back(), 3) << "a double click";
+    // The current row's other cells are in the row-cursor colours (cyan), the current cell black.
+    POINT q = CellPoint(t, 2, 2);
+    EXPECT_EQ(PixelAt(b, q.x + 20, q.y + 4), RGB(0, 255, 255));
+    EXPECT_EQ(PixelAt(b, p.x - 4, p.y + 4), RGB(0, 0, 0));
+    POINT other = CellPoint(t, 2, 4);
+    EXPECT_EQ(PixelAt(b, other.x + 20, other.y + 4), RGB(255, 255, 255));
+
+    // Rows inserted before and after; the cursor's row is deleted.
+    Row r{};
+    r.id = 1000;
+    std::strcpy(r.name, "new");
+    ASSERT_NE(t->InsertRow(2, &r, sizeof r, 0), nullptr);
+    EXPECT_EQ(t->RowCount(), 51);
+    EXPECT_EQ(Cell(t, 0, 2), "1000");
+    EXPECT_EQ(Cell(t, 0, 3), "2");
+    r.id = 2000;
+    ASSERT_NE(t->InsertRow(999, &r, sizeof r, 1), nullptr) << "past the end: after the last row";
+    EXPECT_EQ(Cell(t, 0, 51), "2000");
+    EXPECT_EQ(t->DeleteRow(2), 0);
+    EXPECT_EQ(Cell(t, 0, 2), "2");
+    PressKey(VK_END);
+    EXPECT_EQ(t->DeleteRow(t->CurrentRow()), 0);
+    EXPECT_EQ(t->CurrentRow(), 49) << "the cursor moves up at the end";
+    EXPECT_EQ(Cell(t, 0, 49), "49");
+    EXPECT_EQ(t->DeleteRow(500), 1);
+    // The owner's list is the owner's: clearing the rows leaves it alone.
+    t->ClearRows();
+    EXPECT_EQ(t->RowCount(), 0);
+    EXPECT_EQ(CountNodes(rows), 50);
+    PressKey(VK_DOWN);
+    PressKey(VK_F2);
+    EXPECT_FALSE(t->Editing()) << "nothing to edit without rows";
+}
+
+TEST_F(TableTest, ADraggedEdgeStopsAtTheGridsRightEdge) {
+    XLibTable* t = Make(kFlags | XLIB_TF_SIZECOLS);
+    HWND b = t->Body->Hwnd;
+    RECT rc;
+    GetClientRect(b, &rc);
+    int edge = 16 + 60 - 1;
+    POINT a = ScreenOf(b, edge, 10), z = ScreenOf(b, rc.right + 300, 10);
+    platform::InjectMouseMove(a.x, a.y);
+    platform::InjectMouseButton(0, true);
+    Pump();
+    platform::InjectMouseMove(z.x, z.y);
+    Pump();
+    platform::InjectMouseButton(0, false);
+    Pump();
+    EXPECT_EQ(t->Column(0)->style.Width, rc.right - 16) << "the edge was held at the grid's right edge";
+}
+
+TEST_F(TableTest, TabLeavesTheGridForItsSiblings) {
+    XLibTable* t = Make();
+    auto* next = new XLibEdit(parent, "", 96, 520, 10, 100, 24, 0, false, 0);
+    auto* last = new XLibEdit(parent, "", 97, 520, 40, 100, 24, 0, false, 0);
+    ASSERT_EQ(next->Create(), 0);
+    ASSERT_EQ(last->Create(), 0);
+    SetFocus(t->Body->Hwnd);
+    PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), next->Hwnd);
+    SetFocus(t->Body->Hwnd);
+    platform::InjectKey(VK_SHIFT, true);
+    PressKey(VK_TAB);
+    platform::InjectKey(VK_SHIFT, false);
+    Pump();
+    EXPECT_EQ(GetFocus(), last->Hwnd) << "Shift+Tab wraps round to the last sibling";
+}
+
+TEST_F(TableTest, ClosingAGridWhileACellIsEditedEndsTheEdit) {
+    XLibTable* t = Make();
+    PressKey(VK_RIGHT);
+    platform::InjectText("half");
+    Pump();
+    ASSERT_TRUE(t->Editing());
+    EXPECT_TRUE(XLibSettingsRecord().flags & XLIB_FLAG_TABLEEDIT) << "the flag follows the editor's focus";
+    t->Status = 2;
+    t->Close();
+    Pump();
+    EXPECT_EQ(XLibSettingsRecord().flags & XLIB_FLAG_TABLEEDIT, 0);
+    EXPECT_EQ(CountNodes(rows), 50) << "the owner's rows outlive the grid";
+}
+
 // A dialog holding a grid and a plain edit; its steps run as the modal loop waits.
 class GridDialog : public XLibDialog {
 public:
-    explicit GridDialog(XLibBase* parent, ListNode** rows, bool withGrid) : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1) {
+    explicit GridDialog(XLibBase* parent, ListNode** rows, bool withGrid)
+        : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1) {
         if (withGrid) table = new XLibTable(this, "", 300, 10, 10, 360, 150, kFlags);
         edit = new XLibEdit(this, "", 301, 10, 170, 120, 22, 0, false, 0);
         new XLibBButton(this, "", XLIB_ID_OK, 10, 200, 68, 26, 0, 0, 0);

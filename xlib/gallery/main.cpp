@@ -1,7 +1,8 @@
-// xlib-gallery [--screenshot FILE] [--quit-after MS] [--dialog]
+// xlib-gallery [--screenshot FILE] [--quit-after MS] [--dialog] [--page N] [--maximise]
 // Shows every button style of the window library with bars and a dialog, on the host named
 // by TABULOR_HOST. --quit-after ends the run after the given time, saving the screen first
-// with --screenshot; --dialog opens the sample dialog at start.
+// with --screenshot; --dialog opens the sample dialog at start; --page shows page N (0 buttons,
+// 1 controls, 2 grid) first; --maximise starts maximised.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,8 @@ namespace {
 std::string g_shot;
 long g_quitAfter = -1;
 bool g_dialog = false;
+int g_page = 0;
+bool g_maximise = false;
 int g_status = 0;
 constexpr UINT kQuitTimer = 2;
 constexpr UINT kDialogTimer = 3;
@@ -37,7 +40,8 @@ class GalleryApp : public XLibApp {
 public:
     explicit GalleryApp(HINSTANCE inst) : XLibApp(inst, nullptr, "", SW_SHOW, 0, 0, 0) {}
     int32_t InitInstance() override {
-        auto* w = new gallery::GalleryWin(Instance);
+        auto* w = new gallery::GalleryWin(Instance, g_page);
+        if (g_maximise) w->ShowCmd = SW_SHOWMAXIMIZED;
         MainWindow = w;
         if (w->Create() != 0) return 1;
         if (g_quitAfter >= 0) SetTimer(nullptr, kQuitTimer, static_cast<UINT>(g_quitAfter), Quit);
@@ -56,8 +60,12 @@ int main(int argc, char** argv) {
             g_quitAfter = std::strtol(argv[++i], nullptr, 10);
         else if (!std::strcmp(argv[i], "--dialog"))
             g_dialog = true;
+        else if (!std::strcmp(argv[i], "--page") && i + 1 < argc)
+            g_page = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+        else if (!std::strcmp(argv[i], "--maximise"))
+            g_maximise = true;
         else {
-            std::fprintf(stderr, "usage: xlib-gallery [--screenshot FILE] [--quit-after MS] [--dialog]\n");
+            std::fprintf(stderr, "usage: xlib-gallery [--screenshot FILE] [--quit-after MS] [--dialog] [--page N] [--maximise]\n");
             return 2;
         }
     }

@@ -129,6 +129,17 @@ TEST_F(EditTest, BareLineFeedsBecomeLineBreaksWithCrLf) {
     SendMessageA(e, EM_SETSEL, 1, 1);
     SendMessageA(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("\ny"));
     EXPECT_EQ(Text(e), "x\r\ny");
+    // Pasted text with bare line feeds too.
+    OpenClipboard(parent);
+    EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 8);
+    std::memcpy(GlobalLock(h), "p\nq", 4);
+    GlobalUnlock(h);
+    SetClipboardData(CF_TEXT, h);
+    CloseClipboard();
+    SendMessageA(e, EM_SETSEL, 0, -1);
+    SendMessageA(e, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(e), "p\r\nq");
     // A single-line edit keeps its text as given.
     HWND one = MakeControl(parent, "EDIT", "", WS_BORDER | ES_AUTOHSCROLL, 10, 220, 200, 24, 8);
     SetWindowTextA(one, "a\nb");

@@ -1,0 +1,104 @@
+// The program itself as a child process: where its settings land with a writable and with a
+// read-only program directory, and a smoke run under Xvfb with the sdl host (screenshots).
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/tempdir.h"
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A copy of the program and its documents in dir.
+void Install(const std::string& dir) {
+    fs::create_directories(dir);
+    fs::path exe(TABULOR_PATH);
+    fs::copy_file(exe, dir + "/tabulor", fs::copy_options::overwrite_existing);
+    for (const char* doc : {"LICENSE.TXT", "PRODUCTS.TXT", "ORDER.TXT", "README.TXT", "tabulor.HLP"})
+        fs::copy_file(exe.parent_path() / doc, fs::path(dir) / doc, fs::copy_options::overwrite_existing);
+}
+
+// Runs the program headless until --quit-after ends it; as the user "nobody" when the tests run
+// as root (root may write anywhere, so only another user sees a read-only directory).
+int RunProgram(const std::string& dir, const std::string& config, std::vector<std::string> args) {
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (geteuid() == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(120);
+        }
+        setenv("TABULOR_HOST", "headless", 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("HOME", config.c_str(), 1);
+        std::string exe = dir + "/tabulor";
+        std::vector<char*> argv{exe.data()};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(121);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+TEST(Program, SettingsBesideTheProgramOrInTheUsersDirectory) {
+    TempDir t;
+    chmod(t.path().c_str(), 0755);
+    std::string rw = t.path() + "/rw", ro = t.path() + "/ro", config = t.path() + "/config";
+    Install(rw);
+    Install(ro);
+    fs::create_directories(config);
+    if (geteuid() == 0) {
+        for (const std::string& d : {rw, config})
+            if (chown(d.c_str(), 65534, 65534) != 0) FAIL() << "cannot hand " << d << " to nobody";
+    }
+    chmod(ro.c_str(), 0555);
+
+    ASSERT_EQ(RunProgram(rw, config, {"--quit-after", "200"}), 0);
+    EXPECT_TRUE(fs::exists(rw + "/TABULOR.INI")) << "a writable program directory holds the settings";
+    EXPECT_FALSE(fs::exists(config + "/tabulor/TABULOR.INI"));
+
+    ASSERT_EQ(RunProgram(ro, config, {"--quit-after", "200"}), 0);
+    EXPECT_FALSE(fs::exists(ro + "/TABULOR.INI"));
+    ASSERT_TRUE(fs::exists(config + "/tabulor/TABULOR.INI")) << "a read-only one sends them to the user's directory";
+    std::ifstream in(config + "/tabulor/TABULOR.INI");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "[TabulorPro 5.00 32-bit]");
+    chmod(ro.c_str(), 0755);
+}
+
+TEST(Program, StartsAndEndsUnderXvfbWithTheSdlHost) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    TempDir t;
+    Install(t.path());
+    fs::create_directories(SHELL_SCREENS_DIR);
+    struct Run {
+        const char* extra;
+        std::string shot;
+    };
+    const Run runs[] = {{"", std::string(SHELL_SCREENS_DIR) + "/tabulor-frame.png"},
+                        {"--about", std::string(SHELL_SCREENS_DIR) + "/tabulor-about.png"}};
+    for (const Run& r : runs) {
+        std::remove(r.shot.c_str());
+        std::string cmd = "cd '" + t.path() + "' && XDG_CONFIG_HOME='" + t.path() +
+                          "/config' TABULOR_HOST=sdl xvfb-run -a -s '-screen 0 1024x768x24' ./tabulor " + r.extra +
+                          " --quit-after 1500 --screenshot '" + r.shot + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        struct stat st {};
+        ASSERT_EQ(stat(r.shot.c_str(), &st), 0) << r.shot;
+        EXPECT_GT(st.st_size, 1000);
+    }
+    EXPECT_TRUE(fs::exists(t.path() + "/TABULOR.INI")) << "the shutdown ran";
+}
+
+}  // namespace
