@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts tabulor (on the bundled sample database once the
-# table window exists; until then with no file).
+# Installs what is missing, builds, and starts tabulor on the bundled sample database.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh build

@@ -6,16 +6,15 @@
 
 #include "engine/formats/csvtext.h"
 #include "engine/formats/exporttarget.h"
-#include "engine/reporter.h"
+#include "engine/formats/recordchunks.h"
+#include "engine/formats/safewrite.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
-#include "engine/formats/safewrite.h"
+#include "engine/reporter.h"
 #include "engine/xdatabase.h"
 #include "util/dates.h"
 
 namespace {
-
-constexpr size_t kFlushAt = 1 << 20;
 
 void AppendHeader(std::string& out, const FieldDef* fields, int count) {
     bool firstValue = true;
@@ -53,7 +52,8 @@ void AppendValue(std::string& out, const FieldDef& f, const uint8_t* at) {
         case kLogical:
         case kDateChar:
         case kPicture:
-            AppendCsvQuoted(out, reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), f.width));
+            AppendCsvQuoted(out, reinterpret_cast<const char*>(at),
+                            strnlen(reinterpret_cast<const char*>(at), f.width));
             break;
         case kDateLong: {
             PackedDate d;
@@ -97,9 +97,7 @@ void AppendValue(std::string& out, const FieldDef& f, const uint8_t* at) {
             AppendNumber(out, text, FixedToText(v, std::max<int>(4, f.decimals), text, sizeof text));
             break;
         }
-        default:
-            out.append("\"\"");
-            break;
+        default: out.append("\"\""); break;
     }
 }
 
@@ -121,38 +119,17 @@ void AppendRecord(std::string& out, const FieldDef* fields, int count, const uin
 
 int16_t XDataBase::SaveCsv() {
     if (!IsKind(kIsCsv)) return -1;
-    char path[kMaxPath];
-    ReplacingFile out;
-    if (!Files().Table(path) || !out.Open(path)) return EngineFileMessage(kMsgCantOpen, file);
-    BeginWait();
-    std::string text;
-    text.reserve(kFlushAt + 65536);
-    AppendHeader(text, fields, fieldCount);
-    bool ok = true;
-    long written = 0;
-    for (ListNode* n = records; n && ok; n = n->next()) {
-        if (n->flags & kNodeDeleted) continue;
-        AppendRecord(text, fields, fieldCount, static_cast<const uint8_t*>(n->data()));
-        if (text.size() >= kFlushAt) {
-            ok = out.Write(text.data(), text.size());
-            text.clear();
-        }
-        if (++written % 10 == 0) ProgressCount("Writing... [ %ld ]", written);
-    }
-    ok = ok && out.Write(text.data(), text.size()) && out.Commit();
-    Progress("");
-    EndWait();
-    if (!ok) {
-        out.Abandon();
-        return EngineFileMessage(kMsgWriteError, file);
-    }
-    flags &= ~kModified;
-    return 0;
+    std::string head;
+    AppendHeader(head, fields, fieldCount);
+    return SaveStoredRecords(*this, 1 << 20, std::move(head), [&](std::string& b, const uint8_t* record) {
+        AppendRecord(b, fields, fieldCount, record);
+    });
 }
 
 int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
     char path[kMaxPath];
-    if (!TableFiles::Join(dirName, name, path) || IsTableOwnFile(*this, path)) return EngineFileMessage(kMsgCantOpen, name);
+    if (!TableFiles::Join(dirName, name, path) || IsTableOwnFile(*this, path))
+        return EngineFileMessage(kMsgCantOpen, name);
     TableHandle h;
     if (IsKind(kIsDbf) && !OpenHandle(h, false)) return kMsgCantOpen;
     ReplacingFile out;
@@ -162,27 +139,13 @@ int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
     }
     BeginWait();
     std::string text;
-    text.reserve(kFlushAt + 65536);
+    text.reserve(kRecordChunk + 65536);
     AppendHeader(text, fields, fieldCount);
-    bool ok = true;
+    // A read failure (already shown) keeps the old file.
     int16_t failure = 0;
-    long written = 0;
-    StopPoll esc(StopKind::kEscKey);
-    TableHandle* nav = IsKind(kIsDbf) ? &h : nullptr;
-    for (int16_t r = Navigate(kNavFirst, nav);; r = Navigate(kNavNext, nav)) {
-        if (r != 0) {
-            if (r > 0) failure = r;  // a read failure, already shown: keep the old file
-            break;
-        }
-        if (esc()) break;
-        AppendRecord(text, fields, fieldCount, work);
-        if (text.size() >= kFlushAt) {
-            ok = out.Write(text.data(), text.size());
-            text.clear();
-            if (!ok) break;
-        }
-        if (++written % 10 == 0) ProgressCount("Writing CSV... [ %ld ]  Esc to Stop", written);
-    }
+    bool ok = WriteRecordChunks(
+        *this, RecordWalk::kVisible, IsKind(kIsDbf) ? &h : nullptr, out, text, "Writing CSV... [ %ld ]  Esc to Stop",
+        [&](std::string& b, const uint8_t* record) { AppendRecord(b, fields, fieldCount, record); }, &failure);
     CloseHandle(h);
     if (failure) {
         out.Abandon();

@@ -1,13 +1,14 @@
 // Index files: building a key list from the dBase file, saving and loading index files with
 // their checks, dropping, cycling through and sorting indexes.
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
+#include "engine/index/keyread.h"
 #include "engine/index/keys.h"
-#include "engine/messages.h"
 #include "engine/index/sortlist.h"
+#include "engine/messages.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
 #include "util/paths.h"
@@ -98,54 +99,24 @@ int16_t XDataBase::BuildIndex(int field, int width) {
     StrCopyN(s.dir, dir, kMaxPath - 1);
     StrCopyN(s.file, Files().IndexName(field).c_str(), kMaxPath - 1);
 
-    TableHandle in;
-    if (!OpenHandle(in, false)) {
-        // Nothing was built: the slot is not left half in use.
-        s = IndexSlot{};
-        return kMsgCantOpen;
-    }
     BeginWait();
-    if (std::fseek(in.file, dbf.header.headerLength, SEEK_SET) != 0) {
-        CloseHandle(in);
-        s = IndexSlot{};
-        EndWait();
-        return EngineMessage(kMsgCorrupted);
-    }
-
     const int recLen = dbf.header.recordLength;
     const int pos = static_cast<int>(dbf.descriptors[field].position);
-    const int length = dbf.descriptors[field].length;
-    const int nodeSize = kKeyOffset + spec.keyWidth;
-    size_t perChunk = std::max<size_t>(1, kReadChunk / static_cast<size_t>(recLen));
-    std::vector<uint8_t> chunk(perChunk * static_cast<size_t>(recLen));
-    uint8_t payload[kKeyOffset + kMaxKeyWidth];
-    ListNode* last = nullptr;
+    const int avail = std::max(0, std::min<int>(dbf.descriptors[field].length, recLen - pos));
+    // A full memory ends the reading: the keys read so far are kept.
     bool full = false;
-    int32_t record = 0;
-    StartRecordMap(s, recordCount);
-    while (record < recordCount && !full) {
-        size_t want = std::min<size_t>(perChunk, static_cast<size_t>(recordCount - record));
-        size_t got = std::fread(chunk.data(), static_cast<size_t>(recLen), want, in.file);
-        for (size_t i = 0; i < got; ++i, ++record) {
-            const uint8_t* raw = chunk.data() + i * static_cast<size_t>(recLen);
-            KeyNodeHead head{record, record, static_cast<uint16_t>(raw[0] == '*' ? 1 : 0)};
-            std::memcpy(payload, &head, sizeof head);
-            int avail = std::max(0, std::min(length, recLen - pos));
-            BuildKey(spec.keyType, spec.keyWidth, reinterpret_cast<const char*>(raw + pos), avail, payload + kKeyOffset);
-            ListNode* node = InsertNodeSized(&s.keys, last, payload, nodeSize, 1, kKeyBlockSize);
-            if (!node) {
-                // A full memory ends the reading: the keys read so far are kept.
-                full = true;
-                break;
-            }
-            if (head.deleted) node->flags |= kNodeDeleted;
-            MapRecordNode(s, node);
-            last = node;
-            if (record % 100 == 0) ProgressCount("Indexing... [ %ld ]", record);
-        }
-        if (got < want) break;
+    const int16_t read = ReadRecordKeys(
+        *this, s, spec.keyWidth,
+        [&](const uint8_t* raw, uint8_t* key) {
+            BuildKey(spec.keyType, spec.keyWidth, reinterpret_cast<const char*>(raw + pos), avail, key);
+        },
+        full);
+    if (read != 0) {
+        // Nothing was built: the slot is not left half in use.
+        s = IndexSlot{};
+        EndWait();
+        return read;
     }
-    CloseHandle(in);
 
     // The file is written from the sort's own array of the new order, which saves walking a
     // million freshly relinked nodes one pointer at a time.
@@ -155,7 +126,8 @@ int16_t XDataBase::BuildIndex(int field, int width) {
         saved = WriteIndexFile(*this, s, order, n);
         written = true;
     };
-    if (s.keys) SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressWindow, nullptr, &save);
+    if (s.keys)
+        SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressWindow, nullptr, &save);
     s.cursor = s.keys;
     if (!written) saved = SaveIndexFile(field);
     dbf.currentIndex = static_cast<int16_t>(field + 1);
@@ -196,8 +168,9 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
               strcasecmp(storedDbf, file) == 0 && h.records == recordCount;
     // Keys of another type or width than a build makes for the field today (a field whose type
     // mapping changed, another field at that place) would be read as garbage.
-    if (ok) ok = KeySpecFits(fields[h.slot].type, h.keyType, h.keyWidth) &&
-                 strncasecmp(storedField, fields[h.slot].name, 15) == 0;
+    if (ok)
+        ok = KeySpecFits(fields[h.slot].type, h.keyType, h.keyWidth) &&
+             strncasecmp(storedField, fields[h.slot].name, 15) == 0;
     if (!ok) {
         std::fclose(f);
         return EngineMessage(kMsgCorrupted);
