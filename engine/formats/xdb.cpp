@@ -9,6 +9,7 @@
 
 #include "engine/messages.h"
 #include "engine/formats/safewrite.h"
+#include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 #include "util/csvsplit.h"
 #include "util/paths.h"
@@ -157,12 +158,30 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     XdbLine line;
     char value[kValueLength + 1], second[kValueLength + 1], third[kValueLength + 1];
     int currentIndex = 0;
-    auto closeWith = [&](int16_t code, bool message, bool withLine) -> int16_t {
+    // From the dBase header to the last index header everything is read under the table's
+    // shared lock, so that no other program is half way through an append meanwhile; the
+    // keys are read after it is let go (before any related table is opened).
+    TableLock shared;
+    struct Pending {
+        PendingKeys keys;
+        std::string line;
+    };
+    std::vector<Pending> pending;
+    auto dropPending = [&]() {
+        for (Pending& p : pending)
+            if (p.keys.file) std::fclose(p.keys.file);
+        pending.clear();
+        shared.Release();
+    };
+    auto closeWith = [&](int16_t code, bool message, bool withLine, const std::string* text = nullptr) -> int16_t {
         std::fclose(f);
+        dropPending();
         flags &= ~kModified;
         CloseTable(false);
         if (message) {
-            if (withLine)
+            if (text)
+                EngineMessage(code, text->c_str());
+            else if (withLine)
                 EngineMessage(code, line.Upper().c_str());
             else
                 EngineMessage(code);
@@ -173,13 +192,35 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
         closeWith(code, true, code != kMsgNoMemory);
         return -1;
     };
+    // Opens the dBase file under the shared lock of the file the name holds.
+    auto openTable = [&](const char* dbfName) -> bool {
+        char td[kMaxPath], tn[kMaxPath], tablePath[kMaxPath];
+        StrCopyN(td, xdbDir, kMaxPath - 1);
+        StrCopyN(tn, dbfName, kMaxPath - 1);
+        if (JoinPath(td, tn, tablePath) == 0) shared.Take(tablePath, sizeof(DbfHeader), true);
+        if (OpenDbf(xdbDir, dbfName, dateType) != 0) return false;
+        NoteTableFile(shared.file());
+        return true;
+    };
+    // Lets the lock go and reads the keys of the index files checked under it.
+    auto readPending = [&]() -> int16_t {
+        shared.Release();
+        for (size_t i = 0; i < pending.size(); ++i) {
+            if (ReadPendingKeys(pending[i].keys) == 0) continue;
+            std::string text = pending[i].line;
+            return closeWith(kMsgXdbBadIndex, true, true, &text);
+        }
+        pending.clear();
+        return 0;
+    };
 
     while (NextLine(f, line)) {
         const char* t = line.text;
         if (StartsWith(t, "dBase=")) {
+            dropPending();
             flags &= ~kModified;
             CloseTable(false);
-            if (!line.Value(0, value) || !PlainName(value) || OpenDbf(xdbDir, value, dateType) != 0)
+            if (!line.Value(0, value) || !PlainName(value) || !openTable(value))
                 return closeWith(kMsgXdbBadDbf, true, true);
             currentIndex = 0;
         } else if (StartsWith(t, "Index=")) {
@@ -189,12 +230,24 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             if (ok && !IsKind(kIsDbf)) {
                 // No table yet: the index file's base name names it.
                 std::string dbfName = BaseOf(second) + ".DBF";
-                ok = OpenDbf(xdbDir, dbfName.c_str(), dateType) == 0;
+                ok = openTable(dbfName.c_str());
                 if (ok && haveField) field = FindField(value);
             }
             if (ok) ok = strcasecmp(BaseOf(second).c_str(), BaseOf(dbf.name).c_str()) == 0;
-            if (ok) ok = LoadIndexFile(xdbDir, second, dateType) == 0;
+            Pending p;
+            if (ok) ok = LoadIndexFile(xdbDir, second, dateType, &p.keys) == 0;
             if (!ok) return closeWith(kMsgXdbBadIndex, true, true);
+            if (p.keys.file) {
+                // A second line for the same field replaced the first one's slot.
+                for (size_t i = 0; i < pending.size(); ++i)
+                    if (pending[i].keys.slot == p.keys.slot) {
+                        std::fclose(pending[i].keys.file);
+                        pending.erase(pending.begin() + static_cast<long>(i));
+                        break;
+                    }
+                p.line = line.Upper();
+                pending.push_back(std::move(p));
+            }
             if (field >= 0 && currentIndex == 0) currentIndex = field + 1;
         } else if (StartsWith(t, "Index_Width=")) {
             if (line.Value(0, value)) indexWidth = static_cast<int16_t>(std::atoi(value));
@@ -213,6 +266,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
                 nextUnique = line.Value(1, second) ? static_cast<int32_t>(std::atol(second)) : 0;
             }
         } else if (StartsWith(t, "Relation=") && IsKind(kIsIndexed)) {
+            if (int16_t r = readPending(); r != 0) return r;
             int field = line.Value(0, value) ? FindField(value) : -1;
             if (field < 0 || field >= dbf.fieldCount) return relationError(kMsgXdbBadField);
             bool named = line.Value(1, second);
@@ -235,6 +289,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             if (!other.InUse() || other.header.keyType != ownType) return relationError(kMsgXdbTypeMismatch);
         }
     }
+    if (int16_t r = readPending(); r != 0) return r;
     std::fclose(f);
     if (currentIndex > 0 && dbf.slots && dbf.slots[currentIndex - 1].InUse()) {
         dbf.currentIndex = static_cast<int16_t>(currentIndex);
@@ -246,6 +301,28 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
 int16_t XDataBase::WriteXdb() {
     if (!IsKind(kIsIndexed) || !dbf.slots) return -1;
     std::string name = BaseOf(dbf.name) + ".XDB";
+    // Other programs append to the table and move the descriptor's next number on: it is
+    // rewritten under the table's lock and never with a number below the one it holds for
+    // the same field (a copy closing with an older number would hand out numbers twice).
+    TableLock lock;
+    LockTable(lock);
+    if (uniqueField > 0 && uniqueField <= fieldCount) {
+        char xd[kMaxPath], xpath[kMaxPath];
+        StrCopyN(xd, dbf.dir, kMaxPath - 1);
+        if (FILE* old = OpenTextIn(xd, name.c_str(), "r", xpath)) {
+            XdbLine line;
+            char value[kValueLength + 1], second[kValueLength + 1];
+            while (NextLine(old, line)) {
+                if (!StartsWith(line.text, "Unique_Field=")) continue;
+                if (line.Value(0, value) && strcasecmp(value, fields[uniqueField - 1].name) == 0 && line.Value(1, second)) {
+                    const long onDisk = std::atol(second);
+                    if (onDisk > nextUnique && onDisk <= 0x7FFFFFFF) nextUnique = static_cast<int32_t>(onDisk);
+                }
+                break;
+            }
+            std::fclose(old);
+        }
+    }
     std::string text = "[XDataBase]\n\n";
     char line[1024];
     std::snprintf(line, sizeof line, "dBase=\"%s\"\n\n", dbf.name);

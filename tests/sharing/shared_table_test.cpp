@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "dbf_fixture.h"
-#include "engine/keys.h"
+#include "engine/index/keys.h"
 #include "engine/xdatabase.h"
 
 extern char** environ;
