@@ -50,6 +50,7 @@
 #include "engine/fielddef.h"
 #include "engine/fieldtypes.h"
 #include "engine/index/indexslot.h"
+#include "engine/tablefiles.h"
 #include "platform/win.h"
 #include "util/nodelist.h"
 
@@ -77,9 +78,8 @@ enum NavMode { kNavFirst = 1, kNavLast = 2, kNavPrev = 3, kNavNext = 4, kNavNode
 enum WriteMode { kWriteAppend = 1, kWriteUpdate = 2, kWriteDelete = 3, kWriteUndelete = 4 };
 
 // The dBase side of a table.
+// Its location is the table's own (XDataBase::dir and file).
 struct DbfFile {
-    char dir[260];
-    char name[260];
     int16_t fieldCount;
     int32_t currentRecord;   // 0-based, last read or written
     int16_t currentIndex;    // 1-based index slot giving the order, 0 = file order
@@ -146,11 +146,13 @@ class XDataBase {
     // Frees every index slot and the slot array (engine/table.cpp).
     void DropAllIndexes();
 
-    // Progress texts and polls, passed to the reporter (engine/reporter.cpp).
+    // Progress texts, the wait cursor and the Esc poll, passed to the reporter with the status
+    // window the table is bound to (progressWindow) (engine/reporter.cpp, engine/reporter.h).
     void Progress(const char* text);
     void ProgressCount(const char* format, long count);
     void BeginWait();
     void EndWait();
+    // The Esc-only poll: takes one pending key-down from the queue and tells whether it was Esc.
     static bool PollEsc();
 
     // --- XDB descriptor (engine/formats/xdb.cpp) ---
@@ -243,9 +245,9 @@ class XDataBase {
     // file cannot be opened. Writers hold it so that records, keys, numbers and whole index
     // files go one by one; readers hold it `shared` while they read headers that must agree.
     bool LockTable(TableLock& lock, bool shared = false);
-    // Notes which file the table was opened from (`file` when given: the handle the table's
+    // Notes which file the table was opened from (`opened` when given: the handle the table's
     // lock was taken through), so that its replacement by a rebuild elsewhere is noticed.
-    void NoteTableFile(FILE* file = nullptr);
+    void NoteTableFile(FILE* opened = nullptr);
     // True when the file under the table's lock is no longer the one this table was opened
     // from, or counts fewer records than this table knows, or has another record layout: a
     // copy elsewhere rebuilt it. The caller holds `lock`.
@@ -282,8 +284,11 @@ class XDataBase {
     bool flbScrambled = false;  // FLB table read from a scrambled file: saved scrambled
 
     // --- State (public: the table window and dialogs read these directly) ---
+    // Where the table is: its folder and its own file (the DBF of an XDB table). The names of
+    // its other files come from Files() (engine/tablefiles.h).
     char dir[260] = {};
     char file[260] = {};
+    TableFiles Files() const { return TableFiles(dir, file); }
     uint32_t flags = 0;
     int16_t recordLength = 0;
     int16_t fieldCount = 0;
@@ -298,10 +303,9 @@ class XDataBase {
     uint8_t work[kMaxRecord] = {};  // working record
     int16_t dupFields[kMaxFields + 1] = {};
     int32_t matchCount = 0;
-    HWND progressWindow = nullptr;
+    HWND progressWindow = nullptr;  // the status window the table is bound to, null for none
     AppSettings* settings = nullptr;
-    HCURSOR savedCursor = nullptr;
-    int waitDepth = 0;
+    int waitDepth = 0;  // BeginWait calls of this table not yet ended
 
     bool IsKind(uint32_t kind) const { return (flags & kind) != 0; }
     bool InMemory() const { return (flags & (kIsCsv | kIsFlb)) != 0; }

@@ -6,7 +6,7 @@
 
 #include "engine/formats/csvtable.h"
 #include "engine/formats/csvtext.h"
-#include "engine/looppoll.h"
+#include "engine/reporter.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
 #include "engine/xdatabase.h"
@@ -93,10 +93,7 @@ namespace {
 
 // Opens dir/name for binary reading; message 1 when it cannot be opened.
 FILE* OpenCsvFile(const char* dir, const char* name) {
-    char d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(d, dir ? dir : "", kMaxPath - 1);
-    StrCopyN(n, name ? name : "", kMaxPath - 1);
-    FILE* f = JoinPath(d, n, path) == 0 ? platform::OpenFile(path, "rb") : nullptr;
+    FILE* f = TableFiles::Open(dir, name, "rb");
     if (!f) EngineFileMessage(kMsgCantOpen, name);
     return f;
 }
@@ -122,7 +119,7 @@ int16_t XDataBase::OpenCsv(const char* dirName, const char* name, int32_t record
     bool haveNames = false;
     char names[kMaxFields][32] = {};
     int r = 0;
-    LoopEscPoll esc;
+    StopPoll esc(StopKind::kEscKey);
     CsvReader typing(f);
     while ((r = typing.Next(line)) == 1) {
         if (count < 0) {

@@ -6,7 +6,7 @@
 
 #include "engine/formats/csvtext.h"
 #include "engine/formats/exporttarget.h"
-#include "engine/looppoll.h"
+#include "engine/reporter.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
 #include "engine/formats/safewrite.h"
@@ -123,7 +123,7 @@ int16_t XDataBase::SaveCsv() {
     if (!IsKind(kIsCsv)) return -1;
     char path[kMaxPath];
     ReplacingFile out;
-    if (!JoinTablePath(dir, file, path) || !out.Open(path)) return EngineFileMessage(kMsgCantOpen, file);
+    if (!Files().Table(path) || !out.Open(path)) return EngineFileMessage(kMsgCantOpen, file);
     BeginWait();
     std::string text;
     text.reserve(kFlushAt + 65536);
@@ -152,7 +152,7 @@ int16_t XDataBase::SaveCsv() {
 
 int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
     char path[kMaxPath];
-    if (!JoinTablePath(dirName, name, path) || IsTableOwnFile(*this, path)) return EngineFileMessage(kMsgCantOpen, name);
+    if (!TableFiles::Join(dirName, name, path) || IsTableOwnFile(*this, path)) return EngineFileMessage(kMsgCantOpen, name);
     TableHandle h;
     if (IsKind(kIsDbf) && !OpenHandle(h, false)) return kMsgCantOpen;
     ReplacingFile out;
@@ -167,7 +167,7 @@ int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
     bool ok = true;
     int16_t failure = 0;
     long written = 0;
-    LoopEscPoll esc;
+    StopPoll esc(StopKind::kEscKey);
     TableHandle* nav = IsKind(kIsDbf) ? &h : nullptr;
     for (int16_t r = Navigate(kNavFirst, nav);; r = Navigate(kNavNext, nav)) {
         if (r != 0) {

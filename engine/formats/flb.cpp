@@ -6,10 +6,11 @@
 
 #include "engine/formats/exporttarget.h"
 #include "engine/formats/flb.h"
-#include "engine/looppoll.h"
+#include "engine/reporter.h"
 #include "engine/messages.h"
 #include "engine/formats/safewrite.h"
 #include "engine/xdatabase.h"
+#include "util/strings.h"
 #include "util/dates.h"
 
 namespace {
@@ -52,14 +53,13 @@ int16_t XDataBase::OpenFlb(const char* dirName, const char* name, int32_t record
         CloseTable(false);
         return -1;
     };
-    char dictName[kMaxPath];
-    DictionaryName(name ? name : "", dictName);
+    const TableFiles files(dirName, name);
     FlbDictionary dict;
-    if (ReadDictionary(dirName, dictName, dict) != 0) return fail();
+    if (ReadDictionary(dirName, files.DictionaryName().c_str(), dict) != 0) return fail();
     const int length = dict.recordLength;
 
     char path[kMaxPath];
-    if (!JoinTablePath(dirName, name, path)) {
+    if (!files.Table(path)) {
         EngineFileMessage(kMsgCantOpen, name);
         return fail();
     }
@@ -133,7 +133,7 @@ int16_t XDataBase::SaveFlb() {
     if (!IsKind(kIsFlb)) return -1;
     char path[kMaxPath];
     ReplacingFile out;
-    if (!JoinTablePath(dir, file, path) || !out.Open(path, 0)) return EngineFileMessage(kMsgCantOpen, file);
+    if (!Files().Table(path) || !out.Open(path, 0)) return EngineFileMessage(kMsgCantOpen, file);
     BeginWait();
     const size_t length = static_cast<size_t>(recordLength);
     std::vector<uint8_t> chunk;
@@ -164,14 +164,16 @@ int16_t XDataBase::SaveFlb() {
 }
 
 int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {
-    char flbPath[kMaxPath], dictName[kMaxPath], dictPath[kMaxPath];
-    DictionaryName(name ? name : "", dictName);
-    if (!JoinTablePath(dirName, name, flbPath) || !JoinTablePath(dirName, dictName, dictPath) ||
+    const TableFiles target(dirName, name);
+    const std::string dictText = target.DictionaryName();
+    const char* dictName = dictText.c_str();
+    char flbPath[kMaxPath], dictPath[kMaxPath];
+    if (!target.Table(flbPath) || !target.Beside(dictName, dictPath) ||
         IsTableOwnFile(*this, flbPath) || IsTableOwnFile(*this, dictPath))
         return EngineFileMessage(kMsgCantOpen, name);
     if (fieldCount < 1 || recordLength < 1) return -1;
 
-    bool scramble = MessageBoxA(nullptr, kFlbScrambleQuestion, "", MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO) == IDYES;
+    bool scramble = EngineReporter().Ask(EngineQuestion::kScrambleFlb, kFlbScrambleQuestion, MB_YESNO) == IDYES;
 
     // Dictionary and records are both written beside their files and put in place together at
     // the end, so a failed export leaves any earlier pair as it was.
@@ -192,7 +194,7 @@ int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {
     bool ok = true;
     int16_t failure = 0;
     long written = 0;
-    LoopEscPoll esc;
+    StopPoll esc(StopKind::kEscKey);
     TableHandle* nav = IsKind(kIsDbf) ? &h : nullptr;
     for (int16_t r = Navigate(kNavFirst, nav);; r = Navigate(kNavNext, nav)) {
         if (r != 0) {

@@ -66,14 +66,8 @@ bool NextLine(FILE* f, XdbLine& line) {
 
 bool StartsWith(const char* text, const char* key) { return std::strncmp(text, key, std::strlen(key)) == 0; }
 
-// The name without its last extension.
-std::string BaseOf(const char* name) {
-    std::string s = name;
-    size_t slash = s.find_last_of('/');
-    if (slash != std::string::npos) s = s.substr(slash + 1);
-    size_t dot = s.find_last_of('.');
-    return dot == std::string::npos ? s : s.substr(0, dot);
-}
+// Names in a descriptor are plain (see PlainName): without their extension.
+std::string BaseOf(const char* name) { return TableFiles::WithoutExtension(name); }
 
 // A file named by a descriptor must lie in the descriptor's own directory: no separators,
 // no parent references.
@@ -82,20 +76,10 @@ bool PlainName(const char* name) {
            std::strcmp(name, "..") != 0 && !std::strstr(name, "..");
 }
 
-FILE* OpenTextIn(const char* dir, const char* name, const char* mode, char* path) {
-    char d[kMaxPath], n[kMaxPath];
-    StrCopyN(d, dir, kMaxPath - 1);
-    StrCopyN(n, name, kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0) return nullptr;
-    return platform::OpenFile(path, mode);
-}
-
 // True when dir/name exists and its real location is directly inside dir's real location.
 bool InDirectory(const char* dir, const char* name) {
-    char d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(d, dir, kMaxPath - 1);
-    StrCopyN(n, name, kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0) return false;
+    char path[kMaxPath];
+    if (!TableFiles::Join(dir, name, path)) return false;
     char* real = realpath(platform::ResolvePath(path).c_str(), nullptr);
     char* base = realpath(platform::ResolvePath(dir).c_str(), nullptr);
     bool inside = false;
@@ -129,10 +113,8 @@ struct ChainEntry {
 };
 
 bool BeingOpened(const char* dir, const char* name) {
-    char d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(d, dir, kMaxPath - 1);
-    StrCopyN(n, name, kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0) return false;
+    char path[kMaxPath];
+    if (!TableFiles::Join(dir, name, path)) return false;
     const std::string real = RealPathOf(path);
     for (const std::string& p : OpeningChain())
         if (p == real) return true;
@@ -148,7 +130,9 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     char d[kMaxPath], n[kMaxPath];
     StrCopyN(d, dirName ? dirName : "", kMaxPath - 1);
     StrCopyN(n, name ? name : "", kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0 || !platform::FileExists(path)) return -1;
+    TrimPathEnd(d);
+    TrimPathEnd(n);
+    if (!TableFiles::Join(d, n, path) || !platform::FileExists(path)) return -1;
     FILE* f = platform::OpenFile(path, "r");
     if (!f) return EngineFileMessage(kMsgCantOpen, n);
     ChainEntry opening(path);
@@ -194,10 +178,8 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     };
     // Opens the dBase file under the shared lock of the file the name holds.
     auto openTable = [&](const char* dbfName) -> bool {
-        char td[kMaxPath], tn[kMaxPath], tablePath[kMaxPath];
-        StrCopyN(td, xdbDir, kMaxPath - 1);
-        StrCopyN(tn, dbfName, kMaxPath - 1);
-        if (JoinPath(td, tn, tablePath) == 0) shared.Take(tablePath, sizeof(DbfHeader), true);
+        char tablePath[kMaxPath];
+        if (TableFiles::Join(xdbDir, dbfName, tablePath)) shared.Take(tablePath, sizeof(DbfHeader), true);
         if (OpenDbf(xdbDir, dbfName, dateType) != 0) return false;
         NoteTableFile(shared.file());
         return true;
@@ -233,7 +215,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
                 ok = openTable(dbfName.c_str());
                 if (ok && haveField) field = FindField(value);
             }
-            if (ok) ok = strcasecmp(BaseOf(second).c_str(), BaseOf(dbf.name).c_str()) == 0;
+            if (ok) ok = strcasecmp(BaseOf(second).c_str(), BaseOf(file).c_str()) == 0;
             Pending p;
             if (ok) ok = LoadIndexFile(xdbDir, second, dateType, &p.keys) == 0;
             if (!ok) return closeWith(kMsgXdbBadIndex, true, true);
@@ -300,16 +282,14 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
 
 int16_t XDataBase::WriteXdb() {
     if (!IsKind(kIsIndexed) || !dbf.slots) return -1;
-    std::string name = BaseOf(dbf.name) + ".XDB";
+    const std::string name = Files().XdbName();
     // Other programs append to the table and move the descriptor's next number on: it is
     // rewritten under the table's lock and never with a number below the one it holds for
     // the same field (a copy closing with an older number would hand out numbers twice).
     TableLock lock;
     LockTable(lock);
     if (uniqueField > 0 && uniqueField <= fieldCount) {
-        char xd[kMaxPath], xpath[kMaxPath];
-        StrCopyN(xd, dbf.dir, kMaxPath - 1);
-        if (FILE* old = OpenTextIn(xd, name.c_str(), "r", xpath)) {
+        if (FILE* old = Files().OpenBeside(name.c_str(), "r")) {
             XdbLine line;
             char value[kValueLength + 1], second[kValueLength + 1];
             while (NextLine(old, line)) {
@@ -325,7 +305,7 @@ int16_t XDataBase::WriteXdb() {
     }
     std::string text = "[XDataBase]\n\n";
     char line[1024];
-    std::snprintf(line, sizeof line, "dBase=\"%s\"\n\n", dbf.name);
+    std::snprintf(line, sizeof line, "dBase=\"%s\"\n\n", file);
     text += line;
     for (int i = 0; i < dbf.fieldCount; ++i)
         if (dbf.slots[i].InUse()) {
@@ -350,11 +330,9 @@ int16_t XDataBase::WriteXdb() {
     text += "\n";
     // Other programs read this file (the unique number): it is replaced whole, never seen half
     // written.
-    char path[kMaxPath], d[kMaxPath], n[kMaxPath];
-    StrCopyN(d, dbf.dir, kMaxPath - 1);
-    StrCopyN(n, name.c_str(), kMaxPath - 1);
+    char path[kMaxPath];
     ReplacingFile out;
-    if (JoinPath(d, n, path) != 0 || !out.Open(platform::ResolvePath(path).c_str(), 0)) {
+    if (!Files().Beside(name.c_str(), path) || !out.Open(platform::ResolvePath(path).c_str(), 0)) {
         EngineFileMessage(kMsgCantOpen, name.c_str());
         return 1;
     }
@@ -367,9 +345,8 @@ int16_t XDataBase::WriteXdb() {
 
 int16_t XDataBase::RereadUniqueField() {
     if (!IsKind(kIsDbf)) return -1;
-    std::string name = BaseOf(file) + ".XDB";
-    char path[kMaxPath];
-    FILE* f = OpenTextIn(dir, name.c_str(), "r", path);
+    const std::string name = Files().XdbName();
+    FILE* f = Files().OpenBeside(name.c_str(), "r");
     if (!f) return EngineFileMessage(kMsgCantOpen, name.c_str());
     XdbLine line;
     char value[kValueLength + 1], second[kValueLength + 1];

@@ -15,14 +15,6 @@
 
 namespace {
 
-FILE* OpenIn(const char* dirName, const char* name, const char* mode) {
-    char d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(d, dirName ? dirName : "", kMaxPath - 1);
-    StrCopyN(n, name ? name : "", kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0) return nullptr;
-    return platform::OpenFile(path, mode);
-}
-
 constexpr size_t kScanChunk = 1 << 20;  // bytes read at a time when a whole index file is read
 
 // Adds to the slot's list the nodes of the index file `f` that the header `h` counts beyond
@@ -96,7 +88,7 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
             if (TableReplaced(tableLock)) {
                 // Rebuilt by another program since this copy opened it: the record goes into
                 // the new table, opened again (the working record kept).
-                if (handle && handle->file) return EngineFileMessage(kMsgWriteError, dbf.name);
+                if (handle && handle->file) return EngineFileMessage(kMsgWriteError, file);
                 int16_t reopened = ReopenReplaced();
                 if (reopened != 0) return reopened > 0 ? reopened : -1;
                 if (!IsKind(kIsIndexed) || !dbf.slots) return WriteRecord(kWriteAppend, handle);
@@ -200,7 +192,7 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
     // one the name holds.
     TableLock table;
     LockTable(table);
-    FILE* f = OpenIn(s.dir, s.file, "r+b");
+    FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
     if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
     FileLock lock;
     lock.Lock(f, sizeof(IndexHeader));
@@ -233,7 +225,7 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
     std::memcpy(bytes.data(), node->data(), std::min<size_t>(node->length, bytes.size()));
     if (result != 0) {
     } else if (std::fseek(f, 64 + static_cast<long>(position) * nodeSize, SEEK_SET) != 0) {
-        result = kMsgCorrupted;
+        result = EngineMessage(kMsgCorrupted);
     } else if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
         result = EngineFileMessage(kMsgWriteError, s.file);
     } else if (append) {
@@ -249,7 +241,7 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
         }
         s.header.resort = 1;
         if (std::fseek(f, 0, SEEK_SET) != 0)
-            result = kMsgCorrupted;
+            result = EngineMessage(kMsgCorrupted);
         else if (std::fwrite(&s.header, 1, sizeof s.header, f) != sizeof s.header)
             result = EngineFileMessage(kMsgWriteError, s.file);
     }
@@ -289,7 +281,7 @@ int16_t XDataBase::ReloadAppendedKeys(int slot) {
     // read under the table's shared lock (no append half done); the keys it counts after.
     TableLock shared;
     LockTable(shared, true);
-    FILE* f = OpenIn(s.dir, s.file, "rb");
+    FILE* f = TableFiles::Open(s.dir, s.file, "rb");
     if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
     IndexHeader h;
     if (std::fread(&h, 1, sizeof h, f) != sizeof h) {
@@ -324,7 +316,7 @@ int16_t XDataBase::RewriteSortedIndex(int slot) {
     TableLock table;
     LockTable(table);
     if (TableReplaced(table)) return -1;
-    FILE* f = OpenIn(s.dir, s.file, "rb");
+    FILE* f = TableFiles::Open(s.dir, s.file, "rb");
     if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
     IndexHeader h;
     const size_t nodeSize = kKeyOffset + s.header.keyWidth;
@@ -392,7 +384,7 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
         for (int i = 0; i < dbf.fieldCount; ++i) {
             IndexSlot& s = dbf.slots[i];
             if (!s.InUse()) continue;
-            FILE* f = OpenIn(s.dir, s.file, "rb");
+            FILE* f = TableFiles::Open(s.dir, s.file, "rb");
             if (f && !ReadFileAt(f, 0, &headers[static_cast<size_t>(i)], sizeof(IndexHeader))) {
                 std::fclose(f);
                 f = nullptr;

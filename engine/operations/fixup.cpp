@@ -12,8 +12,8 @@
 #include "engine/sharing/filelock.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
+#include "engine/reporter.h"
 #include "engine/xdatabase.h"
-#include "util/messages.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
@@ -24,21 +24,6 @@ const char* const kNames[kFixupCommands] = {
     "Delete If Not", "Format Phone", "Lower Case", "Proper Case",        "Remove Punctuation", "Upper Case",
 };
 
-// The stop poll of the run, looked at on the first record and then about every 10 ms.
-class StopPoll {
-  public:
-    bool operator()() {
-        if (calls_++ % 64 != 0) return false;
-        DWORD now = GetTickCount();
-        if (calls_ != 1 && now - last_ < 10) return false;
-        last_ = now;
-        return EscPressed() != 0;
-    }
-
-  private:
-    unsigned long calls_ = 0;
-    DWORD last_ = 0;
-};
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
@@ -122,10 +107,7 @@ int16_t WriteDeferredKeys(XDataBase& db, std::vector<std::pair<int16_t, ListNode
         while (end < pending.size() && pending[end].first == slot) ++end;
         IndexSlot& s = db.dbf.slots[slot];
         const long size = kKeyOffset + s.header.keyWidth;
-        char d[kMaxPath], n[kMaxPath], path[kMaxPath];
-        StrCopyN(d, s.dir, kMaxPath - 1);
-        StrCopyN(n, s.file, kMaxPath - 1);
-        FILE* f = JoinPath(d, n, path) == 0 ? platform::OpenFile(path, "r+b") : nullptr;
+        FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
         if (!f) {
             if (!result) result = EngineFileMessage(kMsgCantOpen, s.file);
             i = end;
@@ -328,7 +310,7 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count) {
     TableHandle* reader = IsKind(kIsDbf) ? &in : nullptr;
     TableHandle* writer = IsKind(kIsDbf) ? &out : nullptr;
     BeginWait();
-    StopPoll stop;
+    StopPoll stop(StopKind::kEscOrClick);
     std::vector<uint8_t> before(static_cast<size_t>(kMaxRecord));
     const size_t length = static_cast<size_t>(recordLength);
     long done = 0;
@@ -345,11 +327,9 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count) {
         batch.Release();
         if (!LockTable(batch)) return 0;
         batchStart = now;
-        char path[kMaxPath], d[kMaxPath], n[kMaxPath];
-        StrCopyN(d, dbf.dir, kMaxPath - 1);
-        StrCopyN(n, dbf.name, kMaxPath - 1);
+        char path[kMaxPath];
         // Another program may have rebuilt the table while the lock was free.
-        if (JoinPath(d, n, path) != 0 || !IsFileAt(out.file, path)) return EngineFileMessage(kMsgWriteError, dbf.name);
+        if (!Files().Table(path) || !IsFileAt(out.file, path)) return EngineFileMessage(kMsgWriteError, file);
         return 0;
     };
     for (int16_t r = Navigate(kNavFirst, reader); r == 0 && !stop(); r = Navigate(kNavNext, reader)) {

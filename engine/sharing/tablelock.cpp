@@ -14,10 +14,8 @@
 
 bool XDataBase::LockTable(TableLock& lock, bool shared) {
     if (!IsKind(kIsDbf)) return false;
-    char path[kMaxPath], d[kMaxPath], n[kMaxPath];
-    StrCopyN(d, dbf.dir, kMaxPath - 1);
-    StrCopyN(n, dbf.name, kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0) return false;
+    char path[kMaxPath];
+    if (!Files().Table(path)) return false;
     return lock.Take(path, sizeof(DbfHeader), shared);
 }
 
@@ -43,13 +41,7 @@ void XDataBase::ClaimUniqueNumber() {
     if (f.type != kLongInt && f.type != kDouble) return;
     // The descriptor holds the next free number: another program may have taken the one this
     // record was prepared with.
-    char path[kMaxPath], d[kMaxPath], x[kMaxPath];
-    StrCopyN(d, dir, kMaxPath - 1);
-    StrCopyN(x, file, kMaxPath - 1);
-    char* dot = std::strrchr(x, '.');
-    if (dot) *dot = 0;
-    std::strncat(x, ".XDB", kMaxPath - 1 - std::strlen(x));
-    if (JoinPath(d, x, path) != 0 || !platform::FileExists(path)) return;
+    if (!Files().ExistsBeside(Files().XdbName().c_str())) return;
     int32_t mine;
     if (f.type == kLongInt) {
         std::memcpy(&mine, work + f.offset, 4);
@@ -82,18 +74,14 @@ uint64_t IdentityOf(FILE* file) {
 
 }  // namespace
 
-void XDataBase::NoteTableFile(FILE* file) {
+void XDataBase::NoteTableFile(FILE* opened) {
     dbf.fileId = 0;
     if (!IsKind(kIsDbf)) return;
-    if (file) {
-        dbf.fileId = IdentityOf(file);
+    if (opened) {
+        dbf.fileId = IdentityOf(opened);
         return;
     }
-    char path[kMaxPath], d[kMaxPath], n[kMaxPath];
-    StrCopyN(d, dbf.dir, kMaxPath - 1);
-    StrCopyN(n, dbf.name, kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0) return;
-    FILE* f = platform::OpenFile(path, "rb");
+    FILE* f = Files().OpenBeside(file, "rb");
     dbf.fileId = IdentityOf(f);
     if (f) std::fclose(f);
 }
@@ -112,14 +100,11 @@ bool XDataBase::TableReplaced(const TableLock& lock) {
 
 int16_t XDataBase::ReopenReplaced() {
     if (!IsKind(kIsDbf)) return -1;
-    char d[kMaxPath], n[kMaxPath], x[kMaxPath], path[kMaxPath];
-    StrCopyN(d, dbf.dir, kMaxPath - 1);
-    StrCopyN(n, dbf.name, kMaxPath - 1);
-    StrCopyN(x, n, kMaxPath - 1);
-    char* dot = std::strrchr(x, '.');
-    if (dot) *dot = 0;
-    std::strncat(x, ".XDB", kMaxPath - 1 - std::strlen(x));
-    const bool viaXdb = IsKind(kIsIndexed) && JoinPath(d, x, path) == 0 && platform::FileExists(path);
+    char d[kMaxPath], n[kMaxPath], x[kMaxPath];
+    StrCopyN(d, dir, kMaxPath - 1);
+    StrCopyN(n, file, kMaxPath - 1);
+    StrCopyN(x, Files().XdbName().c_str(), kMaxPath - 1);
+    const bool viaXdb = IsKind(kIsIndexed) && Files().ExistsBeside(x);
     int dateType = kDateLong;
     for (int i = 0; i < fieldCount; ++i)
         if (fields[i].type == kDateChar) dateType = kDateChar;
