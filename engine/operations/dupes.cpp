@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "engine/index/keyread.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
 #include "engine/operations/query.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr size_t kReadChunk = 1 << 20;  // bytes of records read at a time
 constexpr int kMaxPiece = 32;
 constexpr int kMaxDupKey = 256;
 
@@ -128,46 +128,15 @@ int16_t XDataBase::FindDuplicates() {
         s = IndexSlot{};
     };
 
-    TableHandle in;
-    if (!OpenHandle(in, false)) {
-        dropSlot();
-        return done(kMsgCantOpen);
-    }
-    if (std::fseek(in.file, dbf.header.headerLength, SEEK_SET) != 0) {
-        CloseHandle(in);
-        dropSlot();
-        return done(kMsgCorrupted);
-    }
     const int recLen = dbf.header.recordLength;
-    const size_t perChunk = std::max<size_t>(1, kReadChunk / static_cast<size_t>(recLen));
-    std::vector<uint8_t> chunk(perChunk * static_cast<size_t>(recLen));
-    const int nodeSize = kKeyOffset + keyWidth;
-    uint8_t payload[kKeyOffset + kMaxDupKey];
-    ListNode* last = nullptr;
-    StartRecordMap(s, recordCount);
-    int32_t record = 0;
     bool full = false;
-    while (record < recordCount && !full) {
-        const size_t want = std::min<size_t>(perChunk, static_cast<size_t>(recordCount - record));
-        const size_t got = std::fread(chunk.data(), static_cast<size_t>(recLen), want, in.file);
-        for (size_t i = 0; i < got; ++i, ++record) {
-            const uint8_t* raw = chunk.data() + i * static_cast<size_t>(recLen);
-            KeyNodeHead head{record, record, static_cast<uint16_t>(raw[0] == '*' ? 1 : 0)};
-            std::memcpy(payload, &head, sizeof head);
-            BuildDupKey(pieces, raw, recLen, payload + kKeyOffset, keyWidth);
-            ListNode* node = InsertNodeSized(&s.keys, last, payload, nodeSize, 1, kKeyBlockSize);
-            if (!node) {
-                full = true;
-                break;
-            }
-            if (head.deleted) node->flags |= kNodeDeleted;
-            MapRecordNode(s, node);
-            last = node;
-            if (record % 100 == 0) ProgressCount("Indexing... [ %ld ]", record);
-        }
-        if (got < want) break;
+    const int16_t read = ReadRecordKeys(
+        *this, s, keyWidth, [&](const uint8_t* raw, uint8_t* key) { BuildDupKey(pieces, raw, recLen, key, keyWidth); },
+        full);
+    if (read != 0) {
+        dropSlot();
+        return done(read);
     }
-    CloseHandle(in);
     if (full) {
         dropSlot();
         return done(EngineMessage(kMsgNoMemory));
