@@ -56,6 +56,7 @@
 
 struct AppSettings;
 class TableLock;
+class ReplacingFile;
 
 // Table state flags.
 enum TableFlags : uint32_t {
@@ -194,6 +195,9 @@ class XDataBase {
     // Writes an index file whole from this slot's header and keys (ordinals set to their
     // places), replacing the old file in one step under the table's lock. 0 or a message code.
     int16_t WriteWholeIndex(IndexSlot& s);
+    // Writes the same into `out`, beside the index file under a name of this program's own,
+    // without any lock and without putting it in place (out.Commit does that). 0 or a code.
+    int16_t WriteIndexBeside(IndexSlot& s, ReplacingFile& out);
     // Sets or clears the deleted flag and value of a record's node in every slot in use and
     // rewrites it in each index file (not the duplicates slot's). Called after the record's
     // mark was written; 0, -1 when a slot holds no node for the record, or a message code.

@@ -26,17 +26,10 @@ void HeaderText(const char (&field)[16], char* out) {
     out[15] = 0;
 }
 
-// Writes the slot's index file: the header, then every node in list order (or in `order`,
-// n nodes, when given), each with its ordinal set to its position. The file is written beside
-// its name and put over it in one step, under the table's lock: other programs reading it
-// keep the whole old file, and those writing keys wait for the new one.
-int16_t WriteIndexFile(XDataBase& db, IndexSlot& s, ListNode* const* order, long n) {
-    TableLock table;
-    db.LockTable(table);
-    char path[kMaxPath];
-    ReplacingFile out;
-    if (!TableFiles::Join(s.dir, s.file, path) || !out.Open(platform::ResolvePath(path).c_str()))
-        return EngineFileMessage(kMsgCantOpen, s.file);
+// Writes the slot's header, then every node in list order (or in `order`, n nodes, when
+// given), each with its ordinal set to its position, into the opened replacing file, and
+// completes it (not yet put in place). 0 or a message code, shown.
+int16_t WriteIndexBody(XDataBase& db, IndexSlot& s, ListNode* const* order, long n, ReplacingFile& out) {
     FILE* f = out.file();
     db.BeginWait();
     int16_t result = 0;
@@ -79,10 +72,25 @@ int16_t WriteIndexFile(XDataBase& db, IndexSlot& s, ListNode* const* order, long
     }
     // A short write would leave an index file that no longer loads: it is reported (and the
     // old file stays).
-    if (result == 0 && !out.Commit()) result = kMsgWriteError;
+    if (result == 0 && !out.Complete()) result = kMsgWriteError;
     if (result) EngineFileMessage(result, s.file);
     db.Progress("");
     db.EndWait();
+    return result;
+}
+
+// Writes the slot's index file whole: beside its name, then put over it in one step, all under
+// the table's lock. Other programs reading the old file keep it whole; those writing keys wait
+// for the new one.
+int16_t WriteIndexFile(XDataBase& db, IndexSlot& s, ListNode* const* order, long n) {
+    TableLock table;
+    db.LockTable(table);
+    char path[kMaxPath];
+    ReplacingFile out;
+    if (!TableFiles::Join(s.dir, s.file, path) || !out.Open(platform::ResolvePath(path).c_str()))
+        return EngineFileMessage(kMsgCantOpen, s.file);
+    int16_t result = WriteIndexBody(db, s, order, n, out);
+    if (result == 0 && !out.Commit()) result = EngineFileMessage(kMsgWriteError, s.file);
     return result;
 }
 
@@ -164,6 +172,13 @@ int16_t XDataBase::SaveIndexFile(int slot) {
 }
 
 int16_t XDataBase::WriteWholeIndex(IndexSlot& s) { return WriteIndexFile(*this, s, nullptr, 0); }
+
+int16_t XDataBase::WriteIndexBeside(IndexSlot& s, ReplacingFile& out) {
+    char path[kMaxPath];
+    if (!TableFiles::Join(s.dir, s.file, path) || !out.Open(platform::ResolvePath(path).c_str(), 1 << 20, true))
+        return EngineFileMessage(kMsgCantOpen, s.file);
+    return WriteIndexBody(*this, s, nullptr, 0, out);
+}
 
 int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int dateType) {
     PendingKeys later;

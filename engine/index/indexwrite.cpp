@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/formats/safewrite.h"
 #include "engine/sharing/filelock.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
@@ -311,53 +312,65 @@ int16_t XDataBase::ReloadAppendedKeys(int slot) {
 int16_t XDataBase::RewriteSortedIndex(int slot) {
     if (ReadOnly() || !dbf.slots || slot < 0 || slot >= dbf.fieldCount || !dbf.slots[slot].InUse()) return -1;
     IndexSlot& s = dbf.slots[slot];
-    // The file is sorted from what it holds now, under the table's lock, so that no other
-    // program's appends, key changes or marks made since this copy read it are lost.
-    TableLock table;
-    LockTable(table);
-    if (TableReplaced(table)) return -1;
-    FILE* f = TableFiles::Open(s.dir, s.file, "rb");
-    if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
-    IndexHeader h;
     const size_t nodeSize = kKeyOffset + s.header.keyWidth;
-    if (!ReadFileAt(f, 0, &h, sizeof h) || !SameShape(s, h)) {
-        std::fclose(f);
-        return -1;
-    }
-    if (h.resort == 0) {  // sorted already (by another program)
+    // The file is sorted from what it holds, not from this copy's keys (other programs' key
+    // changes and marks since this copy read it would be lost). It is read and its sorted
+    // form written without any lock, and put in place under the table's lock only when the
+    // file is still byte for byte what was read: other programs are not kept waiting for the
+    // sort, and whatever they wrote meanwhile is never undone (the sort is then left for a
+    // later refresh).
+    FILE* f = TableFiles::Open(s.dir, s.file, "rb");
+    if (!f) return -1;
+    IndexHeader h;
+    std::vector<uint8_t> before;
+    bool ok = ReadFileAt(f, 0, &h, sizeof h) && SameShape(s, h);
+    if (ok && h.resort == 0) {  // sorted already (by another program)
         std::fclose(f);
         return 0;
     }
+    if (ok) {
+        before.resize(sizeof h + static_cast<size_t>(h.records) * nodeSize);
+        ok = ReadFileAt(f, 0, before.data(), before.size());  // shorter than its header says: not sorted
+    }
+    std::fclose(f);
+    if (!ok) return -1;
+    std::memcpy(&h, before.data(), sizeof h);
+
     IndexSlot fresh;
     fresh.header = h;
     fresh.header.resort = 0;
     StrCopyN(fresh.dir, s.dir, kMaxPath - 1);
     StrCopyN(fresh.file, s.file, kMaxPath - 1);
-    const size_t perChunk = std::max<size_t>(1, kScanChunk / nodeSize);
-    std::vector<uint8_t> chunk(perChunk * nodeSize);
     ListNode* last = nullptr;
     int16_t result = 0;
-    for (int32_t at = 0; at < h.records && result == 0;) {
-        const size_t n = std::min<size_t>(perChunk, static_cast<size_t>(h.records - at));
-        if (!ReadFileAt(f, 64 + static_cast<long>(at) * static_cast<long>(nodeSize), chunk.data(), n * nodeSize)) {
-            result = -1;  // shorter than its header says: left for the next open to report
+    for (int32_t at = 0; at < h.records; ++at) {
+        last = InsertNodeSized(&fresh.keys, last, before.data() + sizeof h + static_cast<size_t>(at) * nodeSize,
+                               static_cast<int>(nodeSize), 1, kKeyBlockSize);
+        if (!last) {
+            result = EngineMessage(kMsgNoMemory);
             break;
         }
-        for (size_t i = 0; i < n; ++i, ++at) {
-            last = InsertNodeSized(&fresh.keys, last, chunk.data() + i * nodeSize, static_cast<int>(nodeSize), 1, kKeyBlockSize);
-            if (!last) {
-                result = EngineMessage(kMsgNoMemory);
-                break;
-            }
-        }
     }
-    std::fclose(f);
+    ReplacingFile out;
     if (result == 0) {
         if (fresh.keys) SortList(&fresh.keys, h.keyType, kKeyOffset, h.keyWidth - 1, true, true, nullptr);
-        result = WriteWholeIndex(fresh);
+        result = WriteIndexBeside(fresh, out);
     }
     FreeList(&fresh.keys);
-    return result;
+    if (result != 0) return result;
+
+    TableLock table;
+    LockTable(table);
+    if (TableReplaced(table)) return -1;
+    FILE* now = TableFiles::Open(s.dir, s.file, "rb");
+    if (!now) return -1;
+    std::vector<uint8_t> current(before.size());
+    const bool unchanged = FileSizeOf(now) == static_cast<long>(before.size()) &&
+                           ReadFileAt(now, 0, current.data(), current.size()) && current == before;
+    std::fclose(now);
+    if (!unchanged) return -1;  // out abandons the sorted copy
+    if (!out.Commit()) return EngineFileMessage(kMsgWriteError, s.file);
+    return 0;
 }
 
 int16_t XDataBase::RefreshShared(bool checkFiles) {
