@@ -94,7 +94,8 @@ int Writer(const std::string& dir, int who, bool perProcess, Clock::time_point e
         std::snprintf(name, sizeof name, "w%d-%d", who, i);
         const Clock::time_point start = Clock::now();
         if (perProcess) {
-            if (RunCli({"append", dir + "/S.XDB", std::string("NAME=") + name, "QTY=" + std::to_string(i)}) != 0) return 2;
+            if (RunCli({"append", dir + "/S.XDB", std::string("NAME=") + name, "QTY=" + std::to_string(i)}) != 0)
+                return 2;
         } else {
             if (db.PrepareNewRecord() != 0) return 3;
             std::memset(db.work + db.fields[0].offset, 0, db.fields[0].width);
@@ -104,7 +105,8 @@ int Writer(const std::string& dir, int who, bool perProcess, Clock::time_point e
             if (db.WriteRecord(kWriteAppend) != 0) return 4;
             ++db.nextUnique;
         }
-        slowest = std::max<long>(slowest, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+        slowest = std::max<long>(slowest,
+                                 std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
         ++done;
     }
     char line[64];
@@ -205,8 +207,9 @@ int main(int argc, char** argv) {
                 long slowest = 0;
                 double rate = Run(writers, readers, perProcess, seconds, &slowest);
                 char label[96];
-                std::snprintf(label, sizeof label, "%s, %d writer%s, %d readers", perProcess ? "process per append" : "table kept open",
-                              writers, writers == 1 ? "" : "s", readers);
+                std::snprintf(label, sizeof label, "%s, %d writer%s, %d readers",
+                              perProcess ? "process per append" : "table kept open", writers, writers == 1 ? "" : "s",
+                              readers);
                 if (rate < 0)
                     std::printf("%-52s %10s\n", label, "FAILED");
                 else

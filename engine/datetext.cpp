@@ -44,4 +44,3 @@ void DateCharText(char* out, int year, int month, int day) {
     std::memcpy(out, text, static_cast<size_t>(std::min(n, 15)));
     out[std::min(n, 15)] = 0;
 }
-

@@ -34,9 +34,7 @@ int FieldValueTextTo(const XDataBase& db, int field, int element, int dateOrder,
     };
     switch (f.type) {
         case kLogical:
-        case kDateChar:
-            copyText(f.width);
-            break;
+        case kDateChar: copyText(f.width); break;
         case kDateLong: {
             int32_t d;
             std::memcpy(&d, p, 4);

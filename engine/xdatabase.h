@@ -46,9 +46,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/formats/dbfformat.h"
 #include "engine/fielddef.h"
 #include "engine/fieldtypes.h"
+#include "engine/formats/dbfformat.h"
 #include "engine/index/indexslot.h"
 #include "engine/tablefiles.h"
 #include "platform/win.h"
@@ -82,13 +82,13 @@ enum WriteMode { kWriteAppend = 1, kWriteUpdate = 2, kWriteDelete = 3, kWriteUnd
 // Its location is the table's own (XDataBase::dir and file).
 struct DbfFile {
     int16_t fieldCount;
-    int32_t currentRecord;   // 0-based, last read or written
-    int16_t currentIndex;    // 1-based index slot giving the order, 0 = file order
+    int32_t currentRecord;  // 0-based, last read or written
+    int16_t currentIndex;   // 1-based index slot giving the order, 0 = file order
     DbfHeader header;
     DbfDescriptor descriptors[kMaxFields];
-    IndexSlot* slots;        // fieldCount + 1 entries; the last is the duplicates key
-    uint8_t raw[kMaxRecord]; // current record as stored, byte 0 the deleted mark
-    uint64_t fileId;         // identity of the file opened (engine/sharing), 0 when unknown
+    IndexSlot* slots;         // fieldCount + 1 entries; the last is the duplicates key
+    uint8_t raw[kMaxRecord];  // current record as stored, byte 0 the deleted mark
+    uint64_t fileId;          // identity of the file opened (engine/sharing), 0 when unknown
 };
 
 // An open file handle held by a loop, with the position the engine last left it at, so that
@@ -297,11 +297,11 @@ class XDataBase {
     int16_t recordLength = 0;
     int16_t fieldCount = 0;
     int32_t recordCount = 0;
-    ListNode* records = nullptr;   // CSV/FLB record list
-    ListNode* current = nullptr;   // CSV/FLB current node
+    ListNode* records = nullptr;  // CSV/FLB record list
+    ListNode* current = nullptr;  // CSV/FLB current node
     FieldDef fields[kMaxFields] = {};
     DbfFile dbf = {};
-    int16_t uniqueField = 0;       // 1-based, 0 = none
+    int16_t uniqueField = 0;  // 1-based, 0 = none
     int32_t nextUnique = 0;
     int16_t indexWidth = 0;
     uint8_t work[kMaxRecord] = {};  // working record

@@ -7,10 +7,10 @@
 #include "engine/formats/csvtext.h"
 #include "engine/formats/exporttarget.h"
 #include "engine/formats/recordchunks.h"
-#include "engine/reporter.h"
+#include "engine/formats/safewrite.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
-#include "engine/formats/safewrite.h"
+#include "engine/reporter.h"
 #include "engine/xdatabase.h"
 #include "util/dates.h"
 
@@ -52,7 +52,8 @@ void AppendValue(std::string& out, const FieldDef& f, const uint8_t* at) {
         case kLogical:
         case kDateChar:
         case kPicture:
-            AppendCsvQuoted(out, reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), f.width));
+            AppendCsvQuoted(out, reinterpret_cast<const char*>(at),
+                            strnlen(reinterpret_cast<const char*>(at), f.width));
             break;
         case kDateLong: {
             PackedDate d;
@@ -96,9 +97,7 @@ void AppendValue(std::string& out, const FieldDef& f, const uint8_t* at) {
             AppendNumber(out, text, FixedToText(v, std::max<int>(4, f.decimals), text, sizeof text));
             break;
         }
-        default:
-            out.append("\"\"");
-            break;
+        default: out.append("\"\""); break;
     }
 }
 
@@ -122,13 +121,15 @@ int16_t XDataBase::SaveCsv() {
     if (!IsKind(kIsCsv)) return -1;
     std::string head;
     AppendHeader(head, fields, fieldCount);
-    return SaveStoredRecords(*this, 1 << 20, std::move(head),
-                             [&](std::string& b, const uint8_t* record) { AppendRecord(b, fields, fieldCount, record); });
+    return SaveStoredRecords(*this, 1 << 20, std::move(head), [&](std::string& b, const uint8_t* record) {
+        AppendRecord(b, fields, fieldCount, record);
+    });
 }
 
 int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
     char path[kMaxPath];
-    if (!TableFiles::Join(dirName, name, path) || IsTableOwnFile(*this, path)) return EngineFileMessage(kMsgCantOpen, name);
+    if (!TableFiles::Join(dirName, name, path) || IsTableOwnFile(*this, path))
+        return EngineFileMessage(kMsgCantOpen, name);
     TableHandle h;
     if (IsKind(kIsDbf) && !OpenHandle(h, false)) return kMsgCantOpen;
     ReplacingFile out;

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/datetext.h"
-#include "engine/sharing/filelock.h"
-#include "engine/reporter.h"
-#include "engine/messages.h"
 #include "engine/formats/exporttarget.h"
+#include "engine/messages.h"
 #include "engine/numtext.h"
+#include "engine/reporter.h"
+#include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -75,7 +75,6 @@ char LogicalChar(uint8_t v) {
     // Other marks found in foreign files ('Y', 'N', '?') are kept as they are.
     return (v > ' ' && v < 0x7F) ? static_cast<char>(v) : ' ';
 }
-
 
 // Formats one working-record value into its dBase field of `length` bytes (already filled
 // with spaces): the text form written on every update, append and export.
@@ -201,8 +200,10 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
             count = present;
         }
     }
-    if (count > kMaxRecords) return fail(EngineMessage(kMsgTooManyRecords, static_cast<long>(count), static_cast<long>(kMaxRecords)));
-    if (h.recordLength > kMaxRecord) return fail(EngineMessage(kMsgRecordTooBig, static_cast<int>(h.recordLength), kMaxRecord));
+    if (count > kMaxRecords)
+        return fail(EngineMessage(kMsgTooManyRecords, static_cast<long>(count), static_cast<long>(kMaxRecords)));
+    if (h.recordLength > kMaxRecord)
+        return fail(EngineMessage(kMsgRecordTooBig, static_cast<int>(h.recordLength), kMaxRecord));
 
     // Descriptors run up to the 0x0D terminator and never past the header length; whatever
     // follows the terminator (a back-link area) is not a field.
@@ -211,7 +212,8 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
     size_t got = std::fread(area.data(), 1, area.size(), f);
     if (got != area.size()) return fail(EngineFileMessage(kMsgReadError, n));
     int fieldsFound = 0;
-    while (static_cast<size_t>(fieldsFound) * 32 + 32 <= area.size() && area[static_cast<size_t>(fieldsFound) * 32] != kDbfTerminator)
+    while (static_cast<size_t>(fieldsFound) * 32 + 32 <= area.size() &&
+           area[static_cast<size_t>(fieldsFound) * 32] != kDbfTerminator)
         ++fieldsFound;
     if (fieldsFound > kMaxFields) return fail(EngineMessage(kMsgTooManyFields, fieldsFound, kMaxFields));
     if (fieldsFound == 0) return fail(EngineMessage(kMsgCorrupted));
@@ -358,9 +360,7 @@ void XDataBase::RawToWorking() {
         const int length = dbf.descriptors[i].length;
         uint8_t* dst = work + fd.offset;
         switch (fd.type) {
-            case kLogical:
-                dst[0] = length > 0 ? src[0] : 0;
-                break;
+            case kLogical: dst[0] = length > 0 ? src[0] : 0; break;
             case kDateChar:
             case kDateLong: {
                 int year = length >= 4 ? Digits(src, 4) : 0;
@@ -401,7 +401,8 @@ void XDataBase::RawToWorking() {
 void XDataBase::WorkingToRaw() {
     std::memset(dbf.raw, ' ', static_cast<size_t>(dbf.header.recordLength));
     for (int i = 0; i < dbf.fieldCount; ++i)
-        FormatField(fields[i], work + fields[i].offset, dbf.raw + dbf.descriptors[i].position, dbf.descriptors[i].length);
+        FormatField(fields[i], work + fields[i].offset, dbf.raw + dbf.descriptors[i].position,
+                    dbf.descriptors[i].length);
 }
 
 int16_t XDataBase::CreateEmptyDbf(const char* dirName, const char* name, const DbfDescriptor* descriptors, int n) {
@@ -460,7 +461,10 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
         DbfDescriptor dd = {};
         std::memcpy(dd.name, fields[i].name, strnlen(fields[i].name, 10));
         uint16_t t = fields[i].type;
-        dd.type = t == kLogical ? 'L' : IsDateType(t) ? 'D' : (IsShortType(t) || IsLongType(t) || IsRealType(t)) ? 'N' : 'C';
+        dd.type = t == kLogical                                        ? 'L'
+                  : IsDateType(t)                                      ? 'D'
+                  : (IsShortType(t) || IsLongType(t) || IsRealType(t)) ? 'N'
+                                                                       : 'C';
         dd.length = static_cast<uint8_t>(widths[static_cast<size_t>(i)]);
         dd.decimals = static_cast<uint8_t>(IsRealType(t) ? fields[i].decimals : 0);
         ok = std::fwrite(&dd, 1, sizeof dd, out) == sizeof dd;
@@ -489,7 +493,8 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
     CloseHandle(source);
     if (ok) {
         h.records = static_cast<uint32_t>(written);
-        ok = std::fflush(out) == 0 && std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(&h, 1, sizeof h, out) == sizeof h;
+        ok =
+            std::fflush(out) == 0 && std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(&h, 1, sizeof h, out) == sizeof h;
     }
     if (std::fclose(out) != 0) ok = false;
     Progress("");

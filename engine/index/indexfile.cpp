@@ -1,16 +1,16 @@
 // Index files: building a key list from the dBase file, saving and loading index files with
 // their checks, dropping, cycling through and sorting indexes.
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
+#include "engine/formats/safewrite.h"
 #include "engine/index/keyread.h"
 #include "engine/index/keys.h"
-#include "engine/formats/safewrite.h"
-#include "engine/sharing/filelock.h"
-#include "engine/messages.h"
 #include "engine/index/sortlist.h"
+#include "engine/messages.h"
+#include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
 #include "util/paths.h"
@@ -149,7 +149,8 @@ int16_t XDataBase::BuildIndex(int field, int width) {
         saved = WriteIndexFile(*this, s, order, n);
         written = true;
     };
-    if (s.keys) SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressWindow, nullptr, &save);
+    if (s.keys)
+        SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressWindow, nullptr, &save);
     s.cursor = s.keys;
     if (!written) saved = ReadOnly() ? -1 : WriteIndexFile(*this, s, nullptr, 0);
     dbf.currentIndex = static_cast<int16_t>(field + 1);
@@ -228,8 +229,9 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
               strcasecmp(storedDbf, file) == 0 && h.records == recordCount;
     // Keys of another type or width than a build makes for the field today (a field whose type
     // mapping changed, another field at that place) would be read as garbage.
-    if (ok) ok = KeySpecFits(fields[h.slot].type, h.keyType, h.keyWidth) &&
-                 strncasecmp(storedField, fields[h.slot].name, 15) == 0;
+    if (ok)
+        ok = KeySpecFits(fields[h.slot].type, h.keyType, h.keyWidth) &&
+             strncasecmp(storedField, fields[h.slot].name, 15) == 0;
     const size_t nodeSize = kKeyOffset + h.keyWidth;
     if (ok) ok = nodeSize <= static_cast<size_t>(kMaxLoadedNode);
     if (!ok) {

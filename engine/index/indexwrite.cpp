@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/formats/safewrite.h"
-#include "engine/sharing/filelock.h"
 #include "engine/index/keys.h"
-#include "engine/messages.h"
 #include "engine/index/sortlist.h"
+#include "engine/messages.h"
+#include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -48,7 +48,8 @@ int16_t TakeAppendedKeys(IndexSlot& s, FILE* f, const IndexHeader& h) {
         std::memcpy(&head, p.data(), sizeof head);
         if (head.record < old || head.record >= h.records) continue;
         if (s.header.keyType == kCharacter) p[nodeSize - 1] = 0;
-        ListNode* node = InsertNodeSized(&s.keys, LastNode(s.keys), p.data(), static_cast<int>(nodeSize), 1, kKeyBlockSize);
+        ListNode* node =
+            InsertNodeSized(&s.keys, LastNode(s.keys), p.data(), static_cast<int>(nodeSize), 1, kKeyBlockSize);
         if (!node) return EngineMessage(kMsgNoMemory);
         if (head.deleted) node->flags |= kNodeDeleted;
         MapRecordNode(s, node);
@@ -150,8 +151,7 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
             // The mark goes into the record and every index.
             return MarkDeleted(dbf.currentRecord, mode == kWriteDelete, handle);
         }
-        default:
-            return -1;
+        default: return -1;
     }
 }
 
@@ -262,7 +262,8 @@ bool XDataBase::SyncKeyOrdinals(int slot, FILE* f) {
     std::vector<uint8_t> chunk(perChunk * nodeSize);
     for (int32_t at = 0; at < h.records;) {
         const size_t n = std::min<size_t>(perChunk, static_cast<size_t>(h.records - at));
-        if (!ReadFileAt(f, 64 + static_cast<long>(at) * static_cast<long>(nodeSize), chunk.data(), n * nodeSize)) return false;
+        if (!ReadFileAt(f, 64 + static_cast<long>(at) * static_cast<long>(nodeSize), chunk.data(), n * nodeSize))
+            return false;
         for (size_t i = 0; i < n; ++i, ++at) {
             KeyNodeHead head;
             std::memcpy(&head, chunk.data() + i * nodeSize, sizeof head);

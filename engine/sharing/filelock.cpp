@@ -75,7 +75,8 @@ bool FileLock::Lock(FILE* file, long length, bool shared) {
         owner_ = false;
         return true;
     }
-    if (SetLock(fd, shared ? F_RDLCK : F_WRLCK, length, true) != 0) return true;  // unlocked, as on a share without locks
+    if (SetLock(fd, shared ? F_RDLCK : F_WRLCK, length, true) != 0)
+        return true;  // unlocked, as on a share without locks
     held[key] = 1;
     fd_ = fd;
     key_ = key;

@@ -3,8 +3,8 @@
 // open the table and refresh it in a loop, and optionally one copy rebuilding the table in the
 // middle. Nothing reported as appended may be lost or doubled, every index must hold every
 // record once, and no copy may be told that the sound table is damaged.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -159,7 +159,8 @@ std::vector<std::string> LinesOf(const std::string& path) {
 void MakeTable(const TempDir& tmp) {
     std::vector<fixture::Row> rows;
     for (int i = 0; i < 10; ++i)
-        rows.push_back({{"seed-" + std::to_string(i), std::to_string(i), std::to_string(i + 1)}, i == 2 || i == 5 || i == 7});
+        rows.push_back(
+            {{"seed-" + std::to_string(i), std::to_string(i), std::to_string(i + 1)}, i == 2 || i == 5 || i == 7});
     fixture::WriteFile(tmp.file("T.DBF"), DbfBytes({{"NAME", 'C', 12}, {"QTY", 'N', 8}, {"ID", 'N', 8}}, rows));
     XDataBase db;
     ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "T.DBF", 16, 0, false, false), 0);
@@ -184,7 +185,8 @@ void RunAndCheck(const Workload& w) {
         children.push_back(pid);
     };
     for (int k = 0; k < w.writers; ++k) spawn([&] { return Writer(tmp.path(), k, w, end); });
-    for (int k = 0; k < w.readers; ++k) spawn([&] { return Reader(tmp.path(), k, end + std::chrono::milliseconds(300)); });
+    for (int k = 0; k < w.readers; ++k)
+        spawn([&] { return Reader(tmp.path(), k, end + std::chrono::milliseconds(300)); });
     if (w.rebuild)
         spawn([&] {
             std::this_thread::sleep_until(start + (end - start) / 2);
@@ -273,9 +275,7 @@ void RunAndCheck(const Workload& w) {
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
 }
 
-TEST(SharedTable, FourWritersTwoReadersLoseNothingAndSeeNoDamage) {
-    RunAndCheck(Workload{});
-}
+TEST(SharedTable, FourWritersTwoReadersLoseNothingAndSeeNoDamage) { RunAndCheck(Workload{}); }
 
 TEST(SharedTable, ARebuildInTheMiddleIsSeenWholeByEveryCopy) {
     Workload w;
