@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/formats/safewrite.h"
 #include "engine/messages.h"
 #include "engine/sharing/filelock.h"
+#include "engine/sharing/heldmessages.h"
 #include "engine/xdatabase.h"
 #include "util/csvsplit.h"
 #include "util/paths.h"
@@ -143,6 +145,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     // shared lock, so that no other program is half way through an append meanwhile; the
     // keys are read after it is let go (before any related table is opened).
     TableLock shared;
+    std::optional<HeldMessages> held;  // messages shown while the lock is held wait for its end
     struct Pending {
         PendingKeys keys;
         std::string line;
@@ -153,6 +156,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             if (p.keys.file) std::fclose(p.keys.file);
         pending.clear();
         shared.Release();
+        held.reset();
     };
     auto closeWith = [&](int16_t code, bool message, bool withLine, const std::string* text = nullptr) -> int16_t {
         std::fclose(f);
@@ -176,7 +180,8 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     // Opens the dBase file under the shared lock of the file the name holds.
     auto openTable = [&](const char* dbfName) -> bool {
         char tablePath[kMaxPath];
-        if (TableFiles::Join(xdbDir, dbfName, tablePath)) shared.Take(tablePath, sizeof(DbfHeader), true);
+        if (TableFiles::Join(xdbDir, dbfName, tablePath) && shared.Take(tablePath, sizeof(DbfHeader), true))
+            held.emplace();
         if (OpenDbf(xdbDir, dbfName, dateType) != 0) return false;
         NoteTableFile(shared.file());
         return true;
@@ -184,6 +189,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     // Lets the lock go and reads the keys of the index files checked under it.
     auto readPending = [&]() -> int16_t {
         shared.Release();
+        held.reset();
         for (size_t i = 0; i < pending.size(); ++i) {
             if (ReadPendingKeys(pending[i].keys) == 0) continue;
             std::string text = pending[i].line;

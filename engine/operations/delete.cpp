@@ -48,24 +48,25 @@ int16_t XDataBase::RecordUnchanged(TableHandle* handle) {
     // The record as it is on disk now, read past the loop handle's buffer (another program
     // may have written since), without touching the working record.
     // The read holds the table's shared lock (no other program is half way through writing
-    // the record). A table rebuilt elsewhere holds other records at these numbers: whatever
-    // was read here has changed.
+    // the record); the message waits until it is let go. A table rebuilt elsewhere holds
+    // other records at these numbers: whatever was read here has changed.
     TableLock shared;
     LockTable(shared, true);
     TableHandle own;
     TableHandle* h = handle && handle->file ? handle : &own;
     int16_t result = 0;
+    bool changed = false;
     if (TableReplaced(shared)) {
-        result = EngineMessage(kMsgRecordChanged, static_cast<int>(record + 1));
+        changed = true;
     } else if (!h->file && !OpenHandle(own, false)) {
         result = kMsgCantOpen;
     } else {
         std::memset(copy, ' ', len);
-        if (!ReadFileAt(h->file, offset, copy, len) || std::memcmp(copy, dbf.raw, len) != 0)
-            result = EngineMessage(kMsgRecordChanged, static_cast<int>(record + 1));
+        changed = !ReadFileAt(h->file, offset, copy, len) || std::memcmp(copy, dbf.raw, len) != 0;
         h->pos = -1;
     }
     shared.Release();
+    if (changed) result = EngineMessage(kMsgRecordChanged, static_cast<int>(record + 1));
     CloseHandle(own);
     MemFree(&copy);
     return result;

@@ -2,6 +2,7 @@
 // table object, as two programs would have): one copy sorting and writing an index again
 // while the other holds it, rebuilding while the other holds it, closing with an older unique
 // number, and a copy that dies holding the table's lock.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -181,18 +182,65 @@ TEST_F(CopiesTest, ClosingWithAnOlderUniqueNumberKeepsTheNewerOne) {
     EXPECT_EQ(id, 52);
 }
 
+// Whether another program could take the table's write lock right now (asked from a child
+// process, which does not share this one's locks).
+bool TableLockFree(const std::string& path) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(path.c_str(), O_RDWR);
+        struct flock fl = {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_len = 32;
+        _exit(fd >= 0 && fcntl(fd, F_SETLK, &fl) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A really damaged index (its count differs from the table's with nobody writing) is still
-// reported at once with message 5 when the table is opened.
+// reported at once with message 5 when the table is opened, and then 13 for its line; while
+// the user reads them the table is not locked against other programs.
 TEST_F(CopiesTest, AReallyDamagedIndexIsStillReportedAtOnce) {
     std::string bytes = fixture::ReadFile(tmp.file("T.X01"));
     int32_t wrong = 5;
     std::memcpy(&bytes[20], &wrong, 4);
     fixture::WriteFile(tmp.file("T.X01"), bytes);
+    std::vector<std::string> texts;
+    std::vector<bool> free;
+    const std::string table = tmp.file("T.DBF");
+    platform::SetMessageBoxResponder([&](const platform::MessageBoxRequest& r) {
+        texts.push_back(r.text);
+        free.push_back(TableLockFree(table));
+        return IDOK;
+    });
     XDataBase c;
     EXPECT_EQ(c.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, false), kMsgXdbBadIndex);
-    ASSERT_GE(boxes.boxes.size(), 2u);
-    EXPECT_NE(boxes.boxes[0].text.find("[5]"), std::string::npos) << boxes.boxes[0].text;
-    EXPECT_NE(boxes.boxes[1].text.find("[13]"), std::string::npos) << boxes.boxes[1].text;
+    platform::SetMessageBoxResponder(nullptr);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("[5]"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[1].find("[13]"), std::string::npos) << texts[1];
+    EXPECT_EQ(free, (std::vector<bool>{true, true}));
+
+    // The same while a record is checked before an update: message 11 with the lock free.
+    XDataBase other;
+    ASSERT_EQ(b.NavigatePlain(kNavNth, nullptr, 0), 0);
+    ASSERT_EQ(a.NavigatePlain(kNavNth, nullptr, 0), 0);
+    std::strcpy(reinterpret_cast<char*>(a.work + a.fields[0].offset), "november");
+    ASSERT_EQ(a.WriteRecord(kWriteUpdate), 0);
+    texts.clear();
+    free.clear();
+    platform::SetMessageBoxResponder([&](const platform::MessageBoxRequest& r) {
+        texts.push_back(r.text);
+        free.push_back(TableLockFree(table));
+        return IDOK;
+    });
+    std::strcpy(reinterpret_cast<char*>(b.work + b.fields[0].offset), "oscar");
+    EXPECT_EQ(b.WriteRecord(kWriteUpdate), kMsgRecordChanged);
+    platform::SetMessageBoxResponder(nullptr);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(free, std::vector<bool>{true});
 }
 
 // A program killed while it holds the table's lock lets it go: the next append is not kept
