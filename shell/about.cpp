@@ -12,6 +12,7 @@
 #include "xlib/bbutton.h"
 #include "xlib/draw.h"
 #include "xlib/registry.h"
+#include "xlib/syscontrols.h"
 #include "xlib/tbutton.h"
 
 namespace {
@@ -44,15 +45,13 @@ void SizeAndCentre(XLibDialog* d, int clientWidth, int clientHeight, const char*
     SetWindowTextA(d->Hwnd, title ? title : "");
 }
 
-// The system's multi-line edit as a library child.
-class ViewerEdit : public XLibControl {
+// The viewer's edit: several lines, read-only; Enter stays with the dialog (OK).
+class ViewerEdit : public XLibEdit {
 public:
-    ViewerEdit(XLibBase* parent) : XLibControl(parent, "", kViewerEdit, 5, 5, 590, 322) {
-        SystemClass = 1;
-        Style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
-                ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL;
+    explicit ViewerEdit(XLibBase* parent)
+        : XLibEdit(parent, "", kViewerEdit, 5, 5, 590, 322, kViewerLimit + 2, true, XLIB_TF_BOLD) {
+        Style = (Style & ~static_cast<uint32_t>(ES_WANTRETURN)) | ES_READONLY;
     }
-    void ClassInfo(WNDCLASSA* wc) override { wc->lpszClassName = "EDIT"; }
 };
 
 // The about box: icon, text panel, the four document buttons and OK.
@@ -110,7 +109,8 @@ private:
         panel_ = new XLibTButton(this, "", kAboutText, 16, 72, 416, 96, XLIB_BS_LEFT | XLIB_BS_MULTILINE, 0, 1, 1);
         static const char* const kNames[4] = {"License", "Products", "Order", "ReadMe"};
         for (int i = 0; i < 4; ++i)
-            buttons_[i] = new XLibBButton(this, kNames[i], kAboutLicense + i, 440, 24 + 28 * i, 64, 24, kDocButton, 0, 0);
+            buttons_[i] =
+                new XLibBButton(this, kNames[i], kAboutLicense + i, 440, 24 + 28 * i, 64, 24, kDocButton, 0, 0);
         new XLibBButton(this, "", XLIB_ID_OK, 440, 136, 64, 24, kPictureButton, XLIB_BMP_OK, 0);
     }
 
@@ -137,7 +137,9 @@ private:
 class ViewerDlg : public XLibDialog {
 public:
     ViewerDlg(XLibBase* parent, const char* title, const char* dir, const char* file)
-        : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1), title_(title ? title : ""), dir_(dir ? dir : ""),
+        : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1),
+          title_(title ? title : ""),
+          dir_(dir ? dir : ""),
           file_(file ? file : "") {
         edit_ = new ViewerEdit(this);
         new XLibBButton(this, "", XLIB_ID_OK, 532, 332, 64, 24, kPictureButton, XLIB_BMP_OK, 0);
@@ -146,8 +148,6 @@ public:
     void Init() override {
         SizeAndCentre(this, 600, 360, title_.c_str());
         AddFrameAround(edit_);
-        SendMessageA(edit_->Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(TextFont(XLIB_TF_BOLD)), FALSE);
-        SendMessageA(edit_->Hwnd, EM_LIMITTEXT, kViewerLimit + 2, 0);
         HGLOBAL mem = GlobalAlloc(GHND, kViewerLimit + 2);
         char* buf = mem ? static_cast<char*>(GlobalLock(mem)) : nullptr;
         if (buf) {
@@ -227,9 +227,8 @@ int16_t RunForOk(XLibDialog* d) {
 
 }  // namespace
 
-int16_t ShowAbout(XLibBase* parent, HWND parentWindow, HINSTANCE instance, const char* title, int icon,
-                  const char* dir, const char* license, const char* products, const char* order,
-                  const char* readme) {
+int16_t ShowAbout(XLibBase* parent, HWND parentWindow, HINSTANCE instance, const char* title, int icon, const char* dir,
+                  const char* license, const char* products, const char* order, const char* readme) {
     const char* docs[4] = {license, products, order, readme};
     if (parent) return RunForOk(new AboutDlg(parent, title, icon, dir, docs));
     if (!instance) return -1;

@@ -10,9 +10,8 @@
 // Either a parent object, or a parent window handle with an instance, must be given.
 // 0 when closed with OK, -1 otherwise (also when the box could not be built). A document whose
 // name is null or empty has no button.
-int16_t ShowAbout(XLibBase* parent, HWND parentWindow, HINSTANCE instance, const char* title, int icon,
-                  const char* dir, const char* license, const char* products, const char* order,
-                  const char* readme);
+int16_t ShowAbout(XLibBase* parent, HWND parentWindow, HINSTANCE instance, const char* title, int icon, const char* dir,
+                  const char* license, const char* products, const char* order, const char* readme);
 // 0 when the user chose OK (Enter), -1 otherwise (Cancel, Esc, the close box).
 int16_t ConfirmQuit(XLibBase* parent, HWND parentWindow, HINSTANCE instance, const char* title, int icon);
 // Shows the first 32750 bytes of dir/file read-only, from the top; an empty viewer when the file

@@ -25,7 +25,7 @@ enum : uint32_t {
 // default extension, filter index (1-based) and the system dialog's flags.
 struct FileDialogRequest {
     std::string title;
-    std::string filter;   // "text\0pattern\0...\0"
+    std::string filter;  // "text\0pattern\0...\0"
     std::string pattern;
     std::string defExt;
     DWORD filterIndex = 1;

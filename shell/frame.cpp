@@ -2,9 +2,10 @@
 // their greying and hints, the clock, the commands it runs itself and the shutdown.
 #include "shell/frame.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/xdatabase.h"
 #include "shell/about.h"
@@ -115,24 +116,53 @@ struct StateRow {
 
 // The command state table. Report Design (144) and Print (109) need a table as well.
 const StateRow kStates[] = {
-    {100, 0}, {102, 0}, {106, 0}, {107, 0}, {110, 0}, {111, 0}, {140, 0}, {146, 0}, {147, 0},
-    {101, kNoDocument}, {148, kNoDocument}, {149, kNoDocument},
-    {104, kNoDocument | kNoFile}, {105, kNoDocument | kNoFile}, {129, kNoDocument | kNoFile},
-    {130, kNoDocument | kNoFile}, {131, kNoDocument | kNoFile}, {132, kNoDocument | kNoFile},
-    {134, kNoDocument | kNoFile}, {135, kNoDocument | kNoFile}, {136, kNoDocument | kNoFile},
-    {137, kNoDocument | kNoFile}, {138, kNoDocument | kNoFile}, {139, kNoDocument | kNoFile},
-    {141, kNoDocument | kNoFile}, {143, kNoDocument | kNoFile},
-    {109, kNoDocument | kNoFile}, {144, kNoDocument | kNoFile},
-    {112, kNoDocument | kNoFile | kNotIndexed}, {113, kNoDocument | kNoFile | kNotIndexed},
-    {116, kNoDocument | kNoFile | kNotIndexed}, {118, kNoDocument | kNoFile | kNotIndexed},
+    {100, 0},
+    {102, 0},
+    {106, 0},
+    {107, 0},
+    {110, 0},
+    {111, 0},
+    {140, 0},
+    {146, 0},
+    {147, 0},
+    {101, kNoDocument},
+    {148, kNoDocument},
+    {149, kNoDocument},
+    {104, kNoDocument | kNoFile},
+    {105, kNoDocument | kNoFile},
+    {129, kNoDocument | kNoFile},
+    {130, kNoDocument | kNoFile},
+    {131, kNoDocument | kNoFile},
+    {132, kNoDocument | kNoFile},
+    {134, kNoDocument | kNoFile},
+    {135, kNoDocument | kNoFile},
+    {136, kNoDocument | kNoFile},
+    {137, kNoDocument | kNoFile},
+    {138, kNoDocument | kNoFile},
+    {139, kNoDocument | kNoFile},
+    {141, kNoDocument | kNoFile},
+    {143, kNoDocument | kNoFile},
+    {109, kNoDocument | kNoFile},
+    {144, kNoDocument | kNoFile},
+    {112, kNoDocument | kNoFile | kNotIndexed},
+    {113, kNoDocument | kNoFile | kNotIndexed},
+    {116, kNoDocument | kNoFile | kNotIndexed},
+    {118, kNoDocument | kNoFile | kNotIndexed},
     {119, kNoDocument | kNoFile | kNotIndexed},
-    {114, kNoDocument | kNoFile | kNoFastOrder}, {115, kNoDocument | kNoFile | kNoFastOrder},
-    {120, kNoDocument | kNoFile | kNoFastOrder}, {121, kNoDocument | kNoFile | kNoFastOrder},
-    {122, kNoDocument | kNoFile | kNoFastOrder}, {123, kNoDocument | kNoFile | kNoFastOrder},
-    {124, kNoDocument | kNoFile | kNoFastOrder}, {125, kNoDocument | kNoFile | kNoFastOrder},
-    {117, kNoDocument | kNoFile | kNotDbf}, {133, kNoDocument | kNoFile | kNotDbf},
+    {114, kNoDocument | kNoFile | kNoFastOrder},
+    {115, kNoDocument | kNoFile | kNoFastOrder},
+    {120, kNoDocument | kNoFile | kNoFastOrder},
+    {121, kNoDocument | kNoFile | kNoFastOrder},
+    {122, kNoDocument | kNoFile | kNoFastOrder},
+    {123, kNoDocument | kNoFile | kNoFastOrder},
+    {124, kNoDocument | kNoFile | kNoFastOrder},
+    {125, kNoDocument | kNoFile | kNoFastOrder},
+    {117, kNoDocument | kNoFile | kNotDbf},
+    {133, kNoDocument | kNoFile | kNotDbf},
     {142, kNoDocument | kNoFile | kNotDbf},
-    {152, kAlways}, {153, kAlways}, {154, kAlways},
+    {152, kAlways},
+    {153, kAlways},
+    {154, kAlways},
 };
 
 const StateRow* FindRow(int command) {
@@ -279,8 +309,8 @@ void TblrWin::CreateBars() {
         {kPaneHint, statusPane, static_cast<uint16_t>(sw > 8 ? sw - 4 : 4), XLIB_TF_BOLD, 1, "", nullptr},
         {0, 0, 0, 0, 0, nullptr, nullptr},
     };
-    toolBar_ = new XLibTBarWin(this, "", kToolBarId, 0, 0, sw, barHeight_, XLIB_TBAR_RAISED, 0, tools,
-                               barHeight_ - 2, 1, 1);
+    toolBar_ =
+        new XLibTBarWin(this, "", kToolBarId, 0, 0, sw, barHeight_, XLIB_TBAR_RAISED, 0, tools, barHeight_ - 2, 1, 1);
     statusBar_ = new XLibTBarWin(this, "", kStatusBarId, 0, sh - barHeight_, sw, barHeight_, XLIB_TBAR_RAISED, 0,
                                  status, barHeight_ - 2, 1, 1);
     if (toolBar_->Create() != 0) toolBar_ = nullptr;
@@ -329,7 +359,8 @@ void TblrWin::Layout() {
             SetWindowPos(date->Hwnd, nullptr, x, 1, 200, barHeight_ - 2, SWP_NOZORDER | SWP_NOACTIVATE);
             x += 201;
         }
-        if (clock && clock->Hwnd) SetWindowPos(clock->Hwnd, nullptr, x, 1, 120, barHeight_ - 2, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (clock && clock->Hwnd)
+            SetWindowPos(clock->Hwnd, nullptr, x, 1, 120, barHeight_ - 2, SWP_NOZORDER | SWP_NOACTIVATE);
         for (XLibTButton* p : {st, date, clock})
             if (p && p->Hwnd) ShowWindow(p->Hwnd, p->X + p->Width <= w ? SW_SHOWNA : SW_HIDE);
         SetWindowPos(toolBar_->Hwnd, nullptr, 0, 0, w, barHeight_, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -20,8 +20,17 @@ constexpr UINT kClockTimer = 1;
 
 // Commands the frame runs itself.
 enum FrameCommand : int {
-    kCmdOpen = 100, kCmdCloseFile = 101, kCmdDesignFlb = 106, kCmdDesignDbf = 107, kCmdShowDiary = 110,
-    kCmdExit = 111, kCmdSetup = 140, kCmdHelp = 146, kCmdAbout = 147, kCmdClose = 148, kCmdCloseAll = 149,
+    kCmdOpen = 100,
+    kCmdCloseFile = 101,
+    kCmdDesignFlb = 106,
+    kCmdDesignDbf = 107,
+    kCmdShowDiary = 110,
+    kCmdExit = 111,
+    kCmdSetup = 140,
+    kCmdHelp = 146,
+    kCmdAbout = 147,
+    kCmdClose = 148,
+    kCmdCloseAll = 149,
 };
 
 // The text of the hint pane when no command is selected.

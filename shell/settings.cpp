@@ -2,13 +2,13 @@
 // the file's fixed order, and the choice of directory.
 #include "shell/settings.h"
 
+#include <locale.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <string>
 
 #include "platform/win.h"
@@ -28,8 +28,10 @@ int16_t DefaultDateFormat() {
     char fmt[32];
     GetProfileStringA("intl", "sShortDate", "d/M/yy", fmt, sizeof fmt);
     switch (fmt[0]) {
-        case 'M': case 'm': return 1;
-        case 'Y': case 'y': return 2;
+        case 'M':
+        case 'm': return 1;
+        case 'Y':
+        case 'y': return 2;
         default: return 0;
     }
 }

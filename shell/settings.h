@@ -6,26 +6,26 @@
 
 // One record for the whole program; every table and window refers to it.
 struct AppSettings {
-    char ProgramDir[260];    // directory of the program file
-    char ProgramName[260];   // base name of the program file, no extension
-    char Title[64];          // the section name of the file
-    char DataBase[260];      // start directory of the Open dialog; the directory of the last table
-    char Archive[260];       // directory of rebuild archives
+    char ProgramDir[260];   // directory of the program file
+    char ProgramName[260];  // base name of the program file, no extension
+    char Title[64];         // the section name of the file
+    char DataBase[260];     // start directory of the Open dialog; the directory of the last table
+    char Archive[260];      // directory of rebuild archives
     uint32_t PrFlags;
     char PrHeader1[128], PrHeader2[128], PrFooter1[128], PrFooter2[128];
-    int16_t PrOrient;        // 0..1
+    int16_t PrOrient;  // 0..1
     float PrMargLeft, PrMargRight, PrMargTop, PrMargBottom;
-    int16_t PrNumCols;       // 0..255
-    int16_t PrNumRows;       // 0..200
+    int16_t PrNumCols;  // 0..255
+    int16_t PrNumRows;  // 0..200
     char PrFont[64];
-    int16_t PrPointsize;     // 8..16
-    int16_t MultiUser;       // 0 or 1
-    int16_t MUIdleTime;      // seconds, 10..1000
-    int16_t DateFormat;      // 0 dd/mm/yy, 1 mm/dd/yy, 2 yy/mm/dd
-    int16_t TimeFormat;      // 0 12 hour, 1 24 hour
-    int16_t DiaryStart;      // minutes after midnight, 0..600
-    int16_t DiaryStop;       // 840..1440
-    int16_t DiaryInterval;   // minutes, 10..60
+    int16_t PrPointsize;    // 8..16
+    int16_t MultiUser;      // 0 or 1
+    int16_t MUIdleTime;     // seconds, 10..1000
+    int16_t DateFormat;     // 0 dd/mm/yy, 1 mm/dd/yy, 2 yy/mm/dd
+    int16_t TimeFormat;     // 0 12 hour, 1 24 hour
+    int16_t DiaryStart;     // minutes after midnight, 0..600
+    int16_t DiaryStop;      // 840..1440
+    int16_t DiaryInterval;  // minutes, 10..60
     // DataBase holds a directory that was read from the file or set by opening a table; only
     // then is it written back (the program directory is not worth remembering).
     int16_t DataBaseKnown;

@@ -153,20 +153,19 @@ constexpr BYTE V = FVIRTKEY, C = FVIRTKEY | FCONTROL, SH = FVIRTKEY | FSHIFT, A 
 const ACCEL kAccel1[] = {{C, 'D', 107}, {C, 'F', 106}, {C, 'O', 100}, {C, 'Y', 110}};
 
 const ACCEL kAccel2[] = {
-    {C, 'O', 100},        {C, 'C', 101},         {C, 'S', 102},        {C, 'D', 107},       {C, 'E', 105},
-    {C, 'F', 106},        {C, 'I', 104},         {C, 'Y', 110},        {C, VK_LEFT, 112},   {C, VK_RIGHT, 113},
-    {C, VK_HOME, 134},    {C, VK_PRIOR, 138},    {C, VK_UP, 136},      {C, VK_DOWN, 137},   {C, VK_NEXT, 139},
-    {C, VK_END, 135},     {SH, VK_F2, 130},      {A, VK_F3, 120},      {V, VK_F3, 122},     {SH, VK_F3, 121},
-    {V, VK_F4, 123},      {SH, VK_F4, 124},      {C, VK_F4, 125},      {V, VK_F5, 129},     {V, VK_F7, 131},
-    {SH, VK_F7, 132},     {A, VK_F7, 133},       {V, VK_F8, 114},      {SH, VK_F8, 115},
+    {C, 'O', 100},   {C, 'C', 101},     {C, 'S', 102},     {C, 'D', 107},      {C, 'E', 105},     {C, 'F', 106},
+    {C, 'I', 104},   {C, 'Y', 110},     {C, VK_LEFT, 112}, {C, VK_RIGHT, 113}, {C, VK_HOME, 134}, {C, VK_PRIOR, 138},
+    {C, VK_UP, 136}, {C, VK_DOWN, 137}, {C, VK_NEXT, 139}, {C, VK_END, 135},   {SH, VK_F2, 130},  {A, VK_F3, 120},
+    {V, VK_F3, 122}, {SH, VK_F3, 121},  {V, VK_F4, 123},   {SH, VK_F4, 124},   {C, VK_F4, 125},   {V, VK_F5, 129},
+    {V, VK_F7, 131}, {SH, VK_F7, 132},  {A, VK_F7, 133},   {V, VK_F8, 114},    {SH, VK_F8, 115},
 };
 
 const ACCEL kAccel3[] = {{C, 'O', 100}, {C, 'C', 101}, {C, 'S', 102}, {C, 'Y', 110}};
 
 const ACCEL kAccel4[] = {
-    {C, 'O', 100},      {C, 'Y', 160},       {C, 'L', 161},    {V, VK_DELETE, 155}, {A, VK_DELETE, 157},
-    {V, VK_F5, 150},    {V, VK_F2, 151},     {A, VK_F2, 156},  {C, VK_HOME, 162},   {C, VK_LEFT, 163},
-    {C, VK_RIGHT, 164}, {C, VK_UP, 165},     {C, VK_DOWN, 166}, {C, VK_PRIOR, 167}, {C, VK_NEXT, 168},
+    {C, 'O', 100},      {C, 'Y', 160},   {C, 'L', 161},     {V, VK_DELETE, 155}, {A, VK_DELETE, 157},
+    {V, VK_F5, 150},    {V, VK_F2, 151}, {A, VK_F2, 156},   {C, VK_HOME, 162},   {C, VK_LEFT, 163},
+    {C, VK_RIGHT, 164}, {C, VK_UP, 165}, {C, VK_DOWN, 166}, {C, VK_PRIOR, 167},  {C, VK_NEXT, 168},
 };
 
 // Icon 1, 32 x 32: a small table, a navy title row over white cells with grey rules.
@@ -177,8 +176,10 @@ std::vector<uint32_t> Icon() {
         for (int x = 2; x < 30; ++x) {
             uint32_t c = 0xFFFFFFFF;
             bool edge = x == 2 || x == 29 || y == 3 || y == 28;
-            if (y < 10) c = 0xFF000080;
-            else if ((y - 10) % 6 == 5 || x == 11 || x == 20) c = 0xFF808080;
+            if (y < 10)
+                c = 0xFF000080;
+            else if ((y - 10) % 6 == 5 || x == 11 || x == 20)
+                c = 0xFF808080;
             if (edge) c = 0xFF000000;
             px[static_cast<size_t>(y) * n + x] = c;
         }

@@ -1,5 +1,7 @@
 // The about box and its documents in the viewer, the Order button through the shell (one
 // argument, no command shell), and Help in the viewer, reached through the program's menus.
+#include "shell/about.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <cstring>
 #include <thread>
 
-#include "shell/about.h"
 #include "support.h"
 #include "xlib/bbutton.h"
 #include "xlib/registry.h"
@@ -115,37 +116,45 @@ TEST_F(AboutTest, EachDocumentOpensReadOnlyFromTheTop) {
 
 TEST_F(AboutTest, MissingNamesHideButtonsAndLongOrMissingFilesStillShow) {
     dir.Write("Prog/LONG.TXT", std::string(40000, 'q'));
+    std::string lines;
+    for (int i = 0; lines.size() < 40000; ++i) lines += "line " + std::to_string(i) + "\n";
+    dir.Write("Prog/LINES.TXT", lines);
     int16_t result = 5;
     RunApp("", {
-        [&] {
-            result = ShowAbout(Frame(), nullptr, nullptr, "About", 1, programDir.c_str(), "LONG.TXT", nullptr,
-                               "ORDER.TXT", "NOSUCH.TXT");
-        },
-        [&] {
-            EXPECT_FALSE(IsWindowVisible(DialogItem(kAboutProducts))) << "no products file, no button";
-            RECT r;
-            GetWindowRect(DialogItem(kAboutOrder), &r);
-            POINT p{r.left, r.top};
-            ScreenToClient(TopDialog(), &p);
-            EXPECT_EQ(p.y, 80) << "the others keep their places";
-            ClickCentre(DialogItem(kAboutLicense));
-        },
-        [&] {
-            EXPECT_EQ(ViewerText(), std::string(kViewerLimit, 'q')) << "the first 32750 bytes";
-            Key(VK_ESCAPE);
-        },
-        [&] { ClickCentre(DialogItem(kAboutReadMe)); },
-        [&] {
-            ASSERT_NE(DialogItem(kViewerEdit), nullptr);
-            EXPECT_EQ(ViewerText(), "") << "a missing document shows an empty viewer";
-            Key(VK_RETURN);
-        },
-        [&] { Key(VK_ESCAPE); },
-        [&] {
-            EXPECT_EQ(result, -1) << "Esc closed the about box";
-            Quit();
-        },
-    });
+                   [&] {
+                       result = ShowAbout(Frame(), nullptr, nullptr, "About", 1, programDir.c_str(), "LONG.TXT",
+                                          nullptr, "ORDER.TXT", "NOSUCH.TXT");
+                   },
+                   [&] {
+                       EXPECT_FALSE(IsWindowVisible(DialogItem(kAboutProducts))) << "no products file, no button";
+                       RECT r;
+                       GetWindowRect(DialogItem(kAboutOrder), &r);
+                       POINT p{r.left, r.top};
+                       ScreenToClient(TopDialog(), &p);
+                       EXPECT_EQ(p.y, 80) << "the others keep their places";
+                       ClickCentre(DialogItem(kAboutLicense));
+                   },
+                   [&] {
+                       EXPECT_EQ(ViewerText(), std::string(kViewerLimit, 'q')) << "the first 32750 bytes";
+                       Key(VK_ESCAPE);
+                   },
+                   [&] { ClickCentre(DialogItem(kAboutReadMe)); },
+                   [&] {
+                       ASSERT_NE(DialogItem(kViewerEdit), nullptr);
+                       EXPECT_EQ(ViewerText(), "") << "a missing document shows an empty viewer";
+                       Key(VK_RETURN);
+                   },
+                   [&] { Key(VK_ESCAPE); },
+                   [&] {
+                       EXPECT_EQ(result, -1) << "Esc closed the about box";
+                       EXPECT_EQ(ShowDocument(Frame(), "Lines", programDir.c_str(), "LINES.TXT"), 1);
+                   },
+                   [&] {
+                       EXPECT_EQ(ViewerText(), lines.substr(0, kViewerLimit)) << "line ends do not shorten it";
+                       Key(VK_RETURN);
+                   },
+                   [&] { Quit(); },
+               });
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -153,21 +162,22 @@ TEST_F(AboutTest, OrderOpensTheDocumentInTheEditorWithOneArgument) {
     // A stand-in for xdg-open records how many arguments it got and the first.
     TempDir bin;
     std::string record = bin.path() + "/record.txt";
-    bin.Write("xdg-open", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + record + ".part'\nmv '" + record + ".part' '" +
-                              record + "'\n");
+    bin.Write("xdg-open", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + record + ".part'\nmv '" + record +
+                              ".part' '" + record + "'\n");
     chmod((bin.path() + "/xdg-open").c_str(), 0755);
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (bin.path() + ":" + oldPath).c_str(), 1);
     const std::string odd = "ORDER $(touch PWNED); x.TXT";
     dir.Write("Prog/" + odd, "order form\n");
     RunApp("", {
-        [&] {
-            ShowAbout(Frame(), nullptr, nullptr, "About", 1, programDir.c_str(), nullptr, nullptr, odd.c_str(), nullptr);
-        },
-        [&] { ClickCentre(DialogItem(kAboutOrder)); },
-        [&] { Key(VK_RETURN); },
-        [&] { Quit(); },
-    });
+                   [&] {
+                       ShowAbout(Frame(), nullptr, nullptr, "About", 1, programDir.c_str(), nullptr, nullptr,
+                                 odd.c_str(), nullptr);
+                   },
+                   [&] { ClickCentre(DialogItem(kAboutOrder)); },
+                   [&] { Key(VK_RETURN); },
+                   [&] { Quit(); },
+               });
     setenv("PATH", oldPath.c_str(), 1);
     for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the child process runs by itself
@@ -182,10 +192,11 @@ TEST_F(AboutTest, ShellExecuteStartsProgramsAndRefusesMissingFiles) {
               32);
     EXPECT_LE(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", "NOTEPAD.EXE", "", nullptr, SW_SHOW)), 32);
     TempDir work;
-    work.Write("prog.sh", "#!/bin/sh\npwd > out.part\nprintf '|%s|%s' \"$#\" \"$1\" >> out.part\nmv out.part out.txt\n");
+    work.Write("prog.sh",
+               "#!/bin/sh\npwd > out.part\nprintf '|%s|%s' \"$#\" \"$1\" >> out.part\nmv out.part out.txt\n");
     chmod((work.path() + "/prog.sh").c_str(), 0755);
-    HINSTANCE r = ShellExecuteA(nullptr, "open", (work.path() + "/prog.sh").c_str(), "a b; c", work.path().c_str(),
-                                SW_SHOW);
+    HINSTANCE r =
+        ShellExecuteA(nullptr, "open", (work.path() + "/prog.sh").c_str(), "a b; c", work.path().c_str(), SW_SHOW);
     EXPECT_GT(reinterpret_cast<intptr_t>(r), 32);
     for (int i = 0; i < 500 && !std::filesystem::exists(work.path() + "/out.txt"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -196,30 +207,30 @@ TEST_F(AboutTest, HelpShowsTheHelpFileOfAnySpelling) {
     std::filesystem::copy_file(std::string(SHELL_DOCS_DIR) + "/tabulor.HLP", programDir + "/Tabulor.hlp");
     std::string shown, caption;
     RunApp("", {
-        [&] {
-            KeyWith(VK_MENU, 'H');
-            platform::InjectChar('h');
-        },
-        [&] {
-            ASSERT_NE(DialogItem(kViewerEdit), nullptr);
-            caption = WindowText(TopDialog());
-            shown = ViewerText();
-            Key(VK_RETURN);
-        },
-        [&] { Quit(); },
-    });
+                   [&] {
+                       KeyWith(VK_MENU, 'H');
+                       platform::InjectChar('h');
+                   },
+                   [&] {
+                       ASSERT_NE(DialogItem(kViewerEdit), nullptr);
+                       caption = WindowText(TopDialog());
+                       shown = ViewerText();
+                       Key(VK_RETURN);
+                   },
+                   [&] { Quit(); },
+               });
     EXPECT_EQ(caption, "TabulorPro 5.00 32-bit Help");
     EXPECT_EQ(shown, FileText(programDir + "/Tabulor.hlp"));
     EXPECT_EQ(platform::LastHelpRequest().command, static_cast<UINT>(HELP_QUIT)) << "Help ended at shutdown";
     // Without a help file the program says so.
     std::filesystem::remove(programDir + "/Tabulor.hlp");
     RunApp("", {
-        [&] {
-            KeyWith(VK_MENU, 'H');
-            platform::InjectChar('h');
-        },
-        [&] { Quit(); },
-    });
+                   [&] {
+                       KeyWith(VK_MENU, 'H');
+                       platform::InjectChar('h');
+                   },
+                   [&] { Quit(); },
+               });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("There is no Help file tabulor.HLP"), std::string::npos) << boxes[0].text;
 }

@@ -1,11 +1,12 @@
 // The program's file dialog: title, filters in their fixed order, initial pattern and default
 // extension from the flags; Open from the frame by typing, Cancel leaving everything as it was,
 // the extension of the chosen filter, patterns of any case, the root directory.
+#include "shell/filedialog.h"
+
 #include <unistd.h>
 
 #include <cstring>
 
-#include "shell/filedialog.h"
 #include "shell/settings.h"
 #include "support.h"
 
@@ -96,41 +97,41 @@ TEST_F(FileDialogTest, OpenFromTheFrameAndCancelChangesNothing) {
     std::vector<std::string> dbfs, all;
     std::string title;
     RunApp("", {
-        [&] { KeyWith(VK_CONTROL, 'O'); },
-        [&] {
-            title = WindowText(TopDialog());
-            TypeName("*.dbf");
-            Key(VK_RETURN);
-        },
-        [&] {
-            dbfs = Files();
-            SetFocus(DialogItem(kTypes));
-            for (int i = 0; i < 5; ++i) Key(VK_DOWN);  // to "All Files (*.*)"
-        },
-        [&] {
-            all = Files();
-            TypeName("orders.dbf");
-            Key(VK_RETURN);
-        },
-        [&] {
-            TblrDocument* doc = Frame()->SlotDocument(0);
-            ASSERT_NE(doc, nullptr);
-            auto* fake = dynamic_cast<FakeDoc*>(doc);
-            EXPECT_EQ(fake->openedDir, data);
-            EXPECT_EQ(fake->openedName, "ORDERS.DBF") << "the name upper-cased, the file as found";
-            KeyWith(VK_CONTROL, 'O');
-        },
-        [&] { Key(VK_ESCAPE); },
-        [&] {
-            auto* fake = dynamic_cast<FakeDoc*>(Frame()->SlotDocument(0));
-            ASSERT_NE(fake, nullptr) << "Cancel kept the document";
-            EXPECT_EQ(fake->openedName, "ORDERS.DBF");
-            EXPECT_EQ(FakeDoc::alive, 1);
-            Frame()->QuitConfirmed();
-            KeyWith(VK_MENU, 'F');
-            platform::InjectChar('x');
-        },
-    });
+                   [&] { KeyWith(VK_CONTROL, 'O'); },
+                   [&] {
+                       title = WindowText(TopDialog());
+                       TypeName("*.dbf");
+                       Key(VK_RETURN);
+                   },
+                   [&] {
+                       dbfs = Files();
+                       SetFocus(DialogItem(kTypes));
+                       for (int i = 0; i < 5; ++i) Key(VK_DOWN);  // to "All Files (*.*)"
+                   },
+                   [&] {
+                       all = Files();
+                       TypeName("orders.dbf");
+                       Key(VK_RETURN);
+                   },
+                   [&] {
+                       TblrDocument* doc = Frame()->SlotDocument(0);
+                       ASSERT_NE(doc, nullptr);
+                       auto* fake = dynamic_cast<FakeDoc*>(doc);
+                       EXPECT_EQ(fake->openedDir, data);
+                       EXPECT_EQ(fake->openedName, "ORDERS.DBF") << "the name upper-cased, the file as found";
+                       KeyWith(VK_CONTROL, 'O');
+                   },
+                   [&] { Key(VK_ESCAPE); },
+                   [&] {
+                       auto* fake = dynamic_cast<FakeDoc*>(Frame()->SlotDocument(0));
+                       ASSERT_NE(fake, nullptr) << "Cancel kept the document";
+                       EXPECT_EQ(fake->openedName, "ORDERS.DBF");
+                       EXPECT_EQ(FakeDoc::alive, 1);
+                       Frame()->QuitConfirmed();
+                       KeyWith(VK_MENU, 'F');
+                       platform::InjectChar('x');
+                   },
+               });
     EXPECT_EQ(title, "File Open");
     EXPECT_EQ(dbfs, (std::vector<std::string>{"CUST.DBF", "Orders.Dbf"})) << "patterns match any case";
     EXPECT_EQ(all, (std::vector<std::string>{"CUST.DBF", "notes.txt", "Orders.Dbf", "README"}))
@@ -141,36 +142,36 @@ TEST_F(FileDialogTest, TypedNamesTakeTheChosenFiltersExtensionAndCancelKeepsBuff
     std::string out = dir.path() + "/out";
     std::filesystem::create_directories(out);
     RunApp("", {
-        [&] {
-            char d[260], n[260];
-            std::strcpy(d, out.c_str());
-            std::strcpy(n, "CUST.DBF");
-            Script({
-                [] {
-                    SetFocus(DialogItem(kTypes));
-                    Key(VK_DOWN);
-                    Key(VK_DOWN);  // Comma Delimited
-                },
-                [] {
-                    TypeName("export");
-                    Key(VK_RETURN);
-                },
-                [] { Key(VK_ESCAPE); },  // the second dialog: cancelled
-                [this] {
-                    Frame()->QuitConfirmed();
-                    KeyWith(VK_MENU, 'F');
-                    platform::InjectChar('x');
-                },
-            });
-            ASSERT_EQ(FileDialog(Frame()->Hwnd, d, n, "File Export", kFdDbf | kFdFlb | kFdCsv, kFdDbf), 0);
-            EXPECT_EQ(std::string(d), out);
-            EXPECT_STREQ(n, "export.csv") << "the extension of the filter chosen, not the default";
-            std::strcpy(n, "KEEP.DBF");
-            EXPECT_NE(FileDialog(Frame()->Hwnd, d, n, "File Export", kFdDbf | kFdFlb | kFdCsv, kFdDbf), 0);
-            EXPECT_EQ(std::string(d), out);
-            EXPECT_STREQ(n, "KEEP.DBF");
-        },
-    });
+                   [&] {
+                       char d[260], n[260];
+                       std::strcpy(d, out.c_str());
+                       std::strcpy(n, "CUST.DBF");
+                       Script({
+                           [] {
+                               SetFocus(DialogItem(kTypes));
+                               Key(VK_DOWN);
+                               Key(VK_DOWN);  // Comma Delimited
+                           },
+                           [] {
+                               TypeName("export");
+                               Key(VK_RETURN);
+                           },
+                           [] { Key(VK_ESCAPE); },  // the second dialog: cancelled
+                           [this] {
+                               Frame()->QuitConfirmed();
+                               KeyWith(VK_MENU, 'F');
+                               platform::InjectChar('x');
+                           },
+                       });
+                       ASSERT_EQ(FileDialog(Frame()->Hwnd, d, n, "File Export", kFdDbf | kFdFlb | kFdCsv, kFdDbf), 0);
+                       EXPECT_EQ(std::string(d), out);
+                       EXPECT_STREQ(n, "export.csv") << "the extension of the filter chosen, not the default";
+                       std::strcpy(n, "KEEP.DBF");
+                       EXPECT_NE(FileDialog(Frame()->Hwnd, d, n, "File Export", kFdDbf | kFdFlb | kFdCsv, kFdDbf), 0);
+                       EXPECT_EQ(std::string(d), out);
+                       EXPECT_STREQ(n, "KEEP.DBF");
+                   },
+               });
 }
 
 TEST_F(FileDialogTest, AFileInTheRootDirectory) {
@@ -182,21 +183,21 @@ TEST_F(FileDialogTest, AFileInTheRootDirectory) {
     }
     char d[260] = "/", n[260] = "";
     RunApp("", {
-        [&] {
-            Script({
-                [&] {
-                    TypeName(name.c_str());
-                    Key(VK_RETURN);
-                },
-                [this] {
-                    Frame()->QuitConfirmed();
-                    KeyWith(VK_MENU, 'F');
-                    platform::InjectChar('x');
-                },
-            });
-            EXPECT_EQ(FileDialog(Frame()->Hwnd, d, n, "File Open", kFdOpen | kFdDbf | kFdAll, kFdDbf), 0);
-        },
-    });
+                   [&] {
+                       Script({
+                           [&] {
+                               TypeName(name.c_str());
+                               Key(VK_RETURN);
+                           },
+                           [this] {
+                               Frame()->QuitConfirmed();
+                               KeyWith(VK_MENU, 'F');
+                               platform::InjectChar('x');
+                           },
+                       });
+                       EXPECT_EQ(FileDialog(Frame()->Hwnd, d, n, "File Open", kFdOpen | kFdDbf | kFdAll, kFdDbf), 0);
+                   },
+               });
     std::filesystem::remove("/" + name);
     EXPECT_STREQ(d, "/");
     EXPECT_EQ(std::string(n), name);

@@ -6,12 +6,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/tempdir.h"
-
-#include <fstream>
 
 namespace fs = std::filesystem;
 

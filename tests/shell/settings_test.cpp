@@ -1,10 +1,12 @@
 // The settings file: defaults, every key read with its clamp, the writer's fixed text, the round
 // trip, long paths, key case, the date order from the locale and where the file lives.
-#include <clocale>
-#include <cstring>
+#include "shell/settings.h"
+
 #include <locale.h>
 
-#include "shell/settings.h"
+#include <clocale>
+#include <cstring>
+
 #include "support/tempdir.h"
 
 namespace {
@@ -54,15 +56,24 @@ TEST_F(SettingsTest, EveryNumberIsLimited) {
         int want;
     };
     const Case cases[] = {
-        {"MUIdleTime=5", &AppSettings::MUIdleTime, 10},      {"MUIdleTime=5000", &AppSettings::MUIdleTime, 1000},
-        {"MUIdleTime=45", &AppSettings::MUIdleTime, 45},     {"DiaryStop=600", &AppSettings::DiaryStop, 840},
-        {"DiaryStop=2000", &AppSettings::DiaryStop, 1440},   {"DiaryStart=700", &AppSettings::DiaryStart, 600},
-        {"DiaryStart=-5", &AppSettings::DiaryStart, 0},      {"DiaryInterval=5", &AppSettings::DiaryInterval, 10},
-        {"DiaryInterval=90", &AppSettings::DiaryInterval, 60}, {"PrPointsize=2", &AppSettings::PrPointsize, 8},
-        {"PrPointsize=99", &AppSettings::PrPointsize, 16},   {"PrNumCols=300", &AppSettings::PrNumCols, 255},
-        {"PrNumRows=-1", &AppSettings::PrNumRows, 0},        {"PrNumRows=250", &AppSettings::PrNumRows, 200},
-        {"PrOrient=3", &AppSettings::PrOrient, 1},           {"DateFormat=7", &AppSettings::DateFormat, 2},
-        {"TimeFormat=military", &AppSettings::TimeFormat, 0}, {"TimeFormat=1", &AppSettings::TimeFormat, 1},
+        {"MUIdleTime=5", &AppSettings::MUIdleTime, 10},
+        {"MUIdleTime=5000", &AppSettings::MUIdleTime, 1000},
+        {"MUIdleTime=45", &AppSettings::MUIdleTime, 45},
+        {"DiaryStop=600", &AppSettings::DiaryStop, 840},
+        {"DiaryStop=2000", &AppSettings::DiaryStop, 1440},
+        {"DiaryStart=700", &AppSettings::DiaryStart, 600},
+        {"DiaryStart=-5", &AppSettings::DiaryStart, 0},
+        {"DiaryInterval=5", &AppSettings::DiaryInterval, 10},
+        {"DiaryInterval=90", &AppSettings::DiaryInterval, 60},
+        {"PrPointsize=2", &AppSettings::PrPointsize, 8},
+        {"PrPointsize=99", &AppSettings::PrPointsize, 16},
+        {"PrNumCols=300", &AppSettings::PrNumCols, 255},
+        {"PrNumRows=-1", &AppSettings::PrNumRows, 0},
+        {"PrNumRows=250", &AppSettings::PrNumRows, 200},
+        {"PrOrient=3", &AppSettings::PrOrient, 1},
+        {"DateFormat=7", &AppSettings::DateFormat, 2},
+        {"TimeFormat=military", &AppSettings::TimeFormat, 0},
+        {"TimeFormat=1", &AppSettings::TimeFormat, 1},
         {"MUIdleTime=soon", &AppSettings::MUIdleTime, 10},
     };
     for (const Case& c : cases) {
@@ -190,9 +201,7 @@ TEST_F(SettingsTest, TheFileReadIsTheFileWritten) {
     ASSERT_EQ(SaveSettings(0, 0), 0);
     EXPECT_TRUE(std::filesystem::exists(mixed + "/TABULOR.INI"));
     std::filesystem::rename(mixed + "/TABULOR.INI", mixed + "/Tabulor.ini");
-    {
-        std::ofstream(mixed + "/Tabulor.ini", std::ios::app) << "MUIdleTime=77\n";
-    }
+    { std::ofstream(mixed + "/Tabulor.ini", std::ios::app) << "MUIdleTime=77\n"; }
     uint32_t options = 0;
     ASSERT_EQ(LoadSettings(0, &options), 0);
     EXPECT_EQ(GetSettings()->MUIdleTime, 77);

@@ -85,7 +85,9 @@ int16_t FakeDoc::OpenFile(const char* dir, const char* name) {
     return 0;
 }
 
-void FakeDoc::HintText(char* out, int size) { std::snprintf(out, size, "%s/%s", openedDir.c_str(), openedName.c_str()); }
+void FakeDoc::HintText(char* out, int size) {
+    std::snprintf(out, size, "%s/%s", openedDir.c_str(), openedName.c_str());
+}
 
 LRESULT FakeDoc::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND) {

@@ -35,7 +35,7 @@ public:
 
     uint32_t flags = 0;
     std::vector<int> commands;
-    int selected = 0;      // 1534 messages passed on
+    int selected = 0;  // 1534 messages passed on
     int refreshes = 0;
     std::string openedDir, openedName;
     XDataBase* appointments = nullptr;
