@@ -154,7 +154,9 @@ int main(int argc, char** argv) {
            }),
            16);
     std::printf("%-38s %s\n", "  position", win->PositionText().c_str());
-    Figure("switching index (Ctrl+Right)", Time(3, [&](int) { command(kTcNextIndex); }), 16);
+    // The first switch to an index builds the engine's record-to-key map of that index.
+    Figure("switching index, first time to each", Time(3, [&](int) { command(kTcNextIndex); }), 16);
+    Figure("switching index (Ctrl+Right) again", Time(6, [&](int) { command(kTcNextIndex); }), 16);
     TableDialogHooks().query = QueryCity;
     Figure("query (CITY begins B) with its repaint", Time(1, [&](int) { command(kTcQuery); }), 1000);
     std::printf("%-38s %s\n", "  shown", win->StatusText());

@@ -10,6 +10,7 @@
 #include "support.h"
 #include "shell/frame.h"
 #include "shell/settings.h"
+#include "engine/formats/dbfformat.h"
 
 using namespace twtest;
 using shtest::Box;
@@ -422,4 +423,49 @@ TEST(SampleXdb, GeneratorWritesTheBundledDescriptorAndIndexes) {
     ASSERT_EQ(std::system((std::string(MAKE_SAMPLE) + " " + out + " --xdb").c_str()), 0);
     for (const char* f : {"CUSTOMER.DBF", "CUSTOMER.XDB", "CUSTOMER.X02", "CUSTOMER.X07"})
         EXPECT_EQ(ReadText(tmp.file(f)), ReadText(std::string(SAMPLE_DIR) + "/" + f)) << f;
+}
+
+TEST_F(TableWinTest, AnEmptyTableShowsRecordZeroAndItsCommandsDoNothing) {
+    DbfDescriptor d{};
+    std::strcpy(d.name, "NAME");
+    d.type = 'C';
+    d.length = 10;
+    ASSERT_EQ(XDataBase::CreateEmptyDbf(data.c_str(), "EMPTY.DBF", &d, 1), 0);
+    RunApp(data + "/EMPTY.DBF", {[&] {
+                XTableWin* w = Win();
+                ASSERT_NE(w, nullptr);
+                EXPECT_EQ(Status(), "Table : [ empty.dbf ] 0 records");
+                EXPECT_EQ(w->PositionText(), "Record : 0");
+                Key(VK_F7);
+                Ctrl(VK_NEXT);
+                Shift(VK_F7);
+            },
+            [&] {
+                EXPECT_TRUE(boxes.empty()) << "nothing to delete, browse or confirm";
+                EXPECT_EQ(Win()->PositionText(), "Record : 0");
+                Shift(VK_F2);  // Edit on an empty table is a new record
+            },
+            [&] {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, "The record edit dialog is not available yet.");
+                Quit();
+            }});
+}
+
+TEST_F(TableWinTest, ExportOfACsvTableRefusesItsOwnFileInAnotherSpelling) {
+    std::ofstream(data + "/PEOPLE.CSV") << "NAME,N\r\na,1\r\nb,2\r\n";
+    const std::string before = ReadText(data + "/PEOPLE.CSV");
+    RunApp(data + "/PEOPLE.CSV", {[] { Ctrl('E'); },
+                                  [&] {
+                                      answers = {IDYES, IDOK};
+                                      TypeFileName(data + "/people.csv");
+                                  },
+                                  [&] {
+                                      bool refused = false;
+                                      for (const Box& b : boxes)
+                                          refused |= b.text.find("is a file of the open table") != std::string::npos;
+                                      EXPECT_TRUE(refused);
+                                      EXPECT_EQ(ReadText(data + "/PEOPLE.CSV"), before);
+                                      Quit();
+                                  }});
 }
