@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "engine/index/keys.h"
 #include "platform/win.h"
@@ -55,6 +56,38 @@ uint16_t KeyColumnType(uint16_t keyType) {
         case 16: case 32: case 64: case 128: case 256: case 512: return keyType;
         default: return XLIB_CT_TEXT;
     }
+}
+
+// The record grid's body of a plain dBase table holds one page: the browsing keys that would
+// leave it page through the table instead. The body's own procedure, by body window.
+std::map<HWND, WNDPROC>& BodyProcs() {
+    static std::map<HWND, WNDPROC> procs;
+    return procs;
+}
+
+LRESULT CALLBACK RecordBodyKeys(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto it = BodyProcs().find(hwnd);
+    if (it == BodyProcs().end()) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    WNDPROC old = it->second;
+    if (msg == WM_NCDESTROY) BodyProcs().erase(it);
+    if (msg == WM_KEYDOWN) {
+        HWND grid = GetParent(hwnd);
+        auto* win = dynamic_cast<XTableWin*>(WindowRegistry::Lookup(grid ? GetParent(grid) : nullptr));
+        if (win && win->Database() && win->Database()->IsKind(kIsDbf) && !win->Database()->IsKind(kIsIndexed) &&
+            GetKeyState(VK_CONTROL) >= 0) {
+            XLibTable* g = win->RecordGrid();
+            int command = 0;
+            if (wParam == VK_NEXT) command = kTcPageDown;
+            else if (wParam == VK_PRIOR) command = kTcPageUp;
+            else if (wParam == VK_DOWN && g->CurrentRow() + 1 >= g->RowCount()) command = kTcNext;
+            else if (wParam == VK_UP && g->CurrentRow() == 0) command = kTcPrev;
+            if (command) {
+                SendMessageA(win->Hwnd, WM_COMMAND, static_cast<WPARAM>(command), 0);
+                return 0;
+            }
+        }
+    }
+    return CallWindowProcA(old, hwnd, msg, wParam, lParam);
 }
 
 XLibTBarWin* FrameToolBar() {
@@ -120,6 +153,11 @@ void XTableWin::ClassInfo(WNDCLASSA* wc) {
 void XTableWin::Init() {
     XLibWindow::Init();
     indexGrid_->SetTableHint(kIndexHint);
+    if (recordGrid_->Body && recordGrid_->Body->Hwnd) {
+        HWND body = recordGrid_->Body->Hwnd;
+        BodyProcs()[body] =
+            reinterpret_cast<WNDPROC>(SetWindowLongPtrA(body, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordBodyKeys)));
+    }
     if (statusBar_ && statusBar_->Pane(kPaneHint)) db_->progressWindow = statusBar_->Pane(kPaneHint)->Hwnd;
     ShowButtons();
     Layout();

@@ -107,6 +107,23 @@ TEST_F(TableWinTest, PlainDbfBrowsesToTheEndWithPageDown) {
     });
     steps.push_back([&] {
         EXPECT_EQ(Win()->PositionText(), "Record : 300");
+        // The grid's own keys page through the table too.
+        SetFocus(Win()->RecordGrid()->Body->Hwnd);
+        Ctrl(VK_HOME);
+        Key(VK_NEXT);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(Win()->CurrentPosition(), p - 1);
+        Key(VK_NEXT);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(Win()->CurrentPosition(), 2 * p - 2) << "Page Down in the grid leaves the first page";
+        EXPECT_EQ(Cell(Win()->RecordGrid(), 0, Win()->RecordGrid()->CurrentRow()),
+                  rows[static_cast<size_t>(2 * p - 2)].values[0]);
+        Key(VK_PRIOR);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(Win()->CurrentPosition(), p - 1);
         Quit();
     });
     RunApp(data + "/CUSTOMER.DBF", steps);
