@@ -198,10 +198,12 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
     FileLock lock;
     lock.Lock(f, sizeof(IndexHeader));
     const int32_t old = s.header.records;
-    // Another program may have appended keys: ours then go after theirs.
-    if (ReloadAppendedKeys(slot) == 0 && s.header.records > old) {
+    // Another program may have appended keys: an appended key then goes after theirs. A key
+    // rewritten in place (its position below the old count) stays a rewrite: made an append it
+    // would stand twice in the file, which would then count more records than the table.
+    if (ReloadAppendedKeys(slot) == 0 && s.header.records > old && position >= old) {
         append = true;
-        if (position >= old) position = s.header.records;
+        position = s.header.records;
     }
     if (append && position < s.header.records) position = s.header.records;
     const long nodeSize = kKeyOffset + s.header.keyWidth;
