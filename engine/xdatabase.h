@@ -5,13 +5,15 @@
 // Where the engine lives (every path from the top of the tree; include "engine/xdatabase.h"):
 //   engine/             this object, the table core (table.cpp: opening by kind, closing,
 //                       navigation, writing, file information), the field model (fielddef.h,
-//                       fieldtypes, fieldtext, numtext, datetext), the numbered messages and
-//                       the reporter (reporter.h: how the engine reaches the user)
-//   engine/formats/     dBase (dbf.cpp), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), safe
+//                       fieldtypes, fieldtext, numtext, datetext), the numbered messages
+//                       (messages.h), the reporter (reporter.h: how the engine reaches the
+//                       user) and the names of a table's files (tablefiles.h)
+//   engine/formats/     dBase (dbf.cpp), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), the
+//                       chunked record writer of saves and exports (recordchunks.h), safe
 //                       replacing of files (safewrite.h) and export targets
-//   engine/index/       keys (keys.h), index files (indexfile.cpp), keeping them in step with
-//                       writes (indexwrite.cpp), browsing by index (indexnav.cpp), sorting
-//                       (sortlist.h, sort.cpp)
+//   engine/index/       keys (keys.h) and their chunked read (keyread.h), index files
+//                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
+//                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
 //   engine/operations/  query (query.cpp), find (find.cpp), duplicates (dupes.cpp), deleting
 //                       (delete.cpp), rebuilding (rebuild.cpp), fixups (fixup.h), import
 //                       (import.cpp) and relations (relations.h)
