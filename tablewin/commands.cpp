@@ -142,8 +142,9 @@ void XTableWin::Command(int id) {
     switch (id) {
         case kTcClose:
             if (!open) return;
-            db_->CloseTable(true);
+            // The grids let go of the table's lists before they are freed.
             ClearDisplay();
+            db_->CloseTable(true);
             markedFields_.clear();
             ShowButtons();
             AfterChange();

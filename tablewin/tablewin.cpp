@@ -171,8 +171,8 @@ int16_t XTableWin::OpenFile(const char* dir, const char* name) {
     SetDatabaseDir(dir);
     ScopedReporter scope(&reporter_);
     if (db_->IsKind(kIsCsv | kIsFlb | kIsDbf)) {
-        db_->CloseTable(true);
         ClearDisplay();
+        db_->CloseTable(true);
     }
     if (db_->OpenTable(dir, name, 4, 0, true, false) != 0) return -1;
     pageTop_ = current_ = 0;
@@ -697,7 +697,10 @@ void XTableWin::RefreshShared() {
     ListNode* cur = indexGrid_->CurrentNode();
     const int32_t record = cur ? static_cast<const KeyNodeHead*>(cur->data())->record : -1;
     if (db_->RefreshShared(true) == 1) {
-        BuildIndexColumns();
+        // Keys were added, or the table was rebuilt elsewhere and opened again: everything is
+        // laid out anew, then the record that was current is found again.
+        ShowButtons();
+        Layout();
         IndexSlot* slot = db_->CurrentSlot();
         ListNode* found = nullptr;
         int32_t a = 0;
@@ -709,12 +712,9 @@ void XTableWin::RefreshShared() {
                 }
                 if (!(n->flags & kNodeHidden)) ++a;
             }
-        ++quiet_;
-        recordGrid_->ClearRows();
-        --quiet_;
         if (found) PositionOn(found, a);
-        else FillPage(true);
         UpdateStatus();
+        SendTitle();
         return;
     }
     ResendStatus();

@@ -347,3 +347,38 @@ TEST_F(TableWinTest, MultiUserRefreshShowsAnotherProgramsAppendButNotUnderADialo
                 Quit();
             }});
 }
+
+TEST_F(TableWinTest, MultiUserRefreshOpensATableRebuiltByAnotherProgram) {
+    CopySample();
+    const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    int deleted = 0;
+    for (const Row& r : rows) deleted += r.deleted;
+    ASSERT_GT(deleted, 0);
+    std::string cli = std::string(TABULOR_CLI) + " rebuild " + data + "/CUSTOMER.XDB >/dev/null";
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] {
+                ASSERT_NE(Win(), nullptr);
+                GetSettings()->MultiUser = 1;
+                SetClock(2026, 12, 24, 10, 20, 29);
+                Ctrl(VK_END);
+            },
+            [&] {
+                ASSERT_EQ(std::system(cli.c_str()), 0);
+                SetClock(2026, 12, 24, 10, 20, 30);
+                platform::AdvanceTestClock(1000);
+            },
+            [&] {
+                XTableWin* w = Win();
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] " + std::to_string(300 - deleted) + " records");
+                EXPECT_EQ(w->IndexGrid()->RowCount(), 300 - deleted);
+                EXPECT_EQ(w->RecordGrid()->RowCount(), w->IndexGrid()->VisibleRows());
+                // Browsing the new table reads records that are there.
+                Ctrl(VK_END);
+            },
+            [&] {
+                XTableWin* w = Win();
+                std::string pos = w->PositionText();
+                EXPECT_EQ(pos.substr(0, pos.find(' ', 4)), "IX: " + std::to_string(300 - deleted));
+                Quit();
+            }});
+}
