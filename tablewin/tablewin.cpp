@@ -485,9 +485,7 @@ void XTableWin::UpdateStatus() {
         }
         for (char* p = name; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
     }
-    if (!db_->IsKind(kIsCsv | kIsFlb | kIsDbf))
-        status_[0] = 0;
-    else if (db_->flags & kDuplicatesView)
+    if (db_->flags & kDuplicatesView)
         std::snprintf(status_, sizeof status_, "Table : [ %s ] Duplicates = %ld records", name, static_cast<long>(db_->matchCount));
     else if (db_->flags & kQueryActive)
         std::snprintf(status_, sizeof status_, "Table : [ %s ] Query = %ld records", name, static_cast<long>(db_->MatchCount()));

@@ -248,8 +248,9 @@ TEST_F(TableWinTest, IndexedXdbSwitchesIndexesAndKeepsTheSplitterInTheXdb) {
                 Ctrl('C');  // Close: the descriptor is written again
             },
             [&] {
-                EXPECT_EQ(Status(), "");
+                EXPECT_EQ(Status(), "Table : [ Untitled ] 0 records");
                 EXPECT_EQ(Win()->PositionText(), "Record : 0");
+                EXPECT_STREQ(Frame()->Tabs()->TabTexts[0], "Untitled");
                 std::string xdb = ReadText(data + "/CUSTOMER.XDB");
                 EXPECT_NE(xdb.find("Index_Width=\"250\""), std::string::npos) << xdb;
                 EXPECT_NE(xdb.find("Index=\"LAST\",\"CUSTOMER.X02\""), std::string::npos) << xdb;
