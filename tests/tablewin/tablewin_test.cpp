@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "support.h"
 #include "engine/index/indexslot.h"
 #include "shell/frame.h"
 #include "shell/settings.h"
+#include "support.h"
 
 using namespace twtest;
 using shtest::Box;
@@ -132,16 +132,16 @@ TEST_F(TableWinTest, PlainDbfBrowsesToTheEndWithPageDown) {
 TEST_F(TableWinTest, PositioningOnAPlainDbfCentresByTheVisibleRows) {
     CopySample();
     RunApp(data + "/CUSTOMER.DBF", {[&] {
-                XTableWin* w = Win();
-                ASSERT_NE(w, nullptr);
-                int p = w->RecordGrid()->VisibleRows();
-                // Finding and index switching do not reach a plain table: called directly.
-                w->PositionOn(nullptr, 150);
-                EXPECT_EQ(w->CurrentPosition(), 150);
-                EXPECT_EQ(w->PageTop(), 150 - p / 2) << "half a page above, not at the record itself";
-                EXPECT_EQ(w->PositionText(), "Record : 151");
-                Quit();
-            }});
+               XTableWin* w = Win();
+               ASSERT_NE(w, nullptr);
+               int p = w->RecordGrid()->VisibleRows();
+               // Finding and index switching do not reach a plain table: called directly.
+               w->PositionOn(nullptr, 150);
+               EXPECT_EQ(w->CurrentPosition(), 150);
+               EXPECT_EQ(w->PageTop(), 150 - p / 2) << "half a page above, not at the record itself";
+               EXPECT_EQ(w->PositionText(), "Record : 151");
+               Quit();
+           }});
 }
 
 TEST_F(TableWinTest, IndexedXdbSwitchesIndexesAndKeepsTheSplitterInTheXdb) {
@@ -207,8 +207,7 @@ TEST_F(TableWinTest, IndexedXdbSwitchesIndexesAndKeepsTheSplitterInTheXdb) {
                 platform::InjectMouseMove(press.x, press.y);
                 platform::InjectMouseButton(0, true);
             },
-            [&] { platform::InjectMouseMove(press.x + 136, press.y); },
-            [&] { platform::InjectMouseButton(0, false); },
+            [&] { platform::InjectMouseMove(press.x + 136, press.y); }, [&] { platform::InjectMouseButton(0, false); },
             [&] {
                 XTableWin* w = Win();
                 EXPECT_EQ(w->Database()->indexWidth, 164 + 136);
@@ -219,8 +218,7 @@ TEST_F(TableWinTest, IndexedXdbSwitchesIndexesAndKeepsTheSplitterInTheXdb) {
                 platform::InjectMouseMove(press.x, press.y);
                 platform::InjectMouseButton(0, true);
             },
-            [&] { platform::InjectMouseMove(press.x + 900, press.y); },
-            [&] { platform::InjectMouseButton(0, false); },
+            [&] { platform::InjectMouseMove(press.x + 900, press.y); }, [&] { platform::InjectMouseButton(0, false); },
             [&] {
                 XTableWin* w = Win();
                 RECT wr;
@@ -230,8 +228,7 @@ TEST_F(TableWinTest, IndexedXdbSwitchesIndexesAndKeepsTheSplitterInTheXdb) {
                 platform::InjectMouseMove(press.x, press.y);
                 platform::InjectMouseButton(0, true);
             },
-            [&] { platform::InjectMouseMove(press.x - 2000, press.y); },
-            [&] { platform::InjectMouseButton(0, false); },
+            [&] { platform::InjectMouseMove(press.x - 2000, press.y); }, [&] { platform::InjectMouseButton(0, false); },
             [&] {
                 XTableWin* w = Win();
                 RECT wr;
@@ -261,38 +258,39 @@ TEST_F(TableWinTest, IndexedXdbSwitchesIndexesAndKeepsTheSplitterInTheXdb) {
 TEST_F(TableWinTest, RowMarksOfTheRecordGridFollowTheIndex) {
     CopySample();
     RunApp(data + "/CUSTOMER.XDB", {[&] {
-                XTableWin* w = Win();
-                ASSERT_NE(w, nullptr);
-                XDTWin* body = w->RecordGrid()->Body;
-                // The marker column of the third row.
-                Click(body->Hwnd, 8, 20 + 2 * 15 + 7);
-            },
-            [&] {
-                XTableWin* w = Win();
-                ListNode* rec = w->RecordGrid()->RowNode(2);
-                ASSERT_NE(rec, nullptr);
-                EXPECT_TRUE(rec->flags & kNodeMarked);
-                ListNode* n = w->IndexGrid()->FirstNode();
-                ASSERT_TRUE(n && n->next() && n->next()->next());
-                EXPECT_TRUE(n->next()->next()->flags & kNodeMarked) << "the index row beside it is marked";
-                EXPECT_FALSE(n->next()->flags & kNodeMarked);
-                // Down a page and back: the page is filled again with the mark from the index.
-                Ctrl(VK_NEXT);
-            },
-            [&] { Ctrl(VK_HOME); },
-            [&] {
-                XTableWin* w = Win();
-                ListNode* rec = w->RecordGrid()->RowNode(2);
-                ASSERT_NE(rec, nullptr);
-                EXPECT_TRUE(rec->flags & kNodeMarked);
-                Click(w->RecordGrid()->Body->Hwnd, 8, 20 + 2 * 15 + 7);
-            },
-            [&] {
-                XTableWin* w = Win();
-                ListNode* n = w->IndexGrid()->FirstNode();
-                EXPECT_FALSE(n->next()->next()->flags & kNodeMarked) << "unmarked again";
-                Quit();
-            }});
+                                        XTableWin* w = Win();
+                                        ASSERT_NE(w, nullptr);
+                                        XDTWin* body = w->RecordGrid()->Body;
+                                        // The marker column of the third row.
+                                        Click(body->Hwnd, 8, 20 + 2 * 15 + 7);
+                                    },
+                                    [&] {
+                                        XTableWin* w = Win();
+                                        ListNode* rec = w->RecordGrid()->RowNode(2);
+                                        ASSERT_NE(rec, nullptr);
+                                        EXPECT_TRUE(rec->flags & kNodeMarked);
+                                        ListNode* n = w->IndexGrid()->FirstNode();
+                                        ASSERT_TRUE(n && n->next() && n->next()->next());
+                                        EXPECT_TRUE(n->next()->next()->flags & kNodeMarked)
+                                            << "the index row beside it is marked";
+                                        EXPECT_FALSE(n->next()->flags & kNodeMarked);
+                                        // Down a page and back: the page is filled again with the mark from the index.
+                                        Ctrl(VK_NEXT);
+                                    },
+                                    [&] { Ctrl(VK_HOME); },
+                                    [&] {
+                                        XTableWin* w = Win();
+                                        ListNode* rec = w->RecordGrid()->RowNode(2);
+                                        ASSERT_NE(rec, nullptr);
+                                        EXPECT_TRUE(rec->flags & kNodeMarked);
+                                        Click(w->RecordGrid()->Body->Hwnd, 8, 20 + 2 * 15 + 7);
+                                    },
+                                    [&] {
+                                        XTableWin* w = Win();
+                                        ListNode* n = w->IndexGrid()->FirstNode();
+                                        EXPECT_FALSE(n->next()->next()->flags & kNodeMarked) << "unmarked again";
+                                        Quit();
+                                    }});
 }
 
 // Another program (tabulor-cli, the engine in a process of its own) appends to the shared
@@ -328,9 +326,7 @@ TEST_F(TableWinTest, MultiUserRefreshShowsAnotherProgramsAppendButNotUnderADialo
                 ASSERT_EQ(std::system(cli.c_str()), 0);
                 platform::AdvanceTestClock(1000);
             },
-            [&] {
-                platform::AdvanceTestClock(1000);
-            },
+            [&] { platform::AdvanceTestClock(1000); },
             [&] {
                 XTableWin* w = Win();
                 EXPECT_EQ(w->Refreshes(), before) << "no refresh while the dialog is open";
