@@ -167,9 +167,14 @@ void XTableWin::Init() {
         BodyProcs()[body] = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(body, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordBodyKeys)));
     }
-    if (statusBar_ && statusBar_->Pane(kPaneHint)) db_->progressWindow = statusBar_->Pane(kPaneHint)->Hwnd;
+    BindStatus();
     ShowButtons();
     Layout();
+}
+
+void XTableWin::BindStatus() {
+    if (db_ && statusBar_ && WindowRegistry::IndexOf(statusBar_) >= 0 && statusBar_->Pane(kPaneHint))
+        db_->progressWindow = statusBar_->Pane(kPaneHint)->Hwnd;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -183,7 +188,9 @@ int16_t XTableWin::OpenFile(const char* dir, const char* name) {
         ClearDisplay();
         db_->CloseTable(true);
     }
+    BindStatus();
     if (db_->OpenTable(dir, name, 4, 0, true, false) != 0) return -1;
+    BindStatus();
     pageTop_ = current_ = 0;
     markedFields_.clear();
     ShowButtons();
@@ -717,6 +724,7 @@ void XTableWin::RefreshShared() {
         return;
     }
     ScopedReporter scope(&reporter_);
+    BindStatus();
     ++refreshes_;
     ListNode* cur = indexGrid_->CurrentNode();
     const int32_t record = cur ? static_cast<const KeyNodeHead*>(cur->data())->record : -1;
@@ -791,6 +799,7 @@ LRESULT XTableWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             WithDialog([&] {
                 ScopedReporter scope(&reporter_);
+                BindStatus();
                 Command(id);
                 return 0;
             });

@@ -178,6 +178,8 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void SplitterUp();
     void DrawSplitBar(int x);
     void ClearDisplay();
+    // Binds the table's progress texts to the frame's status pane (opening a table unbinds it).
+    void BindStatus();
     // Commands (commands.cpp).
     int Ask(const char* text, UINT type);
     void NotYet(const char* what);
