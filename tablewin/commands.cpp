@@ -208,7 +208,7 @@ void XTableWin::Command(int id) {
         case kTcQuery:
         case kTcClearQuery:
         case kTcInvertQuery:
-            if (records || (open && fast && (db_->flags & kQueryGroup))) Query(id);
+            if (fast && (records || (db_->flags & kQueryGroup))) Query(id);
             return;
         case kTcNew:
         case kTcEdit: {
