@@ -379,3 +379,30 @@ TEST_F(TableWinTest, MultiUserRefreshOpensATableRebuiltByAnotherProgram) {
                 Quit();
             }});
 }
+
+TEST_F(TableWinTest, EachTabShowsItsOwnTablesStatusLine) {
+    CopySample();
+    std::ofstream(data + "/PEOPLE.CSV") << "NAME,N\r\na,1\r\nb,2\r\n";
+    RunApp(data + "/CUSTOMER.DBF", {[&] {
+                                        EXPECT_EQ(Status(), "Table : [ customer.dbf ] 300 records");
+                                        ClickCentre(Frame()->Tabs()->TabEar(1)->Hwnd);
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(Frame()->CurrentSlot(), 1);
+                                        Ctrl('O');
+                                    },
+                                    [&] {
+                                        ASSERT_NE(TopDialog(), nullptr);
+                                        TypeFileName(data + "/PEOPLE.CSV");
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(Status(), "Table : [ people.csv ] 2 records");
+                                        EXPECT_STREQ(Frame()->Tabs()->TabTexts[1], "PEOPLE");
+                                        ClickCentre(Frame()->Tabs()->TabEar(0)->Hwnd);
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(Frame()->CurrentSlot(), 0);
+                                        EXPECT_EQ(Status(), "Table : [ customer.dbf ] 300 records");
+                                        Quit();
+                                    }});
+}
