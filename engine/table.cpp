@@ -57,6 +57,7 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
         return result;
     }
     if (readOnlyOpen) flags |= kReadOnly;
+    if (IsKind(kIsDbf) && !dbf.fileId) NoteTableFile();
     return 0;
 }
 

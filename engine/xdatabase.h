@@ -63,6 +63,7 @@
 
 struct AppSettings;
 class TableLock;
+class ReplacingFile;
 
 // Table state flags.
 enum TableFlags : uint32_t {
@@ -94,6 +95,7 @@ struct DbfFile {
     DbfDescriptor descriptors[kMaxFields];
     IndexSlot* slots;         // fieldCount + 1 entries; the last is the duplicates key
     uint8_t raw[kMaxRecord];  // current record as stored, byte 0 the deleted mark
+    uint64_t fileId;          // identity of the file opened (engine/sharing), 0 when unknown
 };
 
 // An open file handle held by a loop, with the position the engine last left it at, so that
@@ -170,6 +172,19 @@ class XDataBase {
     // and MarkIndexKeys in engine/index/indexwrite.cpp) ---
     int16_t BuildIndex(int field, int width);
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType);
+    // An index file whose header was checked (with the dBase count, under the table's shared
+    // lock) and whose keys are still to be read, after the lock is let go.
+    struct PendingKeys {
+        FILE* file = nullptr;  // open at its header, owned until read
+        int slot = -1;
+        int16_t previousIndex = 0;  // the current index before, again when the keys fail
+    };
+    // LoadIndexFile's checks: the slot is set up with the header and no keys yet, `later` gets
+    // the open file; ReadPendingKeys reads the keys the header counts and closes it (a failure
+    // drops the slot after its message). The open table's own descriptor reads use these to
+    // keep other programs waiting no longer than the headers take.
+    int16_t LoadIndexFile(const char* dir, const char* name, int dateType, PendingKeys* later);
+    int16_t ReadPendingKeys(PendingKeys& later);
     int16_t SaveIndexFile(int slot);
     int16_t DropIndex(int slot);
     int16_t CycleIndex(int direction);
@@ -177,6 +192,19 @@ class XDataBase {
     int16_t WriteKey(int32_t position, int slot, ListNode* node, bool append);
     int16_t ReloadAppendedKeys(int slot);
     int16_t RefreshShared(bool checkFiles);
+    // Sets the ordinal of every node of the slot to its record's place in the open index file
+    // `f` (another program may have sorted it and written it again). False when it cannot be
+    // read. The caller holds the table's lock.
+    bool SyncKeyOrdinals(int slot, FILE* f);
+    // Sorts the slot's index file as it is on disk now and puts it back whole (the multi-user
+    // refresh after keys were appended); 0, -1 when not done, or a message code.
+    int16_t RewriteSortedIndex(int slot);
+    // Writes an index file whole from this slot's header and keys (ordinals set to their
+    // places), replacing the old file in one step under the table's lock. 0 or a message code.
+    int16_t WriteWholeIndex(IndexSlot& s);
+    // Writes the same into `out`, beside the index file under a name of this program's own,
+    // without any lock and without putting it in place (out.Commit does that). 0 or a code.
+    int16_t WriteIndexBeside(IndexSlot& s, ReplacingFile& out);
     // Sets or clears the deleted flag and value of a record's node in every slot in use and
     // rewrites it in each index file (not the duplicates slot's). Called after the record's
     // mark was written; 0, -1 when a slot holds no node for the record, or a message code.
@@ -225,8 +253,23 @@ class XDataBase {
 
     // --- Sharing with other programs (engine/sharing/tablelock.cpp) ---
     // Takes the advisory lock of the table's dBase file (released with `lock`); false when the
-    // file cannot be opened. Appends hold it so that records, keys and numbers go one by one.
-    bool LockTable(TableLock& lock);
+    // file cannot be opened. Writers hold it so that records, keys, numbers and whole index
+    // files go one by one; readers hold it `shared` while they read headers that must agree.
+    bool LockTable(TableLock& lock, bool shared = false);
+    // Notes which file the table was opened from (`opened` when given: the handle the table's
+    // lock was taken through), so that its replacement by a rebuild elsewhere is noticed.
+    void NoteTableFile(FILE* opened = nullptr);
+    // True when the file under the table's lock is no longer the one this table was opened
+    // from, or counts fewer records than this table knows, or has another record layout: a
+    // copy elsewhere rebuilt it. The caller holds `lock`.
+    bool TableReplaced(const TableLock& lock);
+    // Opens the table again from its file (through its XDB descriptor when it had one), after
+    // a rebuild elsewhere; keeps the progress window, the read-only state and (when the
+    // record layout is the same) the working record. 0 or the open's answer.
+    int16_t ReopenReplaced();
+    // Under the table's `lock`: takes the records other programs appended since this copy
+    // read the dBase header (their keys into every index in use, the counts up to date).
+    void CatchUpAppends(const TableLock& lock);
     // Where an append goes: the record count as the file's header says now (the caller holds
     // the lock), or `record` when the header cannot be read.
     int32_t AppendPosition(FILE* file, int32_t record);

@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts tabulor (on the bundled sample database once the
-# table window exists; until then with no file).
+# Installs what is missing, builds, and starts tabulor on the bundled sample database.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh build
 export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-sample=resources/sample/CUSTOMER.DBF
+# The sample opens in the table window; `bash scripts/run.sh resources/sample/CUSTOMER.XDB`
+# shows it with its two indexes (any other table may be named the same way).
+sample="${1:-resources/sample/CUSTOMER.DBF}"
 if [[ -x build/shell/tabulor ]]; then
-    # The table window comes next; with it this line becomes: exec build/shell/tabulor "$sample"
-    exec build/shell/tabulor
+    exec build/shell/tabulor "$sample"
 fi
-# Without the windowing parts, show the sample through the command-line tool.
+# Without the window library (no GUI build), the sample is shown through the command-line tool.
 build/cli/tabulor-cli info "$sample"
 echo
 build/cli/tabulor-cli dump "$sample" --fields --date-type 16 | head -n 15 || true

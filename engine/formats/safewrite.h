@@ -2,6 +2,8 @@
 // full disk, a write error or a crash never leaves a half-written table where the old one was.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -15,10 +17,12 @@ class ReplacingFile {
     ~ReplacingFile() { Abandon(); }
 
     // Creates the temporary file "<path>.$$$" for binary writing. False when it cannot be made.
-    bool Open(const char* path, size_t bufferSize = 1 << 20) {
+    // `ownName` gives the temporary file a name of this program's own ("<path>.$<pid>$"), for
+    // writers that do not hold a lock while they write it.
+    bool Open(const char* path, size_t bufferSize = 1 << 20, bool ownName = false) {
         Abandon();
         final_ = path ? path : "";
-        temp_ = final_ + ".$$$";
+        temp_ = ownName ? final_ + ".$" + std::to_string(static_cast<long>(getpid())) + "$" : final_ + ".$$$";
         file_ = platform::OpenFile(temp_.c_str(), "wb");
         if (file_ && bufferSize) std::setvbuf(file_, nullptr, _IOFBF, bufferSize);
         return file_ != nullptr;
@@ -32,14 +36,30 @@ class ReplacingFile {
         return !failed_;
     }
 
-    // Flushes and closes the temporary file and renames it over the final name. False (the
-    // temporary file removed, the old file untouched) when anything failed.
-    bool Commit() {
+    // Flushes, syncs and closes the temporary file without putting it in place yet (Commit
+    // does that, for instance once a lock is held). False (the temporary file removed) when
+    // anything failed.
+    bool Complete() {
         if (!file_) return false;
         bool ok = !failed_ && platform::SyncFile(file_) && !std::ferror(file_);
         ok = std::fclose(file_) == 0 && ok;
         file_ = nullptr;
-        if (ok) ok = platform::RenameFile(temp_.c_str(), final_.c_str());
+        if (!ok) {
+            platform::RemoveFile(temp_.c_str());
+            temp_.clear();
+            return false;
+        }
+        completed_ = true;
+        return true;
+    }
+
+    // Completes the temporary file (unless Complete did) and renames it over the final name.
+    // False (the temporary file removed, the old file untouched) when anything failed.
+    bool Commit() {
+        if (file_ && !Complete()) return false;
+        if (!completed_) return false;
+        completed_ = false;
+        bool ok = platform::RenameFile(temp_.c_str(), final_.c_str());
         if (!ok) platform::RemoveFile(temp_.c_str());
         temp_.clear();
         return ok;
@@ -54,6 +74,7 @@ class ReplacingFile {
         if (!temp_.empty()) platform::RemoveFile(temp_.c_str());
         temp_.clear();
         failed_ = false;
+        completed_ = false;
     }
 
   private:
@@ -61,4 +82,5 @@ class ReplacingFile {
     std::string final_;
     std::string temp_;
     bool failed_ = false;
+    bool completed_ = false;
 };

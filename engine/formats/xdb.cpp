@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/formats/safewrite.h"
 #include "engine/messages.h"
+#include "engine/sharing/filelock.h"
+#include "engine/sharing/heldmessages.h"
 #include "engine/xdatabase.h"
 #include "util/csvsplit.h"
 #include "util/paths.h"
@@ -138,12 +141,32 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     XdbLine line;
     char value[kValueLength + 1], second[kValueLength + 1], third[kValueLength + 1];
     int currentIndex = 0;
-    auto closeWith = [&](int16_t code, bool message, bool withLine) -> int16_t {
+    // From the dBase header to the last index header everything is read under the table's
+    // shared lock, so that no other program is half way through an append meanwhile; the
+    // keys are read after it is let go (before any related table is opened).
+    TableLock shared;
+    std::optional<HeldMessages> held;  // messages shown while the lock is held wait for its end
+    struct Pending {
+        PendingKeys keys;
+        std::string line;
+    };
+    std::vector<Pending> pending;
+    auto dropPending = [&]() {
+        for (Pending& p : pending)
+            if (p.keys.file) std::fclose(p.keys.file);
+        pending.clear();
+        shared.Release();
+        held.reset();
+    };
+    auto closeWith = [&](int16_t code, bool message, bool withLine, const std::string* text = nullptr) -> int16_t {
         std::fclose(f);
+        dropPending();
         flags &= ~kModified;
         CloseTable(false);
         if (message) {
-            if (withLine)
+            if (text)
+                EngineMessage(code, text->c_str());
+            else if (withLine)
                 EngineMessage(code, line.Upper().c_str());
             else
                 EngineMessage(code);
@@ -154,13 +177,35 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
         closeWith(code, true, code != kMsgNoMemory);
         return -1;
     };
+    // Opens the dBase file under the shared lock of the file the name holds.
+    auto openTable = [&](const char* dbfName) -> bool {
+        char tablePath[kMaxPath];
+        if (TableFiles::Join(xdbDir, dbfName, tablePath) && shared.Take(tablePath, sizeof(DbfHeader), true))
+            held.emplace();
+        if (OpenDbf(xdbDir, dbfName, dateType) != 0) return false;
+        NoteTableFile(shared.file());
+        return true;
+    };
+    // Lets the lock go and reads the keys of the index files checked under it.
+    auto readPending = [&]() -> int16_t {
+        shared.Release();
+        held.reset();
+        for (size_t i = 0; i < pending.size(); ++i) {
+            if (ReadPendingKeys(pending[i].keys) == 0) continue;
+            std::string text = pending[i].line;
+            return closeWith(kMsgXdbBadIndex, true, true, &text);
+        }
+        pending.clear();
+        return 0;
+    };
 
     while (NextLine(f, line)) {
         const char* t = line.text;
         if (StartsWith(t, "dBase=")) {
+            dropPending();
             flags &= ~kModified;
             CloseTable(false);
-            if (!line.Value(0, value) || !PlainName(value) || OpenDbf(xdbDir, value, dateType) != 0)
+            if (!line.Value(0, value) || !PlainName(value) || !openTable(value))
                 return closeWith(kMsgXdbBadDbf, true, true);
             currentIndex = 0;
         } else if (StartsWith(t, "Index=")) {
@@ -170,12 +215,24 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             if (ok && !IsKind(kIsDbf)) {
                 // No table yet: the index file's base name names it.
                 std::string dbfName = BaseOf(second) + ".DBF";
-                ok = OpenDbf(xdbDir, dbfName.c_str(), dateType) == 0;
+                ok = openTable(dbfName.c_str());
                 if (ok && haveField) field = FindField(value);
             }
             if (ok) ok = strcasecmp(BaseOf(second).c_str(), BaseOf(file).c_str()) == 0;
-            if (ok) ok = LoadIndexFile(xdbDir, second, dateType) == 0;
+            Pending p;
+            if (ok) ok = LoadIndexFile(xdbDir, second, dateType, &p.keys) == 0;
             if (!ok) return closeWith(kMsgXdbBadIndex, true, true);
+            if (p.keys.file) {
+                // A second line for the same field replaced the first one's slot.
+                for (size_t i = 0; i < pending.size(); ++i)
+                    if (pending[i].keys.slot == p.keys.slot) {
+                        std::fclose(pending[i].keys.file);
+                        pending.erase(pending.begin() + static_cast<long>(i));
+                        break;
+                    }
+                p.line = line.Upper();
+                pending.push_back(std::move(p));
+            }
             if (field >= 0 && currentIndex == 0) currentIndex = field + 1;
         } else if (StartsWith(t, "Index_Width=")) {
             if (line.Value(0, value)) indexWidth = static_cast<int16_t>(std::atoi(value));
@@ -194,6 +251,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
                 nextUnique = line.Value(1, second) ? static_cast<int32_t>(std::atol(second)) : 0;
             }
         } else if (StartsWith(t, "Relation=") && IsKind(kIsIndexed)) {
+            if (int16_t r = readPending(); r != 0) return r;
             int field = line.Value(0, value) ? FindField(value) : -1;
             if (field < 0 || field >= dbf.fieldCount) return relationError(kMsgXdbBadField);
             bool named = line.Value(1, second);
@@ -217,6 +275,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             if (!other.InUse() || other.header.keyType != ownType) return relationError(kMsgXdbTypeMismatch);
         }
     }
+    if (int16_t r = readPending(); r != 0) return r;
     std::fclose(f);
     if (currentIndex > 0 && dbf.slots && dbf.slots[currentIndex - 1].InUse()) {
         dbf.currentIndex = static_cast<int16_t>(currentIndex);
@@ -228,6 +287,27 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
 int16_t XDataBase::WriteXdb() {
     if (!IsKind(kIsIndexed) || !dbf.slots) return -1;
     const std::string name = Files().XdbName();
+    // Other programs append to the table and move the descriptor's next number on: it is
+    // rewritten under the table's lock and never with a number below the one it holds for
+    // the same field (a copy closing with an older number would hand out numbers twice).
+    TableLock lock;
+    LockTable(lock);
+    if (uniqueField > 0 && uniqueField <= fieldCount) {
+        if (FILE* old = Files().OpenBeside(name.c_str(), "r")) {
+            XdbLine line;
+            char value[kValueLength + 1], second[kValueLength + 1];
+            while (NextLine(old, line)) {
+                if (!StartsWith(line.text, "Unique_Field=")) continue;
+                if (line.Value(0, value) && strcasecmp(value, fields[uniqueField - 1].name) == 0 &&
+                    line.Value(1, second)) {
+                    const long onDisk = std::atol(second);
+                    if (onDisk > nextUnique && onDisk <= 0x7FFFFFFF) nextUnique = static_cast<int32_t>(onDisk);
+                }
+                break;
+            }
+            std::fclose(old);
+        }
+    }
     std::string text = "[XDataBase]\n\n";
     char line[1024];
     std::snprintf(line, sizeof line, "dBase=\"%s\"\n\n", file);

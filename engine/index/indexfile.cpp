@@ -5,10 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/formats/safewrite.h"
 #include "engine/index/keyread.h"
 #include "engine/index/keys.h"
 #include "engine/index/sortlist.h"
 #include "engine/messages.h"
+#include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
 #include "util/paths.h"
@@ -24,11 +26,11 @@ void HeaderText(const char (&field)[16], char* out) {
     out[15] = 0;
 }
 
-// Writes the slot's index file: the header, then every node in list order (or in `order`,
-// n nodes, when given), each with its ordinal set to its position.
-int16_t WriteIndexFile(XDataBase& db, IndexSlot& s, ListNode* const* order, long n) {
-    FILE* f = TableFiles::Open(s.dir, s.file, "wb");
-    if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
+// Writes the slot's header, then every node in list order (or in `order`, n nodes, when
+// given), each with its ordinal set to its position, into the opened replacing file, and
+// completes it (not yet put in place). 0 or a message code, shown.
+int16_t WriteIndexBody(XDataBase& db, IndexSlot& s, ListNode* const* order, long n, ReplacingFile& out) {
+    FILE* f = out.file();
     db.BeginWait();
     int16_t result = 0;
     if (std::fwrite(&s.header, 1, sizeof s.header, f) != sizeof s.header) {
@@ -52,10 +54,10 @@ int16_t WriteIndexFile(XDataBase& db, IndexSlot& s, ListNode* const* order, long
                 walk = walk->next();
             }
             KeyHead(node)->ordinal = ordinal;
-            uint8_t* out = buffer.data() + used;
+            uint8_t* dst = buffer.data() + used;
             size_t have = std::min<size_t>(node->length, nodeSize);
-            std::memcpy(out, node->data(), have);
-            if (have < nodeSize) std::memset(out + have, 0, nodeSize - have);
+            std::memcpy(dst, node->data(), have);
+            if (have < nodeSize) std::memset(dst + have, 0, nodeSize - have);
             used += nodeSize;
             if (ordinal % 100 == 0) db.ProgressCount("Writing... [ %ld ]", ordinal);
             if (used == buffer.size()) {
@@ -68,11 +70,27 @@ int16_t WriteIndexFile(XDataBase& db, IndexSlot& s, ListNode* const* order, long
         }
         if (result == 0 && used && std::fwrite(buffer.data(), 1, used, f) != used) result = kMsgWriteError;
     }
-    // A short write would leave an index file that no longer loads: it is reported.
-    if (std::fclose(f) != 0 && result == 0) result = kMsgWriteError;
+    // A short write would leave an index file that no longer loads: it is reported (and the
+    // old file stays).
+    if (result == 0 && !out.Complete()) result = kMsgWriteError;
     if (result) EngineFileMessage(result, s.file);
     db.Progress("");
     db.EndWait();
+    return result;
+}
+
+// Writes the slot's index file whole: beside its name, then put over it in one step, all under
+// the table's lock. Other programs reading the old file keep it whole; those writing keys wait
+// for the new one.
+int16_t WriteIndexFile(XDataBase& db, IndexSlot& s, ListNode* const* order, long n) {
+    TableLock table;
+    db.LockTable(table);
+    char path[kMaxPath];
+    ReplacingFile out;
+    if (!TableFiles::Join(s.dir, s.file, path) || !out.Open(platform::ResolvePath(path).c_str()))
+        return EngineFileMessage(kMsgCantOpen, s.file);
+    int16_t result = WriteIndexBody(db, s, order, n, out);
+    if (result == 0 && !out.Commit()) result = EngineFileMessage(kMsgWriteError, s.file);
     return result;
 }
 
@@ -83,6 +101,11 @@ int16_t XDataBase::BuildIndex(int field, int width) {
     KeySpec spec;
     if (!KeySpecFor(fields[field].type, width, &spec)) return -1;
 
+    // The whole build holds the table's lock: records other programs append meanwhile wait,
+    // so that the index file covers exactly the records the dBase file holds.
+    TableLock table;
+    LockTable(table);
+    CatchUpAppends(table);
     DropIndex(field);
     IndexSlot& s = dbf.slots[field];
     IndexHeader& h = s.header;
@@ -129,7 +152,7 @@ int16_t XDataBase::BuildIndex(int field, int width) {
     if (s.keys)
         SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressWindow, nullptr, &save);
     s.cursor = s.keys;
-    if (!written) saved = SaveIndexFile(field);
+    if (!written) saved = ReadOnly() ? -1 : WriteIndexFile(*this, s, nullptr, 0);
     dbf.currentIndex = static_cast<int16_t>(field + 1);
     flags |= kIsIndexed;
     Progress("");
@@ -141,11 +164,32 @@ int16_t XDataBase::BuildIndex(int field, int width) {
 int16_t XDataBase::SaveIndexFile(int slot) {
     if (ReadOnly()) return -1;
     if (!IsKind(kIsDbf) || !dbf.slots || slot < 0 || slot >= dbf.fieldCount || !dbf.slots[slot].InUse()) return -1;
+    // Keys other programs appended since this copy read them are written too: the file must
+    // keep covering every record of the dBase file.
+    TableLock table;
+    LockTable(table);
+    if (IsKind(kIsIndexed) && TableFiles::Exists(dbf.slots[slot].dir, dbf.slots[slot].file)) ReloadAppendedKeys(slot);
     return WriteIndexFile(*this, dbf.slots[slot], nullptr, 0);
 }
 
+int16_t XDataBase::WriteWholeIndex(IndexSlot& s) { return WriteIndexFile(*this, s, nullptr, 0); }
+
+int16_t XDataBase::WriteIndexBeside(IndexSlot& s, ReplacingFile& out) {
+    char path[kMaxPath];
+    if (!TableFiles::Join(s.dir, s.file, path) || !out.Open(platform::ResolvePath(path).c_str(), 1 << 20, true))
+        return EngineFileMessage(kMsgCantOpen, s.file);
+    return WriteIndexBody(*this, s, nullptr, 0, out);
+}
+
 int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int dateType) {
-    if (!name || !*name) return -1;
+    PendingKeys later;
+    int16_t r = LoadIndexFile(dirName, name, dateType, &later);
+    if (r != 0 || !later.file) return r;
+    return ReadPendingKeys(later);
+}
+
+int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int dateType, PendingKeys* later) {
+    if (!name || !*name || !later) return -1;
     if (!IsKind(kIsDbf)) {
         if (InMemory()) return -1;
         // The index file names its table: the same name with ".DBF".
@@ -154,6 +198,11 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
             return -1;
     }
     if (!TableFiles::Exists(dirName, name)) return -1;
+    // The header is compared with the dBase file's count while no other program is between
+    // writing a record and its keys (writers hold the table's lock for all of it); the keys
+    // are read after the lock is let go, as far as the header counts them.
+    TableLock shared;
+    LockTable(shared, true);
     FILE* f = TableFiles::Open(dirName, name, "rb");
     if (!f) return EngineFileMessage(kMsgCantOpen, name);
     IndexHeader h;
@@ -161,6 +210,11 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
         std::fclose(f);
         return EngineFileMessage(kMsgReadError, name);
     }
+    // Records appended since the table was opened (outside a descriptor's reading, which holds
+    // the lock from the dBase header on) are taken first, with their keys in the indexes
+    // loaded already.
+    CatchUpAppends(shared);
+    shared.Release();
     char storedDbf[16], storedField[16];
     HeaderText(h.dbfName, storedDbf);
     HeaderText(h.fieldName, storedField);
@@ -171,6 +225,8 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
     if (ok)
         ok = KeySpecFits(fields[h.slot].type, h.keyType, h.keyWidth) &&
              strncasecmp(storedField, fields[h.slot].name, 15) == 0;
+    const size_t nodeSize = kKeyOffset + h.keyWidth;
+    if (ok) ok = nodeSize <= static_cast<size_t>(kMaxLoadedNode);
     if (!ok) {
         std::fclose(f);
         return EngineMessage(kMsgCorrupted);
@@ -182,26 +238,48 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
     s.header = h;
     StrCopyN(s.dir, dirName ? dirName : "", kMaxPath - 1);
     StrCopyN(s.file, name, kMaxPath - 1);
+    flags |= kIsIndexed;
+    later->previousIndex = dbf.currentIndex;
+    dbf.currentIndex = static_cast<int16_t>(slot + 1);
+    later->file = f;
+    later->slot = slot;
+    return 0;
+}
+
+int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
+    FILE* f = later.file;
+    later.file = nullptr;
+    if (!f) return -1;
+    if (!dbf.slots || later.slot < 0 || later.slot >= dbf.fieldCount || !dbf.slots[later.slot].InUse()) {
+        std::fclose(f);
+        return -1;
+    }
+    IndexSlot& s = dbf.slots[later.slot];
+    const IndexHeader h = s.header;
     const size_t nodeSize = kKeyOffset + h.keyWidth;
     auto fail = [&](int16_t code) {
         std::fclose(f);
         FreeList(&s.keys);
         s = IndexSlot{};
+        bool any = false;
+        for (int i = 0; i <= dbf.fieldCount; ++i) any = any || dbf.slots[i].InUse();
+        if (!any) flags &= ~kIsIndexed;
+        if (dbf.currentIndex == later.slot + 1) dbf.currentIndex = any ? later.previousIndex : 0;
         return code;
     };
-    if (nodeSize > static_cast<size_t>(kMaxLoadedNode)) return fail(EngineMessage(kMsgCorrupted));
+    if (std::fseek(f, sizeof(IndexHeader), SEEK_SET) != 0) return fail(EngineMessage(kMsgCorrupted));
 
     BeginWait();
     std::vector<uint8_t> chunk((kReadChunk / nodeSize) * nodeSize);
     ListNode* last = nullptr;
     StartRecordMap(s, recordCount);
-    size_t carry = 0;  // bytes of a node begun in the previous chunk
     int16_t result = 0;
-    for (;;) {
-        size_t got = std::fread(chunk.data() + carry, 1, chunk.size() - carry, f);
-        size_t have = carry + got;
-        size_t whole = have / nodeSize;
-        for (size_t i = 0; i < whole; ++i) {
+    // Exactly the nodes the header counts: another program may be appending behind them.
+    size_t left = h.records > 0 ? static_cast<size_t>(h.records) : 0;
+    while (left > 0 && result == 0) {
+        const size_t want = std::min(left, chunk.size() / nodeSize);
+        const size_t got = std::fread(chunk.data(), nodeSize, want, f);
+        for (size_t i = 0; i < got; ++i) {
             uint8_t* p = chunk.data() + i * nodeSize;
             KeyNodeHead head;
             std::memcpy(&head, p, sizeof head);
@@ -220,19 +298,12 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
             MapRecordNode(s, node);
             last = node;
         }
-        if (result) break;
-        carry = have - whole * nodeSize;
-        if (got == 0 || std::feof(f)) {
-            if (carry) result = EngineFileMessage(kMsgReadError, name);
-            break;
-        }
-        if (carry) std::memmove(chunk.data(), chunk.data() + whole * nodeSize, carry);
+        if (result == 0 && got < want) result = EngineFileMessage(kMsgReadError, s.file);  // cut short
+        left -= got;
     }
     EndWait();
     if (result) return fail(result);
     std::fclose(f);
-    flags |= kIsIndexed;
-    dbf.currentIndex = static_cast<int16_t>(slot + 1);
     s.cursor = s.keys;
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/formats/safewrite.h"
 #include "engine/index/keys.h"
 #include "engine/index/sortlist.h"
 #include "engine/messages.h"
@@ -14,6 +15,60 @@
 #include "util/strings.h"
 
 namespace {
+
+constexpr size_t kScanChunk = 1 << 20;  // bytes read at a time when a whole index file is read
+
+// Adds to the slot's list the nodes of the index file `f` that the header `h` counts beyond
+// the slot's own count. Appends put a record's node at the position of its number, so those
+// nodes normally stand there; a file that another program sorted and wrote again since holds
+// them anywhere, and is searched whole for the records this copy lacks. 0 or a message code.
+int16_t TakeAppendedKeys(IndexSlot& s, FILE* f, const IndexHeader& h) {
+    const int32_t old = s.header.records;
+    const size_t nodeSize = kKeyOffset + s.header.keyWidth;
+    // A sound file holds at least the nodes its header counts (appends write the node first).
+    const long size = FileSizeOf(f);
+    if (size < 0 || static_cast<unsigned long>(size) < 64 + static_cast<unsigned long>(h.records) * nodeSize)
+        return EngineMessage(kMsgCorrupted);
+    std::vector<uint8_t> nodes(static_cast<size_t>(h.records - old) * nodeSize);
+    bool inPlace = ReadFileAt(f, 64 + static_cast<long>(old) * static_cast<long>(nodeSize), nodes.data(), nodes.size());
+    for (int32_t p = old; inPlace && p < h.records; ++p) {
+        KeyNodeHead head;
+        std::memcpy(&head, nodes.data() + static_cast<size_t>(p - old) * nodeSize, sizeof head);
+        inPlace = head.record == p;
+    }
+    std::vector<uint8_t> whole;
+    const uint8_t* from = nodes.data();
+    size_t count = static_cast<size_t>(h.records - old);
+    if (!inPlace) {
+        whole.resize(static_cast<size_t>(h.records) * nodeSize);
+        if (!ReadFileAt(f, 64, whole.data(), whole.size())) return EngineFileMessage(kMsgReadError, s.file);
+        from = whole.data();
+        count = static_cast<size_t>(h.records);
+    }
+    std::vector<uint8_t> p(nodeSize);
+    for (size_t i = 0; i < count; ++i) {
+        std::memcpy(p.data(), from + i * nodeSize, nodeSize);
+        KeyNodeHead head;
+        std::memcpy(&head, p.data(), sizeof head);
+        if (head.record < old || head.record >= h.records) continue;
+        if (s.header.keyType == kCharacter) p[nodeSize - 1] = 0;
+        ListNode* node =
+            InsertNodeSized(&s.keys, LastNode(s.keys), p.data(), static_cast<int>(nodeSize), 1, kKeyBlockSize);
+        if (!node) return EngineMessage(kMsgNoMemory);
+        if (head.deleted) node->flags |= kNodeDeleted;
+        MapRecordNode(s, node);
+        if (!s.cursor) s.cursor = s.keys;
+    }
+    s.header.records = h.records;
+    s.header.resort = 1;
+    return 0;
+}
+
+// Whether the index file's header fits the slot's keys (another shape: not this index).
+bool SameShape(const IndexSlot& s, const IndexHeader& h) {
+    return std::memcmp(h.magic, "XB32", 4) == 0 && h.keyType == s.header.keyType && h.keyWidth == s.header.keyWidth &&
+           h.records >= 0;
+}
 
 // The key node of the current raw record for one slot.
 void BuildRawNode(const XDataBase& db, const IndexSlot& s, int field, int32_t record, uint8_t* payload) {
@@ -56,6 +111,14 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
             // programs appending at once place records, keys and unique numbers one by one.
             TableLock tableLock;
             LockTable(tableLock);
+            if (TableReplaced(tableLock)) {
+                // Rebuilt by another program since this copy opened it: the record goes into
+                // the new table, opened again (the working record kept).
+                if (handle && handle->file) return EngineFileMessage(kMsgWriteError, file);
+                int16_t reopened = ReopenReplaced();
+                if (reopened != 0) return reopened > 0 ? reopened : -1;
+                if (!IsKind(kIsIndexed) || !dbf.slots) return WriteRecord(kWriteAppend, handle);
+            }
             ClaimUniqueNumber();
             WorkingToRaw();
             int16_t r = WriteDbfRecord(recordCount, handle);
@@ -127,26 +190,46 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
         deferredKeys->emplace_back(static_cast<int16_t>(slot), node);
         return 0;
     }
+    // Every write into an index file holds the table's lock (an append holds it already):
+    // programs that replace an index file whole hold it too, so the file opened here is the
+    // one the name holds.
+    TableLock table;
+    LockTable(table);
     FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
     if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
-    // Key writes, appends with their header rewrite, run under the file's lock, the count
-    // re-read there.
     FileLock lock;
     lock.Lock(f, sizeof(IndexHeader));
     const int32_t old = s.header.records;
-    // Another program may have appended keys: ours then go after theirs.
-    if (ReloadAppendedKeys(slot) == 0 && s.header.records > old) {
+    // Another program may have appended keys: an appended key then goes after theirs. A key
+    // rewritten in place (its position below the old count) stays a rewrite: made an append it
+    // would stand twice in the file, which would then count more records than the table.
+    if (ReloadAppendedKeys(slot) == 0 && s.header.records > old && position >= old) {
         append = true;
-        if (position >= old) position = s.header.records;
+        position = s.header.records;
     }
     if (append && position < s.header.records) position = s.header.records;
-    if (append) KeyHead(node)->ordinal = position;
-
     const long nodeSize = kKeyOffset + s.header.keyWidth;
     int16_t result = 0;
+    if (append) {
+        KeyHead(node)->ordinal = position;
+    } else {
+        // The node's place as this copy knows it; another program that sorted the index and
+        // wrote it again since has put the record elsewhere.
+        KeyNodeHead there{};
+        if (!ReadFileAt(f, 64 + static_cast<long>(position) * nodeSize, &there, sizeof there) ||
+            there.record != KeyHead(node)->record) {
+            if (!SyncKeyOrdinals(slot, f) || KeyHead(node)->ordinal < 0 ||
+                !ReadFileAt(f, 64 + static_cast<long>(KeyHead(node)->ordinal) * nodeSize, &there, sizeof there) ||
+                there.record != KeyHead(node)->record)
+                result = EngineMessage(kMsgCorrupted);
+            position = KeyHead(node)->ordinal;
+        }
+    }
+
     std::vector<uint8_t> bytes(static_cast<size_t>(nodeSize), 0);
     std::memcpy(bytes.data(), node->data(), std::min<size_t>(node->length, bytes.size()));
-    if (std::fseek(f, 64 + static_cast<long>(position) * nodeSize, SEEK_SET) != 0) {
+    if (result != 0) {
+    } else if (std::fseek(f, 64 + static_cast<long>(position) * nodeSize, SEEK_SET) != 0) {
         result = EngineMessage(kMsgCorrupted);
     } else if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
         result = EngineFileMessage(kMsgWriteError, s.file);
@@ -173,13 +256,37 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
     return result;
 }
 
+bool XDataBase::SyncKeyOrdinals(int slot, FILE* f) {
+    if (!dbf.slots || slot < 0 || slot >= dbf.fieldCount || !dbf.slots[slot].InUse() || !f) return false;
+    IndexSlot& s = dbf.slots[slot];
+    IndexHeader h;
+    if (!ReadFileAt(f, 0, &h, sizeof h) || !SameShape(s, h)) return false;
+    const size_t nodeSize = kKeyOffset + s.header.keyWidth;
+    const size_t perChunk = std::max<size_t>(1, kScanChunk / nodeSize);
+    std::vector<uint8_t> chunk(perChunk * nodeSize);
+    for (int32_t at = 0; at < h.records;) {
+        const size_t n = std::min<size_t>(perChunk, static_cast<size_t>(h.records - at));
+        if (!ReadFileAt(f, 64 + static_cast<long>(at) * static_cast<long>(nodeSize), chunk.data(), n * nodeSize))
+            return false;
+        for (size_t i = 0; i < n; ++i, ++at) {
+            KeyNodeHead head;
+            std::memcpy(&head, chunk.data() + i * nodeSize, sizeof head);
+            if (ListNode* node = FindRecordNode(s, head.record)) KeyHead(node)->ordinal = at;
+        }
+    }
+    return true;
+}
+
 int16_t XDataBase::ReloadAppendedKeys(int slot) {
     if (!IsKind(kIsIndexed) || !dbf.slots || slot < 0 || slot >= dbf.fieldCount) return -2;
     IndexSlot& s = dbf.slots[slot];
     if (!s.InUse()) return -2;
     const size_t nodeSize = kKeyOffset + s.header.keyWidth;
     if (nodeSize > static_cast<size_t>(kMaxReloadedNode)) return -1;
-    // Only read here: a shared index on a read-only share must still refresh.
+    // Only read here: a shared index on a read-only share must still refresh. The header is
+    // read under the table's shared lock (no append half done); the keys it counts after.
+    TableLock shared;
+    LockTable(shared, true);
     FILE* f = TableFiles::Open(s.dir, s.file, "rb");
     if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
     IndexHeader h;
@@ -187,60 +294,159 @@ int16_t XDataBase::ReloadAppendedKeys(int slot) {
         std::fclose(f);
         return EngineFileMessage(kMsgReadError, s.file);
     }
-    if (h.records == s.header.records) {
+    shared.Release();
+    // Fewer keys than this copy holds: the table was rebuilt elsewhere, which the refresh and
+    // the writes notice on the table's own file; nothing to add here.
+    if (h.records <= s.header.records) {
         std::fclose(f);
         return -2;
     }
     // Keys of another shape (the file was rebuilt differently) cannot be appended to this list.
-    if (std::memcmp(h.magic, "XB32", 4) != 0 || h.keyType != s.header.keyType || h.keyWidth != s.header.keyWidth) {
+    if (!SameShape(s, h)) {
         std::fclose(f);
         return EngineMessage(kMsgCorrupted);
     }
-    if (std::fseek(f, 64 + static_cast<long>(s.header.records) * static_cast<long>(nodeSize), SEEK_SET) != 0) {
-        std::fclose(f);
-        return EngineMessage(kMsgCorrupted);
-    }
-    std::vector<uint8_t> p(nodeSize);
-    int16_t result = 0;
-    while (std::fread(p.data(), 1, nodeSize, f) == nodeSize) {
-        KeyNodeHead head;
-        std::memcpy(&head, p.data(), sizeof head);
-        if (head.record < 0 || head.record >= h.records) continue;
-        if (s.header.keyType == kCharacter) p[nodeSize - 1] = 0;
-        ListNode* node =
-            InsertNodeSized(&s.keys, LastNode(s.keys), p.data(), static_cast<int>(nodeSize), 1, kKeyBlockSize);
-        if (!node) {
-            result = EngineMessage(kMsgNoMemory);
-            break;
-        }
-        if (head.deleted) node->flags |= kNodeDeleted;
-        MapRecordNode(s, node);
-        if (!s.cursor) s.cursor = s.keys;
-    }
+    int16_t result = TakeAppendedKeys(s, f, h);
     std::fclose(f);
     if (result) return result;
-    s.header.records = h.records;
-    s.header.resort = 1;
     dbf.header.records = static_cast<uint32_t>(h.records);
     recordCount = h.records;
     return 0;
 }
 
+int16_t XDataBase::RewriteSortedIndex(int slot) {
+    if (ReadOnly() || !dbf.slots || slot < 0 || slot >= dbf.fieldCount || !dbf.slots[slot].InUse()) return -1;
+    IndexSlot& s = dbf.slots[slot];
+    const size_t nodeSize = kKeyOffset + s.header.keyWidth;
+    // The file is sorted from what it holds, not from this copy's keys (other programs' key
+    // changes and marks since this copy read it would be lost). It is read and its sorted
+    // form written without any lock, and put in place under the table's lock only when the
+    // file is still byte for byte what was read: other programs are not kept waiting for the
+    // sort, and whatever they wrote meanwhile is never undone (the sort is then left for a
+    // later refresh).
+    FILE* f = TableFiles::Open(s.dir, s.file, "rb");
+    if (!f) return -1;
+    IndexHeader h;
+    std::vector<uint8_t> before;
+    bool ok = ReadFileAt(f, 0, &h, sizeof h) && SameShape(s, h);
+    if (ok && h.resort == 0) {  // sorted already (by another program)
+        std::fclose(f);
+        return 0;
+    }
+    if (ok) ok = FileSizeOf(f) >= static_cast<long>(sizeof h + static_cast<size_t>(h.records) * nodeSize);
+    if (ok) {
+        before.resize(sizeof h + static_cast<size_t>(h.records) * nodeSize);
+        ok = ReadFileAt(f, 0, before.data(), before.size());  // shorter than its header says: not sorted
+    }
+    std::fclose(f);
+    if (!ok) return -1;
+    std::memcpy(&h, before.data(), sizeof h);
+
+    IndexSlot fresh;
+    fresh.header = h;
+    fresh.header.resort = 0;
+    StrCopyN(fresh.dir, s.dir, kMaxPath - 1);
+    StrCopyN(fresh.file, s.file, kMaxPath - 1);
+    ListNode* last = nullptr;
+    int16_t result = 0;
+    for (int32_t at = 0; at < h.records; ++at) {
+        last = InsertNodeSized(&fresh.keys, last, before.data() + sizeof h + static_cast<size_t>(at) * nodeSize,
+                               static_cast<int>(nodeSize), 1, kKeyBlockSize);
+        if (!last) {
+            result = EngineMessage(kMsgNoMemory);
+            break;
+        }
+    }
+    ReplacingFile out;
+    if (result == 0) {
+        if (fresh.keys) SortList(&fresh.keys, h.keyType, kKeyOffset, h.keyWidth - 1, true, true, nullptr);
+        result = WriteIndexBeside(fresh, out);
+    }
+    FreeList(&fresh.keys);
+    if (result != 0) return result;
+
+    TableLock table;
+    LockTable(table);
+    if (TableReplaced(table)) return -1;
+    FILE* now = TableFiles::Open(s.dir, s.file, "rb");
+    if (!now) return -1;
+    std::vector<uint8_t> current(before.size());
+    const bool unchanged = FileSizeOf(now) == static_cast<long>(before.size()) &&
+                           ReadFileAt(now, 0, current.data(), current.size()) && current == before;
+    std::fclose(now);
+    if (!unchanged) return -1;  // out abandons the sorted copy
+    if (!out.Commit()) return EngineFileMessage(kMsgWriteError, s.file);
+    return 0;
+}
+
 int16_t XDataBase::RefreshShared(bool checkFiles) {
     if (!IsKind(kIsIndexed) || !dbf.slots) return 0;
+    bool changed = false;
+    if (checkFiles) {
+        // One look at the dBase header and every index header under the table's shared lock
+        // (no append half done meanwhile), then the keys they count, read after it.
+        TableLock shared;
+        LockTable(shared, true);
+        if (TableReplaced(shared)) {
+            // Rebuilt elsewhere: this copy opens the new table (built whole before the
+            // rebuilding program let the lock go).
+            shared.Release();
+            const int32_t record = dbf.currentRecord;
+            if (ReopenReplaced() == 0 && recordCount > 0)
+                NavigatePlain(kNavNth, nullptr, std::min(record, recordCount - 1));
+            return 1;
+        }
+        DbfHeader disk{};
+        const bool haveDisk = shared.file() && ReadFileAt(shared.file(), 0, &disk, sizeof disk);
+        std::vector<FILE*> files(static_cast<size_t>(dbf.fieldCount), nullptr);
+        std::vector<IndexHeader> headers(static_cast<size_t>(dbf.fieldCount));
+        for (int i = 0; i < dbf.fieldCount; ++i) {
+            IndexSlot& s = dbf.slots[i];
+            if (!s.InUse()) continue;
+            FILE* f = TableFiles::Open(s.dir, s.file, "rb");
+            if (f && !ReadFileAt(f, 0, &headers[static_cast<size_t>(i)], sizeof(IndexHeader))) {
+                std::fclose(f);
+                f = nullptr;
+            }
+            files[static_cast<size_t>(i)] = f;
+        }
+        shared.Release();
+        int32_t common = -1;  // the count every index reached
+        for (int i = 0; i < dbf.fieldCount; ++i) {
+            FILE* f = files[static_cast<size_t>(i)];
+            if (!f) continue;
+            IndexSlot& s = dbf.slots[i];
+            const IndexHeader& h = headers[static_cast<size_t>(i)];
+            // An index that does not cover the dBase file as it is (damaged, or left from
+            // before records were added without it) is not taken in part; opening the table
+            // reports it.
+            const bool fits = SameShape(s, h) && (!haveDisk || h.records == static_cast<int32_t>(disk.records));
+            if (fits && h.records > s.header.records && s.header.keyWidth + kKeyOffset <= kMaxReloadedNode) {
+                if (TakeAppendedKeys(s, f, h) == 0) changed = true;
+            }
+            common = common < 0 ? s.header.records : std::min(common, s.header.records);
+            std::fclose(f);
+        }
+        if (changed && common > recordCount) {
+            dbf.header.records = static_cast<uint32_t>(common);
+            recordCount = common;
+        }
+    }
+    // One index sorted per call, as before: the refresh runs again at the next interval.
     for (int i = 0; i < dbf.fieldCount; ++i) {
         IndexSlot& s = dbf.slots[i];
-        if (!s.InUse()) continue;
-        bool changed = checkFiles && ReloadAppendedKeys(i) == 0;
-        if (s.header.resort) {
-            if (s.keys)
-                SortList(&s.keys, s.header.keyType, kKeyOffset, s.header.keyWidth - 1, true, true, progressWindow);
-            s.header.resort = 0;
-            SaveIndexFile(i);
-            changed = true;
+        if (!s.InUse() || !s.header.resort) continue;
+        if (s.keys) SortList(&s.keys, s.header.keyType, kKeyOffset, s.header.keyWidth - 1, true, true, progressWindow);
+        s.header.resort = 0;
+        RewriteSortedIndex(i);
+        return 1;
+    }
+    if (changed) return 1;
+    if (checkFiles) {
+        for (int i = 0; i < dbf.fieldCount; ++i) {
+            IndexSlot& s = dbf.slots[i];
+            if (s.InUse() && s.related && s.related->RefreshShared(true) == 1) return 1;
         }
-        if (changed) return 1;
-        if (checkFiles && s.related && s.related->RefreshShared(true) == 1) return 1;
     }
     return 0;
 }

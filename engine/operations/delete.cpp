@@ -47,17 +47,26 @@ int16_t XDataBase::RecordUnchanged(TableHandle* handle) {
     const long offset = static_cast<long>(dbf.header.headerLength) + static_cast<long>(record) * static_cast<long>(len);
     // The record as it is on disk now, read past the loop handle's buffer (another program
     // may have written since), without touching the working record.
+    // The read holds the table's shared lock (no other program is half way through writing
+    // the record); the message waits until it is let go. A table rebuilt elsewhere holds
+    // other records at these numbers: whatever was read here has changed.
+    TableLock shared;
+    LockTable(shared, true);
     TableHandle own;
     TableHandle* h = handle && handle->file ? handle : &own;
     int16_t result = 0;
-    if (!h->file && !OpenHandle(own, false)) {
+    bool changed = false;
+    if (TableReplaced(shared)) {
+        changed = true;
+    } else if (!h->file && !OpenHandle(own, false)) {
         result = kMsgCantOpen;
     } else {
         std::memset(copy, ' ', len);
-        if (!ReadFileAt(h->file, offset, copy, len) || std::memcmp(copy, dbf.raw, len) != 0)
-            result = EngineMessage(kMsgRecordChanged, static_cast<int>(record + 1));
+        changed = !ReadFileAt(h->file, offset, copy, len) || std::memcmp(copy, dbf.raw, len) != 0;
         h->pos = -1;
     }
+    shared.Release();
+    if (changed) result = EngineMessage(kMsgRecordChanged, static_cast<int>(record + 1));
     CloseHandle(own);
     MemFree(&copy);
     return result;
@@ -138,6 +147,10 @@ int16_t XDataBase::DeleteAll(bool del) {
         TableHandle h;
         if (!LockTable(lock)) {
             result = EngineFileMessage(kMsgCantOpen, file);
+        } else if (TableReplaced(lock)) {
+            // Rebuilt by another program: the numbers chosen name other records now.
+            lock.Release();
+            result = EngineMessage(kMsgRecordChanged, static_cast<int>(chosen.front() + 1));
         } else if (!OpenHandle(h, true)) {
             result = kMsgCantOpen;
         } else {
@@ -148,8 +161,8 @@ int16_t XDataBase::DeleteAll(bool del) {
             if (!PatchFile(h.file, offsets, &mark, 1)) result = EngineFileMessage(kMsgWriteError, file);
             CloseHandle(h);
         }
-        lock.Release();
-        // Then every index: nodes in memory, deleted values in the index files.
+        // Then every index: nodes in memory, deleted values in the index files (still under
+        // the table's lock, which whoever writes an index file whole holds too).
         for (int i = 0; result == 0 && IsKind(kIsIndexed) && i <= dbf.fieldCount; ++i) {
             IndexSlot& s = dbf.slots[i];
             if (!s.InUse()) continue;
@@ -175,6 +188,15 @@ int16_t XDataBase::DeleteAll(bool del) {
             }
             FileLock indexLock;
             indexLock.Lock(f, sizeof(IndexHeader));
+            // Another program may have sorted the file and written it again: the places
+            // are found there again.
+            if (!at.empty() && SyncKeyOrdinals(i, f)) {
+                at.clear();
+                for (int32_t record : chosen)
+                    if (ListNode* node = FindRecordNode(s, record))
+                        at.push_back(64 + static_cast<long>(KeyHead(node)->ordinal) * nodeSize + 8);
+                std::sort(at.begin(), at.end());
+            }
             const uint16_t value = del ? 1 : 0;
             bool ok = PatchFile(f, at, &value, sizeof value);
             indexLock.Unlock();

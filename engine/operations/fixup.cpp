@@ -136,6 +136,9 @@ int16_t WriteDeferredKeys(XDataBase& db, std::vector<std::pair<int16_t, ListNode
         return KeyHead(a.second)->ordinal < KeyHead(b.second)->ordinal;
     });
     pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+    // Under the table's lock, which whoever writes an index file whole holds too.
+    TableLock table;
+    db.LockTable(table);
     int16_t result = 0;
     std::vector<uint8_t> window;
     for (size_t i = 0; i < pending.size();) {
@@ -152,6 +155,12 @@ int16_t WriteDeferredKeys(XDataBase& db, std::vector<std::pair<int16_t, ListNode
         }
         FileLock lock;
         lock.Lock(f, sizeof(IndexHeader));
+        // Another program may have sorted the file and written it again: the places are found
+        // there again.
+        if (db.SyncKeyOrdinals(slot, f))
+            std::sort(
+                pending.begin() + static_cast<long>(i), pending.begin() + static_cast<long>(end),
+                [](const auto& a, const auto& b) { return KeyHead(a.second)->ordinal < KeyHead(b.second)->ordinal; });
         bool ok = true;
         for (size_t k = i; k < end && ok;) {
             const long start = 64 + static_cast<long>(KeyHead(pending[k].second)->ordinal) * size;

@@ -310,10 +310,17 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName) {
     if (c != 0) return fail(c);
 
     kept.TakeRelated(*this);
+    // The new file is locked before it takes the table's name and stays locked until its
+    // indexes are built and the descriptor written: other programs that waited for the old
+    // file's lock find the new file under the name and wait on, and then see the rebuilt
+    // table whole, never one whose indexes still count the old records.
+    TableLock rebuilt;
+    rebuilt.Take(temp, sizeof(DbfHeader));
     CloseTable(false);
     // The temporary file is on the disk already (synced by the copy): it replaces the table in
     // one step, so that at every moment the table's name holds a whole table.
     if (!platform::RenameFile(temp, table)) {
+        rebuilt.Release();
         lock.Release();
         archived.Restore();
         platform::RemoveFile(temp);

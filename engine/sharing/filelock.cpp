@@ -60,7 +60,7 @@ int SetLock(int fd, short type, long length, bool wait) {
 
 }  // namespace
 
-bool FileLock::Lock(FILE* file, long length) {
+bool FileLock::Lock(FILE* file, long length, bool shared) {
     Unlock();
     if (!file) return false;
     int fd = fileno(file);
@@ -75,7 +75,8 @@ bool FileLock::Lock(FILE* file, long length) {
         owner_ = false;
         return true;
     }
-    if (SetLock(fd, F_WRLCK, length, true) != 0) return true;  // unlocked, as on a share without locks
+    if (SetLock(fd, shared ? F_RDLCK : F_WRLCK, length, true) != 0)
+        return true;  // unlocked, as on a share without locks
     held[key] = 1;
     fd_ = fd;
     key_ = key;
@@ -137,11 +138,20 @@ bool TruncateFile(FILE* file, long size) {
     return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
 }
 
-bool TableLock::Take(const char* path, long length) {
+bool TableLock::Take(const char* path, long length, bool shared) {
     Release();
-    file_ = path ? platform::OpenFile(path, "r+b") : nullptr;
-    if (!file_) file_ = path ? platform::OpenFile(path, "rb") : nullptr;  // a read-only file: nothing to guard
-    return file_ && lock_.Lock(file_, length);
+    if (!path) return false;
+    for (int attempt = 0;; ++attempt) {
+        file_ = shared ? nullptr : platform::OpenFile(path, "r+b");
+        if (!file_) file_ = platform::OpenFile(path, "rb");  // a read-only file: nothing to guard
+        if (!file_) return false;
+        if (!lock_.Lock(file_, length, shared)) return false;
+        // The name still holds the file locked (a rebuild renames the new file over it while
+        // holding the old one's lock, and then holds the new one's): done. A few rounds at
+        // most, unless rebuilds follow each other without end.
+        if (IsFileAt(file_, path) || attempt >= 100) return true;
+        Release();
+    }
 }
 
 void TableLock::Release() {

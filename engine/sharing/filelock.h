@@ -1,6 +1,8 @@
 // Advisory locks that keep programs sharing a dBase file or an index file from writing the same
-// place at once: held only around a read-modify-write of a header (and the record or key it
-// places), never by readers. Files on file systems that refuse locks work as before, unlocked.
+// place at once. Writers hold the table's lock around a read-modify-write of a header (and the
+// record or key it places) or a whole replacement of a file; readers hold it shared only while
+// they read the headers that must agree (never while they read keys). Files on file systems
+// that refuse locks work as before, unlocked. A program that dies lets its locks go.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +18,11 @@ class FileLock {
     // Takes the write lock on the file's first `length` bytes, waiting for another program to
     // let go. A lock this process already holds on the same file (through any handle) is
     // shared, so nested operations do not wait for themselves. False only when the file is
-    // not open; a file system without locks gives true, unlocked.
-    bool Lock(FILE* file, long length);
+    // not open; a file system without locks gives true, unlocked. `shared` takes a read lock,
+    // which other readers share and writers wait for; inside a lock this process already
+    // holds it is a nested use. A shared hold is never made exclusive (nobody asks for that:
+    // two programs doing so would wait for each other).
+    bool Lock(FILE* file, long length, bool shared = false);
     void Unlock();
     bool Held() const { return key_ != 0; }
     // The lock was already held by this process (an enclosing run holds the table).
@@ -54,9 +59,15 @@ class TableLock {
     TableLock(const TableLock&) = delete;
     TableLock& operator=(const TableLock&) = delete;
     ~TableLock() { Release(); }
-    bool Take(const char* path, long length);
+    // Locks the file the path names, opening it for this. When the file was replaced while
+    // the lock was awaited (a rebuild puts a new file over the table's name), the new file is
+    // locked instead, so that the lock always guards the file the name holds. False when the
+    // file cannot be opened.
+    bool Take(const char* path, long length, bool shared = false);
     void Release();
     bool Held() const { return lock_.Held(); }
+    // The handle the lock was taken through (null when none).
+    FILE* file() const { return file_; }
 
   private:
     FILE* file_ = nullptr;

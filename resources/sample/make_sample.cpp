@@ -1,14 +1,18 @@
 // Writes the bundled sample database: a dBase III file of made-up customers with text,
 // numbers, dates, logicals and some deleted records. The output is the same on every run (a
 // fixed pseudo-random sequence and a fixed header date), so the committed file can be checked.
+// With --xdb it also writes the table's XDB descriptor beside it, with two index files (LAST, a
+// text key, and SINCE, a date key), so that the indexed display can be seen at once.
 //
-//   make-sample OUT.DBF [RECORDS]
+//   make-sample OUT.DBF [RECORDS] [--xdb]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "engine/xdatabase.h"
 
 namespace {
 
@@ -62,11 +66,39 @@ void PutNumber(std::string& rec, const char* text, int length) {
     rec += t.substr(0, static_cast<size_t>(length));
 }
 
+// The XDB descriptor and index files of the table just written, through the engine.
+int WriteDescriptor(const char* path) {
+    std::string p = path;
+    size_t slash = p.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : p.substr(0, slash);
+    std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+    XDataBase db;
+    if (db.OpenTable(dir.c_str(), name.c_str(), 16, 0, false, false) != 0) return 1;
+    for (const char* field : {"SINCE", "LAST"}) {
+        int f = db.FindField(field);
+        if (f < 0 || db.BuildIndex(f, db.fields[f].sourceWidth + 1) != 0) {
+            std::fprintf(stderr, "make-sample: cannot index %s\n", field);
+            return 1;
+        }
+    }
+    // The display starts on the names.
+    db.UseIndex(static_cast<int16_t>(db.FindField("LAST") + 1), true);
+    return db.CloseTable(true) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool xdb = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && !std::strcmp(argv[i], "--xdb")) xdb = true;
+        else args.push_back(argv[i]);
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     if (argc < 2) {
-        std::fprintf(stderr, "usage: make-sample OUT.DBF [RECORDS]\n");
+        std::fprintf(stderr, "usage: make-sample OUT.DBF [RECORDS] [--xdb]\n");
         return 2;
     }
     const int records = argc > 2 ? std::atoi(argv[2]) : 300;
@@ -128,5 +160,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make-sample: cannot write %s\n", argv[1]);
         return 1;
     }
-    return 0;
+    return xdb ? WriteDescriptor(argv[1]) : 0;
 }

@@ -1,0 +1,604 @@
+// The table window's commands: menu 2 and the buttons turned into calls of the engine, the
+// confirmations and file dialogs they ask, and the dialogs of the database commands through
+// their entry points.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/index/keys.h"
+#include "engine/operations/fixup.h"
+#include "engine/operations/query.h"
+#include "platform/win.h"
+#include "shell/filedialog.h"
+#include "shell/settings.h"
+#include "tablewin/dialogs.h"
+#include "tablewin/tablewin.h"
+#include "util/paths.h"
+#include "util/strings.h"
+
+namespace {
+
+bool Open(const XDataBase* db) { return db && db->IsKind(kIsCsv | kIsFlb | kIsDbf); }
+
+// The file a path names on this system (any spelling the platform resolves), as device and
+// inode; false when there is no such file.
+bool FileIdentity(const std::string& path, dev_t* dev, ino_t* ino) {
+    std::string resolved = platform::ResolvePath(path.c_str());
+    struct stat st {};
+    if (::stat(resolved.c_str(), &st) != 0) return false;
+    *dev = st.st_dev;
+    *ino = st.st_ino;
+    return true;
+}
+
+// Every file the open table consists of: its own file, FLD, XDB and index files.
+std::vector<std::string> TablePaths(XDataBase& db) {
+    std::vector<std::string> out;
+    TableFiles files = db.Files();
+    auto add = [&](const std::string& name) {
+        char path[kMaxPath];
+        if (!name.empty() && files.Beside(name.c_str(), path)) out.emplace_back(path);
+    };
+    add(db.file);
+    add(files.XdbName());
+    if (db.IsKind(kIsFlb)) add(files.DictionaryName());
+    if (db.IsKind(kIsDbf))
+        for (int i = 0; i < db.fieldCount; ++i) add(files.IndexName(i));
+    return out;
+}
+
+// Whether dir/name is one of the table's own files, by identity (links and spellings included).
+bool IsTableFile(XDataBase& db, const char* dir, const char* name) {
+    std::string target = std::string(dir) + (dir[0] && dir[std::strlen(dir) - 1] == '/' ? "" : "/") + name;
+    dev_t td;
+    ino_t ti;
+    if (!FileIdentity(target, &td, &ti)) return false;
+    for (const std::string& p : TablePaths(db)) {
+        dev_t d;
+        ino_t i;
+        if (FileIdentity(p, &d, &i) && d == td && i == ti) return true;
+    }
+    return false;
+}
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+// The type a query tests a field's values as: the key type on a dBase table, the field's type
+// in memory.
+uint16_t TestedType(const XDataBase& db, int field) {
+    if (db.InMemory()) return db.fields[field].type;
+    KeySpec spec{};
+    return KeySpecFor(db.fields[field].type, db.fields[field].sourceWidth + 1, &spec) ? spec.keyType : 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Boxes.
+
+int XTableWin::Ask(const char* text, UINT type) {
+    return WithDialog([&] { return MessageBoxA(Hwnd, text, "", type | MB_TASKMODAL); });
+}
+
+void XTableWin::NotYet(const char* what) {
+    char text[200];
+    std::snprintf(text, sizeof text, "The %s is not available yet.", what);
+    Ask(text, MB_OK | MB_ICONINFORMATION);
+}
+
+void XTableWin::Refuse(const char* text) { Ask(text, MB_OK | MB_ICONEXCLAMATION); }
+
+bool XTableWin::CheckWritable() {
+    if (!db_->IsKind(kIsIndexed) || !(db_->flags & kDuplicatesView)) return true;
+    Refuse(
+        "The duplicates view shows the records whose keys repeat: records cannot be added, changed or deleted "
+        "in it.\n\nClear the query (Shift+F4) first.");
+    return false;
+}
+
+int XTableWin::CurrentField() const {
+    if (db_->IsKind(kIsIndexed)) return db_->CurrentIndex() - 1;
+    int c = recordGrid_->CurrentColumn();
+    return c >= 0 && c < static_cast<int>(columnField_.size()) ? columnField_[static_cast<size_t>(c)] : 0;
+}
+
+void XTableWin::AfterChange() {
+    Layout();
+    UpdateStatus();
+    SendTitle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command switch.
+
+void XTableWin::Command(int id) {
+    TableDialogs& dlg = TableDialogHooks();
+    const bool open = Open(db_);
+    const bool records = open && HasRecords();
+    const bool fast = open && (db_->InMemory() || db_->IsKind(kIsIndexed));
+    switch (id) {
+        case kTwFind: id = kTcFind; break;
+        case kTwFindPrev: id = kTcFindPrev; break;
+        case kTwFindNext: id = kTcFindNext; break;
+        case kTwFirst: id = kTcFirst; break;
+        case kTwPgUp: id = kTcPageUp; break;
+        case kTwPrev: id = kTcPrev; break;
+        case kTwNext: id = kTcNext; break;
+        case kTwPgDn: id = kTcPageDown; break;
+        case kTwLast: id = kTcLast; break;
+        case kTwNew: id = kTcNew; break;
+        case kTwEdit: id = kTcEdit; break;
+        case kTwDelete: id = kTcDelete; break;
+        default: break;
+    }
+    switch (id) {
+        case kTcClose:
+            if (!open) return;
+            // The grids let go of the table's lists before they are freed.
+            ClearDisplay();
+            db_->CloseTable(true);
+            markedFields_.clear();
+            ShowButtons();
+            AfterChange();
+            return;
+        case kTcSave:
+            if (!open) return;
+            db_->SaveTable();
+            SendTitle();
+            return;
+        case kTcImport:
+            if (!open || db_->ReadOnly()) return;
+            if (!dlg.import) return NotYet("import dialog");
+            if (WithDialog([&] { return dlg.import(this); }) == 0) AfterChange();
+            return;
+        case kTcExport: Export(); return;
+        case kTcDesignFlb:
+        case kTcDesignDbf:
+            if (!dlg.designTable) return NotYet("design dialog");
+            WithDialog([&] { return dlg.designTable(this, id); });
+            return;
+        case kTcPrinterSetup: NotYet("printer setup"); return;
+        case kTcPrint: NotYet("printing"); return;
+        case kTcReportDesign: NotYet("report designer"); return;
+        case kTcPrevIndex:
+        case kTcNextIndex: SwitchIndex(id == kTcNextIndex ? 1 : -1); return;
+        case kTcSortUp:
+        case kTcSortDown:
+            if (records && fast) Sort(id == kTcSortUp);
+            return;
+        case kTcDupes:
+            if (records && fast) Duplicates();
+            return;
+        case kTcCreateIndex:
+            if (!open || !db_->IsKind(kIsDbf) || db_->ReadOnly()) return;
+            if (!dlg.createIndex) return NotYet("create index dialog");
+            if (WithDialog([&] { return dlg.createIndex(this); }) == 0) {
+                ShowButtons();
+                Layout();
+                ResendStatus();
+            }
+            return;
+        case kTcSaveIndex:
+            if (!open || !db_->IsKind(kIsIndexed) || db_->CurrentIndex() <= 0) return;
+            if (db_->SaveIndexFile(db_->CurrentIndex() - 1) < 0)
+                Refuse(db_->ReadOnly() ? "The table is read-only: the index is not saved."
+                                       : "This index is not kept in a file (the duplicates view).");
+            ResendStatus();
+            return;
+        case kTcRemoveIndex:
+            if (!open || !db_->IsKind(kIsIndexed) || db_->CurrentIndex() <= 0) return;
+            db_->DropIndex(db_->CurrentIndex() - 1);
+            ShowButtons();
+            AfterChange();
+            return;
+        case kTcFind:
+        case kTcFindPrev:
+        case kTcFindNext:
+            if (records && fast) Find(id == kTcFindPrev ? -1 : 1, id != kTcFind);
+            return;
+        case kTcQuery:
+        case kTcClearQuery:
+        case kTcInvertQuery:
+            if (fast && (records || (db_->flags & kQueryGroup))) Query(id);
+            return;
+        case kTcNew:
+        case kTcEdit: {
+            if (!open || db_->ReadOnly() || !CheckWritable()) return;
+            const bool fresh = id == kTcNew || !records;
+            if (!fresh) PlaceOnCurrent();
+            if (!dlg.recordEdit) return NotYet("record edit dialog");
+            if (WithDialog([&] { return dlg.recordEdit(this, fresh); }) != 0) return;
+            if (fresh) {
+                Layout();
+                SendTitle();
+                UpdateStatus();
+            } else {
+                FillPage(true);
+            }
+            return;
+        }
+        case kTcDelete:
+            if (records) DeleteToggle();
+            return;
+        case kTcDeleteAll:
+        case kTcUndeleteAll:
+            if (records) DeleteAllCommand(id == kTcDeleteAll);
+            return;
+        case kTcFirst:
+        case kTcLast:
+        case kTcPrev:
+        case kTcNext:
+        case kTcPageUp:
+        case kTcPageDown: Browse(id); return;
+        case kTcFixup:
+            if (records && !db_->ReadOnly()) Fixup();
+            return;
+        case kTcRebuild:
+            if (open && db_->IsKind(kIsDbf)) Rebuild();
+            return;
+        case kTcAnalyze:
+            if (!dlg.analyze) return NotYet("analyze dialog");
+            WithDialog([&] { return dlg.analyze(this); });
+            return;
+        default: return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Index switching, sorting, duplicates.
+
+void XTableWin::SwitchIndex(int direction) {
+    if (!Open(db_) || !db_->IsKind(kIsIndexed)) return;
+    const int16_t before = db_->CurrentIndex();
+    if (HasRecords()) PlaceOnCurrent();
+    if (db_->CycleIndex(direction) <= 0 || db_->CurrentIndex() == before) return;
+    BuildIndexColumns();
+    IndexSlot* slot = db_->CurrentSlot();
+    ListNode* entry = slot ? slot->cursor : nullptr;
+    int32_t a = 0;
+    if (slot && entry) {
+        for (ListNode* n = slot->keys; n && n != entry; n = n->next())
+            if (!(n->flags & kNodeHidden)) ++a;
+    }
+    PositionOn(entry, a);
+}
+
+void XTableWin::Sort(bool ascending) {
+    if (db_->IsKind(kIsIndexed)) {
+        if (db_->SortIndex(db_->CurrentIndex() - 1, ascending) == 0) {
+            BuildIndexColumns();
+            ++quiet_;
+            recordGrid_->ClearRows();
+            --quiet_;
+            FillPage(true);
+        }
+        ResendStatus();
+        return;
+    }
+    // In memory: the fields chosen in the select-fields dialog; until it exists, the columns
+    // marked in the record grid in the order they were marked, else the current column.
+    int16_t chosen[kMaxFields + 1] = {};
+    TableDialogs& dlg = TableDialogHooks();
+    bool accepted = true;
+    if (dlg.selectFields) {
+        const char* title = ascending ? "Select Sort Fields [Ascending]" : "Select Sort Fields [Descending]";
+        accepted = WithDialog([&] { return dlg.selectFields(this, title, chosen); }) == 0;
+    } else {
+        int n = 0;
+        for (int f : markedFields_)
+            if (n < kMaxFields) chosen[n++] = static_cast<int16_t>(f);
+        if (n == 0) chosen[n++] = static_cast<int16_t>(CurrentField() + 1);
+    }
+    // A new order is a change of the table: Save writes it (the sort itself does not say so).
+    if (accepted && chosen[0] > 0 && db_->SortTableByFields(chosen, ascending) == 0) db_->flags |= kModified;
+    BuildRecordColumns();
+    ++quiet_;
+    recordGrid_->MoveCursor(0, 0, 0, 0);
+    --quiet_;
+    Browse(kTcFirst);
+    ShowPosition();
+    ResendStatus();
+}
+
+void XTableWin::Duplicates() {
+    db_->ClearQuery();
+    int16_t chosen[kMaxFields + 1] = {};
+    TableDialogs& dlg = TableDialogHooks();
+    if (dlg.selectFields) {
+        char title[300];
+        std::snprintf(title, sizeof title, "Find Duplicates [ %s ]", db_->file);
+        if (WithDialog([&] { return dlg.selectFields(this, title, chosen); }) != 0 || chosen[0] <= 0) {
+            AfterChange();
+            return;
+        }
+    } else {
+        int n = 0;
+        for (int f : markedFields_)
+            if (n < kMaxFields) chosen[n++] = static_cast<int16_t>(f);
+        if (n == 0) chosen[n++] = static_cast<int16_t>(CurrentField() + 1);
+    }
+    std::memcpy(db_->dupFields, chosen, sizeof db_->dupFields);
+    int16_t r = db_->FindDuplicates();
+    if (r < 0)
+        Refuse(db_->IsKind(kIsDbf) && !db_->IsKind(kIsIndexed)
+                   ? "Duplicates are found through the indexes: open the table through its XDB file."
+                   : "No duplicates can be searched for in these fields (a table needs two records or more).");
+    AfterChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finding.
+
+void XTableWin::Find(int direction, bool repeat) {
+    int field = repeat && lastFindField_ >= 0 ? lastFindField_ : CurrentField();
+    if (field < 0 || field >= db_->fieldCount + (db_->IsKind(kIsIndexed) ? 1 : 0)) return;
+    if (!repeat) {
+        TableDialogs& dlg = TableDialogHooks();
+        if (dlg.find) {
+            int16_t before = db_->CurrentIndex();
+            if (WithDialog([&] { return dlg.find(this, &field); }) != 0) return;
+            if (db_->CurrentIndex() != before) BuildIndexColumns();
+        } else {
+            // Until the find dialog exists: the text to look for in the current field.
+            FieldDef& f = db_->fields[field];
+            std::string text = f.findText;
+            char prompt[160];
+            std::snprintf(prompt, sizeof prompt,
+                          "Find in %s (the start of the value; *text for a value that "
+                          "contains it):",
+                          f.name);
+            if (LineEntry(this, "Find", prompt, text) != 0) return;
+            std::memset(f.findText, 0, sizeof f.findText);
+            f.findOptions = 0;
+            if (!text.empty() && text[0] == '*') {
+                text.erase(0, 1);
+                for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                f.findOptions = 1;
+            }
+            StrCopyN(f.findText, text.c_str(), sizeof f.findText - 1);
+        }
+        direction = 1;
+    }
+    lastFindField_ = field;
+    if (!PlaceOnCurrent()) return;
+    int32_t steps = 0;
+    if (db_->FindNext(field, direction, repeat, &steps) != 0) {
+        char text[120];
+        std::snprintf(text, sizeof text, "Not found: %.60s", db_->fields[field].findText);
+        reporter_.Progress(nullptr, text);
+        return;
+    }
+    ListNode* entry =
+        db_->IsKind(kIsIndexed) ? (db_->CurrentSlot() ? db_->CurrentSlot()->cursor : nullptr) : db_->current;
+    XLibTable* g = db_->IsKind(kIsIndexed) ? indexGrid_ : recordGrid_;
+    int32_t a;
+    if (db_->flags & kQueryGroup) {
+        a = 0;
+        ListNode* head = db_->IsKind(kIsIndexed) ? db_->CurrentSlot()->keys : db_->records;
+        for (ListNode* n = head; n && n != entry; n = n->next())
+            if (!(n->flags & kNodeHidden)) ++a;
+    } else {
+        a = static_cast<int32_t>(g->CurrentRow()) + steps;
+    }
+    PositionOn(entry, a);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries.
+
+void XTableWin::Query(int which) {
+    if (which == kTcClearQuery) {
+        db_->ClearQuery();
+    } else if (which == kTcInvertQuery) {
+        if (!(db_->flags & (kQueryActive | kDuplicatesView))) return;
+        db_->InvertQuery();
+    } else {
+        TableDialogs& dlg = TableDialogHooks();
+        if (dlg.query) {
+            if (WithDialog([&] { return dlg.query(this); }) != 0) return;
+        } else {
+            // Until the query dialog exists: one condition typed as FIELD OPERATOR VALUE.
+            std::string text;
+            if (LineEntry(this, "Query",
+                          "Query until the query dialog comes: FIELD begins|contains TEXT, or FIELD <=|=|>= "
+                          "VALUE (dates as year/month/day)",
+                          text) != 0)
+                return;
+            std::string line = Trim(text);
+            size_t s1 = line.find(' ');
+            size_t s2 = s1 == std::string::npos ? std::string::npos : line.find(' ', s1 + 1);
+            std::string name = line.substr(0, s1), op, value;
+            if (s2 != std::string::npos) {
+                op = line.substr(s1 + 1, s2 - s1 - 1);
+                value = Trim(line.substr(s2 + 1));
+            }
+            int field = db_->FindField(name.c_str());
+            const uint16_t type = field >= 0 ? TestedType(*db_, field) : 0;
+            bool text_ = field >= 0 && IsTextType(type);
+            bool ok = field >= 0 && type != 0 && !value.empty() && value.size() < 32 &&
+                      (text_ ? (op == "begins" || op == "contains") : (op == "<=" || op == "=" || op == ">="));
+            if (ok && db_->IsKind(kIsDbf) && !db_->IndexOf(field)) {
+                char msg[160];
+                std::snprintf(msg, sizeof msg, "A query on %s needs its index: create it first.",
+                              db_->fields[field].name);
+                Refuse(msg);
+                return;
+            }
+            double number = 0;
+            if (ok && !text_) {
+                if (IsDateType(type)) {
+                    number = PackedDateOfText(value.c_str());
+                    ok = number != 0;
+                } else {
+                    char* end = nullptr;
+                    number = std::strtod(value.c_str(), &end);
+                    ok = end && *end == 0;
+                }
+            }
+            if (!ok) {
+                char msg[400];
+                std::snprintf(msg, sizeof msg,
+                              "\"%.200s\" is not a query: write FIELD begins|contains TEXT for a "
+                              "text field, FIELD <=|=|>= VALUE for a number or a date.",
+                              line.c_str());
+                Refuse(msg);
+                return;
+            }
+            for (int i = 0; i < db_->fieldCount; ++i) db_->fields[i].queryOptions = 0;
+            FieldDef& f = db_->fields[field];
+            std::memset(f.queryText, 0, sizeof f.queryText);
+            if (text_) {
+                if (op == "contains")
+                    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                StrCopyN(f.queryText, value.c_str(), sizeof f.queryText - 1);
+                f.queryOptions = op == "contains" ? kQueryContains : kQueryBegins;
+            } else {
+                f.queryOptions = op == "<=" ? kQueryLe1 : op == "=" ? kQueryEq1 : kQueryGe1;
+                f.number1 = number;
+            }
+        }
+        if (db_->RunQuery() != 0) db_->ClearQuery();
+    }
+    AfterChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deleting.
+
+void XTableWin::DeleteToggle() {
+    if (db_->ReadOnly()) return Refuse("The table is read-only: records cannot be deleted.");
+    if (!CheckWritable() || !PlaceOnCurrent()) return;
+    const bool deleted = db_->IsDeleted() == 1;
+    int16_t r = db_->WriteRecord(deleted ? kWriteUndelete : kWriteDelete);
+    if (r < 0) Refuse("The record was not changed (another user may have changed it: it is shown again as it is now).");
+    if (db_->IsKind(kIsDbf))
+        FillPage(true);
+    else
+        FillPage(false);
+    SendTitle();
+}
+
+void XTableWin::DeleteAllCommand(bool del) {
+    if (!CheckWritable()) return;
+    const char* text = del ? "This will Delete 'ALL Selected Records'.\n\nDo you wish to continue ?"
+                           : "This will UnDelete 'ALL Selected Records'.\n\nDo you wish to continue ?";
+    if (Ask(text, MB_YESNO | MB_ICONHAND) == IDYES) {
+        if (db_->DeleteAll(del) < 0 && db_->ReadOnly()) Refuse("The table is read-only: nothing was changed.");
+        if (db_->IsKind(kIsDbf))
+            FillPage(true);
+        else if (recordGrid_->Hwnd)
+            InvalidateRect(recordGrid_->Hwnd, nullptr, FALSE);
+    }
+    ShowPosition();
+    UpdateStatus();
+    SendTitle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Export, rebuild, fixup.
+
+void XTableWin::Export() {
+    if (!Open(db_)) return;
+    AppSettings* s = GetSettings();
+    char dir[kMaxPath], name[kMaxPath] = "";
+    StrCopyN(dir, s->DataBase, kMaxPath - 1);
+    int16_t r =
+        WithDialog([&] { return FileDialog(Hwnd, dir, name, "File Export", kFdDbf | kFdFlb | kFdCsv, kFdDbf); });
+    if (r != 0) return;
+    if (IsTableFile(*db_, dir, name)) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%.250s is a file of the open table.\n\nExport to another file.", name);
+        Refuse(text);
+        return;
+    }
+    db_->ExportTable(dir, name);
+    ResendStatus();
+}
+
+void XTableWin::Rebuild() {
+    if (Ask("This Rebuilds the current database and all associated indexes.\n\nALL users MUST be logged off.\n\n"
+            "Do you wish to proceed ?",
+            MB_YESNO | MB_ICONHAND) != IDYES)
+        return;
+    int a = Ask("Do you want to archive deleted records before rebuilding the database ?",
+                MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (a == IDCANCEL) return;
+    char dir[kMaxPath] = "", name[kMaxPath] = "";
+    if (a == IDYES) {
+        StrCopyN(dir, GetSettings()->Archive, kMaxPath - 1);
+        if (WithDialog([&] { return FileDialog(Hwnd, dir, name, "Archive File", kFdDbf, kFdDbf); }) != 0) return;
+        if (IsTableFile(*db_, dir, name)) {
+            Refuse("The archive cannot be a file of the table being rebuilt.\n\nChoose another archive file.");
+            return;
+        }
+    }
+    ++quiet_;
+    indexGrid_->ClearTable();
+    recordGrid_->ClearTable();
+    --quiet_;
+    db_->Rebuild(a == IDYES ? dir : "", a == IDYES ? name : "");
+    pageTop_ = current_ = 0;
+    ShowButtons();
+    AfterChange();
+}
+
+void XTableWin::Fixup() {
+    TableDialogs& dlg = TableDialogHooks();
+    if (dlg.fixup) {
+        if (WithDialog([&] { return dlg.fixup(this, script_, 64); }) != 0) return;
+    } else {
+        // Until the fixup dialog exists: one command typed as FIELD: Command[; if value[; new value]].
+        std::string text;
+        if (LineEntry(this, "Fixup",
+                      "Fixup until the fixup dialog comes: FIELD: Command[; IF value[; NEW value]], e.g. "
+                      "LAST: Upper Case",
+                      text) != 0)
+            return;
+        size_t colon = text.find(':');
+        std::string name = Trim(text.substr(0, colon));
+        std::vector<std::string> parts;
+        if (colon != std::string::npos) {
+            std::string rest = text.substr(colon + 1);
+            size_t p = 0;
+            for (;;) {
+                size_t q = rest.find(';', p);
+                parts.push_back(Trim(rest.substr(p, q == std::string::npos ? std::string::npos : q - p)));
+                if (q == std::string::npos) break;
+                p = q + 1;
+            }
+        }
+        int field = db_->FindField(name.c_str());
+        int command = parts.empty() ? -1 : FixupCommandByName(parts[0].c_str());
+        if (field < 0 || command <= 0) {
+            Refuse(
+                "That is not a fixup: write FIELD: Command, with a command such as Upper Case, Lower Case, "
+                "Proper Case, Format Phone, Remove Punctuation, Change To; new value.");
+            return;
+        }
+        for (FixupEntry& e : script_) e = FixupEntry{};
+        FixupEntry& e = script_[0];
+        e.command = static_cast<int16_t>(command);
+        e.field = static_cast<int16_t>(field);
+        bool changeTo = command == kFixChangeTo || command == kFixChangeToIfBlank;
+        if (changeTo && parts.size() > 1) StrCopyN(e.newValue, parts[1].c_str(), 63);
+        if (!changeTo && parts.size() > 1) StrCopyN(e.ifValue, parts[1].c_str(), 63);
+        if (!changeTo && parts.size() > 2) StrCopyN(e.newValue, parts[2].c_str(), 63);
+        if (Ask("This applies Global Changes to the Database.\n\nDo you wish to proceed ?", MB_YESNO | MB_ICONHAND) !=
+            IDYES)
+            return;
+    }
+    int count = 0;
+    while (count < 64 && script_[count].command != kFixNone) ++count;
+    if (count == 0) return;
+    db_->ApplyFixups(script_, count);
+    AfterChange();
+}

@@ -1,0 +1,310 @@
+// Several copies of the program on one indexed table at once, as users on a network run them:
+// writers that start a new process for every append (the command-line tool), readers that
+// open the table and refresh it in a loop, and optionally one copy rebuilding the table in the
+// middle. Nothing reported as appended may be lost or doubled, every index must hold every
+// record once, and no copy may be told that the sound table is damaged.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dbf_fixture.h"
+#include "engine/index/keys.h"
+#include "engine/xdatabase.h"
+
+extern char** environ;
+
+using fixture::DbfBytes;
+using fixture::TempDir;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Workload {
+    int writers = 4;
+    int readers = 2;
+    bool rebuild = false;
+    double seconds = 2.0;  // how long the writers keep appending
+    int most = 400;        // appends per writer at most
+};
+
+// Runs tabulor-cli with these arguments, its output thrown away and its error output added to
+// `errPath`. Answers its exit status (-1 when it did not exit normally).
+int RunCli(const std::vector<std::string>& args, const std::string& errPath) {
+    std::vector<char*> argv;
+    std::string cli = TABULOR_CLI;
+    argv.push_back(cli.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    pid_t pid;
+    int rc = posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One writer: a new program per append until the time is up. Logs "NAME STATUS BEGAN ENDED"
+// per append (milliseconds since the start).
+// Milliseconds since `start`.
+long Since(Clock::time_point start) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+int Writer(const std::string& dir, int who, const Workload& w, Clock::time_point start, Clock::time_point end) {
+    FILE* log = std::fopen((dir + "/w" + std::to_string(who) + ".log").c_str(), "w");
+    if (!log) return 1;
+    const std::string err = dir + "/w" + std::to_string(who) + ".err";
+    for (int i = 0; i < w.most && Clock::now() < end; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "w%d-%04d", who, i);
+        const long began = Since(start);
+        int status = RunCli({"append", dir + "/T.XDB", std::string("NAME=") + name, "QTY=" + std::to_string(i)}, err);
+        std::fprintf(log, "%s %d %ld %ld\n", name, status, began, Since(start));
+        std::fflush(log);
+    }
+    std::fclose(log);
+    return 0;
+}
+
+// What a copy holding the table must see at every moment: the dBase count and every index's
+// count agree, and every index holds every record exactly once.
+void CheckConsistent(XDataBase& db, const char* when, FILE* log) {
+    if (static_cast<int32_t>(db.dbf.header.records) != db.recordCount)
+        std::fprintf(log, "%s: header says %u, table %d\n", when, db.dbf.header.records, db.recordCount);
+    for (int i = 0; i < db.dbf.fieldCount; ++i) {
+        IndexSlot& s = db.dbf.slots[i];
+        if (!s.InUse()) continue;
+        if (s.header.records != db.recordCount)
+            std::fprintf(log, "%s: index %d covers %d of %d records\n", when, i, s.header.records, db.recordCount);
+        std::vector<int> seen(static_cast<size_t>(std::max(0, db.recordCount)), 0);
+        long nodes = 0;
+        for (ListNode* n = s.keys; n; n = n->next()) {
+            ++nodes;
+            int32_t r = KeyHead(n)->record;
+            if (r < 0 || r >= db.recordCount)
+                std::fprintf(log, "%s: index %d names record %d of %d\n", when, i, r, db.recordCount);
+            else
+                ++seen[static_cast<size_t>(r)];
+        }
+        for (size_t r = 0; r < seen.size(); ++r) {
+            if (seen[r] != 1) {
+                std::fprintf(log, "%s: index %d holds record %zu %d times (%ld nodes)\n", when, i, r, seen[r], nodes);
+                break;
+            }
+        }
+    }
+}
+
+// One reader: opens the table, refreshes it a few times, closes it (the second reader closes
+// as the table window does, writing the descriptor), over and over until the time is up.
+int Reader(const std::string& dir, int who, Clock::time_point end) {
+    static FILE* log = nullptr;
+    log = std::fopen((dir + "/r" + std::to_string(who) + ".log").c_str(), "w");
+    if (!log) return 1;
+    platform::SetMessageBoxResponder([](const platform::MessageBoxRequest& r) {
+        std::fprintf(log, "message: %s\n", r.text.c_str());
+        return IDOK;
+    });
+    long opens = 0;
+    while (Clock::now() < end) {
+        XDataBase db;
+        if (db.OpenTable(dir.c_str(), "T.XDB", 16, 0, false, false) != 0) {
+            std::fprintf(log, "open failed\n");
+            continue;
+        }
+        ++opens;
+        CheckConsistent(db, "open", log);
+        for (int i = 0; i < 5 && Clock::now() < end; ++i) {
+            db.RefreshShared(true);
+            CheckConsistent(db, "refresh", log);
+        }
+        db.CloseTable(who % 2 == 1);
+    }
+    std::fprintf(log, "opens %ld\n", opens);
+    std::fclose(log);
+    return 0;
+}
+
+// The lines of a file.
+std::vector<std::string> LinesOf(const std::string& path) {
+    std::vector<std::string> out;
+    std::string text = fixture::ReadFile(path), line;
+    for (char c : text) {
+        if (c == '\n') {
+            out.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+// Seeds T.DBF (ten records, three marked deleted) with indexes on NAME and QTY and the unique
+// field ID, bound by T.XDB.
+void MakeTable(const TempDir& tmp) {
+    std::vector<fixture::Row> rows;
+    for (int i = 0; i < 10; ++i)
+        rows.push_back(
+            {{"seed-" + std::to_string(i), std::to_string(i), std::to_string(i + 1)}, i == 2 || i == 5 || i == 7});
+    fixture::WriteFile(tmp.file("T.DBF"), DbfBytes({{"NAME", 'C', 12}, {"QTY", 'N', 8}, {"ID", 'N', 8}}, rows));
+    XDataBase db;
+    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "T.DBF", 16, 0, false, false), 0);
+    ASSERT_EQ(db.BuildIndex(0, 13), 0);
+    ASSERT_EQ(db.BuildIndex(1, 0), 0);
+    db.uniqueField = 3;
+    db.nextUnique = 100;
+    ASSERT_EQ(db.CloseTable(true), 0);
+}
+
+// Runs the workload on a fresh table and checks the files left behind.
+void RunAndCheck(const Workload& w) {
+    TempDir tmp;
+    MakeTable(tmp);
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end = start + std::chrono::milliseconds(static_cast<int>(w.seconds * 1000));
+    std::vector<pid_t> children;
+    auto spawn = [&](auto body) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) _exit(body());
+        children.push_back(pid);
+    };
+    for (int k = 0; k < w.writers; ++k) spawn([&] { return Writer(tmp.path(), k, w, start, end); });
+    for (int k = 0; k < w.readers; ++k)
+        spawn([&] { return Reader(tmp.path(), k, end + std::chrono::milliseconds(300)); });
+    if (w.rebuild)
+        spawn([&] {
+            std::this_thread::sleep_until(start + (end - start) / 2);
+            const long began = Since(start);
+            const int status = RunCli({"rebuild", tmp.file("T.XDB")}, tmp.file("rebuild.err"));
+            fixture::WriteFile(tmp.file("rebuild.time"), std::to_string(began) + " " + std::to_string(Since(start)));
+            return status == 0 ? 0 : 7;
+        });
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "child " << pid;
+    }
+    if (w.rebuild) EXPECT_EQ(fixture::ReadFile(tmp.file("rebuild.err")), "");
+
+    // Every writer's every append was reported done, with no message.
+    std::set<std::string> done;
+    int failed = 0;
+    long rebuildBegan = 0, rebuildEnded = 0;
+    if (w.rebuild)
+        std::sscanf(fixture::ReadFile(tmp.file("rebuild.time")).c_str(), "%ld %ld", &rebuildBegan, &rebuildEnded);
+    int before = 0, after = 0;  // appends done before the rebuild began, begun after it ended
+    for (int k = 0; k < w.writers; ++k) {
+        for (const std::string& line : LinesOf(tmp.file("w" + std::to_string(k) + ".log"))) {
+            char name[32];
+            int status = -1;
+            long began = 0, ended = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%31s %d %ld %ld", name, &status, &began, &ended), 4) << line;
+            if (status == 0)
+                done.insert(name);
+            else
+                ++failed;
+            if (ended < rebuildBegan) ++before;
+            if (began > rebuildEnded) ++after;
+        }
+        std::string err = fixture::ReadFile(tmp.file("w" + std::to_string(k) + ".err"));
+        EXPECT_EQ(err.find("[5]"), std::string::npos) << err.substr(0, 400);
+        EXPECT_EQ(err.find("[13]"), std::string::npos) << err.substr(0, 400);
+        EXPECT_EQ(err, "") << err.substr(0, 400);
+    }
+    EXPECT_EQ(failed, 0);
+    if (w.rebuild) {
+        // The rebuild came in the middle of the appends.
+        EXPECT_GT(before, 0);
+        EXPECT_GT(after, 0);
+    }
+    EXPECT_GE(static_cast<int>(done.size()), w.writers * 3);  // the writers did get going
+    for (int k = 0; k < w.readers; ++k) {
+        std::vector<std::string> lines = LinesOf(tmp.file("r" + std::to_string(k) + ".log"));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("opens ", 0), 0u);
+        EXPECT_GT(std::atol(lines.back().c_str() + 6), 0);
+        for (size_t i = 0; i + 1 < lines.size() && i < 5; ++i) ADD_FAILURE() << "reader " << k << ": " << lines[i];
+    }
+
+    // The files left: every reported append once, the seeds (without the deleted ones when
+    // rebuilt), unique numbers all different, and indexes that match the records.
+    fixture::BoxRecorder boxes;
+    XDataBase db;
+    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "T.XDB", 16, 0, false, true), 0) << boxes.last();
+    const int seeds = w.rebuild ? 7 : 10;
+    EXPECT_EQ(db.recordCount, seeds + static_cast<int>(done.size()));
+    std::map<std::string, int> names;
+    std::set<int32_t> ids;
+    std::vector<std::string> raws;
+    for (int32_t r = 0; r < db.recordCount; ++r) {
+        ASSERT_EQ(db.NavigatePlain(kNavNth, nullptr, r), 0) << r;
+        ++names[reinterpret_cast<char*>(db.work + db.fields[0].offset)];
+        int32_t id;
+        std::memcpy(&id, db.work + db.fields[2].offset, 4);
+        ids.insert(id);
+        raws.emplace_back(reinterpret_cast<char*>(db.dbf.raw), db.dbf.header.recordLength);
+    }
+    for (const std::string& n : done) EXPECT_EQ(names[n], 1) << n;
+    for (const auto& [n, count] : names) {
+        if (n.rfind("seed-", 0) != 0) {
+            EXPECT_TRUE(done.count(n)) << n << " was never reported done";
+        }
+    }
+    EXPECT_EQ(static_cast<int>(ids.size()), db.recordCount);
+    for (int s : {0, 1}) {
+        IndexSlot& slot = db.dbf.slots[s];
+        ASSERT_TRUE(slot.InUse()) << s;
+        EXPECT_EQ(slot.header.records, db.recordCount);
+        const long nodeSize = kKeyOffset + slot.header.keyWidth;
+        struct stat st;
+        ASSERT_EQ(stat(tmp.file(slot.file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, 64 + nodeSize * db.recordCount) << slot.file;
+        std::vector<int> seen(static_cast<size_t>(db.recordCount), 0);
+        const int pos = static_cast<int>(db.dbf.descriptors[s].position);
+        for (ListNode* n = slot.keys; n; n = n->next()) {
+            int32_t r = KeyHead(n)->record;
+            ASSERT_TRUE(r >= 0 && r < db.recordCount);
+            ++seen[static_cast<size_t>(r)];
+            uint8_t key[kMaxKeyWidth] = {};
+            BuildKey(slot.header.keyType, slot.header.keyWidth, raws[static_cast<size_t>(r)].data() + pos,
+                     db.dbf.descriptors[s].length, key);
+            EXPECT_EQ(std::memcmp(key, KeyBytes(n), slot.header.keyWidth), 0) << "slot " << s << " record " << r;
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), db.recordCount) << "slot " << s;
+    }
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
+}
+
+TEST(SharedTable, FourWritersTwoReadersLoseNothingAndSeeNoDamage) { RunAndCheck(Workload{}); }
+
+TEST(SharedTable, ARebuildInTheMiddleIsSeenWholeByEveryCopy) {
+    Workload w;
+    w.rebuild = true;
+    RunAndCheck(w);
+}
+
+}  // namespace

@@ -1,0 +1,478 @@
+// The table menu's commands through their keys, buttons and boxes: sorting, queries, deleting,
+// Delete ALL, rebuild, fixup, export, the commands whose dialogs come later, and Esc.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/formats/dbfformat.h"
+#include "shell/frame.h"
+#include "shell/settings.h"
+#include "support.h"
+
+using namespace twtest;
+using shtest::Box;
+using shtest::SetClock;
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int Deleted(const std::vector<Row>& rows) {
+    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.deleted; }));
+}
+
+}  // namespace
+
+TEST_F(TableWinTest, CsvSortsByTwoMarkedColumnsAThenBAndSaves) {
+    std::ofstream(data + "/PEOPLE.CSV") << "NAME,CITY,N\r\nb,X,1\r\na,Y,2\r\nc,X,3\r\na,X,4\r\nb,Y,5\r\n";
+    auto clickTitle = [](XLibTable* g, int column) {
+        int x = 16;
+        for (int i = 0; i < column; ++i) x += g->Column(i)->style.Width;
+        Click(g->Body->Hwnd, x + g->Column(column)->style.Width / 2, 10);
+    };
+    RunApp(data + "/PEOPLE.CSV", {[&] {
+                                      XTableWin* w = Win();
+                                      ASSERT_NE(w, nullptr);
+                                      EXPECT_EQ(Status(), "Table : [ people.csv ] 5 records");
+                                      EXPECT_TRUE(IsWindowVisible(w->Buttons()->Button(kTwFind)->Hwnd));
+                                      clickTitle(w->RecordGrid(), 1);  // CITY first: the main key
+                                      clickTitle(w->RecordGrid(), 0);  // then NAME
+                                  },
+                                  [&] {
+                                      EXPECT_EQ(Win()->MarkedFields(), (std::vector<int>{2, 1}));
+                                      Key(VK_F8);
+                                  },
+                                  [&] {
+                                      XTableWin* w = Win();
+                                      std::string order;
+                                      for (int r = 0; r < 5; ++r) order += Cell(w->RecordGrid(), 2, r);
+                                      EXPECT_EQ(order, "41325") << "by CITY, ties by NAME";
+                                      EXPECT_EQ(w->PositionText(), "Record : 1");
+                                      Shift(VK_F8);  // descending by the same fields
+                                  },
+                                  [&] {
+                                      XTableWin* w = Win();
+                                      std::string order;
+                                      for (int r = 0; r < 5; ++r) order += Cell(w->RecordGrid(), 2, r);
+                                      EXPECT_EQ(order, "52314");
+                                      Key(VK_F8);
+                                  },
+                                  [&] { Ctrl('S'); },
+                                  [&] {
+                                      std::string text = ReadText(data + "/PEOPLE.CSV");
+                                      std::vector<Row> rows = ReadTable(data, "PEOPLE.CSV");
+                                      std::string order;
+                                      for (const Row& r : rows) order += r.values[2];
+                                      EXPECT_EQ(order, "41325") << text;
+                                      Quit();
+                                  }});
+}
+
+TEST_F(TableWinTest, QueryInvertAndClearUpdateTheStatusLine) {
+    CopySample();
+    const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    const int adams = CountBegins(rows, Field(data, "CUSTOMER.DBF", "LAST"), "Adams");
+    ASSERT_GT(adams, 1);
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] { Key(VK_F4); },
+            [&] {
+                ASSERT_NE(TopDialog(), nullptr);
+                EXPECT_EQ(WindowText(TopDialog()), "Query");
+                Type("LAST begins Adams");
+            },
+            [&] {
+                EXPECT_EQ(TopDialog(), nullptr);
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] Query = " + std::to_string(adams) + " records");
+                EXPECT_EQ(Win()->IndexGrid()->ShownRows(), adams);
+                Ctrl(VK_F4);
+            },
+            [&] {
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] Query = " + std::to_string(300 - adams) + " records");
+                EXPECT_EQ(Cell(Win()->IndexGrid(), 0, 0), "Baker") << "the inverted query hides the Adams";
+                Shift(VK_F4);
+            },
+            [&] {
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] 300 records");
+                Key(VK_F4);
+            },
+            [&] { Type("LAST > Adams"); },
+            [&] {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_NE(boxes[0].text.find("is not a query"), std::string::npos) << boxes[0].text;
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] 300 records");
+                EXPECT_FALSE(Win()->Database()->flags & kQueryActive);
+                Quit();
+            }});
+}
+
+TEST_F(TableWinTest, DeleteAndUndeleteChangeTheButtonAndTheFile) {
+    CopySample();
+    std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    ASSERT_FALSE(rows[0].deleted);
+    RunApp(data + "/CUSTOMER.DBF", {[&] {
+                                        XTableWin* w = Win();
+                                        EXPECT_STREQ(w->Buttons()->Button(kTwDelete)->Title, "Delete");
+                                        Key(VK_F7);
+                                    },
+                                    [&] {
+                                        XTableWin* w = Win();
+                                        XLibBButton* d = w->Buttons()->Button(kTwDelete);
+                                        EXPECT_STREQ(d->Title, "UnDelete");
+                                        EXPECT_EQ(d->FaceColour, 11) << "light yellow on a deleted record";
+                                        EXPECT_EQ(w->Buttons()->Button(kTwPosition)->FaceColour, 11);
+                                        EXPECT_TRUE(ReadTable(data, "CUSTOMER.DBF")[0].deleted);
+                                        ClickButton(kTwDelete);
+                                    },
+                                    [&] {
+                                        XTableWin* w = Win();
+                                        EXPECT_STREQ(w->Buttons()->Button(kTwDelete)->Title, "Delete");
+                                        EXPECT_EQ(w->Buttons()->Button(kTwDelete)->FaceColour, 3);
+                                        std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                                        EXPECT_FALSE(now[0].deleted);
+                                        EXPECT_EQ(now[0].values, rows[0].values);
+                                        Quit();
+                                    }});
+}
+
+TEST_F(TableWinTest, DeleteAllUnderAQueryThenRebuildWithoutArchive) {
+    CopySample();
+    const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    const int last = Field(data, "CUSTOMER.DBF", "LAST");
+    const int adams = CountBegins(rows, last, "Adams");
+    int wasDeleted = Deleted(rows);
+    int adamsDeletedBefore = 0;
+    for (const Row& r : rows) adamsDeletedBefore += r.deleted && r.values[last] == "Adams";
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] { Key(VK_F4); }, [&] { Type("LAST begins Adams"); },
+            [&] {
+                answers = {IDYES};
+                Shift(VK_F7);
+            },
+            [&] {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, "This will Delete 'ALL Selected Records'.\n\nDo you wish to continue ?");
+                EXPECT_EQ(boxes[0].caption, "");
+                EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONHAND));
+                std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                for (size_t i = 0; i < now.size(); ++i) {
+                    if (now[i].values[last] == "Adams")
+                        EXPECT_TRUE(now[i].deleted) << i;
+                    else
+                        EXPECT_EQ(now[i].deleted, rows[i].deleted) << "only the visible records: " << i;
+                }
+                bool sawProgress = false;
+                for (const std::string& t : Win()->Reporter().Shown()) sawProgress |= t.rfind("Deleting... [", 0) == 0;
+                EXPECT_TRUE(sawProgress) << "progress in the status pane";
+                EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), "") << "cleared at the end";
+                EXPECT_STREQ(Win()->Buttons()->Button(kTwDelete)->Title, "UnDelete");
+                Shift(VK_F4);
+            },
+            [&] {
+                answers = {IDYES, IDNO};
+                PostMessageA(Frame()->Hwnd, WM_COMMAND, 142, 0);  // Tools, ReBuild...
+            },
+            [&] {
+                ASSERT_EQ(boxes.size(), 3u);
+                EXPECT_NE(boxes[1].text.find("ALL users MUST be logged off."), std::string::npos);
+                EXPECT_EQ(boxes[2].text, "Do you want to archive deleted records before rebuilding the database ?");
+                std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                int expect = 300 - (wasDeleted - adamsDeletedBefore) - adams;
+                EXPECT_EQ(static_cast<int>(now.size()), expect);
+                EXPECT_EQ(Deleted(now), 0);
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] " + std::to_string(expect) + " records");
+                EXPECT_TRUE(Win()->Database()->IsKind(kIsIndexed)) << "opened again through its XDB";
+                EXPECT_EQ(Win()->Database()->fields[Field(data, "CUSTOMER.DBF", "SINCE")].type, 4)
+                    << "the window's date type is kept";
+                EXPECT_EQ(Win()->IndexGrid()->RowCount(), expect);
+                Quit();
+            }});
+}
+
+TEST_F(TableWinTest, RebuildWithArchiveRefusesTheTableAndCancelDoesNothing) {
+    CopySample();
+    // A unique field and a relation line that must survive the rebuild and the closing.
+    {
+        std::string xdb = ReadText(data + "/CUSTOMER.XDB");
+        xdb += "Unique_Field=\"CUSTNO\",\"1301\"\n";
+        std::ofstream(data + "/CUSTOMER.XDB") << xdb;
+    }
+    const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    const int deleted = Deleted(rows);
+    ASSERT_GT(deleted, 0);
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] {
+                answers = {IDYES, IDCANCEL};
+                PostMessageA(Frame()->Hwnd, WM_COMMAND, 142, 0);
+            },
+            [&] {
+                EXPECT_EQ(boxes.size(), 2u);
+                EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF").size(), 300u) << "Cancel rebuilds nothing";
+                boxes.clear();
+                answers = {IDYES, IDYES};
+                PostMessageA(Frame()->Hwnd, WM_COMMAND, 142, 0);
+            },
+            [&] {
+                ASSERT_NE(TopDialog(), nullptr);
+                EXPECT_EQ(WindowText(TopDialog()), "Archive File");
+                TypeFileName(data + "/customer.dbf");
+            },
+            [&] {
+                // The save dialog may ask to replace the existing file first.
+                bool refused = false;
+                for (const Box& b : boxes) refused |= b.text.find("cannot be a file of the table") != std::string::npos;
+                EXPECT_TRUE(refused);
+                EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF").size(), 300u);
+                boxes.clear();
+                answers = {IDYES, IDYES};
+                PostMessageA(Frame()->Hwnd, WM_COMMAND, 142, 0);
+            },
+            [&] { TypeFileName(data + "/OLD.DBF"); },
+            [&] {
+                std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                EXPECT_EQ(static_cast<int>(now.size()), 300 - deleted);
+                std::vector<Row> archive = ReadTable(data, "OLD.DBF");
+                EXPECT_EQ(static_cast<int>(archive.size()), deleted);
+                Ctrl('C');
+            },
+            [&] {
+                std::string xdb = ReadText(data + "/CUSTOMER.XDB");
+                EXPECT_NE(xdb.find("Unique_Field=\"CUSTNO\""), std::string::npos) << xdb;
+                Quit();
+            }});
+}
+
+TEST_F(TableWinTest, FixupAsksBeforeItChangesTheTable) {
+    CopySample();
+    const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    const int last = Field(data, "CUSTOMER.DBF", "LAST");
+    RunApp(data + "/CUSTOMER.DBF",
+           {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 141, 0); },
+            [&] {
+                answers = {IDNO};
+                Type("LAST: Upper Case");
+            },
+            [&] {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, "This applies Global Changes to the Database.\n\nDo you wish to proceed ?");
+                EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[0].values, rows[0].values) << "No changes nothing";
+                PostMessageA(Frame()->Hwnd, WM_COMMAND, 141, 0);
+            },
+            [&] {
+                answers = {IDYES};
+                Type("LAST: Upper Case");
+            },
+            [&] {
+                std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                ASSERT_EQ(now.size(), rows.size());
+                for (size_t i = 0; i < now.size(); ++i) {
+                    std::string up = rows[i].values[last];
+                    for (char& c : up)
+                        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+                    // Deleted records are left as they are.
+                    EXPECT_EQ(now[i].values[last], rows[i].deleted ? rows[i].values[last] : up) << i;
+                }
+                EXPECT_EQ(Cell(Win()->RecordGrid(), last, 0), now[0].values[last]) << "the grid shows the change";
+                Quit();
+            }});
+}
+
+TEST_F(TableWinTest, ExportsToEachKindAndRefusesTheTablesOwnFiles) {
+    CopySample();
+    ASSERT_EQ(symlink((data + "/CUSTOMER.DBF").c_str(), (data + "/LINK.DBF").c_str()), 0);
+    const auto size = std::filesystem::file_size(data + "/CUSTOMER.DBF");
+    std::vector<std::string> custno;
+    for (const Row& r : ReadTable(data, "CUSTOMER.DBF")) custno.push_back(r.values[0]);
+    std::sort(custno.begin(), custno.end());
+    std::vector<std::function<void()>> steps;
+    for (const char* out : {"OUT.DBF", "OUT.CSV", "OUT.FLB"}) {
+        steps.push_back([] { Ctrl('E'); });
+        steps.push_back([&, out] {
+            ASSERT_NE(TopDialog(), nullptr);
+            EXPECT_EQ(WindowText(TopDialog()), "File Export");
+            answers = {IDNO};  // not scrambled (FLB)
+            TypeFileName(data + "/" + out);
+        });
+        steps.push_back([&, out] {
+            // The visible records in the current order (by LAST): every customer once.
+            std::vector<Row> rows = ReadTable(data, out);
+            EXPECT_EQ(rows.size(), 300u) << out;
+            std::vector<std::string> numbers;
+            for (const Row& r : rows) numbers.push_back(r.values.empty() ? "" : r.values[0]);
+            std::sort(numbers.begin(), numbers.end());
+            EXPECT_EQ(numbers, custno) << out;
+            if (!rows.empty() && !rows[0].values.empty() && rows[0].values.size() > 2)
+                EXPECT_EQ(rows[0].values[2], "Adams") << out;
+        });
+    }
+    for (const char* target : {"customer.dbf", "LINK.DBF", "CUSTOMER.X02", "customer.xdb"}) {
+        steps.push_back([] { Ctrl('E'); });
+        steps.push_back([&, target] {
+            boxes.clear();
+            answers = {IDYES, IDOK};  // replace the existing file: yes; then the refusal
+            TypeFileName(data + "/" + target);
+        });
+        steps.push_back([&, target] {
+            bool refused = false;
+            for (const Box& b : boxes) refused |= b.text.find("is a file of the open table") != std::string::npos;
+            EXPECT_TRUE(refused) << target;
+            EXPECT_EQ(std::filesystem::file_size(data + "/CUSTOMER.DBF"), size) << "the table is never truncated";
+            EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF").size(), 300u);
+        });
+    }
+    steps.push_back([] { Quit(); });
+    RunApp(data + "/CUSTOMER.XDB", steps);
+}
+
+TEST_F(TableWinTest, CommandsWithoutTheirDialogSaySoAndTheDuplicatesViewRefusesEdits) {
+    CopySample();
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] { Key(VK_F5); },
+            [&] {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, "The record edit dialog is not available yet.");
+                for (int c : {104, 117, 143, 108, 109, 144}) PostMessageA(Frame()->Hwnd, WM_COMMAND, c, 0);
+            },
+            [&] {
+                ASSERT_EQ(boxes.size(), 7u);
+                EXPECT_EQ(boxes[1].text, "The import dialog is not available yet.");
+                EXPECT_EQ(boxes[2].text, "The create index dialog is not available yet.");
+                EXPECT_EQ(boxes[3].text, "The analyze dialog is not available yet.");
+                boxes.clear();
+                PostMessageA(Frame()->Hwnd, WM_COMMAND, 116, 0);  // duplicates of the current index
+            },
+            [&] {
+                XTableWin* w = Win();
+                ASSERT_TRUE(w->Database()->flags & kDuplicatesView);
+                int n = w->Database()->matchCount;
+                EXPECT_GT(n, 0);
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] Duplicates = " + std::to_string(n) + " records");
+                EXPECT_EQ(w->IndexGrid()->ColumnCount(), 1);
+                EXPECT_STREQ(w->IndexGrid()->Column(0)->def.Title, "LAST");
+                Key(VK_F7);
+            },
+            [&] {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_NE(boxes[0].text.find("duplicates view"), std::string::npos);
+                EXPECT_FALSE(ReadTable(data, "CUSTOMER.DBF")[0].deleted);
+                Shift(VK_F4);
+            },
+            [&] {
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] 300 records");
+                Quit();
+            }});
+}
+
+TEST_F(TableWinTest, EscStopsDeleteAll) {
+    CopySample();
+    const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    RunApp(data + "/CUSTOMER.DBF", {[&] {
+                                        answers = {IDYES};
+                                        Shift(VK_F7);
+                                        Key(VK_ESCAPE);  // waiting in the queue when the loop looks
+                                    },
+                                    [&] {
+                                        std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                                        EXPECT_LT(Deleted(now), 300) << "stopped before the end";
+                                        Quit();
+                                    }});
+}
+
+TEST_F(TableWinTest, FindWithF3AndShiftF3) {
+    CopySample();
+    const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    const int last = Field(data, "CUSTOMER.DBF", "LAST");
+    const int clark = CountBegins(rows, last, "Clark");
+    ASSERT_GT(clark, 2);
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] { Alt(VK_F3); },
+            [&] {
+                ASSERT_NE(TopDialog(), nullptr);
+                Type("Clark");
+            },
+            [&] {
+                XTableWin* w = Win();
+                EXPECT_EQ(Cell(w->IndexGrid(), 0, w->IndexGrid()->CurrentRow()), "Clark");
+                EXPECT_EQ(Cell(w->RecordGrid(), last, w->RecordGrid()->CurrentRow()), "Clark");
+                EXPECT_EQ(w->CurrentPosition(), CountBegins(rows, last, "A") + CountBegins(rows, last, "B"));
+                Key(VK_F3);
+            },
+            [&] {
+                XTableWin* w = Win();
+                EXPECT_EQ(w->CurrentPosition(), CountBegins(rows, last, "A") + CountBegins(rows, last, "B") + 1);
+                Shift(VK_F3);
+            },
+            [&] {
+                XTableWin* w = Win();
+                EXPECT_EQ(w->CurrentPosition(), CountBegins(rows, last, "A") + CountBegins(rows, last, "B"));
+                ClickButton(kTwFind);
+            },
+            [&] { Type("Zebra"); },
+            [&] {
+                XTableWin* w = Win();
+                EXPECT_EQ(w->CurrentPosition(), CountBegins(rows, last, "A") + CountBegins(rows, last, "B"))
+                    << "nothing moves when nothing is found";
+                EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), "Not found: Zebra");
+                Quit();
+            }});
+}
+
+TEST(SampleXdb, GeneratorWritesTheBundledDescriptorAndIndexes) {
+    TempDir tmp;
+    std::string out = tmp.file("CUSTOMER.DBF");
+    ASSERT_EQ(std::system((std::string(MAKE_SAMPLE) + " " + out + " --xdb").c_str()), 0);
+    for (const char* f : {"CUSTOMER.DBF", "CUSTOMER.XDB", "CUSTOMER.X02", "CUSTOMER.X07"})
+        EXPECT_EQ(ReadText(tmp.file(f)), ReadText(std::string(SAMPLE_DIR) + "/" + f)) << f;
+}
+
+TEST_F(TableWinTest, AnEmptyTableShowsRecordZeroAndItsCommandsDoNothing) {
+    DbfDescriptor d{};
+    std::strcpy(d.name, "NAME");
+    d.type = 'C';
+    d.length = 10;
+    ASSERT_EQ(XDataBase::CreateEmptyDbf(data.c_str(), "EMPTY.DBF", &d, 1), 0);
+    RunApp(data + "/EMPTY.DBF", {[&] {
+                                     XTableWin* w = Win();
+                                     ASSERT_NE(w, nullptr);
+                                     EXPECT_EQ(Status(), "Table : [ empty.dbf ] 0 records");
+                                     EXPECT_EQ(w->PositionText(), "Record : 0");
+                                     Key(VK_F7);
+                                     Ctrl(VK_NEXT);
+                                     Shift(VK_F7);
+                                 },
+                                 [&] {
+                                     EXPECT_TRUE(boxes.empty()) << "nothing to delete, browse or confirm";
+                                     EXPECT_EQ(Win()->PositionText(), "Record : 0");
+                                     Shift(VK_F2);  // Edit on an empty table is a new record
+                                 },
+                                 [&] {
+                                     ASSERT_EQ(boxes.size(), 1u);
+                                     EXPECT_EQ(boxes[0].text, "The record edit dialog is not available yet.");
+                                     Quit();
+                                 }});
+}
+
+TEST_F(TableWinTest, ExportOfACsvTableRefusesItsOwnFileInAnotherSpelling) {
+    std::ofstream(data + "/PEOPLE.CSV") << "NAME,N\r\na,1\r\nb,2\r\n";
+    const std::string before = ReadText(data + "/PEOPLE.CSV");
+    RunApp(data + "/PEOPLE.CSV", {[] { Ctrl('E'); },
+                                  [&] {
+                                      answers = {IDYES, IDOK};
+                                      TypeFileName(data + "/people.csv");
+                                  },
+                                  [&] {
+                                      bool refused = false;
+                                      for (const Box& b : boxes)
+                                          refused |= b.text.find("is a file of the open table") != std::string::npos;
+                                      EXPECT_TRUE(refused);
+                                      EXPECT_EQ(ReadText(data + "/PEOPLE.CSV"), before);
+                                      Quit();
+                                  }});
+}
