@@ -334,6 +334,14 @@ int16_t XDataBase::WriteXdb() {
         }
     }
     text += "\n";
+    // A file that says this already is left as it is (an append to a table with several
+    // indexes asks once per index, and each replacement waits for the disk).
+    if (FILE* same = Files().OpenBeside(name.c_str(), "rb")) {
+        std::string now(text.size() + 1, '\0');
+        const size_t got = std::fread(now.data(), 1, now.size(), same);
+        std::fclose(same);
+        if (got == text.size() && now.compare(0, got, text) == 0) return 0;
+    }
     // Other programs read this file (the unique number): it is replaced whole, never seen half
     // written.
     char path[kMaxPath];
