@@ -114,7 +114,7 @@ struct StateRow {
     unsigned conditions;
 };
 
-// The command state table. Report Design (144) and Print (109) need a table as well.
+// The command state table.
 const StateRow kStates[] = {
     {100, 0},
     {102, 0},
@@ -142,8 +142,10 @@ const StateRow kStates[] = {
     {139, kNoDocument | kNoFile},
     {141, kNoDocument | kNoFile},
     {143, kNoDocument | kNoFile},
-    {109, kNoDocument | kNoFile},
-    {144, kNoDocument | kNoFile},
+    // Printer Setup, Print and Report Design stay greyed until printing is built.
+    {108, kAlways},
+    {109, kAlways},
+    {144, kAlways},
     {112, kNoDocument | kNoFile | kNotIndexed},
     {113, kNoDocument | kNoFile | kNotIndexed},
     {116, kNoDocument | kNoFile | kNotIndexed},
