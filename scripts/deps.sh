@@ -12,7 +12,8 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev libcairo2-de
 if [[ "${1:-build}" == "test" ]]; then
     # clang with its runtime libraries (libFuzzer), which apt would only recommend.
     # xdotool types and clicks into the sdl host under Xvfb (real X input for the keyboard tests).
-    packages+=(xvfb xauth xdotool clang libclang-rt-14-dev)
+    # locales-all gives the settings tests a locale with a decimal comma and a US date order.
+    packages+=(xvfb xauth xdotool clang libclang-rt-14-dev locales-all)
 fi
 
 missing=()
