@@ -58,6 +58,9 @@ int CliRecordNumber(const CliContext& c, bool given, const std::string& text, lo
 // Moves an open table to record n (from 1) in file order, whatever index is current: kCliDone,
 // kCliRefused when there is no such record, or kCliEngineMessage.
 int CliGoToRecord(XDataBase& db, long n);
+// An in-memory table reaches its file only when saved (which drops its deleted records):
+// saves it. kCliDone (also for a dBase table), kCliRefused, or kCliEngineMessage.
+int CliSaveInMemory(XDataBase& db);
 // kCliEngineMessage when an engine message was shown during the run, else `status`.
 int CliResult(int status);
 // Whether an engine error box has appeared since the start.

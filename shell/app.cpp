@@ -26,6 +26,7 @@ std::string AbsoluteStartFile(const char* arg) {
 TblrApp::TblrApp(HINSTANCE instance, HINSTANCE prevInstance, const char* cmdLine, int32_t cmdShow)
     : XLibApp(instance, prevInstance, cmdLine, cmdShow, 0, 0, 0) {
     TblrRegisterResources(instance);
+    StrCopyN(StartFile, cmdLine ? cmdLine : "", 259);
     g_app = this;
 }
 
@@ -44,7 +45,7 @@ int32_t TblrApp::InitInstance() {
     // The program's directory when it can be written, else the user's own directory.
     SettingsLocation = ChooseSettingsLocation();
     LoadSettings(SettingsLocation, &Options);
-    TblrWin* frame = new (std::nothrow) TblrWin(Instance, kTitle, CmdLine, &Options);
+    TblrWin* frame = new (std::nothrow) TblrWin(Instance, kTitle, StartFile, &Options);
     if (!frame) return -1;
     frame->SetSettingsLocation(SettingsLocation);
     Frame = frame;

@@ -15,6 +15,9 @@ public:
     int16_t SettingsLocation = 0;  // 1: the settings file lives in the per-user directory
     uint32_t Options = 0;          // bit 0 open the diary at start-up, bit 1 floating hints
     TblrWin* Frame = nullptr;
+    // The command line's file (paths hold 259 characters; the library keeps only 255 of a
+    // command line).
+    char StartFile[260] = {};
 
     TblrApp(HINSTANCE instance, HINSTANCE prevInstance, const char* cmdLine, int32_t cmdShow);
     ~TblrApp() override;

@@ -332,6 +332,13 @@ BOOL TblrWin::CanClose() {
     if (options_) *options_ = options;
     SaveSettings(settingsLocation_, options);
     SendMessageA(Hwnd, WM_COMMAND, kCmdCloseAll, 0);
+    for (int i = 0; i < kSlots; ++i)
+        if (SlotDocument(i)) {
+            // A document kept itself open (its changes are not saved): the program stays.
+            quitConfirmed_ = false;
+            SetTimer(Hwnd, kClockTimer, 1000, nullptr);
+            return FALSE;
+        }
     CloseDiaryDatabases();
     return TRUE;
 }
@@ -529,7 +536,7 @@ bool TblrWin::CloseSlot(int slot) {
     bool diary = doc && doc->Kind() == kDocDiary;
     if (doc) {
         XLibBase* w = slotWindows_[slot];
-        w->Status = 2;
+        w->Status = 1;  // a closing the document may refuse (CanClose), as the user asked for it
         if (w->Close() != 0) return false;
     }
     slots_[slot] = nullptr;
@@ -750,15 +757,18 @@ void TblrWin::Command(WPARAM wParam, LPARAM lParam) {
         case kCmdHelp: Help(); return;
         case kCmdAbout: About(); return;
         case kCmdClose:
-            CloseSlot(current_);
-            SwitchKind(kDocNone);
+            // A document that refuses to close keeps its menus.
+            if (CloseSlot(current_)) SwitchKind(kDocNone);
             return;
-        case kCmdCloseAll:
-            for (int i = 0; i < kSlots; ++i) CloseSlot(i);
+        case kCmdCloseAll: {
+            bool all = true;
+            for (int i = 0; i < kSlots; ++i) all = CloseSlot(i) && all;
             if (tabs_) tabs_->SelectTab(0);
             current_ = 0;
-            SwitchKind(kDocNone);
+            TblrDocument* left = SlotDocument(0);
+            SwitchKind(all || !left ? kDocNone : left->Kind());
             return;
+        }
         default: break;
     }
     if (doc) SendMessageA(slotWindows_[current_]->Hwnd, WM_COMMAND, wParam, lParam);

@@ -21,6 +21,9 @@ void XLibRowIndex::Build(ListNode* const* head) {
     rows_ = hidden_ = 0;
     int64_t shown = 0;
     for (ListNode* n = head ? *head : nullptr; n; n = n->next()) {
+        // Nodes appended one after another lie one after another in their blocks: fetching
+        // ahead hides the memory latency of the walk (a wrong guess costs nothing).
+        __builtin_prefetch(reinterpret_cast<const char*>(n) + 1024);
         ++rows_;
         if (n->flags & kNodeHidden) {
             ++hidden_;

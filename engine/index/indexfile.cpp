@@ -210,17 +210,10 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
         std::fclose(f);
         return EngineFileMessage(kMsgReadError, name);
     }
-    bool anyInUse = false;
-    for (int i = 0; i < dbf.fieldCount; ++i) anyInUse = anyInUse || dbf.slots[i].InUse();
-    DbfHeader disk;
-    if (!anyInUse && shared.file() && !TableReplaced(shared) && ReadFileAt(shared.file(), 0, &disk, sizeof disk) &&
-        disk.records != static_cast<uint32_t>(recordCount) && h.records == static_cast<int32_t>(disk.records) &&
-        disk.records <= static_cast<uint32_t>(RecordsPresent(shared.file()))) {
-        // Records were appended since the table was opened: the first index brings it up to
-        // date.
-        dbf.header.records = disk.records;
-        recordCount = static_cast<int32_t>(disk.records);
-    }
+    // Records appended since the table was opened (outside a descriptor's reading, which holds
+    // the lock from the dBase header on) are taken first, with their keys in the indexes
+    // loaded already.
+    CatchUpAppends(shared);
     shared.Release();
     char storedDbf[16], storedField[16];
     HeaderText(h.dbfName, storedDbf);

@@ -25,6 +25,10 @@ constexpr size_t kScanChunk = 1 << 20;  // bytes read at a time when a whole ind
 int16_t TakeAppendedKeys(IndexSlot& s, FILE* f, const IndexHeader& h) {
     const int32_t old = s.header.records;
     const size_t nodeSize = kKeyOffset + s.header.keyWidth;
+    // A sound file holds at least the nodes its header counts (appends write the node first).
+    const long size = FileSizeOf(f);
+    if (size < 0 || static_cast<unsigned long>(size) < 64 + static_cast<unsigned long>(h.records) * nodeSize)
+        return EngineMessage(kMsgCorrupted);
     std::vector<uint8_t> nodes(static_cast<size_t>(h.records - old) * nodeSize);
     bool inPlace = ReadFileAt(f, 64 + static_cast<long>(old) * static_cast<long>(nodeSize), nodes.data(), nodes.size());
     for (int32_t p = old; inPlace && p < h.records; ++p) {
@@ -66,10 +70,8 @@ bool SameShape(const IndexSlot& s, const IndexHeader& h) {
            h.records >= 0;
 }
 
-}  // namespace
-
 // The key node of the current raw record for one slot.
-static void BuildRawNode(const XDataBase& db, const IndexSlot& s, int field, int32_t record, uint8_t* payload) {
+void BuildRawNode(const XDataBase& db, const IndexSlot& s, int field, int32_t record, uint8_t* payload) {
     KeyNodeHead head{record, record, static_cast<uint16_t>(db.dbf.raw[0] == '*' ? 1 : 0)};
     std::memcpy(payload, &head, sizeof head);
     const int pos = static_cast<int>(db.dbf.descriptors[field].position);
@@ -77,6 +79,28 @@ static void BuildRawNode(const XDataBase& db, const IndexSlot& s, int field, int
     BuildKey(s.header.keyType, s.header.keyWidth, reinterpret_cast<const char*>(db.dbf.raw + pos), avail,
              payload + kKeyOffset);
 }
+
+// Runs change(slot number, slot, node) on the key node of `record` in each slot in use among
+// the first `slots`. 0; -1 when a slot holds no node for the record; the first message code a
+// change answered.
+template <typename Change>
+int16_t ForRecordKeys(XDataBase& db, int slots, int32_t record, Change change) {
+    int16_t result = 0;
+    for (int i = 0; i < slots; ++i) {
+        IndexSlot& s = db.dbf.slots[i];
+        if (!s.InUse()) continue;
+        ListNode* node = FindRecordNode(s, record);
+        if (!node) {
+            if (result == 0) result = -1;
+            continue;
+        }
+        const int16_t w = change(i, s, node);
+        if (w > 0 && result <= 0) result = w;
+    }
+    return result;
+}
+
+}  // namespace
 
 int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
     if (ReadOnly() || !IsKind(kIsDbf) || !dbf.slots) return -1;
@@ -128,23 +152,13 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
             const int32_t record = dbf.currentRecord;
             int16_t r = WriteDbfRecord(record, handle);
             if (r != 0) return r;
-            int16_t result = 0;
-            for (int i = 0; i < dbf.fieldCount; ++i) {
-                IndexSlot& s = dbf.slots[i];
-                if (!s.InUse()) continue;
-                ListNode* node = FindRecordNode(s, record);
-                if (!node) {
-                    if (result == 0) result = -1;
-                    continue;
-                }
+            return ForRecordKeys(*this, dbf.fieldCount, record, [&](int i, IndexSlot& s, ListNode* node) -> int16_t {
                 uint8_t payload[kKeyOffset + kMaxReloadedNode];
                 BuildRawNode(*this, s, i, record, payload);
-                if (std::memcmp(KeyBytes(node), payload + kKeyOffset, s.header.keyWidth) == 0) continue;
+                if (std::memcmp(KeyBytes(node), payload + kKeyOffset, s.header.keyWidth) == 0) return 0;
                 std::memcpy(KeyBytes(node), payload + kKeyOffset, s.header.keyWidth);
-                int16_t w = WriteKey(KeyHead(node)->ordinal, i, node, false);
-                if (w > 0 && result <= 0) result = w;
-            }
-            return result;
+                return WriteKey(KeyHead(node)->ordinal, i, node, false);
+            });
         }
         case kWriteDelete:
         case kWriteUndelete: {
@@ -157,27 +171,15 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
 
 int16_t XDataBase::MarkIndexKeys(int32_t record, bool del) {
     if (!IsKind(kIsDbf) || !dbf.slots) return -1;
-    int16_t result = 0;
-    for (int i = 0; i <= dbf.fieldCount; ++i) {
-        IndexSlot& s = dbf.slots[i];
-        if (!s.InUse()) continue;
-        ListNode* node = FindRecordNode(s, record);
-        if (!node) {
-            if (result == 0) result = -1;
-            continue;
-        }
+    return ForRecordKeys(*this, dbf.fieldCount + 1, record, [&](int i, IndexSlot&, ListNode* node) -> int16_t {
         if (del)
             node->flags |= kNodeDeleted;
         else
             node->flags &= static_cast<uint16_t>(~kNodeDeleted);
         KeyHead(node)->deleted = del ? 1 : 0;
         // The duplicates key has no file.
-        if (i < dbf.fieldCount) {
-            int16_t w = WriteKey(KeyHead(node)->ordinal, i, node, false);
-            if (w > 0 && result <= 0) result = w;
-        }
-    }
-    return result;
+        return i < dbf.fieldCount ? WriteKey(KeyHead(node)->ordinal, i, node, false) : 0;
+    });
 }
 
 int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool append) {
@@ -198,10 +200,12 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
     FileLock lock;
     lock.Lock(f, sizeof(IndexHeader));
     const int32_t old = s.header.records;
-    // Another program may have appended keys: ours then go after theirs.
-    if (ReloadAppendedKeys(slot) == 0 && s.header.records > old) {
+    // Another program may have appended keys: an appended key then goes after theirs. A key
+    // rewritten in place (its position below the old count) stays a rewrite: made an append it
+    // would stand twice in the file, which would then count more records than the table.
+    if (ReloadAppendedKeys(slot) == 0 && s.header.records > old && position >= old) {
         append = true;
-        if (position >= old) position = s.header.records;
+        position = s.header.records;
     }
     if (append && position < s.header.records) position = s.header.records;
     const long nodeSize = kKeyOffset + s.header.keyWidth;
@@ -329,6 +333,7 @@ int16_t XDataBase::RewriteSortedIndex(int slot) {
         std::fclose(f);
         return 0;
     }
+    if (ok) ok = FileSizeOf(f) >= static_cast<long>(sizeof h + static_cast<size_t>(h.records) * nodeSize);
     if (ok) {
         before.resize(sizeof h + static_cast<size_t>(h.records) * nodeSize);
         ok = ReadFileAt(f, 0, before.data(), before.size());  // shorter than its header says: not sorted

@@ -131,6 +131,30 @@ TEST_F(CopiesTest, AnIndexSortedElsewhereIsReadRightAndWrittenAtTheRightPlace) {
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
 }
 
+// Copy b appends; copy a, not refreshed since, changes a record it holds. Its key write
+// picks up b's key first and then rewrites its own record's node in place: it is not added
+// as one more key (the index would then count more records than the table).
+TEST_F(CopiesTest, AnUpdateAfterAppendsElsewhereStaysAnUpdate) {
+    Append(b, "sierra");
+    ASSERT_EQ(a.NavigatePlain(kNavNth, nullptr, 2), 0);
+    ASSERT_EQ(Name(a), "kilo");
+    std::strcpy(reinterpret_cast<char*>(a.work + a.fields[0].offset), "tango");
+    ASSERT_EQ(a.WriteRecord(kWriteUpdate), 0);
+    std::vector<std::pair<int32_t, std::string>> nodes = IndexNodes(tmp.file("T.X00"));
+    ASSERT_EQ(nodes.size(), 7u);
+    std::vector<int> seen(7, 0);
+    for (const auto& [record, key] : nodes) {
+        ASSERT_TRUE(record >= 0 && record < 7) << record;
+        ++seen[static_cast<size_t>(record)];
+        if (record == 2) EXPECT_EQ(key, "tango");
+    }
+    EXPECT_EQ(seen, std::vector<int>(7, 1));
+    XDataBase check;
+    ASSERT_EQ(check.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, true), 0) << boxes.last();
+    ExpectEveryRecordOnce(check, "check");
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
+}
+
 // Copy b rebuilds the table (two marked records go); copy a sees the rebuilt table at its
 // next refresh, and an append by a copy that opened before the rebuild goes into the new file.
 TEST_F(CopiesTest, ARebuildElsewhereIsSeenAtTheNextRefreshAndWrite) {
@@ -165,6 +189,14 @@ TEST_F(CopiesTest, ARebuildElsewhereIsSeenAtTheNextRefreshAndWrite) {
     EXPECT_EQ(d.WriteRecord(kWriteUpdate), kMsgRecordChanged);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_NE(boxes.last().find("[11]"), std::string::npos) << boxes.last();
+    // So is marking every record by the numbers read before.
+    EXPECT_EQ(d.DeleteAll(true), kMsgRecordChanged);
+    XDataBase after;
+    ASSERT_EQ(after.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, true), 0);
+    for (int32_t r = 0; r < after.recordCount; ++r) {
+        ASSERT_EQ(after.NavigatePlain(kNavNth, nullptr, r), 0);
+        EXPECT_EQ(after.IsDeleted(), 0) << r;
+    }
 }
 
 // A copy closing the table writes the descriptor; the next number it holds may be older than

@@ -37,7 +37,7 @@ struct Workload {
     int readers = 2;
     bool rebuild = false;
     double seconds = 2.0;  // how long the writers keep appending
-    int most = 40;         // appends per writer at most
+    int most = 400;        // appends per writer at most
 };
 
 // Runs tabulor-cli with these arguments, its output thrown away and its error output added to
@@ -63,16 +63,23 @@ int RunCli(const std::vector<std::string>& args, const std::string& errPath) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// One writer: a new program per append until the time is up. Logs "NAME STATUS" per append.
-int Writer(const std::string& dir, int who, const Workload& w, Clock::time_point end) {
+// One writer: a new program per append until the time is up. Logs "NAME STATUS BEGAN ENDED"
+// per append (milliseconds since the start).
+// Milliseconds since `start`.
+long Since(Clock::time_point start) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+int Writer(const std::string& dir, int who, const Workload& w, Clock::time_point start, Clock::time_point end) {
     FILE* log = std::fopen((dir + "/w" + std::to_string(who) + ".log").c_str(), "w");
     if (!log) return 1;
     const std::string err = dir + "/w" + std::to_string(who) + ".err";
     for (int i = 0; i < w.most && Clock::now() < end; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "w%d-%04d", who, i);
+        const long began = Since(start);
         int status = RunCli({"append", dir + "/T.XDB", std::string("NAME=") + name, "QTY=" + std::to_string(i)}, err);
-        std::fprintf(log, "%s %d\n", name, status);
+        std::fprintf(log, "%s %d %ld %ld\n", name, status, began, Since(start));
         std::fflush(log);
     }
     std::fclose(log);
@@ -184,13 +191,16 @@ void RunAndCheck(const Workload& w) {
         if (pid == 0) _exit(body());
         children.push_back(pid);
     };
-    for (int k = 0; k < w.writers; ++k) spawn([&] { return Writer(tmp.path(), k, w, end); });
+    for (int k = 0; k < w.writers; ++k) spawn([&] { return Writer(tmp.path(), k, w, start, end); });
     for (int k = 0; k < w.readers; ++k)
         spawn([&] { return Reader(tmp.path(), k, end + std::chrono::milliseconds(300)); });
     if (w.rebuild)
         spawn([&] {
             std::this_thread::sleep_until(start + (end - start) / 2);
-            return RunCli({"rebuild", tmp.file("T.XDB")}, tmp.file("rebuild.err")) == 0 ? 0 : 7;
+            const long began = Since(start);
+            const int status = RunCli({"rebuild", tmp.file("T.XDB")}, tmp.file("rebuild.err"));
+            fixture::WriteFile(tmp.file("rebuild.time"), std::to_string(began) + " " + std::to_string(Since(start)));
+            return status == 0 ? 0 : 7;
         });
     for (pid_t pid : children) {
         int status = 0;
@@ -203,13 +213,22 @@ void RunAndCheck(const Workload& w) {
     // Every writer's every append was reported done, with no message.
     std::set<std::string> done;
     int failed = 0;
+    long rebuildBegan = 0, rebuildEnded = 0;
+    if (w.rebuild)
+        std::sscanf(fixture::ReadFile(tmp.file("rebuild.time")).c_str(), "%ld %ld", &rebuildBegan, &rebuildEnded);
+    int before = 0, after = 0;  // appends done before the rebuild began, begun after it ended
     for (int k = 0; k < w.writers; ++k) {
         for (const std::string& line : LinesOf(tmp.file("w" + std::to_string(k) + ".log"))) {
-            size_t sp = line.find(' ');
-            if (line.substr(sp + 1) == "0")
-                done.insert(line.substr(0, sp));
+            char name[32];
+            int status = -1;
+            long began = 0, ended = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%31s %d %ld %ld", name, &status, &began, &ended), 4) << line;
+            if (status == 0)
+                done.insert(name);
             else
                 ++failed;
+            if (ended < rebuildBegan) ++before;
+            if (began > rebuildEnded) ++after;
         }
         std::string err = fixture::ReadFile(tmp.file("w" + std::to_string(k) + ".err"));
         EXPECT_EQ(err.find("[5]"), std::string::npos) << err.substr(0, 400);
@@ -217,6 +236,11 @@ void RunAndCheck(const Workload& w) {
         EXPECT_EQ(err, "") << err.substr(0, 400);
     }
     EXPECT_EQ(failed, 0);
+    if (w.rebuild) {
+        // The rebuild came in the middle of the appends.
+        EXPECT_GT(before, 0);
+        EXPECT_GT(after, 0);
+    }
     EXPECT_GE(static_cast<int>(done.size()), w.writers * 3);  // the writers did get going
     for (int k = 0; k < w.readers; ++k) {
         std::vector<std::string> lines = LinesOf(tmp.file("r" + std::to_string(k) + ".log"));

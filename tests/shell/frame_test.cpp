@@ -348,6 +348,8 @@ TEST_F(FrameTest, TabsSwitchMenusAndAcceleratorsAndCloseAllReturnsToMenuOne) {
                    EXPECT_EQ(f->CurrentKind(), kDocTable);
                    EXPECT_EQ(GetMenuItemCount(GetMenu(f->Hwnd)), 10) << "menu 2";
                    EXPECT_STREQ(f->Tabs()->TabTexts[0], "CUST") << "the tab caption from 1538";
+                    EXPECT_EQ(std::string(f->Tabs()->TabEar(0)->HintText), dir.path() + "/CUST.DBF")
+                        << "the tab's hint is the document's own text";
                    // Ctrl+C belongs to the table's accelerators and reaches it.
                    KeyWith(VK_CONTROL, 'C');
                },
@@ -751,6 +753,69 @@ TEST(StartFile, RelativeNamesAreMadeAbsoluteBeforeTheyAreSplit) {
     ASSERT_EQ(chdir("/"), 0);
     EXPECT_EQ(AbsoluteStartFile("X.TXT"), "/X.TXT");
     ASSERT_EQ(chdir(old), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, ADocumentThatRefusesToCloseKeepsItsSlotAndMenus) {
+    RegisterFakes(true);
+    FakeDoc::nextFlags = kIsDbf;
+    RunApp(Touch("CUST.DBF"), {
+                                  [&] {
+                                      FakeDoc::refuseClose = true;
+                                      KeyWith(VK_MENU, 'W');
+                                      platform::InjectChar('c');
+                                  },
+                                  [&] {
+                                      EXPECT_NE(Frame()->SlotDocument(0), nullptr);
+                                      EXPECT_EQ(Frame()->CurrentKind(), kDocTable);
+                                      EXPECT_EQ(GetMenuItemCount(GetMenu(Frame()->Hwnd)), 10);
+                                      KeyWith(VK_MENU, 'W');
+                                      platform::InjectChar('a');
+                                  },
+                                  [&] {
+                                      EXPECT_NE(Frame()->SlotDocument(0), nullptr);
+                                      EXPECT_EQ(Frame()->CurrentKind(), kDocTable) << "Close All kept it too";
+                                      ExitByMenu();
+                                  },
+                                  [&] { Key(VK_RETURN); },  // Quit: yes
+                                  [&] {
+                                      ASSERT_NE(Frame(), nullptr);
+                                      EXPECT_TRUE(IsWindow(Frame()->Hwnd)) << "the program stays for the document";
+                                      EXPECT_NE(Frame()->SlotDocument(0), nullptr);
+                                      FakeDoc::refuseClose = false;
+                                      ExitByMenu();
+                                  },
+                                  [&] {
+                                      EXPECT_TRUE(QuestionUp()) << "asked again";
+                                      Key(VK_RETURN);
+                                  },
+                              });
+    EXPECT_EQ(FakeDoc::alive, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, AStartFileOfTheLongestPathOpens) {
+    RegisterFakes(true);
+    std::string deep = dir.path();
+    while (deep.size() < 259 - 9) deep += "/" + std::string(std::min<size_t>(40, 259 - 9 - deep.size() - 1), 'd');
+    deep = deep.substr(0, 259 - 9);
+    std::filesystem::create_directories(deep);
+    std::string file = deep + "/CUST.DBF";
+    ASSERT_EQ(file.size(), 259u);
+    std::ofstream(file) << "x";
+    RunApp(file, {[&] {
+               auto* doc = dynamic_cast<FakeDoc*>(Frame()->SlotDocument(0));
+               ASSERT_NE(doc, nullptr);
+               EXPECT_EQ(doc->openedDir + "/" + doc->openedName, file);
+               Frame()->QuitConfirmed();
+               ExitByMenu();
+           }});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace shtest {
 const HINSTANCE kInst = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(1));
 int FakeDoc::alive = 0;
 uint32_t FakeDoc::nextFlags = 0;
+bool FakeDoc::refuseClose = false;
 
 namespace {
 
@@ -145,6 +146,7 @@ void ShellTest::SetUp() {
     SetClock(2026, 12, 24, 10, 20, 30);
     SetLocalClock(FixedClock);
     FakeDoc::nextFlags = 0;
+    FakeDoc::refuseClose = false;
     RegisterFakes(false);
     boxes.clear();
     answers.clear();

@@ -30,6 +30,7 @@ public:
     void HintText(char* out, int size) override;
     uint32_t TableFlags() const override { return flags; }
     void RefreshShared() override { ++refreshes; }
+    BOOL CanClose() override { return !refuseClose; }
     void ClassInfo(WNDCLASSA* wc) override { wc->lpszClassName = "XFakeDocWin"; }
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -42,6 +43,7 @@ public:
     XDataBase* notes = nullptr;
     static int alive;
     static uint32_t nextFlags;  // the flags the next table document reports
+    static bool refuseClose;    // every document refuses to close (unsaved changes, say)
 
 private:
     DocKind kind_;

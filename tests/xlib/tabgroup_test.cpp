@@ -1,5 +1,7 @@
 // The tab group: construction limits, selection by clicking the ears and its messages, the
 // narrowing layout, the joined current ear, and commands and paints passed up from pages.
+#include <string>
+
 #include "support.h"
 #include "xlib/draw.h"
 #include "xlib/tabgroup.h"
@@ -127,7 +129,16 @@ TEST_F(TabGroupTest, TheCurrentEarIsJoinedToTheBody) {
     EXPECT_EQ(PixelAt(e0, 1, 12), RGB(192, 192, 192));
     EXPECT_EQ(PixelAt(e1, 79, 12), RGB(128, 128, 128));
     // The current ear's text is bold: more dark pixels than the same text in the normal font.
+    EXPECT_STREQ(g->TabEar(1)->HintText, "Two") << "an ear's hint is its text";
     g->SetTabText(0, "Two");
+    EXPECT_STREQ(g->TabEar(0)->HintText, "Two");
+    g->SetTabHint(0, "/data/people.dbf");
+    EXPECT_STREQ(g->TabEar(0)->HintText, "/data/people.dbf");
+    EXPECT_STREQ(g->TabTexts[0], "Two");
+    std::string longText(40, 'x');
+    g->SetTabText(2, longText.c_str());
+    EXPECT_EQ(std::string(g->TabTexts[2]), std::string(31, 'x')) << "at most 31 characters";
+    g->SetTabText(3, "nothing");  // outside the tabs: ignored
     Pump();
     auto dark = [](HWND h) {
         int n = 0;

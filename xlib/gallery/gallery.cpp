@@ -249,6 +249,8 @@ void GalleryWin::Init() {
     RECT rc;
     GetClientRect(Hwnd, &rc);
     Layout(rc.right, rc.bottom);
+    // The first page was chosen before the status bar existed.
+    SendMessageA(Hwnd, XLM_TABSELECTED, tabs->Id, tabs->CurrentTab());
 }
 
 void GalleryWin::Layout(int width, int height) {
