@@ -389,6 +389,7 @@ TEST_F(TableWinTest, EscStopsDeleteAll) {
 }
 
 TEST_F(TableWinTest, FindWithF3AndShiftF3) {
+    WithoutEditDialogs fallback;  // the window's own entry box
     CopySample();
     const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
     const int last = Field(data, "CUSTOMER.DBF", "LAST");
