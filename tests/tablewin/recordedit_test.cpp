@@ -9,6 +9,7 @@
 #include "shell/settings.h"
 #include "support.h"
 #include "util/dates.h"
+#include "tablewin/dialogs.h"
 #include "xlib/table.h"
 
 using namespace twtest;
@@ -397,4 +398,125 @@ TEST_F(RecordEditTest, TheDuplicatesViewIsRefusedWithAMessage) {
                                         EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF").size(), 300u);
                                         Quit();
                                     }});
+}
+
+TEST_F(RecordEditTest, AWriteErrorKeepsTheDialogOpenWithTheTypedText) {
+    CopySample();
+    const std::string table = data + "/CUSTOMER.DBF", aside = data + "/CUSTOMER.SAV";
+    RunApp(table, {[&] { Key(VK_F5); },
+                   [&] {
+                       // The file cannot be opened for the write: a directory stands in its place.
+                       std::filesystem::rename(table, aside);
+                       std::filesystem::create_directory(table);
+                       TypeAll({"777", "Wendy"});
+                   },
+                   [&] { Ok(); },
+                   [&] {
+                       ASSERT_FALSE(boxes.empty()) << "the engine's message";
+                       HWND d = TopDialog();
+                       ASSERT_NE(d, nullptr) << "the dialog stays open";
+                       auto rows = GridRows(EditGrid(d));
+                       EXPECT_EQ(rows[0].second, "777");
+                       EXPECT_EQ(rows[1].second, "Wendy") << "what was typed is still there";
+                       std::filesystem::remove(table);
+                       std::filesystem::rename(aside, table);
+                       boxes.clear();
+                       Ok();
+                   },
+                   [&] {
+                       EXPECT_EQ(TopDialog(), nullptr);
+                       EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                       std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                       ASSERT_EQ(now.size(), 301u);
+                       EXPECT_EQ(now.back().values[1], "Wendy");
+                       Quit();
+                   }});
+}
+
+TEST_F(RecordEditTest, AnUpdateWhileTheQueryMatchesNothingIsRefused) {
+    CopySample();
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] {
+                XDataBase* db = Win()->Database();
+                const int last = db->FindField("LAST");
+                db->fields[last].queryOptions = 0x10;
+                std::strcpy(db->fields[last].queryText, "Nobody");
+                ASSERT_EQ(db->RunQuery(), 0);
+                ASSERT_EQ(db->matchCount, 0);
+                // The window makes Edit a New here; the dialog's own entry refuses the update.
+                EXPECT_EQ(TableDialogHooks().recordEdit(Win(), false), -1);
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_NE(boxes[0].text.find("matches no record"), std::string::npos) << boxes[0].text;
+                EXPECT_EQ(TopDialog(), nullptr);
+                Quit();
+            }});
+}
+
+TEST_F(RecordEditTest, PictureFieldsAreCharacterTextAndOkKeepsThem) {
+    WriteFile(data + "/P.FLD", "[FLB Dictionary]\n\nFile_Name=\"P\"\n\nF000=\"001\",\"13\",\"12\",\"0\",\"1\",\"PIC\"\n"
+                               "F001=\"001\",\"5\",\"4\",\"0\",\"1\",\"TAG\"\n");
+    WriteFile(data + "/P.FLB", std::string("logo.bmp\0\0\0\0\0x1\0\0\0", 18));
+    RunApp(data + "/P.FLB", {[&] {
+                                 // No dictionary holds pictures; the field is made one in memory.
+                                 Win()->Database()->fields[0].type = kPicture;
+                                 Shift(VK_F2);
+                             },
+                             [&] {
+                                 auto rows = GridRows(EditGrid(TopDialog()));
+                                 EXPECT_EQ(rows[0].second, "logo.bmp");
+                                 Key(VK_RETURN);
+                                 Type("x2");
+                             },
+                             [&] { Ok(); },
+                             [&] {
+                                 XDataBase* db = Win()->Database();
+                                 ASSERT_EQ(db->Navigate(kNavFirst), 0);
+                                 EXPECT_EQ(FieldValueText(*db, 0, 0, kOrderYMD), "logo.bmp") << "not blanked";
+                                 EXPECT_EQ(FieldValueText(*db, 1, 0, kOrderYMD), "x2");
+                                 Quit();
+                             }});
+}
+
+TEST_F(RecordEditTest, ScreensOfTheDialogs) {
+    CopySample();
+    const std::filesystem::path shots = std::filesystem::current_path() / "screens";
+    std::filesystem::create_directories(shots);
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] {
+                DayMonthYear();
+                Key(VK_DOWN);
+                Key(VK_DOWN);
+            },
+            [&] { Shift(VK_F2); },
+            [&] {
+                Key(VK_RETURN);
+                platform::InjectText("Anne-Marie");
+            },
+            [&] {
+                EXPECT_TRUE(platform::SaveScreen((shots / "tabulor-record-edit.png").c_str()));
+                Key(VK_ESCAPE);
+                Cancel();
+            },
+            [&] { Key(VK_F4); },
+            [&] { ClickCentre(DialogItem(20011)); },
+            [&] {
+                ClickCentre(DialogItem(20008));
+                platform::InjectText("son");
+            },
+            [&] {
+                EXPECT_TRUE(platform::SaveScreen((shots / "tabulor-query.png").c_str()));
+                Cancel();
+            },
+            [&] { Alt(VK_F3); },
+            [&] {
+                platform::InjectText("Clark");
+            },
+            [&] {
+                EXPECT_TRUE(platform::SaveScreen((shots / "tabulor-find.png").c_str()));
+                Cancel();
+            },
+            [&] {
+                EXPECT_TRUE(std::filesystem::file_size(shots / "tabulor-find.png") > 1000);
+                Quit();
+            }});
 }
