@@ -328,7 +328,23 @@ TEST_F(QueryDlgTest, FindInMemoryStartsOnTheCurrentColumnsField) {
                 HWND combo = DialogItem(20001);
                 EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 3) << "every field of an in-memory table";
                 EXPECT_EQ(WindowText(combo), "N");
-                Type("17");
+                platform::InjectText("17");
+                Shift(VK_TAB);  // to the field list
+            },
+            [&] {
+                EXPECT_EQ(GetFocus(), DialogItem(20001));
+                Key(VK_DOWN);
+            },
+            [&] {
+                EXPECT_EQ(WindowText(DialogItem(20001)), "WHEN");
+                EXPECT_EQ(WindowText(DialogItem(20002)), "") << "WHEN's own text";
+                Shift(VK_TAB);
+                Key(VK_UP);
+            },
+            [&] {
+                EXPECT_EQ(WindowText(DialogItem(20001)), "N");
+                EXPECT_EQ(WindowText(DialogItem(20002)), "17") << "kept for N";
+                Key(VK_RETURN);
             },
             [&] {
                 EXPECT_EQ(Cell(Win()->RecordGrid(), 0, Win()->RecordGrid()->CurrentRow()), "a16");

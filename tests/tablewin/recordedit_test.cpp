@@ -11,6 +11,7 @@
 #include "util/dates.h"
 #include "tablewin/dialogs.h"
 #include "xlib/table.h"
+#include "xlib/tbutton.h"
 
 using namespace twtest;
 using shtest::Box;
@@ -119,6 +120,10 @@ TEST_F(RecordEditTest, NewOnTheSampleDbfAppendsWhatWasTyped) {
                 EXPECT_TRUE(g->Editing()) << "editing starts on row 0";
                 EXPECT_EQ(g->CurrentRow(), 0);
                 EXPECT_EQ(g->CurrentColumn(), 1);
+                auto* shown = dynamic_cast<XLibTButton*>(FindObject(DialogItem(20002)));
+                ASSERT_NE(shown, nullptr);
+                EXPECT_EQ(shown->BackColour, 8) << "the display field while a cell is edited";
+                EXPECT_STREQ(shown->Text(), "0");
                 TypeAll({"999999", "Zoe", "Zimmermann-Longername", "Zeta Works", "Zurich", "ZH", "555-0100",
                          "127/12/31", "9999999.99", "T", "typed on the last row"});
             },
@@ -127,6 +132,16 @@ TEST_F(RecordEditTest, NewOnTheSampleDbfAppendsWhatWasTyped) {
                 ASSERT_NE(g, nullptr);
                 EXPECT_EQ(g->CurrentRow(), 10) << "Enter on the last row stays there";
                 EXPECT_FALSE(g->Editing());
+                auto* shown = dynamic_cast<XLibTButton*>(FindObject(DialogItem(20002)));
+                EXPECT_EQ(shown->BackColour, 3);
+                EXPECT_STREQ(shown->Text(), "typed on the last row");
+                // A click on a name makes the value beside it the current cell.
+                Click(g->Body->Hwnd, 40, 30);
+            },
+            [&] {
+                XLibTable* g = EditGrid(TopDialog());
+                EXPECT_EQ(g->CurrentColumn(), 1);
+                EXPECT_EQ(g->CurrentRow(), 0);
                 Ok();
             },
             [&] {
