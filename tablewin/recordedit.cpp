@@ -80,6 +80,7 @@ class RecordEditDlg : public XLibDialog {
     XDataBase* db_;
     bool new_;
     bool editing_ = false;
+    bool closing_ = false;
     XLibTButton* edit_ = nullptr;
     XLibTButton* display_ = nullptr;
     XLibTable* grid_ = nullptr;
@@ -241,7 +242,7 @@ void RecordEditDlg::Notice(int code) {
             }
             break;
         case XLIB_TN_EDITENTER:
-            if (row + 1 < static_cast<int64_t>(rows_.size())) {
+            if (!closing_ && row + 1 < static_cast<int64_t>(rows_.size())) {
                 Goto(row + 1);
                 EditHere();
                 return;
@@ -341,7 +342,12 @@ bool RecordEditDlg::Write() {
 
 BOOL RecordEditDlg::CanClose() {
     if (Status != 1) return TRUE;  // Cancel writes nothing
-    if (grid_->Editing()) grid_->EndEdit(XLIB_TN_EDITENTER);
+    if (grid_->Editing()) {
+        // The edit ends where it is: no next cell is started while the dialog closes.
+        closing_ = true;
+        grid_->EndEdit(XLIB_TN_EDITENTER);
+        closing_ = false;
+    }
     if (db_->ReadOnly()) return TRUE;
     return Write() ? TRUE : FALSE;
 }
@@ -359,8 +365,13 @@ int RecordEditDialog(XTableWin* win, XDataBase* db, bool newRecord) {
                       "in it.\n\nClear the query (Shift+F4) first.");
     if (!newRecord && db->recordCount > 0 && (db->flags & kQueryGroup) && db->matchCount <= 0)
         return refuse("The query matches no record: there is no record to change.");
+    const bool fresh = newRecord || db->recordCount <= 0;
     int16_t r = (new RecordEditDlg(win, db, newRecord))->Create();
-    return r == 1 ? 0 : -1;
+    if (r == 1) return 0;
+    // A new record was prepared in the working record and not written: the engine is placed on
+    // its current record again.
+    if (fresh && db->recordCount > 0 && !db->ReadOnly()) db->Navigate(kNavNode);
+    return -1;
 }
 
 int RecordEditEntry(XTableWin* win, bool newRecord) {

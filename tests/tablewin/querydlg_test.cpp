@@ -351,3 +351,42 @@ TEST_F(QueryDlgTest, FindInMemoryStartsOnTheCurrentColumnsField) {
                 Quit();
             }});
 }
+
+TEST_F(QueryDlgTest, FindOnAnotherIndexSwitchesToIt) {
+    CopySample();
+    const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    const int since = Field(data, "CUSTOMER.DBF", "SINCE");
+    // The earliest SINCE date and how many records share it.
+    std::string first = rows[0].values[since];
+    for (const Row& r : rows)
+        if (!r.values[since].empty() && r.values[since] < first) first = r.values[since];
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] {
+                Key(VK_NEXT);
+                Key(VK_NEXT);  // somewhere in the middle of LAST
+                Alt(VK_F3);
+            },
+            [&] {
+                Shift(VK_TAB);
+                Key(VK_DOWN);
+            },
+            [&] {
+                EXPECT_EQ(WindowText(DialogItem(20001)), "SINCE");
+                // The window's dates are characters: "yy/mm/dd" with the years from 1900.
+                const int year = std::stoi(first.substr(0, 4)) - 1900;
+                const std::string text = std::to_string(year) + first.substr(4);
+                ClickCentre(DialogItem(20002));
+                platform::InjectText(text.c_str());
+                Key(VK_RETURN);
+            },
+            [&] {
+                XTableWin* w = Win();
+                EXPECT_EQ(w->Database()->CurrentIndex(), since + 1);
+                EXPECT_STREQ(w->IndexGrid()->Column(0)->def.Title, "SINCE");
+                EXPECT_EQ(w->CurrentPosition(), CountBegins(rows, since, "") - CountBegins(rows, since, "1") -
+                                                    CountBegins(rows, since, "2"))
+                    << "the earliest date follows the records without one";
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] 300 records");
+                Quit();
+            }});
+}
