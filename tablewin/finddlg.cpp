@@ -54,8 +54,8 @@ class FindDlg : public XLibDialog {
 
     void Init() override {
         int w = OuterWidth(352), h = OuterHeight(136);
-        SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2,
-                     w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
+                     h, SWP_NOZORDER | SWP_NOACTIVATE);
         SetWindowTextA(Hwnd, "Find Record");
         for (int f : fields_) combo_->AddString(db_->fields[f].name);
         combo_->SetCurSel(choice_);
@@ -65,8 +65,10 @@ class FindDlg : public XLibDialog {
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == WM_SETCURSOR) {
             HWND over = reinterpret_cast<HWND>(wParam);
-            if (over == combo_->Hwnd) SetControlHint(combo_, "List of all Indexed Fields");
-            else if (over == text_->Hwnd) SetControlHint(text_, "Enter the string for the search");
+            if (over == combo_->Hwnd)
+                SetControlHint(combo_, "List of all Indexed Fields");
+            else if (over == text_->Hwnd)
+                SetControlHint(text_, "Enter the string for the search");
         } else if (msg == WM_COMMAND && LOWORD(wParam) == kCombo && HIWORD(wParam) == CBN_SELCHANGE) {
             Keep();
             int sel = combo_->CurSel();

@@ -27,10 +27,24 @@
 namespace {
 
 enum : int {
-    kGrid = 20001, kClearAll = 20002, kClear = 20003, kBoxDeleted = 20004, kBoxNotDeleted = 20005, kNot = 20006,
-    kCharGroup = 20007, kText = 20008, kCharNone = 20009, kBeginning = 20010, kSubString = 20011,
-    kFirstGroup = 20012, kFirstEdit = 20013, kFirstNone = 20014, kSecondGroup = 20018, kSecondEdit = 20019,
-    kSecondNone = 20020, kDateGroup = 20024,
+    kGrid = 20001,
+    kClearAll = 20002,
+    kClear = 20003,
+    kBoxDeleted = 20004,
+    kBoxNotDeleted = 20005,
+    kNot = 20006,
+    kCharGroup = 20007,
+    kText = 20008,
+    kCharNone = 20009,
+    kBeginning = 20010,
+    kSubString = 20011,
+    kFirstGroup = 20012,
+    kFirstEdit = 20013,
+    kFirstNone = 20014,
+    kSecondGroup = 20018,
+    kSecondEdit = 20019,
+    kSecondNone = 20020,
+    kDateGroup = 20024,
 };
 
 enum FieldClass { kClassChar, kClassDate, kClassNum };
@@ -80,7 +94,8 @@ class QueryDlg : public XLibDialog {
             charRadios_[i] = Check(charTexts[i], kCharNone + i, 316, 100 + 24 * i, 232, charHints[i], true);
         text_ = new XLibEdit(this, "", kText, 316, 196, 232, 22, 33, false, 0);
         const char* numTexts[] = {"None", "< =", "=", "> ="};
-        const char* numHints[] = {"Ignore this number", "Less Than or Equal To", "Equal To", "Greater Than or Equal To"};
+        const char* numHints[] = {"Ignore this number", "Less Than or Equal To", "Equal To",
+                                  "Greater Than or Equal To"};
         for (int i = 0; i < 4; ++i) {
             firstRadios_[i] = Check(numTexts[i], kFirstNone + i, 316, 100 + 24 * i, 104, numHints[i], true);
             secondRadios_[i] = Check(numTexts[i], kSecondNone + i, 444, 100 + 24 * i, 104, numHints[i], true);
@@ -159,8 +174,8 @@ class QueryDlg : public XLibDialog {
 
 void QueryDlg::Init() {
     int w = OuterWidth(636), h = OuterHeight(236);
-    SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
-                 h, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     char title[300];
     std::snprintf(title, sizeof title, "Query [ %s ]", db_->file[0] ? db_->file : "Untitled");
     SetWindowTextA(Hwnd, title);
@@ -290,9 +305,12 @@ void QueryDlg::Store() {
 LRESULT QueryDlg::WndProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SETCURSOR) {
         HWND over = reinterpret_cast<HWND>(wParam);
-        if (over == text_->Hwnd) SetControlHint(text_, "Enter the character field search string");
-        else if (over == first_->Hwnd) SetControlHint(first_, firstHint_);
-        else if (over == second_->Hwnd) SetControlHint(second_, "Enter the second numeric query");
+        if (over == text_->Hwnd)
+            SetControlHint(text_, "Enter the character field search string");
+        else if (over == first_->Hwnd)
+            SetControlHint(first_, firstHint_);
+        else if (over == second_->Hwnd)
+            SetControlHint(second_, "Enter the second numeric query");
         return 0;
     }
     if (msg != WM_COMMAND) return 0;

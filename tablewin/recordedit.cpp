@@ -148,8 +148,8 @@ void RecordEditDlg::SetHeading() {
 
 void RecordEditDlg::Init() {
     int w = OuterWidth(600), h = OuterHeight(400);
-    SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
-                 h, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowTextA(Hwnd, "Edit Record");
     if (db_->recordCount <= 0) new_ = true;
     if (new_ && !db_->ReadOnly()) db_->PrepareNewRecord();
@@ -361,8 +361,9 @@ int RecordEditDialog(XTableWin* win, XDataBase* db, bool newRecord) {
         return -1;
     };
     if (db->IsKind(kIsIndexed) && (db->flags & kDuplicatesView))
-        return refuse("The duplicates view shows the records whose keys repeat: records cannot be added or changed "
-                      "in it.\n\nClear the query (Shift+F4) first.");
+        return refuse(
+            "The duplicates view shows the records whose keys repeat: records cannot be added or changed "
+            "in it.\n\nClear the query (Shift+F4) first.");
     if (!newRecord && db->recordCount > 0 && (db->flags & kQueryGroup) && db->matchCount <= 0)
         return refuse("The query matches no record: there is no record to change.");
     const bool fresh = newRecord || db->recordCount <= 0;

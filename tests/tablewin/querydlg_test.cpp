@@ -17,9 +17,21 @@ using shtest::Box;
 namespace {
 
 enum : int {
-    kQGrid = 20001, kClearAll = 20002, kClear = 20003, kBoxDeleted = 20004, kBoxNotDeleted = 20005, kNot = 20006,
-    kText = 20008, kBeginning = 20010, kSubString = 20011, kFirstEdit = 20013, kFirstLe = 20015, kFirstEq = 20016,
-    kFirstGe = 20017, kSecondEdit = 20019, kSecondLe = 20021,
+    kQGrid = 20001,
+    kClearAll = 20002,
+    kClear = 20003,
+    kBoxDeleted = 20004,
+    kBoxNotDeleted = 20005,
+    kNot = 20006,
+    kText = 20008,
+    kBeginning = 20010,
+    kSubString = 20011,
+    kFirstEdit = 20013,
+    kFirstLe = 20015,
+    kFirstEq = 20016,
+    kFirstGe = 20017,
+    kSecondEdit = 20019,
+    kSecondLe = 20021,
 };
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -124,10 +136,8 @@ TEST_F(QueryDlgTest, TwoFieldsWithARangeInvertedAndClearedAtOnceEvenAfterCancel)
                 EXPECT_FALSE(Shown(kText));
                 ClickCentre(DialogItem(kFirstGe));
             },
-            [&] { Retype(kFirstEdit, "10"); },
-            [&] { ClickCentre(DialogItem(kSecondLe)); },
-            [&] { Retype(kSecondEdit, "20"); },
-            [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+            [&] { Retype(kFirstEdit, "10"); }, [&] { ClickCentre(DialogItem(kSecondLe)); },
+            [&] { Retype(kSecondEdit, "20"); }, [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
             [&] {
                 EXPECT_EQ(TopDialog(), nullptr);
                 EXPECT_TRUE(boxes.empty()) << boxes[0].text;
@@ -194,9 +204,7 @@ TEST_F(QueryDlgTest, DeletedBoxesExcludeEachOtherAndAnUnreadableDateIsNoDate) {
                 EXPECT_EQ(Status(), "Table : [ t.flb ] 30 records");
                 Key(VK_F4);
             },
-            [&] {
-                EXPECT_FALSE(Checked(kBoxDeleted)) << "the cleared query cleared the box";
-            },
+            [&] { EXPECT_FALSE(Checked(kBoxDeleted)) << "the cleared query cleared the box"; },
             [&] { ClickRow(2); },
             [&] {
                 EXPECT_EQ(Grid(kQGrid)->CurrentRow(), 2);
@@ -222,9 +230,7 @@ TEST_F(QueryDlgTest, DeletedBoxesExcludeEachOtherAndAnUnreadableDateIsNoDate) {
                 EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 6 records") << "the 25th to the 30th";
                 Key(VK_F4);
             },
-            [&] {
-                ClickRow(2);
-            },
+            [&] { ClickRow(2); },
             [&] {
                 EXPECT_EQ(WindowText(DialogItem(kFirstEdit)), "25/01/2001") << "shown in the configured order";
                 ClickCentre(DialogItem(kClear));
@@ -256,8 +262,7 @@ TEST_F(QueryDlgTest, IndexedDbaseQueriesItsIndexedFieldsOnly) {
                 EXPECT_EQ(Cell(g, 1, 1), "Date");
                 ClickCentre(DialogItem(kSubString));
             },
-            [&] { Retype(kText, "DAMS"); },
-            [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+            [&] { Retype(kText, "DAMS"); }, [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
             [&] {
                 EXPECT_STREQ(Win()->Database()->fields[last].queryText, "dams");
                 EXPECT_EQ(Status(), "Table : [ customer.xdb ] Query = " + std::to_string(adams) + " records");
@@ -271,85 +276,85 @@ TEST_F(QueryDlgTest, FindKeepsLowerCaseTextsAndF3RepeatsAcrossTheIndex) {
     const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
     const int last = Field(data, "CUSTOMER.DBF", "LAST");
     const int before = CountBegins(rows, last, "A") + CountBegins(rows, last, "B");
-    RunApp(data + "/CUSTOMER.XDB",
-           {[&] { Alt(VK_F3); },
-            [&] {
-                ASSERT_NE(TopDialog(), nullptr);
-                EXPECT_EQ(WindowText(TopDialog()), "Find Record");
-                HWND combo = DialogItem(20001);
-                EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
-                EXPECT_EQ(WindowText(combo), "LAST") << "the current index";
-                Type("CLARK");
-            },
-            [&] {
-                EXPECT_EQ(TopDialog(), nullptr);
-                XTableWin* w = Win();
-                EXPECT_STREQ(w->Database()->fields[last].findText, "clark");
-                EXPECT_EQ(w->Database()->fields[last].findOptions, 0);
-                EXPECT_EQ(w->CurrentPosition(), before);
-                EXPECT_EQ(Cell(w->IndexGrid(), 0, w->IndexGrid()->CurrentRow()), "Clark");
-                Key(VK_F3);
-            },
-            [&] {
-                EXPECT_EQ(Win()->CurrentPosition(), before + 1);
-                Key(VK_F3);
-            },
-            [&] {
-                EXPECT_EQ(Win()->CurrentPosition(), before + 2);
-                Shift(VK_F3);
-            },
-            [&] {
-                EXPECT_EQ(Win()->CurrentPosition(), before + 1);
-                Alt(VK_F3);
-            },
-            [&] {
-                EXPECT_EQ(WindowText(DialogItem(20002)), "clark") << "the field's text is kept";
-                ClickCentre(DialogItem(20003));  // Sub-string
-            },
-            [&] {
-                platform::InjectText("LAR");  // replaces the selected text
-                ClickCentre(DialogItem(XLIB_ID_CANCEL));
-            },
-            [&] {
-                EXPECT_STREQ(Win()->Database()->fields[last].findText, "clark") << "Cancel changes nothing";
-                EXPECT_EQ(Win()->Database()->fields[last].findOptions, 0);
-                Quit();
-            }});
+    RunApp(data + "/CUSTOMER.XDB", {[&] { Alt(VK_F3); },
+                                    [&] {
+                                        ASSERT_NE(TopDialog(), nullptr);
+                                        EXPECT_EQ(WindowText(TopDialog()), "Find Record");
+                                        HWND combo = DialogItem(20001);
+                                        EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
+                                        EXPECT_EQ(WindowText(combo), "LAST") << "the current index";
+                                        Type("CLARK");
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(TopDialog(), nullptr);
+                                        XTableWin* w = Win();
+                                        EXPECT_STREQ(w->Database()->fields[last].findText, "clark");
+                                        EXPECT_EQ(w->Database()->fields[last].findOptions, 0);
+                                        EXPECT_EQ(w->CurrentPosition(), before);
+                                        EXPECT_EQ(Cell(w->IndexGrid(), 0, w->IndexGrid()->CurrentRow()), "Clark");
+                                        Key(VK_F3);
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(Win()->CurrentPosition(), before + 1);
+                                        Key(VK_F3);
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(Win()->CurrentPosition(), before + 2);
+                                        Shift(VK_F3);
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(Win()->CurrentPosition(), before + 1);
+                                        Alt(VK_F3);
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(WindowText(DialogItem(20002)), "clark") << "the field's text is kept";
+                                        ClickCentre(DialogItem(20003));  // Sub-string
+                                    },
+                                    [&] {
+                                        platform::InjectText("LAR");  // replaces the selected text
+                                        ClickCentre(DialogItem(XLIB_ID_CANCEL));
+                                    },
+                                    [&] {
+                                        EXPECT_STREQ(Win()->Database()->fields[last].findText, "clark")
+                                            << "Cancel changes nothing";
+                                        EXPECT_EQ(Win()->Database()->fields[last].findOptions, 0);
+                                        Quit();
+                                    }});
 }
 
 TEST_F(QueryDlgTest, FindInMemoryStartsOnTheCurrentColumnsField) {
     MakeFlb();
-    RunApp(data + "/T.FLB",
-           {[&] {
-                Key(VK_RIGHT);  // the N column
-                Alt(VK_F3);
-            },
-            [&] {
-                HWND combo = DialogItem(20001);
-                EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 3) << "every field of an in-memory table";
-                EXPECT_EQ(WindowText(combo), "N");
-                platform::InjectText("17");
-                Shift(VK_TAB);  // to the field list
-            },
-            [&] {
-                EXPECT_EQ(GetFocus(), DialogItem(20001));
-                Key(VK_DOWN);
-            },
-            [&] {
-                EXPECT_EQ(WindowText(DialogItem(20001)), "WHEN");
-                EXPECT_EQ(WindowText(DialogItem(20002)), "") << "WHEN's own text";
-                Shift(VK_TAB);
-                Key(VK_UP);
-            },
-            [&] {
-                EXPECT_EQ(WindowText(DialogItem(20001)), "N");
-                EXPECT_EQ(WindowText(DialogItem(20002)), "17") << "kept for N";
-                Key(VK_RETURN);
-            },
-            [&] {
-                EXPECT_EQ(Cell(Win()->RecordGrid(), 0, Win()->RecordGrid()->CurrentRow()), "a16");
-                Quit();
-            }});
+    RunApp(data + "/T.FLB", {[&] {
+                                 Key(VK_RIGHT);  // the N column
+                                 Alt(VK_F3);
+                             },
+                             [&] {
+                                 HWND combo = DialogItem(20001);
+                                 EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 3)
+                                     << "every field of an in-memory table";
+                                 EXPECT_EQ(WindowText(combo), "N");
+                                 platform::InjectText("17");
+                                 Shift(VK_TAB);  // to the field list
+                             },
+                             [&] {
+                                 EXPECT_EQ(GetFocus(), DialogItem(20001));
+                                 Key(VK_DOWN);
+                             },
+                             [&] {
+                                 EXPECT_EQ(WindowText(DialogItem(20001)), "WHEN");
+                                 EXPECT_EQ(WindowText(DialogItem(20002)), "") << "WHEN's own text";
+                                 Shift(VK_TAB);
+                                 Key(VK_UP);
+                             },
+                             [&] {
+                                 EXPECT_EQ(WindowText(DialogItem(20001)), "N");
+                                 EXPECT_EQ(WindowText(DialogItem(20002)), "17") << "kept for N";
+                                 Key(VK_RETURN);
+                             },
+                             [&] {
+                                 EXPECT_EQ(Cell(Win()->RecordGrid(), 0, Win()->RecordGrid()->CurrentRow()), "a16");
+                                 Quit();
+                             }});
 }
 
 TEST_F(QueryDlgTest, FindOnAnotherIndexSwitchesToIt) {
@@ -383,8 +388,8 @@ TEST_F(QueryDlgTest, FindOnAnotherIndexSwitchesToIt) {
                 XTableWin* w = Win();
                 EXPECT_EQ(w->Database()->CurrentIndex(), since + 1);
                 EXPECT_STREQ(w->IndexGrid()->Column(0)->def.Title, "SINCE");
-                EXPECT_EQ(w->CurrentPosition(), CountBegins(rows, since, "") - CountBegins(rows, since, "1") -
-                                                    CountBegins(rows, since, "2"))
+                EXPECT_EQ(w->CurrentPosition(),
+                          CountBegins(rows, since, "") - CountBegins(rows, since, "1") - CountBegins(rows, since, "2"))
                     << "the earliest date follows the records without one";
                 EXPECT_EQ(Status(), "Table : [ customer.xdb ] 300 records");
                 Quit();

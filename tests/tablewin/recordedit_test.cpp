@@ -8,8 +8,8 @@
 #include "shell/frame.h"
 #include "shell/settings.h"
 #include "support.h"
-#include "util/dates.h"
 #include "tablewin/dialogs.h"
+#include "util/dates.h"
 #include "xlib/table.h"
 #include "xlib/tbutton.h"
 
@@ -149,9 +149,9 @@ TEST_F(RecordEditTest, NewOnTheSampleDbfAppendsWhatWasTyped) {
                 EXPECT_TRUE(boxes.empty()) << boxes[0].text;
                 std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
                 ASSERT_EQ(now.size(), before.size() + 1);
-                const std::vector<std::string> expect = {"999999", "Zoe", "Zimmermann-Lon", "Zeta Works", "Zurich",
-                                                         "ZH", "555-0100", "2027/12/31", "9999999.99", "T",
-                                                         "typed on the last row"};
+                const std::vector<std::string> expect = {
+                    "999999",     "Zoe", "Zimmermann-Lon",       "Zeta Works", "Zurich", "ZH", "555-0100", "2027/12/31",
+                    "9999999.99", "T",   "typed on the last row"};
                 EXPECT_EQ(now.back().values, expect) << "LAST cut to its 14 characters";
                 for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(now[i].values, before[i].values) << i;
                 EXPECT_EQ(Status(), "Table : [ customer.dbf ] 301 records");
@@ -199,8 +199,7 @@ TEST_F(RecordEditTest, EditChangesOnlyTheTypedFieldAndCancelWritesNothing) {
                 }
                 Shift(VK_F2);
             },
-            [&] { Type("Nobody"); },
-            [&] { Cancel(); },
+            [&] { Type("Nobody"); }, [&] { Cancel(); },
             [&] {
                 EXPECT_EQ(TopDialog(), nullptr);
                 EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[2].values[1], before[2].values[1]) << "Cancel wrote nothing";
@@ -224,50 +223,51 @@ TEST_F(RecordEditTest, NewOnAnFlbStoresEveryTypeAtItsWidestAndArraysPerElement) 
               "F009=\"200\",\"8\",\"16\",\"2\",\"1\",\"D\"\n"
               "F010=\"080\",\"4\",\"10\",\"0\",\"3\",\"ARR\"\n");
     WriteFile(data + "/T.FLB", "");
-    RunApp(data + "/T.FLB",
-           {[&] {
-                DayMonthYear();
-                Shift(VK_F2);  // Edit on an empty table is New
-            },
-            [&] {
-                XLibTable* g = EditGrid(TopDialog());
-                ASSERT_NE(g, nullptr);
-                auto rows = GridRows(g);
-                ASSERT_EQ(rows.size(), 13u);
-                EXPECT_EQ(rows[10].first, "ARR [1]");
-                EXPECT_EQ(rows[11].first, "ARR [2]");
-                EXPECT_EQ(rows[12].first, "ARR [3]");
-                TypeAll({"Longer than ten", "xyz", "TRUE", "27/12/31", "29/02/2024", "-32768", "65535", "2147483647",
-                         "12345.67", "-9876543210.25", "1234567", "-7", "not a number"});
-            },
-            [&] { Ok(); },
-            [&] {
-                EXPECT_TRUE(boxes.empty()) << boxes[0].text;
-                Ctrl('S');
-            },
-            [&] {
-                std::vector<Row> now = ReadTable(data, "T.FLB");
-                ASSERT_EQ(now.size(), 1u);
-                const std::vector<std::string> expect = {"Longer tha", "x", "T", "27/12/31", "2024/02/29", "-32768",
-                                                         "65535", "2147483647", "12345.67", "-9876543210.25",
-                                                         "1234567"};
-                EXPECT_EQ(now[0].values, expect);
-                XDataBase db;
-                ASSERT_EQ(db.OpenTable(data.c_str(), "T.FLB", 16, 0, true, true), 0);
-                ASSERT_EQ(db.Navigate(kNavFirst), 0);
-                EXPECT_EQ(FieldValueText(db, 10, 1, kOrderYMD), "-7");
-                EXPECT_EQ(FieldValueText(db, 10, 2, kOrderYMD), "0") << "text that is no number stores 0";
-                db.CloseTable(false);
-                Quit();
-            }});
+    RunApp(data + "/T.FLB", {[&] {
+                                 DayMonthYear();
+                                 Shift(VK_F2);  // Edit on an empty table is New
+                             },
+                             [&] {
+                                 XLibTable* g = EditGrid(TopDialog());
+                                 ASSERT_NE(g, nullptr);
+                                 auto rows = GridRows(g);
+                                 ASSERT_EQ(rows.size(), 13u);
+                                 EXPECT_EQ(rows[10].first, "ARR [1]");
+                                 EXPECT_EQ(rows[11].first, "ARR [2]");
+                                 EXPECT_EQ(rows[12].first, "ARR [3]");
+                                 TypeAll({"Longer than ten", "xyz", "TRUE", "27/12/31", "29/02/2024", "-32768", "65535",
+                                          "2147483647", "12345.67", "-9876543210.25", "1234567", "-7", "not a number"});
+                             },
+                             [&] { Ok(); },
+                             [&] {
+                                 EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                 Ctrl('S');
+                             },
+                             [&] {
+                                 std::vector<Row> now = ReadTable(data, "T.FLB");
+                                 ASSERT_EQ(now.size(), 1u);
+                                 const std::vector<std::string> expect = {
+                                     "Longer tha", "x",          "T",        "27/12/31",       "2024/02/29", "-32768",
+                                     "65535",      "2147483647", "12345.67", "-9876543210.25", "1234567"};
+                                 EXPECT_EQ(now[0].values, expect);
+                                 XDataBase db;
+                                 ASSERT_EQ(db.OpenTable(data.c_str(), "T.FLB", 16, 0, true, true), 0);
+                                 ASSERT_EQ(db.Navigate(kNavFirst), 0);
+                                 EXPECT_EQ(FieldValueText(db, 10, 1, kOrderYMD), "-7");
+                                 EXPECT_EQ(FieldValueText(db, 10, 2, kOrderYMD), "0")
+                                     << "text that is no number stores 0";
+                                 db.CloseTable(false);
+                                 Quit();
+                             }});
 }
 
 TEST_F(RecordEditTest, NewOnACsvAndOnTheSampleXdb) {
     WriteFile(data + "/PEOPLE.CSV", "NAME,CITY\r\nAnn,Oslo\r\n");
     RunApp(data + "/PEOPLE.CSV", {[&] { Key(VK_F5); },
-                                  [&] { TypeAll({"Bea", "Bergen"}); },
-                                  [&] { Ok(); },
-                                  [&] { Ctrl('S'); },
+                                  [&] {
+                                      TypeAll({"Bea", "Bergen"});
+                                  },
+                                  [&] { Ok(); }, [&] { Ctrl('S'); },
                                   [&] {
                                       std::vector<Row> now = ReadTable(data, "PEOPLE.CSV");
                                       ASSERT_EQ(now.size(), 2u);
@@ -277,124 +277,125 @@ TEST_F(RecordEditTest, NewOnACsvAndOnTheSampleXdb) {
                                       Quit();
                                   }});
     CopySample();
-    RunApp(data + "/CUSTOMER.XDB",
-           {[&] {
-                DayMonthYear();
-                Key(VK_F5);
-            },
-            [&] { TypeAll({"4242", "Abe", "Aaronson", "", "", "", "", "99/02/01", "-12.5", "F"}); },
-            [&] { Ok(); },
-            [&] {
-                std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
-                ASSERT_EQ(now.size(), 301u);
-                EXPECT_EQ(now.back().values[0], "4242");
-                EXPECT_EQ(now.back().values[2], "Aaronson");
-                EXPECT_EQ(now.back().values[7], "1999/02/01");
-                EXPECT_EQ(now.back().values[8], "-12.50");
-                EXPECT_EQ(now.back().values[9], "F");
-                EXPECT_EQ(Status(), "Table : [ customer.xdb ] 301 records");
-                EXPECT_EQ(Cell(Win()->IndexGrid(), 0, 300), "Aaronson") << "the new key ends the index";
-                Quit();
-            }});
+    RunApp(data + "/CUSTOMER.XDB", {[&] {
+                                        DayMonthYear();
+                                        Key(VK_F5);
+                                    },
+                                    [&] {
+                                        TypeAll({"4242", "Abe", "Aaronson", "", "", "", "", "99/02/01", "-12.5", "F"});
+                                    },
+                                    [&] { Ok(); },
+                                    [&] {
+                                        std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                                        ASSERT_EQ(now.size(), 301u);
+                                        EXPECT_EQ(now.back().values[0], "4242");
+                                        EXPECT_EQ(now.back().values[2], "Aaronson");
+                                        EXPECT_EQ(now.back().values[7], "1999/02/01");
+                                        EXPECT_EQ(now.back().values[8], "-12.50");
+                                        EXPECT_EQ(now.back().values[9], "F");
+                                        EXPECT_EQ(Status(), "Table : [ customer.xdb ] 301 records");
+                                        EXPECT_EQ(Cell(Win()->IndexGrid(), 0, 300), "Aaronson")
+                                            << "the new key ends the index";
+                                        Quit();
+                                    }});
 }
 
 TEST_F(RecordEditTest, TheUniqueRowIsSkippedAndTheRelatedRecordIsWritten) {
     MakeRelated();
-    RunApp(data + "/PEOPLE.XDB",
-           {[&] { Shift(VK_F2); },  // Ann, the first by NAME
-            [&] {
-                XLibTable* g = EditGrid(TopDialog());
-                ASSERT_NE(g, nullptr);
-                auto rows = GridRows(g);
-                ASSERT_EQ(rows.size(), 5u);
-                EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"ID", "1"}));
-                EXPECT_EQ(rows[1], (std::pair<std::string, std::string>{"NAME", "Ann"}));
-                EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{"", ""}));
-                EXPECT_EQ(rows[3], (std::pair<std::string, std::string>{"ID", "1"}));
-                EXPECT_EQ(rows[4], (std::pair<std::string, std::string>{"NOTE", "owes 5"}));
-                EXPECT_EQ(g->CurrentRow(), 1) << "the unique number is not edited";
-                EXPECT_TRUE(g->Editing());
-                Type("Annie");  // Enter skips the blank row
-            },
-            [&] {
-                XLibTable* g = EditGrid(TopDialog());
-                EXPECT_EQ(g->CurrentRow(), 3);
-                Key(VK_RETURN);
-                Type("owes 7");
-            },
-            [&] { Ok(); },
-            [&] {
-                EXPECT_TRUE(boxes.empty()) << boxes[0].text;
-                EXPECT_EQ(Stored(data + "/PEOPLE.DBF", 0), "      1Annie");
-                EXPECT_EQ(Stored(data + "/NOTES.DBF", 1), "      1owes 7");
-                EXPECT_EQ(Stored(data + "/NOTES.DBF", 0), "      2likes tea");
-                Key(VK_F5);
-            },
-            [&] {
-                XLibTable* g = EditGrid(TopDialog());
-                auto rows = GridRows(g);
-                ASSERT_EQ(rows.size(), 5u);
-                EXPECT_EQ(rows[0].second, "100") << "the next unique number";
-                EXPECT_EQ(rows[3].second, "100") << "the related record gets the same";
-                EXPECT_EQ(g->CurrentRow(), 1);
-                Type("Eve");
-            },
-            [&] {
-                Key(VK_RETURN);
-                Type("hello Eve");
-            },
-            [&] { Ok(); },
-            [&] {
-                EXPECT_TRUE(boxes.empty()) << boxes[0].text;
-                EXPECT_EQ(Stored(data + "/PEOPLE.DBF", 2), "    100Eve");
-                EXPECT_EQ(Stored(data + "/NOTES.DBF", 2), "    100hello Eve");
-                EXPECT_EQ(Win()->Database()->nextUnique, 101);
-                Quit();
-            }});
+    RunApp(data + "/PEOPLE.XDB", {[&] { Shift(VK_F2); },  // Ann, the first by NAME
+                                  [&] {
+                                      XLibTable* g = EditGrid(TopDialog());
+                                      ASSERT_NE(g, nullptr);
+                                      auto rows = GridRows(g);
+                                      ASSERT_EQ(rows.size(), 5u);
+                                      EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"ID", "1"}));
+                                      EXPECT_EQ(rows[1], (std::pair<std::string, std::string>{"NAME", "Ann"}));
+                                      EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{"", ""}));
+                                      EXPECT_EQ(rows[3], (std::pair<std::string, std::string>{"ID", "1"}));
+                                      EXPECT_EQ(rows[4], (std::pair<std::string, std::string>{"NOTE", "owes 5"}));
+                                      EXPECT_EQ(g->CurrentRow(), 1) << "the unique number is not edited";
+                                      EXPECT_TRUE(g->Editing());
+                                      Type("Annie");  // Enter skips the blank row
+                                  },
+                                  [&] {
+                                      XLibTable* g = EditGrid(TopDialog());
+                                      EXPECT_EQ(g->CurrentRow(), 3);
+                                      Key(VK_RETURN);
+                                      Type("owes 7");
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/PEOPLE.DBF", 0), "      1Annie");
+                                      EXPECT_EQ(Stored(data + "/NOTES.DBF", 1), "      1owes 7");
+                                      EXPECT_EQ(Stored(data + "/NOTES.DBF", 0), "      2likes tea");
+                                      Key(VK_F5);
+                                  },
+                                  [&] {
+                                      XLibTable* g = EditGrid(TopDialog());
+                                      auto rows = GridRows(g);
+                                      ASSERT_EQ(rows.size(), 5u);
+                                      EXPECT_EQ(rows[0].second, "100") << "the next unique number";
+                                      EXPECT_EQ(rows[3].second, "100") << "the related record gets the same";
+                                      EXPECT_EQ(g->CurrentRow(), 1);
+                                      Type("Eve");
+                                  },
+                                  [&] {
+                                      Key(VK_RETURN);
+                                      Type("hello Eve");
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/PEOPLE.DBF", 2), "    100Eve");
+                                      EXPECT_EQ(Stored(data + "/NOTES.DBF", 2), "    100hello Eve");
+                                      EXPECT_EQ(Win()->Database()->nextUnique, 101);
+                                      Quit();
+                                  }});
 }
 
 TEST_F(RecordEditTest, AnotherUsersChangeGivesMessage11AndTheDialogStaysOpen) {
     CopySample();
     const int first = Field(data, "CUSTOMER.DBF", "FIRST");
-    RunApp(data + "/CUSTOMER.DBF",
-           {[&] { Shift(VK_F2); },
-            [&] {
-                // The other program changes the record while this one edits it.
-                XDataBase other;
-                ASSERT_EQ(other.OpenTable(data.c_str(), "CUSTOMER.DBF", 16, 0, true, false), 0);
-                ASSERT_EQ(other.Navigate(kNavFirst), 0);
-                SetFieldValueText(other, first, 0, "Otto", kOrderYMD);
-                ASSERT_EQ(other.WriteRecord(kWriteUpdate), 0);
-                other.CloseTable(false);
-                Key(VK_RETURN);
-                Type("Mine");
-            },
-            [&] { Ok(); },
-            [&] {
-                ASSERT_GE(boxes.size(), 2u);
-                EXPECT_EQ(boxes[0].text.rfind("[11]", 0), 0u) << boxes[0].text;
-                EXPECT_NE(boxes[1].text.find("FIRST: Mine"), std::string::npos) << "the typed text is told: "
-                                                                                 << boxes[1].text;
-                HWND d = TopDialog();
-                ASSERT_NE(d, nullptr) << "the dialog stays open";
-                EXPECT_EQ(WindowText(d), "Edit Record");
-                EXPECT_EQ(GridRows(EditGrid(d))[first].second, "Otto") << "the record as it is now";
-                EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[0].values[first], "Otto");
-                boxes.clear();
-                XLibTable* g = EditGrid(d);
-                EXPECT_TRUE(g->Editing()) << "editing goes on";
-                Key(VK_ESCAPE);
-                Key(VK_UP);  // back to FIRST
-                ClickCentre(DialogItem(20001));  // "Edit  F2"
-                Type("Mine again");
-            },
-            [&] { Ok(); },
-            [&] {
-                EXPECT_EQ(TopDialog(), nullptr);
-                EXPECT_TRUE(boxes.empty());
-                EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[0].values[first], "Mine again");
-                Quit();
-            }});
+    RunApp(data + "/CUSTOMER.DBF", {[&] { Shift(VK_F2); },
+                                    [&] {
+                                        // The other program changes the record while this one edits it.
+                                        XDataBase other;
+                                        ASSERT_EQ(other.OpenTable(data.c_str(), "CUSTOMER.DBF", 16, 0, true, false), 0);
+                                        ASSERT_EQ(other.Navigate(kNavFirst), 0);
+                                        SetFieldValueText(other, first, 0, "Otto", kOrderYMD);
+                                        ASSERT_EQ(other.WriteRecord(kWriteUpdate), 0);
+                                        other.CloseTable(false);
+                                        Key(VK_RETURN);
+                                        Type("Mine");
+                                    },
+                                    [&] { Ok(); },
+                                    [&] {
+                                        ASSERT_GE(boxes.size(), 2u);
+                                        EXPECT_EQ(boxes[0].text.rfind("[11]", 0), 0u) << boxes[0].text;
+                                        EXPECT_NE(boxes[1].text.find("FIRST: Mine"), std::string::npos)
+                                            << "the typed text is told: " << boxes[1].text;
+                                        HWND d = TopDialog();
+                                        ASSERT_NE(d, nullptr) << "the dialog stays open";
+                                        EXPECT_EQ(WindowText(d), "Edit Record");
+                                        EXPECT_EQ(GridRows(EditGrid(d))[first].second, "Otto")
+                                            << "the record as it is now";
+                                        EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[0].values[first], "Otto");
+                                        boxes.clear();
+                                        XLibTable* g = EditGrid(d);
+                                        EXPECT_TRUE(g->Editing()) << "editing goes on";
+                                        Key(VK_ESCAPE);
+                                        Key(VK_UP);                      // back to FIRST
+                                        ClickCentre(DialogItem(20001));  // "Edit  F2"
+                                        Type("Mine again");
+                                    },
+                                    [&] { Ok(); },
+                                    [&] {
+                                        EXPECT_EQ(TopDialog(), nullptr);
+                                        EXPECT_TRUE(boxes.empty());
+                                        EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[0].values[first], "Mine again");
+                                        Quit();
+                                    }});
 }
 
 TEST_F(RecordEditTest, TheDuplicatesViewIsRefusedWithAMessage) {
@@ -450,26 +451,26 @@ TEST_F(RecordEditTest, AWriteErrorKeepsTheDialogOpenWithTheTypedText) {
 
 TEST_F(RecordEditTest, AnUpdateWhileTheQueryMatchesNothingIsRefused) {
     CopySample();
-    RunApp(data + "/CUSTOMER.XDB",
-           {[&] {
-                XDataBase* db = Win()->Database();
-                const int last = db->FindField("LAST");
-                db->fields[last].queryOptions = 0x10;
-                std::strcpy(db->fields[last].queryText, "Nobody");
-                ASSERT_EQ(db->RunQuery(), 0);
-                ASSERT_EQ(db->matchCount, 0);
-                // The window makes Edit a New here; the dialog's own entry refuses the update.
-                EXPECT_EQ(TableDialogHooks().recordEdit(Win(), false), -1);
-                ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_NE(boxes[0].text.find("matches no record"), std::string::npos) << boxes[0].text;
-                EXPECT_EQ(TopDialog(), nullptr);
-                Quit();
-            }});
+    RunApp(data + "/CUSTOMER.XDB", {[&] {
+               XDataBase* db = Win()->Database();
+               const int last = db->FindField("LAST");
+               db->fields[last].queryOptions = 0x10;
+               std::strcpy(db->fields[last].queryText, "Nobody");
+               ASSERT_EQ(db->RunQuery(), 0);
+               ASSERT_EQ(db->matchCount, 0);
+               // The window makes Edit a New here; the dialog's own entry refuses the update.
+               EXPECT_EQ(TableDialogHooks().recordEdit(Win(), false), -1);
+               ASSERT_EQ(boxes.size(), 1u);
+               EXPECT_NE(boxes[0].text.find("matches no record"), std::string::npos) << boxes[0].text;
+               EXPECT_EQ(TopDialog(), nullptr);
+               Quit();
+           }});
 }
 
 TEST_F(RecordEditTest, PictureFieldsAreCharacterTextAndOkKeepsThem) {
-    WriteFile(data + "/P.FLD", "[FLB Dictionary]\n\nFile_Name=\"P\"\n\nF000=\"001\",\"13\",\"12\",\"0\",\"1\",\"PIC\"\n"
-                               "F001=\"001\",\"5\",\"4\",\"0\",\"1\",\"TAG\"\n");
+    WriteFile(data + "/P.FLD",
+              "[FLB Dictionary]\n\nFile_Name=\"P\"\n\nF000=\"001\",\"13\",\"12\",\"0\",\"1\",\"PIC\"\n"
+              "F001=\"001\",\"5\",\"4\",\"0\",\"1\",\"TAG\"\n");
     WriteFile(data + "/P.FLB", std::string("logo.bmp\0\0\0\0\0x1\0\0\0", 18));
     RunApp(data + "/P.FLB", {[&] {
                                  // No dictionary holds pictures; the field is made one in memory.
@@ -496,42 +497,37 @@ TEST_F(RecordEditTest, ScreensOfTheDialogs) {
     CopySample();
     const std::filesystem::path shots = std::filesystem::current_path() / "screens";
     std::filesystem::create_directories(shots);
-    RunApp(data + "/CUSTOMER.XDB",
-           {[&] {
-                DayMonthYear();
-                Key(VK_DOWN);
-                Key(VK_DOWN);
-            },
-            [&] { Shift(VK_F2); },
-            [&] {
-                Key(VK_RETURN);
-                platform::InjectText("Anne-Marie");
-            },
-            [&] {
-                EXPECT_TRUE(platform::SaveScreen((shots / "tabulor-record-edit.png").c_str()));
-                Key(VK_ESCAPE);
-                Cancel();
-            },
-            [&] { Key(VK_F4); },
-            [&] { ClickCentre(DialogItem(20011)); },
-            [&] {
-                ClickCentre(DialogItem(20008));
-                platform::InjectText("son");
-            },
-            [&] {
-                EXPECT_TRUE(platform::SaveScreen((shots / "tabulor-query.png").c_str()));
-                Cancel();
-            },
-            [&] { Alt(VK_F3); },
-            [&] {
-                platform::InjectText("Clark");
-            },
-            [&] {
-                EXPECT_TRUE(platform::SaveScreen((shots / "tabulor-find.png").c_str()));
-                Cancel();
-            },
-            [&] {
-                EXPECT_TRUE(std::filesystem::file_size(shots / "tabulor-find.png") > 1000);
-                Quit();
-            }});
+    RunApp(data + "/CUSTOMER.XDB", {[&] {
+                                        DayMonthYear();
+                                        Key(VK_DOWN);
+                                        Key(VK_DOWN);
+                                    },
+                                    [&] { Shift(VK_F2); },
+                                    [&] {
+                                        Key(VK_RETURN);
+                                        platform::InjectText("Anne-Marie");
+                                    },
+                                    [&] {
+                                        EXPECT_TRUE(platform::SaveScreen((shots / "tabulor-record-edit.png").c_str()));
+                                        Key(VK_ESCAPE);
+                                        Cancel();
+                                    },
+                                    [&] { Key(VK_F4); }, [&] { ClickCentre(DialogItem(20011)); },
+                                    [&] {
+                                        ClickCentre(DialogItem(20008));
+                                        platform::InjectText("son");
+                                    },
+                                    [&] {
+                                        EXPECT_TRUE(platform::SaveScreen((shots / "tabulor-query.png").c_str()));
+                                        Cancel();
+                                    },
+                                    [&] { Alt(VK_F3); }, [&] { platform::InjectText("Clark"); },
+                                    [&] {
+                                        EXPECT_TRUE(platform::SaveScreen((shots / "tabulor-find.png").c_str()));
+                                        Cancel();
+                                    },
+                                    [&] {
+                                        EXPECT_TRUE(std::filesystem::file_size(shots / "tabulor-find.png") > 1000);
+                                        Quit();
+                                    }});
 }
