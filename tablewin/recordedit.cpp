@@ -322,8 +322,12 @@ bool RecordEditDlg::Write() {
     // The update failed (message 11: another user changed the record, or a write error): the
     // record is read again and shown as it is now; what the user typed is told, not dropped.
     db_->Navigate(kNavNode);
-    if (!written.empty() && std::memcmp(written.data(), db_->work, written.size()) == 0 && r > 0) {
-        // The record itself was stored; a related table failed after it (shown by the engine).
+    if (!written.empty() && std::memcmp(written.data(), db_->work, written.size()) == 0) {
+        // The record itself was stored: a related table failed after it (its message was
+        // shown), or an index held no key for it, which is told here.
+        if (r < 0)
+            Refuse("The record was stored, but an index of the table holds no key for it: ReBuild the table to "
+                   "put its indexes right.");
         return true;
     }
     std::string lost;
