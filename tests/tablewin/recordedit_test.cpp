@@ -495,7 +495,7 @@ TEST_F(RecordEditTest, PictureFieldsAreCharacterTextAndOkKeepsThem) {
 
 TEST_F(RecordEditTest, ScreensOfTheDialogs) {
     CopySample();
-    const std::filesystem::path shots = std::filesystem::current_path() / "screens";
+    const std::filesystem::path shots = SCREENS_OUT;  // build/screens
     std::filesystem::create_directories(shots);
     RunApp(data + "/CUSTOMER.XDB", {[&] {
                                         DayMonthYear();
