@@ -235,7 +235,7 @@ TEST_F(RecordEditTest, NewOnAnFlbStoresEveryTypeAtItsWidestAndArraysPerElement) 
                                  EXPECT_EQ(rows[10].first, "ARR [1]");
                                  EXPECT_EQ(rows[11].first, "ARR [2]");
                                  EXPECT_EQ(rows[12].first, "ARR [3]");
-                                 TypeAll({"Longer than ten", "xyz", "TRUE", "27/12/31", "29/02/2024", "-32768", "65535",
+                                 TypeAll({"Longer than ten", "xyz", "TRUE", "27/12/31 and more", "29/02/2024", "-32768", "65535",
                                           "2147483647", "12345.67", "-9876543210.25", "1234567", "-7", "not a number"});
                              },
                              [&] { Ok(); },
