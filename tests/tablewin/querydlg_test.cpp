@@ -9,6 +9,7 @@
 #include "support.h"
 #include "util/dates.h"
 #include "xlib/check.h"
+#include "xlib/hint.h"
 #include "xlib/table.h"
 
 using namespace twtest;
@@ -210,6 +211,18 @@ TEST_F(QueryDlgTest, DeletedBoxesExcludeEachOtherAndAnUnreadableDateIsNoDate) {
                 EXPECT_EQ(Grid(kQGrid)->CurrentRow(), 2);
                 EXPECT_TRUE(Shown(20024)) << "the Date group";
                 EXPECT_FALSE(Shown(kSecondEdit));
+                ClickCentre(DialogItem(XLIB_ID_HINTS));  // hints on
+            },
+            [&] {
+                ASSERT_TRUE(HintsOn());
+                // The date edit's floating hint names the order dates are typed in.
+                RECT r;
+                GetWindowRect(DialogItem(kFirstEdit), &r);
+                platform::InjectMouseMove(r.left + 5, r.top + 5);
+            },
+            [&] {
+                EXPECT_STREQ(HintState().text, "D-M-Y");
+                EXPECT_EQ(HintState().controlHwnd, DialogItem(kFirstEdit));
                 ClickCentre(DialogItem(kFirstGe));
             },
             [&] { Retype(kFirstEdit, "no date"); },
