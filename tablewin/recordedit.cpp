@@ -84,6 +84,16 @@ class RecordEditDlg : public XLibDialog {
     XLibTButton* edit_ = nullptr;
     XLibTButton* display_ = nullptr;
     XLibTable* grid_ = nullptr;
+    // The rows of each related table and whether its record was there to be changed.
+    struct RelatedBlock {
+        IndexSlot* slot;
+        XDataBase* related;
+        size_t first, last;
+        bool loaded = true;
+    };
+    void NoteLoaded();
+    std::string UnstoredRelated(const std::vector<std::string>& texts) const;
+    std::vector<RelatedBlock> blocks_;
     std::vector<RowRef> rows_;
     std::vector<std::string> shown_;  // the texts as last filled from the tables
     int uniqueRow_ = -1;
@@ -111,8 +121,27 @@ void RecordEditDlg::AddRows(XDataBase* db, int depth) {
         uint8_t blank[kNameLength + kValueLength] = {};
         grid_->InsertRow(static_cast<int64_t>(rows_.size()), blank, sizeof blank, 1);
         rows_.push_back({});
+        const size_t first = rows_.size();
         AddRows(related, depth + 1);
+        blocks_.push_back({&db->dbf.slots[i], related, first, rows_.size()});
     }
+}
+
+void RecordEditDlg::NoteLoaded() {
+    for (RelatedBlock& b : blocks_) b.loaded = new_ || b.slot->relRecord >= 0;
+}
+
+std::string RecordEditDlg::UnstoredRelated(const std::vector<std::string>& texts) const {
+    std::string lost;
+    for (const RelatedBlock& b : blocks_) {
+        if (b.loaded) continue;
+        std::string lines;
+        for (size_t r = b.first; r < b.last && r < texts.size(); ++r)
+            if (rows_[r].db == b.related && texts[r] != shown_[r])
+                lines += std::string("\n") + b.related->fields[rows_[r].field].name + ": " + texts[r].substr(0, 80);
+        if (!lines.empty()) lost += std::string("\n\n") + b.related->file + lines;
+    }
+    return lost;
 }
 
 void RecordEditDlg::FillValues() {
@@ -177,6 +206,7 @@ void RecordEditDlg::Init() {
     grid_->SetColumnStyle(1, vs);
 
     AddRows(db_, 0);
+    NoteLoaded();
     SetHeading();
     FillValues();
     Goto(0);
@@ -318,7 +348,17 @@ bool RecordEditDlg::Write() {
         if (r < 0) Refuse("The record was not added to the table.");
         return false;
     }
-    if (r == 0) return true;
+    if (r == 0) {
+        // An update changes only related records that exist: what was typed for a related
+        // table that holds none for this record is told, not dropped silently.
+        const std::string lost = UnstoredRelated(texts);
+        if (!lost.empty())
+            Refuse(("The record was stored. A related table holds no record for it to change, so these "
+                    "entries were not stored:" +
+                    lost.substr(0, 1500))
+                       .c_str());
+        return true;
+    }
     // The update failed (message 11: another user changed the record, or a write error): the
     // record is read again and shown as it is now; what the user typed is told, not dropped.
     db_->Navigate(kNavNode);
@@ -326,8 +366,9 @@ bool RecordEditDlg::Write() {
         // The record itself was stored: a related table failed after it (its message was
         // shown), or an index held no key for it, which is told here.
         if (r < 0)
-            Refuse("The record was stored, but an index of the table holds no key for it: ReBuild the table to "
-                   "put its indexes right.");
+            Refuse(
+                "The record was stored, but an index of the table holds no key for it: ReBuild the table to "
+                "put its indexes right.");
         return true;
     }
     std::string lost;
@@ -336,6 +377,7 @@ bool RecordEditDlg::Write() {
             lost += std::string("\n") + rows_[i].db->fields[rows_[i].field].name + ": " + texts[i].substr(0, 80);
     SetHeading();
     FillValues();
+    NoteLoaded();
     ShowCurrent();
     std::string text = "The record was not changed. It is shown again as it is stored now.";
     if (!lost.empty()) text += "\n\nYour entries, not stored:" + lost.substr(0, 1500);

@@ -88,7 +88,7 @@ class RecordEditTest : public TableWinTest {
         };
         table("NOTES.DBF", "NOTE", 20, {{2, "likes tea"}, {1, "owes 5"}}, {0});
         WriteFile(data + "/NOTES.XDB", "[XDataBase]\ndBase=\"NOTES.DBF\"\n" + xdbLines);
-        table("PEOPLE.DBF", "NAME", 10, {{1, "Ann"}, {2, "Bob"}}, {1, 0});
+        table("PEOPLE.DBF", "NAME", 10, {{1, "Ann"}, {2, "Bob"}, {3, "Cy"}}, {1, 0});
         WriteFile(data + "/PEOPLE.XDB", "[XDataBase]\ndBase=\"PEOPLE.DBF\"\n" + xdbLines +
                                             "Unique_Field=\"ID\",\"100\"\nRelation=\"ID\",\"ID\",\"NOTES.XDB\"\n");
     }
@@ -223,42 +223,42 @@ TEST_F(RecordEditTest, NewOnAnFlbStoresEveryTypeAtItsWidestAndArraysPerElement) 
               "F009=\"200\",\"8\",\"16\",\"2\",\"1\",\"D\"\n"
               "F010=\"080\",\"4\",\"10\",\"0\",\"3\",\"ARR\"\n");
     WriteFile(data + "/T.FLB", "");
-    RunApp(data + "/T.FLB", {[&] {
-                                 DayMonthYear();
-                                 Shift(VK_F2);  // Edit on an empty table is New
-                             },
-                             [&] {
-                                 XLibTable* g = EditGrid(TopDialog());
-                                 ASSERT_NE(g, nullptr);
-                                 auto rows = GridRows(g);
-                                 ASSERT_EQ(rows.size(), 13u);
-                                 EXPECT_EQ(rows[10].first, "ARR [1]");
-                                 EXPECT_EQ(rows[11].first, "ARR [2]");
-                                 EXPECT_EQ(rows[12].first, "ARR [3]");
-                                 TypeAll({"Longer than ten", "xyz", "TRUE", "27/12/31 and more", "29/02/2024", "-32768", "65535",
-                                          "2147483647", "12345.67", "-9876543210.25", "1234567", "-7", "not a number"});
-                             },
-                             [&] { Ok(); },
-                             [&] {
-                                 EXPECT_TRUE(boxes.empty()) << boxes[0].text;
-                                 Ctrl('S');
-                             },
-                             [&] {
-                                 std::vector<Row> now = ReadTable(data, "T.FLB");
-                                 ASSERT_EQ(now.size(), 1u);
-                                 const std::vector<std::string> expect = {
-                                     "Longer tha", "x",          "T",        "27/12/31",       "2024/02/29", "-32768",
-                                     "65535",      "2147483647", "12345.67", "-9876543210.25", "1234567"};
-                                 EXPECT_EQ(now[0].values, expect);
-                                 XDataBase db;
-                                 ASSERT_EQ(db.OpenTable(data.c_str(), "T.FLB", 16, 0, true, true), 0);
-                                 ASSERT_EQ(db.Navigate(kNavFirst), 0);
-                                 EXPECT_EQ(FieldValueText(db, 10, 1, kOrderYMD), "-7");
-                                 EXPECT_EQ(FieldValueText(db, 10, 2, kOrderYMD), "0")
-                                     << "text that is no number stores 0";
-                                 db.CloseTable(false);
-                                 Quit();
-                             }});
+    RunApp(data + "/T.FLB",
+           {[&] {
+                DayMonthYear();
+                Shift(VK_F2);  // Edit on an empty table is New
+            },
+            [&] {
+                XLibTable* g = EditGrid(TopDialog());
+                ASSERT_NE(g, nullptr);
+                auto rows = GridRows(g);
+                ASSERT_EQ(rows.size(), 13u);
+                EXPECT_EQ(rows[10].first, "ARR [1]");
+                EXPECT_EQ(rows[11].first, "ARR [2]");
+                EXPECT_EQ(rows[12].first, "ARR [3]");
+                TypeAll({"Longer than ten", "xyz", "TRUE", "27/12/31 and more", "29/02/2024", "-32768", "65535",
+                         "2147483647", "12345.67", "-9876543210.25", "1234567", "-7", "not a number"});
+            },
+            [&] { Ok(); },
+            [&] {
+                EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                Ctrl('S');
+            },
+            [&] {
+                std::vector<Row> now = ReadTable(data, "T.FLB");
+                ASSERT_EQ(now.size(), 1u);
+                const std::vector<std::string> expect = {
+                    "Longer tha", "x",          "T",        "27/12/31",       "2024/02/29", "-32768",
+                    "65535",      "2147483647", "12345.67", "-9876543210.25", "1234567"};
+                EXPECT_EQ(now[0].values, expect);
+                XDataBase db;
+                ASSERT_EQ(db.OpenTable(data.c_str(), "T.FLB", 16, 0, true, true), 0);
+                ASSERT_EQ(db.Navigate(kNavFirst), 0);
+                EXPECT_EQ(FieldValueText(db, 10, 1, kOrderYMD), "-7");
+                EXPECT_EQ(FieldValueText(db, 10, 2, kOrderYMD), "0") << "text that is no number stores 0";
+                db.CloseTable(false);
+                Quit();
+            }});
 }
 
 TEST_F(RecordEditTest, NewOnACsvAndOnTheSampleXdb) {
@@ -347,7 +347,7 @@ TEST_F(RecordEditTest, TheUniqueRowIsSkippedAndTheRelatedRecordIsWritten) {
                                   [&] { Ok(); },
                                   [&] {
                                       EXPECT_TRUE(boxes.empty()) << boxes[0].text;
-                                      EXPECT_EQ(Stored(data + "/PEOPLE.DBF", 2), "    100Eve");
+                                      EXPECT_EQ(Stored(data + "/PEOPLE.DBF", 3), "    100Eve");
                                       EXPECT_EQ(Stored(data + "/NOTES.DBF", 2), "    100hello Eve");
                                       EXPECT_EQ(Win()->Database()->nextUnique, 101);
                                       Quit();
@@ -530,4 +530,34 @@ TEST_F(RecordEditTest, ScreensOfTheDialogs) {
                                         EXPECT_TRUE(std::filesystem::file_size(shots / "tabulor-find.png") > 1000);
                                         Quit();
                                     }});
+}
+
+TEST_F(RecordEditTest, TypingForARelatedRecordThatDoesNotExistIsToldNotDropped) {
+    MakeRelated();
+    RunApp(data + "/PEOPLE.XDB", {[&] {
+                                      Key(VK_DOWN);
+                                      Key(VK_DOWN);  // Cy, who has no note
+                                  },
+                                  [&] { Shift(VK_F2); },
+                                  [&] {
+                                      auto rows = GridRows(EditGrid(TopDialog()));
+                                      ASSERT_EQ(rows.size(), 5u);
+                                      EXPECT_EQ(rows[1].second, "Cy");
+                                      EXPECT_EQ(rows[4].second, "");
+                                      Type("Cyril");
+                                  },
+                                  [&] {
+                                      Key(VK_RETURN);
+                                      Type("a note");
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_EQ(TopDialog(), nullptr) << "the record itself was stored";
+                                      EXPECT_EQ(Stored(data + "/PEOPLE.DBF", 2), "      3Cyril");
+                                      ASSERT_EQ(boxes.size(), 1u);
+                                      EXPECT_NE(boxes[0].text.find("NOTES.DBF\nNOTE: a note"), std::string::npos)
+                                          << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/NOTES.DBF", 2), "<none>") << "nothing made up";
+                                      Quit();
+                                  }});
 }
