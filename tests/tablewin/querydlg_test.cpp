@@ -280,6 +280,19 @@ TEST_F(QueryDlgTest, IndexedDbaseQueriesItsIndexedFieldsOnly) {
                 EXPECT_STREQ(Win()->Database()->fields[last].queryText, "dams");
                 EXPECT_EQ(Status(), "Table : [ customer.xdb ] Query = " + std::to_string(adams) + " records");
                 EXPECT_EQ(Win()->IndexGrid()->ShownRows(), adams);
+                Shift(VK_F4);
+            },
+            [&] { Key(VK_F4); },
+            [&] {
+                EXPECT_EQ(QueryCell(0), "") << "the cleared query cleared the fields";
+                ClickCentre(DialogItem(kSubString));
+            },
+            [&] { Retype(kText, "dams"); }, [&] { ClickCentre(DialogItem(kNot)); },
+            [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+            [&] {
+                EXPECT_EQ(Win()->Database()->fields[last].queryOptions, 0x21u);
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] Query = " + std::to_string(300 - adams) + " records")
+                    << "Not reverses the field's test";
                 Quit();
             }});
 }
