@@ -2,6 +2,9 @@
 // command's own dialog does not exist yet.
 #include "tablewin/dialogs.h"
 
+#include "tablewin/finddlg.h"
+#include "tablewin/querydlg.h"
+#include "tablewin/recordedit.h"
 #include "tablewin/tablewin.h"
 #include "xlib/bbutton.h"
 #include "xlib/dialog.h"
@@ -10,7 +13,13 @@
 #include "xlib/tbutton.h"
 
 TableDialogs& TableDialogHooks() {
-    static TableDialogs hooks;
+    static TableDialogs hooks = [] {
+        TableDialogs h;
+        h.recordEdit = RecordEditEntry;
+        h.query = QueryEntry;
+        h.find = FindEntry;
+        return h;
+    }();
     return hooks;
 }
 

@@ -27,7 +27,7 @@ struct TableDialogs {
     int (*analyze)(XTableWin* win) = nullptr;
 };
 
-// The entries in use (all null until the dialogs exist).
+// The entries in use (null for the dialogs that do not exist yet).
 TableDialogs& TableDialogHooks();
 
 // A one-line entry box: a caption, a prompt, an edit field with `text` as its start, OK and

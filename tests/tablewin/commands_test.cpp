@@ -77,6 +77,7 @@ TEST_F(TableWinTest, CsvSortsByTwoMarkedColumnsAThenBAndSaves) {
 }
 
 TEST_F(TableWinTest, QueryInvertAndClearUpdateTheStatusLine) {
+    WithoutEditDialogs fallback;  // the window's own entry boxes and messages
     CopySample();
     const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
     const int adams = CountBegins(rows, Field(data, "CUSTOMER.DBF", "LAST"), "Adams");
@@ -143,6 +144,7 @@ TEST_F(TableWinTest, DeleteAndUndeleteChangeTheButtonAndTheFile) {
 }
 
 TEST_F(TableWinTest, DeleteAllUnderAQueryThenRebuildWithoutArchive) {
+    WithoutEditDialogs fallback;  // the window's own entry boxes and messages
     CopySample();
     const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
     const int last = Field(data, "CUSTOMER.DBF", "LAST");
@@ -332,6 +334,7 @@ TEST_F(TableWinTest, ExportsToEachKindAndRefusesTheTablesOwnFiles) {
 }
 
 TEST_F(TableWinTest, CommandsWithoutTheirDialogSaySoAndTheDuplicatesViewRefusesEdits) {
+    WithoutEditDialogs fallback;  // the window's own entry boxes and messages
     CopySample();
     RunApp(data + "/CUSTOMER.XDB",
            {[&] { Key(VK_F5); },
@@ -386,6 +389,7 @@ TEST_F(TableWinTest, EscStopsDeleteAll) {
 }
 
 TEST_F(TableWinTest, FindWithF3AndShiftF3) {
+    WithoutEditDialogs fallback;  // the window's own entry box
     CopySample();
     const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
     const int last = Field(data, "CUSTOMER.DBF", "LAST");
@@ -433,6 +437,7 @@ TEST(SampleXdb, GeneratorWritesTheBundledDescriptorAndIndexes) {
 }
 
 TEST_F(TableWinTest, AnEmptyTableShowsRecordZeroAndItsCommandsDoNothing) {
+    WithoutEditDialogs fallback;  // the window's own entry boxes and messages
     DbfDescriptor d{};
     std::strcpy(d.name, "NAME");
     d.type = 'C';

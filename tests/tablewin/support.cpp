@@ -40,6 +40,14 @@ int Field(const std::string& dir, const std::string& name, const char* field) {
     return f;
 }
 
+WithoutEditDialogs::WithoutEditDialogs() : saved_(TableDialogHooks()) {
+    TableDialogHooks().recordEdit = nullptr;
+    TableDialogHooks().query = nullptr;
+    TableDialogHooks().find = nullptr;
+}
+
+WithoutEditDialogs::~WithoutEditDialogs() { TableDialogHooks() = saved_; }
+
 void TableWinTest::SetUp() {
     ShellTest::SetUp();
     RegisterTableWindow();

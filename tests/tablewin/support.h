@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/support.h"
+#include "tablewin/dialogs.h"
 #include "tablewin/tablewin.h"
 
 namespace twtest {
@@ -19,6 +20,17 @@ struct Row {
 // it cannot be opened: the vector holds one row with no values).
 std::vector<Row> ReadTable(const std::string& dir, const std::string& name);
 int Field(const std::string& dir, const std::string& name, const char* field);
+
+// For the life of the object the table window runs without the record edit, query and find
+// dialogs, as it does where a dialog is missing (its fallback boxes and messages).
+class WithoutEditDialogs {
+  public:
+    WithoutEditDialogs();
+    ~WithoutEditDialogs();
+
+  private:
+    TableDialogs saved_;
+};
 
 class TableWinTest : public shtest::ShellTest {
   protected:

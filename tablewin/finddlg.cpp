@@ -1,0 +1,146 @@
+// The find dialog: a combo box of the searchable fields, the search text and the Sub-string box.
+#include "tablewin/finddlg.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/xdatabase.h"
+#include "tablewin/tablewin.h"
+#include "xlib/bbutton.h"
+#include "xlib/check.h"
+#include "xlib/dialog.h"
+#include "xlib/registry.h"
+#include "xlib/syscontrols.h"
+
+namespace {
+
+constexpr int kCombo = 20001, kText = 20002, kSubString = 20003;
+
+struct Kept {
+    char text[32];
+    uint16_t mode;
+};
+
+class FindDlg : public XLibDialog {
+  public:
+    FindDlg(XTableWin* win, XDataBase* db, int start, int* chosen)
+        : XLibDialog(win, XLIB_DIALOG_RESOURCE, 3, 1), db_(db), chosen_(chosen) {
+        // The fields searched: every field of an in-memory table, the indexed ones of a dBase.
+        for (int f = 0; f < db->fieldCount; ++f)
+            if (db->InMemory() || db->IndexOf(f)) fields_.push_back(f);
+        for (int f = 0; f < db->fieldCount; ++f) {
+            Kept k = {};
+            std::memcpy(k.text, db->fields[f].findText, sizeof k.text);
+            k.text[31] = 0;
+            k.mode = db->fields[f].findOptions;
+            kept_.push_back(k);
+        }
+        for (size_t i = 0; i < fields_.size(); ++i)
+            if (fields_[i] == start) choice_ = static_cast<int>(i);
+        combo_ = new XLibComboBox(this, "", kCombo, 17, 17, 238, 24 + 88, CBS_DROPDOWNLIST, 0, 0);
+        text_ = new XLibEdit(this, "", kText, 17, 57, 238, 22, 33, false, 0);
+        sub_ = new XLibCheck(this, "Sub-string", kSubString, 16, 96, 240, 16, XLIB_CF_CHECKBOX | XLIB_CF_BOXLEFT, 0, 0);
+        sub_->SetCheckHint("Applies the Sub-String search");
+        new XLibBButton(this, "", XLIB_ID_HINTS, 312, 16, 24, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
+                        XLIB_BMP_HINTS, 0);
+        new XLibBButton(this, "", XLIB_ID_OK, 272, 56, 64, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
+                        XLIB_BMP_OK, 0);
+        new XLibBButton(this, "", XLIB_ID_CANCEL, 272, 96, 64, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
+                        XLIB_BMP_CANCEL, 0);
+    }
+
+    void Init() override {
+        int w = OuterWidth(352), h = OuterHeight(136);
+        SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
+                     h, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowTextA(Hwnd, "Find Record");
+        for (int f : fields_) combo_->AddString(db_->fields[f].name);
+        combo_->SetCurSel(choice_);
+        Show();
+    }
+
+    LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_SETCURSOR) {
+            HWND over = reinterpret_cast<HWND>(wParam);
+            if (over == combo_->Hwnd)
+                SetControlHint(combo_, "List of all Indexed Fields");
+            else if (over == text_->Hwnd)
+                SetControlHint(text_, "Enter the string for the search");
+        } else if (msg == WM_COMMAND && LOWORD(wParam) == kCombo && HIWORD(wParam) == CBN_SELCHANGE) {
+            Keep();
+            int sel = combo_->CurSel();
+            if (sel >= 0 && sel < static_cast<int>(fields_.size())) choice_ = sel;
+            Show();
+        }
+        (void)hwnd;
+        (void)lParam;
+        return 0;
+    }
+
+    BOOL CanClose() override {
+        if (Status != 1) return TRUE;  // Cancel changes nothing
+        Keep();
+        for (int f = 0; f < db_->fieldCount; ++f) {
+            std::memset(db_->fields[f].findText, 0, sizeof db_->fields[f].findText);
+            std::memcpy(db_->fields[f].findText, kept_[f].text, 31);
+            db_->fields[f].findOptions = kept_[f].mode;
+        }
+        *chosen_ = Chosen();
+        // The search runs on the chosen field's index (FindNext reads the current index).
+        if (db_->IsKind(kIsIndexed) && *chosen_ >= 0) db_->UseIndex(static_cast<int16_t>(*chosen_ + 1));
+        return TRUE;
+    }
+
+  private:
+    int Chosen() const { return choice_ >= 0 && choice_ < static_cast<int>(fields_.size()) ? fields_[choice_] : -1; }
+
+    // The edit's text (lower case, at most 31 characters) and the box, kept for the chosen field.
+    void Keep() {
+        int f = Chosen();
+        if (f < 0 || !text_->Hwnd) return;
+        std::string t = text_->Text().substr(0, 31);
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::memset(kept_[f].text, 0, sizeof kept_[f].text);
+        std::memcpy(kept_[f].text, t.data(), t.size());
+        kept_[f].mode = sub_->IsChecked() ? 1 : 0;
+    }
+
+    void Show() {
+        int f = Chosen();
+        text_->SetText(f >= 0 ? kept_[f].text : "");
+        sub_->SetChecked(f >= 0 && kept_[f].mode == 1);
+        if (text_->Hwnd) {
+            SetFocus(text_->Hwnd);
+            text_->SetSel(0, -1);
+        }
+    }
+
+    XDataBase* db_;
+    int* chosen_;
+    std::vector<int> fields_;
+    std::vector<Kept> kept_;
+    int choice_ = 0;
+    XLibComboBox* combo_ = nullptr;
+    XLibEdit* text_ = nullptr;
+    XLibCheck* sub_ = nullptr;
+};
+
+}  // namespace
+
+int FindDialog(XTableWin* win, XDataBase* db, int* field) {
+    if (!win || !db || !field) return -1;
+    const bool records = db->InMemory() ? db->records != nullptr : db->recordCount > 0;
+    if (!records || !(db->InMemory() || db->IsKind(kIsIndexed))) return -1;
+    int start = db->IsKind(kIsIndexed) ? db->CurrentIndex() - 1 : *field;
+    int chosen = -1;
+    int16_t r = (new FindDlg(win, db, start, &chosen))->Create();
+    if (r < 0) return -2;
+    if (r != 1 || chosen < 0) return -1;
+    *field = chosen;
+    return 0;
+}
+
+int FindEntry(XTableWin* win, int* field) { return win ? FindDialog(win, win->Database(), field) : -1; }

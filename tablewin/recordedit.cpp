@@ -1,0 +1,426 @@
+// The record edit dialog: rows of field names and values (arrays one row per element, related
+// tables after a blank row each), editing moved along by Enter, and the write on OK.
+#include "tablewin/recordedit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/fieldtext.h"
+#include "engine/xdatabase.h"
+#include "shell/settings.h"
+#include "tablewin/tablewin.h"
+#include "xlib/bbutton.h"
+#include "xlib/dialog.h"
+#include "xlib/draw.h"
+#include "xlib/registry.h"
+#include "xlib/table.h"
+#include "xlib/tbutton.h"
+
+namespace {
+
+constexpr int kEditButton = 20001, kDisplay = 20002, kGrid = 20003;
+constexpr int kNameLength = 33, kValueLength = 1025;  // 32 and 1024 characters with their zero
+constexpr int kMaxDepth = 8;                          // relations of relations, at most this deep
+
+// What a grid row holds: element `element` of field `field` of table `db`, or nothing (the
+// blank row before a related table's rows).
+struct RowRef {
+    XDataBase* db = nullptr;
+    int field = -1;
+    int element = 0;
+};
+
+int DateOrder() {
+    AppSettings* s = GetSettings();
+    int order = s ? s->DateFormat : 0;
+    return order >= 0 && order <= 2 ? order : 0;
+}
+
+class RecordEditDlg : public XLibDialog {
+  public:
+    RecordEditDlg(XTableWin* win, XDataBase* db, bool newRecord)
+        : XLibDialog(win, XLIB_DIALOG_RESOURCE, 3, 1), win_(win), db_(db), new_(newRecord) {
+        edit_ = new XLibTButton(this, "Edit  F2", kEditButton, 8, 8, 80, 24, 0x20A, 0, 0, 0);
+        edit_->SetHint("Edit the current field");
+        display_ = new XLibTButton(this, "", kDisplay, 96, 8, 320, 24, 0x120, 3, XLIB_TF_LEFT, 0);
+        grid_ = new XLibTable(this, "", kGrid, 8, 40, 584, 352, 0x43B);
+        new XLibBButton(this, "", XLIB_ID_HINTS, 424, 8, 24, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
+                        XLIB_BMP_HINTS, 0);
+        new XLibBButton(this, "", XLIB_ID_OK, 456, 8, 64, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
+                        XLIB_BMP_OK, 0);
+        new XLibBButton(this, "", XLIB_ID_CANCEL, 528, 8, 64, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
+                        XLIB_BMP_CANCEL, 0);
+    }
+
+    void Init() override;
+    LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL CanClose() override;
+
+  private:
+    void AddRows(XDataBase* db, int depth);
+    void FillValues();
+    void SetHeading();
+    void Goto(int64_t row);
+    void StartEdit();
+    // Starts editing the current cell with its text selected, so that typing replaces it.
+    void EditHere();
+    void ShowCurrent();
+    void Notice(int code);
+    bool Skipped(int64_t row) const;
+    // The user's texts of column 1, row by row.
+    std::vector<std::string> Texts();
+    void StoreRows(const std::vector<std::string>& texts);
+    bool Write();
+    void Refuse(const char* text) { MessageBoxA(Hwnd, text, "", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL); }
+
+    XTableWin* win_;
+    XDataBase* db_;
+    bool new_;
+    bool editing_ = false;
+    bool closing_ = false;
+    XLibTButton* edit_ = nullptr;
+    XLibTButton* display_ = nullptr;
+    XLibTable* grid_ = nullptr;
+    // The rows of each related table and whether its record was there to be changed.
+    struct RelatedBlock {
+        IndexSlot* slot;
+        XDataBase* related;
+        size_t first, last;
+        bool loaded = true;
+    };
+    void NoteLoaded();
+    std::string UnstoredRelated(const std::vector<std::string>& texts) const;
+    std::vector<RelatedBlock> blocks_;
+    std::vector<RowRef> rows_;
+    std::vector<std::string> shown_;  // the texts as last filled from the tables
+    int uniqueRow_ = -1;
+};
+
+void RecordEditDlg::AddRows(XDataBase* db, int depth) {
+    for (int f = 0; f < db->fieldCount; ++f) {
+        const FieldDef& d = db->fields[f];
+        const int elements = d.elements > 1 ? d.elements : 1;
+        for (int e = 0; e < elements; ++e) {
+            uint8_t row[kNameLength + kValueLength] = {};
+            if (elements > 1)
+                std::snprintf(reinterpret_cast<char*>(row), kNameLength, "%s [%d]", d.name, e + 1);
+            else
+                std::snprintf(reinterpret_cast<char*>(row), kNameLength, "%s", d.name);
+            if (db == db_ && db->uniqueField == f + 1 && elements == 1) uniqueRow_ = static_cast<int>(rows_.size());
+            grid_->InsertRow(static_cast<int64_t>(rows_.size()), row, sizeof row, 1);
+            rows_.push_back({db, f, e});
+        }
+    }
+    if (depth >= kMaxDepth || !db->IsKind(kIsIndexed) || !db->dbf.slots) return;
+    for (int i = 0; i < db->dbf.fieldCount; ++i) {
+        XDataBase* related = db->dbf.slots[i].InUse() ? db->dbf.slots[i].related : nullptr;
+        if (!related || !related->IsKind(kIsDbf)) continue;
+        uint8_t blank[kNameLength + kValueLength] = {};
+        grid_->InsertRow(static_cast<int64_t>(rows_.size()), blank, sizeof blank, 1);
+        rows_.push_back({});
+        const size_t first = rows_.size();
+        AddRows(related, depth + 1);
+        blocks_.push_back({&db->dbf.slots[i], related, first, rows_.size()});
+    }
+}
+
+void RecordEditDlg::NoteLoaded() {
+    for (RelatedBlock& b : blocks_) b.loaded = new_ || b.slot->relRecord >= 0;
+}
+
+std::string RecordEditDlg::UnstoredRelated(const std::vector<std::string>& texts) const {
+    std::string lost;
+    for (const RelatedBlock& b : blocks_) {
+        if (b.loaded) continue;
+        std::string lines;
+        for (size_t r = b.first; r < b.last && r < texts.size(); ++r)
+            if (rows_[r].db == b.related && texts[r] != shown_[r])
+                lines += std::string("\n") + b.related->fields[rows_[r].field].name + ": " + texts[r].substr(0, 80);
+        if (!lines.empty()) lost += std::string("\n\n") + b.related->file + lines;
+    }
+    return lost;
+}
+
+void RecordEditDlg::FillValues() {
+    const int order = DateOrder();
+    shown_.assign(rows_.size(), std::string());
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const RowRef& ref = rows_[r];
+        if (!ref.db) continue;
+        shown_[r] = FieldValueText(*ref.db, ref.field, ref.element, order);
+        grid_->SetCellText(1, static_cast<int64_t>(r), shown_[r].c_str());
+    }
+}
+
+void RecordEditDlg::SetHeading() {
+    char title[64];
+    long number;
+    bool deleted = false;
+    if (new_) {
+        // A new record is none of the records yet: it gets the number after the last.
+        number = static_cast<long>(db_->recordCount) + 1;
+    } else if (db_->InMemory()) {
+        number = 1;
+        for (ListNode* n = db_->records; n && n != db_->current; n = n->next()) ++number;
+        deleted = db_->IsDeleted() == 1;
+    } else {
+        number = static_cast<long>(db_->CurrentRecord()) + 1;
+        deleted = db_->IsDeleted() == 1;
+    }
+    std::snprintf(title, sizeof title, deleted ? "Record:  %ld  DELETED" : "Record:  %ld", number);
+    grid_->SetColumnTitle(1, title);
+    if (grid_->Body && grid_->Body->Hwnd) InvalidateRect(grid_->Body->Hwnd, nullptr, FALSE);
+}
+
+void RecordEditDlg::Init() {
+    int w = OuterWidth(600), h = OuterHeight(400);
+    SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowTextA(Hwnd, "Edit Record");
+    if (db_->recordCount <= 0) new_ = true;
+    if (new_ && !db_->ReadOnly()) db_->PrepareNewRecord();
+
+    grid_->SetColumnCount(2);
+    XLibColumnDef name;
+    std::snprintf(name.Title, sizeof name.Title, "Fields");
+    name.Type = XLIB_CT_TEXT;
+    name.Length = kNameLength;
+    grid_->SetColumn(0, name);
+    XLibColumnDef value;
+    value.Type = XLIB_CT_TEXT;
+    value.Length = kValueLength;
+    value.EditLimit = kValueLength - 1;
+    grid_->SetColumn(1, value);
+    XLibColumnStyle ns;
+    ns.Width = 128;
+    ns.TextFlags = XLIB_TF_LEFT;
+    ns.BackColour = 3;
+    grid_->SetColumnStyle(0, ns);
+    XLibColumnStyle vs;
+    vs.Width = static_cast<uint16_t>(584 - 148);
+    vs.Options = XLIB_CO_EDIT | XLIB_CO_TITLECENTRE;
+    vs.TextFlags = XLIB_TF_LEFT;
+    grid_->SetColumnStyle(1, vs);
+
+    AddRows(db_, 0);
+    NoteLoaded();
+    SetHeading();
+    FillValues();
+    Goto(0);
+    StartEdit();
+}
+
+void RecordEditDlg::Goto(int64_t row) {
+    if (row < 0 || row >= static_cast<int64_t>(rows_.size())) return;
+    int64_t first = grid_->FirstRow();
+    const int visible = grid_->VisibleRows() > 0 ? grid_->VisibleRows() : 1;
+    if (row < first) first = row;
+    if (row >= first + visible) first = row - visible + 1;
+    grid_->MoveCursor(0, first, 1, row - first);
+}
+
+bool RecordEditDlg::Skipped(int64_t row) const {
+    // The unique number is given by the table, and a blank row holds nothing.
+    return row == uniqueRow_ || (row >= 0 && row < static_cast<int64_t>(rows_.size()) && !rows_[row].db);
+}
+
+void RecordEditDlg::EditHere() {
+    if (grid_->BeginEdit() && grid_->Editing() && grid_->Body->Editor) grid_->Body->Editor->SetSel(0, -1);
+}
+
+void RecordEditDlg::StartEdit() {
+    if (!grid_->Body || !grid_->Body->Hwnd) return;
+    SetFocus(grid_->Body->Hwnd);
+    if (grid_->CurrentColumn() != 1) Goto(grid_->CurrentRow());
+    EditHere();
+    ShowCurrent();
+}
+
+void RecordEditDlg::ShowCurrent() {
+    char text[kValueLength + 64] = {};
+    const int64_t row = grid_->CurrentRow();
+    if (row >= 0 && row < static_cast<int64_t>(rows_.size())) grid_->GetCellText(1, row, text, sizeof text);
+    editing_ = grid_->Editing();
+    display_->SetColours(editing_ ? 8 : 3, -1, -1);
+    display_->SetText(text);
+    if (display_->Hwnd) InvalidateRect(display_->Hwnd, nullptr, FALSE);
+}
+
+void RecordEditDlg::Notice(int code) {
+    const int64_t row = grid_->CurrentRow();
+    switch (code) {
+        case XLIB_TN_MOVED:
+        case XLIB_TN_CLICK:
+        case XLIB_TN_DBLCLICK:
+            // The names are not edited: the value beside is the current cell.
+            if (grid_->CurrentColumn() == 0 && !grid_->Editing()) Goto(row);
+            if (code == XLIB_TN_DBLCLICK && !grid_->Editing()) EditHere();
+            break;
+        case XLIB_TN_EDITBEGIN:
+            if (Skipped(row)) {
+                grid_->EndEdit(XLIB_TN_EDITCANCEL);
+                int64_t next = row + 1;
+                while (next < static_cast<int64_t>(rows_.size()) && Skipped(next)) ++next;
+                if (next < static_cast<int64_t>(rows_.size())) {
+                    Goto(next);
+                    EditHere();
+                }
+                return;
+            }
+            break;
+        case XLIB_TN_EDITENTER:
+            if (!closing_ && row + 1 < static_cast<int64_t>(rows_.size())) {
+                Goto(row + 1);
+                EditHere();
+                return;
+            }
+            break;
+        default: break;
+    }
+    ShowCurrent();
+}
+
+LRESULT RecordEditDlg::WndProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_COMMAND) return 0;
+    const int id = LOWORD(wParam);
+    if (id == kGrid) {
+        Notice(HIWORD(lParam));
+    } else if (id == kEditButton) {
+        StartEdit();
+    }
+    return 0;
+}
+
+std::vector<std::string> RecordEditDlg::Texts() {
+    std::vector<std::string> texts(rows_.size());
+    char text[kValueLength + 64];
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        text[0] = 0;
+        grid_->GetCellText(1, static_cast<int64_t>(r), text, sizeof text);
+        texts[r] = text;
+    }
+    return texts;
+}
+
+void RecordEditDlg::StoreRows(const std::vector<std::string>& texts) {
+    const int order = DateOrder();
+    // Each table's working record is cleared once, then filled from its rows.
+    std::vector<XDataBase*> cleared;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        XDataBase* db = rows_[r].db;
+        if (!db) continue;
+        bool seen = false;
+        for (XDataBase* c : cleared) seen |= c == db;
+        if (!seen) {
+            std::memset(db->work, 0, static_cast<size_t>(db->recordLength > 0 ? db->recordLength : 0));
+            cleared.push_back(db);
+        }
+        const FieldDef& f = db->fields[rows_[r].field];
+        if (f.type == kDateChar && f.width > 1) {
+            // A date as characters is converted when it is written: it is cut to the room in the
+            // working record, not to the file's width (a year from 2000 on, "100/01/05", takes
+            // one character more than the 8 of a dBase date).
+            uint8_t* p = db->work + f.offset + rows_[r].element * f.width;
+            std::memset(p, 0, f.width);
+            std::memcpy(p, texts[r].data(), std::min<size_t>(texts[r].size(), f.width - 1u));
+            continue;
+        }
+        SetFieldValueText(*db, rows_[r].field, rows_[r].element, texts[r].c_str(), order);
+    }
+}
+
+bool RecordEditDlg::Write() {
+    const std::vector<std::string> texts = Texts();
+    StoreRows(texts);
+    const int32_t countBefore = db_->recordCount;
+    std::vector<uint8_t> written(db_->work, db_->work + (db_->recordLength > 0 ? db_->recordLength : 0));
+    int16_t r = db_->WriteRecord(new_ ? kWriteAppend : kWriteUpdate);
+    if (new_) {
+        // The record is in the table once the count grew, even when a related table then failed
+        // (its message was shown): writing it again would add it twice.
+        if (r == 0 || db_->recordCount > countBefore) {
+            if (db_->uniqueField > 0) ++db_->nextUnique;
+            return true;
+        }
+        if (r < 0) Refuse("The record was not added to the table.");
+        return false;
+    }
+    if (r == 0) {
+        // An update changes only related records that exist: what was typed for a related
+        // table that holds none for this record is told, not dropped silently.
+        const std::string lost = UnstoredRelated(texts);
+        if (!lost.empty())
+            Refuse(("The record was stored. A related table holds no record for it to change, so these "
+                    "entries were not stored:" +
+                    lost.substr(0, 1500))
+                       .c_str());
+        return true;
+    }
+    // The update failed (message 11: another user changed the record, or a write error): the
+    // record is read again and shown as it is now; what the user typed is told, not dropped.
+    db_->Navigate(kNavNode);
+    if (!written.empty() && std::memcmp(written.data(), db_->work, written.size()) == 0) {
+        // The record itself was stored: a related table failed after it (its message was
+        // shown), or an index held no key for it, which is told here.
+        if (r < 0)
+            Refuse(
+                "The record was stored, but an index of the table holds no key for it: ReBuild the table to "
+                "put its indexes right.");
+        return true;
+    }
+    std::string lost;
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].db && texts[i] != shown_[i])
+            lost += std::string("\n") + rows_[i].db->fields[rows_[i].field].name + ": " + texts[i].substr(0, 80);
+    SetHeading();
+    FillValues();
+    NoteLoaded();
+    ShowCurrent();
+    std::string text = "The record was not changed. It is shown again as it is stored now.";
+    if (!lost.empty()) text += "\n\nYour entries, not stored:" + lost.substr(0, 1500);
+    Refuse(text.c_str());
+    StartEdit();
+    return false;
+}
+
+BOOL RecordEditDlg::CanClose() {
+    if (Status != 1) return TRUE;  // Cancel writes nothing
+    if (grid_->Editing()) {
+        // The edit ends where it is: no next cell is started while the dialog closes.
+        closing_ = true;
+        grid_->EndEdit(XLIB_TN_EDITENTER);
+        closing_ = false;
+    }
+    if (db_->ReadOnly()) return TRUE;
+    return Write() ? TRUE : FALSE;
+}
+
+}  // namespace
+
+int RecordEditDialog(XTableWin* win, XDataBase* db, bool newRecord) {
+    if (!win || !db || !db->IsKind(kIsCsv | kIsFlb | kIsDbf) || db->ReadOnly()) return -1;
+    auto refuse = [&](const char* text) {
+        MessageBoxA(win->Hwnd, text, "", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+        return -1;
+    };
+    if (db->IsKind(kIsIndexed) && (db->flags & kDuplicatesView))
+        return refuse(
+            "The duplicates view shows the records whose keys repeat: records cannot be added or changed "
+            "in it.\n\nClear the query (Shift+F4) first.");
+    if (!newRecord && db->recordCount > 0 && (db->flags & kQueryGroup) && db->matchCount <= 0)
+        return refuse("The query matches no record: there is no record to change.");
+    const bool fresh = newRecord || db->recordCount <= 0;
+    int16_t r = (new RecordEditDlg(win, db, newRecord))->Create();
+    if (r == 1) return 0;
+    // A new record was prepared in the working record and not written: the engine is placed on
+    // its current record again.
+    if (fresh && db->recordCount > 0 && !db->ReadOnly()) db->Navigate(kNavNode);
+    return -1;
+}
+
+int RecordEditEntry(XTableWin* win, bool newRecord) {
+    return win ? RecordEditDialog(win, win->Database(), newRecord) : -1;
+}

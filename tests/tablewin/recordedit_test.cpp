@@ -1,0 +1,563 @@
+// The record edit dialog as a person uses it: New and Edit from the table window's keys, values
+// typed with Enter moving down, OK and Cancel, and the records read back through the engine.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/fieldtext.h"
+#include "shell/frame.h"
+#include "shell/settings.h"
+#include "support.h"
+#include "tablewin/dialogs.h"
+#include "util/dates.h"
+#include "xlib/table.h"
+#include "xlib/tbutton.h"
+
+using namespace twtest;
+using shtest::Box;
+
+namespace {
+
+constexpr int kEditGrid = 20003;
+
+XLibTable* EditGrid(HWND dialog) { return dynamic_cast<XLibTable*>(FindObject(GetDlgItem(dialog, kEditGrid))); }
+
+// The rows of the dialog's grid: name and value of each.
+std::vector<std::pair<std::string, std::string>> GridRows(XLibTable* g) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    char a[64], b[1100];
+    for (int64_t r = 0; r < g->RowCount(); ++r) {
+        a[0] = b[0] = 0;
+        g->GetCellText(0, r, a, sizeof a);
+        g->GetCellText(1, r, b, sizeof b);
+        rows.emplace_back(a, b);
+    }
+    return rows;
+}
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string Stored(const std::string& path, int n) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    const int length = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+    if (header + (n + 1) * length > static_cast<int>(bytes.size())) return "<none>";
+    std::string r = bytes.substr(static_cast<size_t>(header + n * length), static_cast<size_t>(length));
+    while (!r.empty() && r.back() == ' ') r.pop_back();
+    return r;
+}
+
+class RecordEditTest : public TableWinTest {
+  protected:
+    // Types the values one after the other into the cells, each ended by Enter.
+    static void TypeAll(const std::vector<std::string>& values) {
+        for (const std::string& v : values) Type(v);
+    }
+    static void Ok() { ClickCentre(DialogItem(XLIB_ID_OK)); }
+    static void Cancel() { ClickCentre(DialogItem(XLIB_ID_CANCEL)); }
+    static void DayMonthYear() { GetSettings()->DateFormat = kOrderDMY; }
+
+    // PEOPLE (ID, NAME; unique field ID, browsed by NAME) relates ID to NOTES' ID.
+    void MakeRelated() {
+        auto table = [&](const char* name, const char* second, int width, std::vector<std::pair<int, std::string>> rows,
+                         std::vector<int> indexed) {
+            DbfDescriptor d[2] = {};
+            std::strcpy(d[0].name, "ID");
+            d[0].type = 'N';
+            d[0].length = 6;
+            std::strcpy(d[1].name, second);
+            d[1].type = 'C';
+            d[1].length = static_cast<uint8_t>(width);
+            ASSERT_EQ(XDataBase::CreateEmptyDbf(data.c_str(), name, d, 2), 0);
+            XDataBase t;
+            ASSERT_EQ(t.OpenTable(data.c_str(), name, kDateLong, 0, true, false), 0);
+            for (auto& [id, text] : rows) {
+                std::memset(t.work, 0, sizeof t.work);
+                SetFieldValueText(t, 0, 0, std::to_string(id).c_str(), kOrderYMD);
+                SetFieldValueText(t, 1, 0, text.c_str(), kOrderYMD);
+                ASSERT_EQ(t.WriteRecord(kWriteAppend), 0);
+            }
+            std::string lines;
+            for (int f : indexed) {
+                ASSERT_EQ(t.BuildIndex(f, 11), 0);
+                lines += "Index=\"" + std::string(t.fields[f].name) + "\",\"" + t.dbf.slots[f].file + "\"\n";
+            }
+            t.CloseTable(false);
+            xdbLines = lines;
+        };
+        table("NOTES.DBF", "NOTE", 20, {{2, "likes tea"}, {1, "owes 5"}}, {0});
+        WriteFile(data + "/NOTES.XDB", "[XDataBase]\ndBase=\"NOTES.DBF\"\n" + xdbLines);
+        table("PEOPLE.DBF", "NAME", 10, {{1, "Ann"}, {2, "Bob"}, {3, "Cy"}}, {1, 0});
+        WriteFile(data + "/PEOPLE.XDB", "[XDataBase]\ndBase=\"PEOPLE.DBF\"\n" + xdbLines +
+                                            "Unique_Field=\"ID\",\"100\"\nRelation=\"ID\",\"ID\",\"NOTES.XDB\"\n");
+    }
+    std::string xdbLines;
+};
+
+}  // namespace
+
+TEST_F(RecordEditTest, NewOnTheSampleDbfAppendsWhatWasTyped) {
+    CopySample();
+    const std::vector<Row> before = ReadTable(data, "CUSTOMER.DBF");
+    RunApp(data + "/CUSTOMER.DBF",
+           {[&] {
+                DayMonthYear();
+                Key(VK_F5);
+            },
+            [&] {
+                HWND d = TopDialog();
+                ASSERT_NE(d, nullptr);
+                EXPECT_EQ(WindowText(d), "Edit Record");
+                XLibTable* g = EditGrid(d);
+                ASSERT_NE(g, nullptr);
+                EXPECT_STREQ(g->Column(0)->def.Title, "Fields");
+                EXPECT_STREQ(g->Column(1)->def.Title, "Record:  301") << "the new record's number";
+                auto rows = GridRows(g);
+                ASSERT_EQ(rows.size(), 11u);
+                EXPECT_EQ(rows[0].first, "CUSTNO");
+                EXPECT_EQ(rows[10].first, "NOTES");
+                EXPECT_TRUE(g->Editing()) << "editing starts on row 0";
+                EXPECT_EQ(g->CurrentRow(), 0);
+                EXPECT_EQ(g->CurrentColumn(), 1);
+                auto* shown = dynamic_cast<XLibTButton*>(FindObject(DialogItem(20002)));
+                ASSERT_NE(shown, nullptr);
+                EXPECT_EQ(shown->BackColour, 8) << "the display field while a cell is edited";
+                EXPECT_STREQ(shown->Text(), "0");
+                TypeAll({"999999", "Zoe", "Zimmermann-Longername", "Zeta Works", "Zurich", "ZH", "555-0100",
+                         "127/12/31", "9999999.99", "T", "typed on the last row"});
+            },
+            [&] {
+                XLibTable* g = EditGrid(TopDialog());
+                ASSERT_NE(g, nullptr);
+                EXPECT_EQ(g->CurrentRow(), 10) << "Enter on the last row stays there";
+                EXPECT_FALSE(g->Editing());
+                auto* shown = dynamic_cast<XLibTButton*>(FindObject(DialogItem(20002)));
+                EXPECT_EQ(shown->BackColour, 3);
+                EXPECT_STREQ(shown->Text(), "typed on the last row");
+                // A click on a name makes the value beside it the current cell.
+                Click(g->Body->Hwnd, 40, 30);
+            },
+            [&] {
+                XLibTable* g = EditGrid(TopDialog());
+                EXPECT_EQ(g->CurrentColumn(), 1);
+                EXPECT_EQ(g->CurrentRow(), 0);
+                Ok();
+            },
+            [&] {
+                EXPECT_EQ(TopDialog(), nullptr);
+                EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                ASSERT_EQ(now.size(), before.size() + 1);
+                const std::vector<std::string> expect = {
+                    "999999",     "Zoe", "Zimmermann-Lon",       "Zeta Works", "Zurich", "ZH", "555-0100", "2027/12/31",
+                    "9999999.99", "T",   "typed on the last row"};
+                EXPECT_EQ(now.back().values, expect) << "LAST cut to its 14 characters";
+                for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(now[i].values, before[i].values) << i;
+                EXPECT_EQ(Status(), "Table : [ customer.dbf ] 301 records");
+                Quit();
+            }});
+}
+
+TEST_F(RecordEditTest, EditChangesOnlyTheTypedFieldAndCancelWritesNothing) {
+    CopySample();
+    const std::vector<Row> before = ReadTable(data, "CUSTOMER.DBF");
+    const int city = Field(data, "CUSTOMER.DBF", "CITY");
+    RunApp(data + "/CUSTOMER.DBF",
+           {[&] {
+                DayMonthYear();
+                Key(VK_DOWN);
+                Key(VK_DOWN);  // the third record
+            },
+            [&] { Shift(VK_F2); },
+            [&] {
+                XLibTable* g = EditGrid(TopDialog());
+                ASSERT_NE(g, nullptr);
+                EXPECT_STREQ(g->Column(1)->def.Title, "Record:  3");
+                auto rows = GridRows(g);
+                for (size_t f = 0; f < rows.size(); ++f) {
+                    std::string v = before[2].values[f];
+                    if (rows[f].first == "SINCE" && v.size() == 10)  // the window's dates as characters
+                        v = std::to_string(std::stoi(v.substr(0, 4)) - 1900) + v.substr(4, 6);
+                    EXPECT_EQ(rows[f].second, v) << rows[f].first;
+                }
+                for (int i = 0; i < city; ++i) Key(VK_RETURN);  // down to CITY, values kept
+                Type("Neustadt");
+            },
+            [&] { Ok(); },
+            [&] {
+                std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                ASSERT_EQ(now.size(), before.size());
+                for (size_t i = 0; i < before.size(); ++i) {
+                    if (i != 2) {
+                        EXPECT_EQ(now[i].values, before[i].values) << i;
+                        continue;
+                    }
+                    for (size_t f = 0; f < before[i].values.size(); ++f)
+                        EXPECT_EQ(now[i].values[f], static_cast<int>(f) == city ? "Neustadt" : before[i].values[f])
+                            << f;
+                }
+                Shift(VK_F2);
+            },
+            [&] { Type("Nobody"); }, [&] { Cancel(); },
+            [&] {
+                EXPECT_EQ(TopDialog(), nullptr);
+                EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[2].values[1], before[2].values[1]) << "Cancel wrote nothing";
+                EXPECT_TRUE(boxes.empty());
+                Quit();
+            }});
+}
+
+TEST_F(RecordEditTest, NewOnAnFlbStoresEveryTypeAtItsWidestAndArraysPerElement) {
+    WriteFile(data + "/T.FLD",
+              "[FLB Dictionary]\n\nFile_Name=\"T\"\n\n"
+              "F000=\"001\",\"11\",\"10\",\"0\",\"1\",\"NAME\"\n"
+              "F001=\"001\",\"1\",\"1\",\"0\",\"1\",\"GRADE\"\n"
+              "F002=\"002\",\"2\",\"1\",\"0\",\"1\",\"OK\"\n"
+              "F003=\"004\",\"9\",\"8\",\"0\",\"1\",\"CDATE\"\n"
+              "F004=\"010\",\"4\",\"10\",\"0\",\"1\",\"WHEN\"\n"
+              "F005=\"020\",\"2\",\"6\",\"0\",\"1\",\"S\"\n"
+              "F006=\"040\",\"2\",\"5\",\"0\",\"1\",\"U\"\n"
+              "F007=\"080\",\"4\",\"10\",\"0\",\"1\",\"L\"\n"
+              "F008=\"100\",\"4\",\"12\",\"2\",\"1\",\"F\"\n"
+              "F009=\"200\",\"8\",\"16\",\"2\",\"1\",\"D\"\n"
+              "F010=\"080\",\"4\",\"10\",\"0\",\"3\",\"ARR\"\n");
+    WriteFile(data + "/T.FLB", "");
+    RunApp(data + "/T.FLB",
+           {[&] {
+                DayMonthYear();
+                Shift(VK_F2);  // Edit on an empty table is New
+            },
+            [&] {
+                XLibTable* g = EditGrid(TopDialog());
+                ASSERT_NE(g, nullptr);
+                auto rows = GridRows(g);
+                ASSERT_EQ(rows.size(), 13u);
+                EXPECT_EQ(rows[10].first, "ARR [1]");
+                EXPECT_EQ(rows[11].first, "ARR [2]");
+                EXPECT_EQ(rows[12].first, "ARR [3]");
+                TypeAll({"Longer than ten", "xyz", "TRUE", "27/12/31 and more", "29/02/2024", "-32768", "65535",
+                         "2147483647", "12345.67", "-9876543210.25", "1234567", "-7", "not a number"});
+            },
+            [&] { Ok(); },
+            [&] {
+                EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                Ctrl('S');
+            },
+            [&] {
+                std::vector<Row> now = ReadTable(data, "T.FLB");
+                ASSERT_EQ(now.size(), 1u);
+                const std::vector<std::string> expect = {
+                    "Longer tha", "x",          "T",        "27/12/31",       "2024/02/29", "-32768",
+                    "65535",      "2147483647", "12345.67", "-9876543210.25", "1234567"};
+                EXPECT_EQ(now[0].values, expect);
+                XDataBase db;
+                ASSERT_EQ(db.OpenTable(data.c_str(), "T.FLB", 16, 0, true, true), 0);
+                ASSERT_EQ(db.Navigate(kNavFirst), 0);
+                EXPECT_EQ(FieldValueText(db, 10, 1, kOrderYMD), "-7");
+                EXPECT_EQ(FieldValueText(db, 10, 2, kOrderYMD), "0") << "text that is no number stores 0";
+                db.CloseTable(false);
+                Quit();
+            }});
+}
+
+TEST_F(RecordEditTest, NewOnACsvAndOnTheSampleXdb) {
+    WriteFile(data + "/PEOPLE.CSV", "NAME,CITY\r\nAnn,Oslo\r\n");
+    RunApp(data + "/PEOPLE.CSV", {[&] { Key(VK_F5); },
+                                  [&] {
+                                      TypeAll({"Bea", "Bergen"});
+                                  },
+                                  [&] { Ok(); }, [&] { Ctrl('S'); },
+                                  [&] {
+                                      std::vector<Row> now = ReadTable(data, "PEOPLE.CSV");
+                                      ASSERT_EQ(now.size(), 2u);
+                                      // A new record goes in before the current one.
+                                      EXPECT_EQ(now[0].values, (std::vector<std::string>{"Bea", "Bergen"}));
+                                      EXPECT_EQ(now[1].values, (std::vector<std::string>{"Ann", "Oslo"}));
+                                      Quit();
+                                  }});
+    CopySample();
+    RunApp(data + "/CUSTOMER.XDB", {[&] {
+                                        DayMonthYear();
+                                        Key(VK_F5);
+                                    },
+                                    [&] {
+                                        TypeAll({"4242", "Abe", "Aaronson", "", "", "", "", "99/02/01", "-12.5", "F"});
+                                    },
+                                    [&] { Ok(); },
+                                    [&] {
+                                        std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                                        ASSERT_EQ(now.size(), 301u);
+                                        EXPECT_EQ(now.back().values[0], "4242");
+                                        EXPECT_EQ(now.back().values[2], "Aaronson");
+                                        EXPECT_EQ(now.back().values[7], "1999/02/01");
+                                        EXPECT_EQ(now.back().values[8], "-12.50");
+                                        EXPECT_EQ(now.back().values[9], "F");
+                                        EXPECT_EQ(Status(), "Table : [ customer.xdb ] 301 records");
+                                        EXPECT_EQ(Cell(Win()->IndexGrid(), 0, 300), "Aaronson")
+                                            << "the new key ends the index";
+                                        Quit();
+                                    }});
+}
+
+TEST_F(RecordEditTest, TheUniqueRowIsSkippedAndTheRelatedRecordIsWritten) {
+    MakeRelated();
+    RunApp(data + "/PEOPLE.XDB", {[&] { Shift(VK_F2); },  // Ann, the first by NAME
+                                  [&] {
+                                      XLibTable* g = EditGrid(TopDialog());
+                                      ASSERT_NE(g, nullptr);
+                                      auto rows = GridRows(g);
+                                      ASSERT_EQ(rows.size(), 5u);
+                                      EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"ID", "1"}));
+                                      EXPECT_EQ(rows[1], (std::pair<std::string, std::string>{"NAME", "Ann"}));
+                                      EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{"", ""}));
+                                      EXPECT_EQ(rows[3], (std::pair<std::string, std::string>{"ID", "1"}));
+                                      EXPECT_EQ(rows[4], (std::pair<std::string, std::string>{"NOTE", "owes 5"}));
+                                      EXPECT_EQ(g->CurrentRow(), 1) << "the unique number is not edited";
+                                      EXPECT_TRUE(g->Editing());
+                                      Type("Annie");  // Enter skips the blank row
+                                  },
+                                  [&] {
+                                      XLibTable* g = EditGrid(TopDialog());
+                                      EXPECT_EQ(g->CurrentRow(), 3);
+                                      Key(VK_RETURN);
+                                      Type("owes 7");
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/PEOPLE.DBF", 0), "      1Annie");
+                                      EXPECT_EQ(Stored(data + "/NOTES.DBF", 1), "      1owes 7");
+                                      EXPECT_EQ(Stored(data + "/NOTES.DBF", 0), "      2likes tea");
+                                      Key(VK_F5);
+                                  },
+                                  [&] {
+                                      XLibTable* g = EditGrid(TopDialog());
+                                      auto rows = GridRows(g);
+                                      ASSERT_EQ(rows.size(), 5u);
+                                      EXPECT_EQ(rows[0].second, "100") << "the next unique number";
+                                      EXPECT_EQ(rows[3].second, "100") << "the related record gets the same";
+                                      EXPECT_EQ(g->CurrentRow(), 1);
+                                      Type("Eve");
+                                  },
+                                  [&] {
+                                      Key(VK_RETURN);
+                                      Type("hello Eve");
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/PEOPLE.DBF", 3), "    100Eve");
+                                      EXPECT_EQ(Stored(data + "/NOTES.DBF", 2), "    100hello Eve");
+                                      EXPECT_EQ(Win()->Database()->nextUnique, 101);
+                                      Quit();
+                                  }});
+}
+
+TEST_F(RecordEditTest, AnotherUsersChangeGivesMessage11AndTheDialogStaysOpen) {
+    CopySample();
+    const int first = Field(data, "CUSTOMER.DBF", "FIRST");
+    RunApp(data + "/CUSTOMER.DBF", {[&] { Shift(VK_F2); },
+                                    [&] {
+                                        // The other program changes the record while this one edits it.
+                                        XDataBase other;
+                                        ASSERT_EQ(other.OpenTable(data.c_str(), "CUSTOMER.DBF", 16, 0, true, false), 0);
+                                        ASSERT_EQ(other.Navigate(kNavFirst), 0);
+                                        SetFieldValueText(other, first, 0, "Otto", kOrderYMD);
+                                        ASSERT_EQ(other.WriteRecord(kWriteUpdate), 0);
+                                        other.CloseTable(false);
+                                        Key(VK_RETURN);
+                                        Type("Mine");
+                                    },
+                                    [&] { Ok(); },
+                                    [&] {
+                                        ASSERT_GE(boxes.size(), 2u);
+                                        EXPECT_EQ(boxes[0].text.rfind("[11]", 0), 0u) << boxes[0].text;
+                                        EXPECT_NE(boxes[1].text.find("FIRST: Mine"), std::string::npos)
+                                            << "the typed text is told: " << boxes[1].text;
+                                        HWND d = TopDialog();
+                                        ASSERT_NE(d, nullptr) << "the dialog stays open";
+                                        EXPECT_EQ(WindowText(d), "Edit Record");
+                                        EXPECT_EQ(GridRows(EditGrid(d))[first].second, "Otto")
+                                            << "the record as it is now";
+                                        EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[0].values[first], "Otto");
+                                        boxes.clear();
+                                        XLibTable* g = EditGrid(d);
+                                        EXPECT_TRUE(g->Editing()) << "editing goes on";
+                                        Key(VK_ESCAPE);
+                                        Key(VK_UP);                      // back to FIRST
+                                        ClickCentre(DialogItem(20001));  // "Edit  F2"
+                                        Type("Mine again");
+                                    },
+                                    [&] { Ok(); },
+                                    [&] {
+                                        EXPECT_EQ(TopDialog(), nullptr);
+                                        EXPECT_TRUE(boxes.empty());
+                                        EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[0].values[first], "Mine again");
+                                        Quit();
+                                    }});
+}
+
+TEST_F(RecordEditTest, TheDuplicatesViewIsRefusedWithAMessage) {
+    CopySample();
+    RunApp(data + "/CUSTOMER.XDB", {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 116, 0); },
+                                    [&] {
+                                        ASSERT_TRUE(Win()->Database()->flags & kDuplicatesView);
+                                        Key(VK_F5);
+                                        Shift(VK_F2);
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(TopDialog(), nullptr);
+                                        ASSERT_EQ(boxes.size(), 2u);
+                                        for (const Box& b : boxes)
+                                            EXPECT_NE(b.text.find("duplicates view"), std::string::npos) << b.text;
+                                        EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF").size(), 300u);
+                                        Quit();
+                                    }});
+}
+
+TEST_F(RecordEditTest, AWriteErrorKeepsTheDialogOpenWithTheTypedText) {
+    CopySample();
+    const std::string table = data + "/CUSTOMER.DBF", aside = data + "/CUSTOMER.SAV";
+    RunApp(table, {[&] { Key(VK_F5); },
+                   [&] {
+                       // The file cannot be opened for the write: a directory stands in its place.
+                       std::filesystem::rename(table, aside);
+                       std::filesystem::create_directory(table);
+                       TypeAll({"777", "Wendy"});
+                   },
+                   [&] { Ok(); },
+                   [&] {
+                       ASSERT_FALSE(boxes.empty()) << "the engine's message";
+                       HWND d = TopDialog();
+                       ASSERT_NE(d, nullptr) << "the dialog stays open";
+                       auto rows = GridRows(EditGrid(d));
+                       EXPECT_EQ(rows[0].second, "777");
+                       EXPECT_EQ(rows[1].second, "Wendy") << "what was typed is still there";
+                       std::filesystem::remove(table);
+                       std::filesystem::rename(aside, table);
+                       boxes.clear();
+                       Ok();
+                   },
+                   [&] {
+                       EXPECT_EQ(TopDialog(), nullptr);
+                       EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                       std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                       ASSERT_EQ(now.size(), 301u);
+                       EXPECT_EQ(now.back().values[1], "Wendy");
+                       Quit();
+                   }});
+}
+
+TEST_F(RecordEditTest, AnUpdateWhileTheQueryMatchesNothingIsRefused) {
+    CopySample();
+    RunApp(data + "/CUSTOMER.XDB", {[&] {
+               XDataBase* db = Win()->Database();
+               const int last = db->FindField("LAST");
+               db->fields[last].queryOptions = 0x10;
+               std::strcpy(db->fields[last].queryText, "Nobody");
+               ASSERT_EQ(db->RunQuery(), 0);
+               ASSERT_EQ(db->matchCount, 0);
+               // The window makes Edit a New here; the dialog's own entry refuses the update.
+               EXPECT_EQ(TableDialogHooks().recordEdit(Win(), false), -1);
+               ASSERT_EQ(boxes.size(), 1u);
+               EXPECT_NE(boxes[0].text.find("matches no record"), std::string::npos) << boxes[0].text;
+               EXPECT_EQ(TopDialog(), nullptr);
+               Quit();
+           }});
+}
+
+TEST_F(RecordEditTest, PictureFieldsAreCharacterTextAndOkKeepsThem) {
+    WriteFile(data + "/P.FLD",
+              "[FLB Dictionary]\n\nFile_Name=\"P\"\n\nF000=\"001\",\"13\",\"12\",\"0\",\"1\",\"PIC\"\n"
+              "F001=\"001\",\"5\",\"4\",\"0\",\"1\",\"TAG\"\n");
+    WriteFile(data + "/P.FLB", std::string("logo.bmp\0\0\0\0\0x1\0\0\0", 18));
+    RunApp(data + "/P.FLB", {[&] {
+                                 // No dictionary holds pictures; the field is made one in memory.
+                                 Win()->Database()->fields[0].type = kPicture;
+                                 Shift(VK_F2);
+                             },
+                             [&] {
+                                 auto rows = GridRows(EditGrid(TopDialog()));
+                                 EXPECT_EQ(rows[0].second, "logo.bmp");
+                                 Key(VK_RETURN);
+                                 Type("x2");
+                             },
+                             [&] { Ok(); },
+                             [&] {
+                                 XDataBase* db = Win()->Database();
+                                 ASSERT_EQ(db->Navigate(kNavFirst), 0);
+                                 EXPECT_EQ(FieldValueText(*db, 0, 0, kOrderYMD), "logo.bmp") << "not blanked";
+                                 EXPECT_EQ(FieldValueText(*db, 1, 0, kOrderYMD), "x2");
+                                 Quit();
+                             }});
+}
+
+TEST_F(RecordEditTest, ScreensOfTheDialogs) {
+    CopySample();
+    const std::filesystem::path shots = SCREENS_OUT;  // build/screens
+    std::filesystem::create_directories(shots);
+    RunApp(data + "/CUSTOMER.XDB", {[&] {
+                                        DayMonthYear();
+                                        Key(VK_DOWN);
+                                        Key(VK_DOWN);
+                                    },
+                                    [&] { Shift(VK_F2); },
+                                    [&] {
+                                        Key(VK_RETURN);
+                                        platform::InjectText("Anne-Marie");
+                                    },
+                                    [&] {
+                                        EXPECT_TRUE(platform::SaveScreen((shots / "tabulor-record-edit.png").c_str()));
+                                        Key(VK_ESCAPE);
+                                        Cancel();
+                                    },
+                                    [&] { Key(VK_F4); }, [&] { ClickCentre(DialogItem(20011)); },
+                                    [&] {
+                                        ClickCentre(DialogItem(20008));
+                                        platform::InjectText("son");
+                                    },
+                                    [&] {
+                                        EXPECT_TRUE(platform::SaveScreen((shots / "tabulor-query.png").c_str()));
+                                        Cancel();
+                                    },
+                                    [&] { Alt(VK_F3); }, [&] { platform::InjectText("Clark"); },
+                                    [&] {
+                                        EXPECT_TRUE(platform::SaveScreen((shots / "tabulor-find.png").c_str()));
+                                        Cancel();
+                                    },
+                                    [&] {
+                                        EXPECT_TRUE(std::filesystem::file_size(shots / "tabulor-find.png") > 1000);
+                                        Quit();
+                                    }});
+}
+
+TEST_F(RecordEditTest, TypingForARelatedRecordThatDoesNotExistIsToldNotDropped) {
+    MakeRelated();
+    RunApp(data + "/PEOPLE.XDB", {[&] {
+                                      Key(VK_DOWN);
+                                      Key(VK_DOWN);  // Cy, who has no note
+                                  },
+                                  [&] { Shift(VK_F2); },
+                                  [&] {
+                                      auto rows = GridRows(EditGrid(TopDialog()));
+                                      ASSERT_EQ(rows.size(), 5u);
+                                      EXPECT_EQ(rows[1].second, "Cy");
+                                      EXPECT_EQ(rows[4].second, "");
+                                      Type("Cyril");
+                                  },
+                                  [&] {
+                                      Key(VK_RETURN);
+                                      Type("a note");
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_EQ(TopDialog(), nullptr) << "the record itself was stored";
+                                      EXPECT_EQ(Stored(data + "/PEOPLE.DBF", 2), "      3Cyril");
+                                      ASSERT_EQ(boxes.size(), 1u);
+                                      EXPECT_NE(boxes[0].text.find("NOTES.DBF\nNOTE: a note"), std::string::npos)
+                                          << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/NOTES.DBF", 2), "<none>") << "nothing made up";
+                                      Quit();
+                                  }});
+}
