@@ -238,3 +238,8 @@ void BoxText(HWND hwnd, HDC hdc, int left, int top, int width, int height, int b
     RestoreDC(h, saved);
     SelectObject(h, GetStockObject(SYSTEM_FONT));
 }
+
+void EmbossedText(HWND hwnd, HDC hdc, int left, int top, int width, int height, int flags, const char* text) {
+    BoxText(hwnd, hdc, left + 1, top + 1, width, height, -1, XLIB_WHITE, flags, text, 0);
+    BoxText(hwnd, hdc, left, top, width, height, -1, XLIB_GREY, flags, text, 0);
+}
