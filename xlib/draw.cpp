@@ -176,10 +176,12 @@ void Frame3D(HWND hwnd, HDC hdc, int left, int top, int right, int bottom, int f
     MoveToEx(h, left, bottom - 1, nullptr);
     LineTo(h, left, top);
     LineTo(h, right, top);
+    // The second colour takes both far corners (the first stops a pixel short of them), so no
+    // corner is left unpainted.
     SelectObject(h, Pen(second));
     MoveToEx(h, left, bottom, nullptr);
     LineTo(h, right, bottom);
-    LineTo(h, right, top);
+    LineTo(h, right, top - 1);
 }
 
 void FocusRect(HWND hwnd, HDC hdc, int left, int top, int right, int bottom) {

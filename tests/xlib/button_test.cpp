@@ -203,7 +203,7 @@ TEST_F(ButtonTest, PaintedFacesAndDisabledBitmap) {
     ok->Enable(false);
     Pump();
     EXPECT_EQ(countColour(ok, RGB(0, 160, 0)), 0) << "no colour left in a disabled picture";
-    EXPECT_EQ(countColour(ok, RGB(0, 0, 0)), 25 + 67) << "only the black of the frame's bottom and right: the picture is embossed";
+    EXPECT_EQ(countColour(ok, RGB(0, 0, 0)), 68 + 26 - 1) << "only the black of the frame's bottom and right: the picture is embossed";
     // A disabled button ignores the mouse.
     Press(ok->Hwnd, 10, 10);
     MoveRelease(ok->Hwnd, 10, 10);

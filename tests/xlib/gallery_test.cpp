@@ -212,6 +212,8 @@ TEST_F(GalleryTest, PaletteHasASmallCaptionBarFullBevelsAndLettersInside) {
         EXPECT_EQ(PixelAt(b->Hwnd, bw / 2, 0), RGB(255, 255, 255));
         EXPECT_EQ(PixelAt(b->Hwnd, 0, bh / 2), RGB(255, 255, 255));
         EXPECT_EQ(PixelAt(b->Hwnd, 1, 1), RGB(192, 192, 192));
+        EXPECT_EQ(PixelAt(b->Hwnd, bw - 1, 0), RGB(0, 0, 0)) << "the top-right corner is painted";
+        EXPECT_EQ(PixelAt(b->Hwnd, 0, bh - 1), RGB(0, 0, 0)) << "the bottom-left corner";
         EXPECT_EQ(PixelAt(b->Hwnd, bw / 2, bh - 1), RGB(0, 0, 0));
         EXPECT_EQ(PixelAt(b->Hwnd, bw - 1, bh / 2), RGB(0, 0, 0));
         EXPECT_EQ(PixelAt(b->Hwnd, bw / 2, bh - 2), RGB(128, 128, 128));
