@@ -45,8 +45,9 @@ XLibBBarWin::XLibBBarWin(XLibBase* parent, const char* title, int32_t id, int x,
         buttons_.push_back(b);
     }
     if (flags_ & XLIB_BAR_PALETTE)
-        titleFont_ = CreateFontA(-(margin_ + HalfCaption() - 4), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEVICE_PRECIS,
-                                 CLIP_STROKE_PRECIS, PROOF_QUALITY, DEFAULT_PITCH, "Arial");
+        // Small enough for the caption bar above the first row of buttons.
+        titleFont_ = CreateFontA(-(margin_ + HalfCaption() - 4), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET,
+                                 OUT_DEVICE_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, DEFAULT_PITCH, "Arial");
 }
 
 XLibBBarWin::~XLibBBarWin() {

@@ -203,7 +203,8 @@ TEST_F(ButtonTest, PaintedFacesAndDisabledBitmap) {
     ok->Enable(false);
     Pump();
     EXPECT_EQ(countColour(ok, RGB(0, 160, 0)), 0) << "no colour left in a disabled picture";
-    EXPECT_EQ(countColour(ok, RGB(0, 0, 0)), 68 + 26 - 1) << "only the black of the frame's bottom and right: the picture is embossed";
+    EXPECT_EQ(countColour(ok, RGB(0, 0, 0)), 68 + 26 - 1)
+        << "only the black of the frame's bottom and right: the picture is embossed";
     // A disabled button ignores the mouse.
     Press(ok->Hwnd, 10, 10);
     MoveRelease(ok->Hwnd, 10, 10);
@@ -280,7 +281,7 @@ TEST_F(ButtonTest, PicturesSitInTheMiddleAndAreEmbossedWhenDisabled) {
         EXPECT_LT(up.right, px + kXLibButtonBitmapWidth);
         EXPECT_LT(up.bottom, py + kXLibButtonBitmapHeight);
         int marginTop = up.top - 2, marginBottom = sz.h - 3 - up.bottom;
-        EXPECT_LE(std::abs(marginTop - marginBottom), 4 + 1) << "as much face above as below (within the picture's own)";
+        EXPECT_LE(std::abs(marginTop - marginBottom), 5) << "about as much face above as below";
         int marginLeft = up.left - 2, marginRight = sz.w - 3 - up.right;
         EXPECT_GE(marginLeft, px - 2);
         EXPECT_GE(marginRight, sz.w - px - kXLibButtonBitmapWidth - 3);

@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--palette"))
             g_palette = true;
         else {
-            std::fprintf(stderr, "usage: xlib-gallery [--screenshot FILE] [--quit-after MS] [--dialog] [--page N] [--maximise] [--palette]\n");
+            std::fprintf(stderr,
+                         "usage: xlib-gallery [--screenshot FILE] [--quit-after MS] [--dialog] [--page N] "
+                         "[--maximise] [--palette]\n");
             return 2;
         }
     }
