@@ -45,8 +45,9 @@ XLibBBarWin::XLibBBarWin(XLibBase* parent, const char* title, int32_t id, int x,
         buttons_.push_back(b);
     }
     if (flags_ & XLIB_BAR_PALETTE)
-        titleFont_ = CreateFontA(-MulDiv(8, 96, 72), 0, 0, 0, FW_LIGHT, 0, 0, 0, DEFAULT_CHARSET, OUT_DEVICE_PRECIS,
-                                 CLIP_STROKE_PRECIS, PROOF_QUALITY, DEFAULT_PITCH, "Arial");
+        // Small enough for the caption bar above the first row of buttons.
+        titleFont_ = CreateFontA(-(margin_ + HalfCaption() - 4), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET,
+                                 OUT_DEVICE_PRECIS, CLIP_STROKE_PRECIS, PROOF_QUALITY, DEFAULT_PITCH, "Arial");
 }
 
 XLibBBarWin::~XLibBBarWin() {
@@ -60,6 +61,11 @@ void XLibBBarWin::ClassInfo(WNDCLASSA* wc) {
 
 void XLibBBarWin::Init() {
     ShowCmd = SW_SHOWNA;
+    if (flags_ & XLIB_BAR_PALETTE) {
+        // Start at whole columns and rows, as dragging keeps it.
+        SIZE s = SnapPalette(Width, Height, false);
+        SetWindowPos(Hwnd, nullptr, 0, 0, s.cx, s.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     Layout();
 }
 
@@ -70,6 +76,18 @@ XLibBButton* XLibBBarWin::Button(int id) const {
 }
 
 int XLibBBarWin::HalfCaption() const { return GetSystemMetrics(SM_CYCAPTION) / 2; }
+
+int XLibBBarWin::FrameWidth() const {
+    if (flags_ & XLIB_BAR_FRAME) return (flags_ & XLIB_BAR_RAISED) ? 2 : 1;
+    return (flags_ & XLIB_BAR_RAISED) ? 1 : 0;
+}
+
+RECT XLibBBarWin::CaptionBar() const {
+    RECT rc{0, 0, Width, Height};
+    if (Hwnd) GetClientRect(Hwnd, &rc);
+    int f = FrameWidth();
+    return RECT{f, f, rc.right - f, std::max(f, margin_ + HalfCaption() - 1)};
+}
 
 void XLibBBarWin::Layout() {
     if (!Hwnd) return;
@@ -128,13 +146,20 @@ void XLibBBarWin::Paint(HDC hdc) {
     } else if (flags_ & XLIB_BAR_RAISED) {
         Frame3D(nullptr, hdc, 0, 0, rc.right - 1, rc.bottom - 1, XLIB_WHITE, XLIB_GREY);
     }
-    if ((flags_ & XLIB_BAR_PALETTE) && Title[0] && titleFont_) {
-        HGDIOBJ old = SelectObject(hdc, titleFont_);
-        SetTextColor(hdc, Colour(XLIB_BLACK));
-        SetBkMode(hdc, TRANSPARENT);
-        RECT t{0, 1, rc.right, margin_ + HalfCaption()};
-        DrawTextA(hdc, Title, -1, &t, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
-        SelectObject(hdc, old);
+    if ((flags_ & XLIB_BAR_PALETTE) && Title[0]) {
+        // The small caption bar: across the top inside the frame, ending a pixel above the
+        // first row of buttons, with the title in the caption colours.
+        RECT bar = CaptionBar();
+        FillRect(hdc, &bar, GetSysColorBrush(COLOR_ACTIVECAPTION));
+        if (titleFont_) {
+            int saved = SaveDC(hdc);
+            IntersectClipRect(hdc, bar.left, bar.top, bar.right, bar.bottom);
+            SelectObject(hdc, titleFont_);
+            SetTextColor(hdc, GetSysColor(COLOR_CAPTIONTEXT));
+            SetBkMode(hdc, TRANSPARENT);
+            DrawTextA(hdc, Title, -1, &bar, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            RestoreDC(hdc, saved);
+        }
     }
 }
 

@@ -42,11 +42,14 @@ public:
     uint16_t BarFlags() const { return flags_; }
     // The palette size for a proposed size (whole columns and rows of buttons).
     SIZE SnapPalette(int width, int height, bool heightOnly) const;
+    // The palette's small caption bar, in client coordinates (above the first row of buttons).
+    RECT CaptionBar() const;
 
 private:
     void Layout();
     void Paint(HDC hdc);
     int HalfCaption() const;
+    int FrameWidth() const;
 
     uint16_t flags_;
     int16_t colour_;

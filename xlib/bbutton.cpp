@@ -89,32 +89,23 @@ void XLibBButton::Paint(HDC hdc) {
     int n = XLibButtonFrames(hdc, w, h, StyleFlags, down);
     int saved = SaveDC(hdc);
     IntersectClipRect(hdc, n, n, w - n, h - n);
-    FillBox(nullptr, hdc, n, n, w - 2 * n, h - 2 * n, disabled && bitmapFace ? XLIB_WHITE : FaceColour);
+    FillBox(nullptr, hdc, n, n, w - 2 * n, h - 2 * n, FaceColour);
     if (!owner) {
         if (StyleFlags & XLIB_BS_TEXTFACE) {
-            int colour = disabled ? XLIB_GREY : TextColour;
-            BoxText(Hwnd, hdc, n + 2, n, w - 2 * n - 4, h - 2 * n, -1, colour, TextFlags, Title, down ? 1 : 0);
+            if (disabled)
+                EmbossedText(Hwnd, hdc, n + 2, n, w - 2 * n - 4, h - 2 * n, TextFlags, Title);
+            else
+                BoxText(Hwnd, hdc, n + 2, n, w - 2 * n - 4, h - 2 * n, -1, TextColour, TextFlags, Title, down ? 1 : 0);
         } else if (bitmapFace) {
             HBITMAP bmp = down ? DownBitmap : UpBitmap;
-            if (bmp) {
-                BITMAP bm{};
-                GetObjectA(bmp, sizeof bm, &bm);
-                int at = down && !(StyleFlags & XLIB_BS_FIXED) ? 2 : 0;
-                HDC mem = CreateCompatibleDC(hdc);
-                HGDIOBJ old = SelectObject(mem, bmp);
-                BitBlt(hdc, at, at, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-                SelectObject(mem, old);
-                DeleteDC(mem);
-            }
-            if (disabled) {
-                const XLibSettings& s = XLibSettingsRecord();
-                int oldRop = SetROP2(hdc, s.disabledMode);
-                HGDIOBJ oldPen = SelectObject(hdc, NullPen());
-                HGDIOBJ oldBrush = SelectObject(hdc, Brush(s.disabledColour));
-                Rectangle(hdc, n, n, w - n + 1, h - n + 1);
-                SelectObject(hdc, oldBrush);
-                SelectObject(hdc, oldPen);
-                SetROP2(hdc, oldRop);
+            BITMAP bm{};
+            if (bmp && GetObjectA(bmp, sizeof bm, &bm)) {
+                // The picture sits in the middle of the button and moves a pixel down and
+                // right while pressed; a disabled one is embossed.
+                int at = down && !(StyleFlags & XLIB_BS_FIXED) ? 1 : 0;
+                DrawStateA(hdc, nullptr, nullptr, reinterpret_cast<LPARAM>(bmp), 0, (w - bm.bmWidth) / 2 + at,
+                           (h - bm.bmHeight) / 2 + at, bm.bmWidth, bm.bmHeight,
+                           DST_BITMAP | (disabled ? DSS_DISABLED : DSS_NORMAL));
             }
         }
     }

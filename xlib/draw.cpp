@@ -176,10 +176,12 @@ void Frame3D(HWND hwnd, HDC hdc, int left, int top, int right, int bottom, int f
     MoveToEx(h, left, bottom - 1, nullptr);
     LineTo(h, left, top);
     LineTo(h, right, top);
+    // The second colour takes both far corners (the first stops a pixel short of them), so no
+    // corner is left unpainted.
     SelectObject(h, Pen(second));
     MoveToEx(h, left, bottom, nullptr);
     LineTo(h, right, bottom);
-    LineTo(h, right, top);
+    LineTo(h, right, top - 1);
 }
 
 void FocusRect(HWND hwnd, HDC hdc, int left, int top, int right, int bottom) {
@@ -237,4 +239,9 @@ void BoxText(HWND hwnd, HDC hdc, int left, int top, int width, int height, int b
     SetTextColor(h, oldColour);
     RestoreDC(h, saved);
     SelectObject(h, GetStockObject(SYSTEM_FONT));
+}
+
+void EmbossedText(HWND hwnd, HDC hdc, int left, int top, int width, int height, int flags, const char* text) {
+    BoxText(hwnd, hdc, left + 1, top + 1, width, height, -1, XLIB_WHITE, flags, text, 0);
+    BoxText(hwnd, hdc, left, top, width, height, -1, XLIB_GREY, flags, text, 0);
 }

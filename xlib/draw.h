@@ -32,6 +32,9 @@ void Frame3D(HWND hwnd, HDC hdc, int left, int top, int right, int bottom, int f
 void FocusRect(HWND hwnd, HDC hdc, int left, int top, int right, int bottom);
 void BoxText(HWND hwnd, HDC hdc, int left, int top, int width, int height, int back, int colour, int flags,
              const char* text, int inset);
+// A disabled control's text as BoxText places it: grey with a white copy one pixel down and
+// right, so it reads as embossed.
+void EmbossedText(HWND hwnd, HDC hdc, int left, int top, int width, int height, int flags, const char* text);
 
 // The shared objects live from the first AcquireDrawing to the matching last ReleaseDrawing.
 void AcquireDrawing();

@@ -147,8 +147,10 @@ void XLibTButton::Paint(HDC hdc) {
             ++n;
         }
         FillBox(nullptr, hdc, n, n, w - 2 * n, h - 2 * n, BackColour);
-        int colour = (State & XLIB_ST_DISABLED) ? XLIB_GREY : TextColour;
-        BoxText(Hwnd, hdc, n + 2, n, w - 2 * n - 4, h - 2 * n, -1, colour, TextFlags, Text(), down ? 1 : 0);
+        if (State & XLIB_ST_DISABLED)
+            EmbossedText(Hwnd, hdc, n + 2, n, w - 2 * n - 4, h - 2 * n, TextFlags, Text());
+        else
+            BoxText(Hwnd, hdc, n + 2, n, w - 2 * n - 4, h - 2 * n, -1, TextColour, TextFlags, Text(), down ? 1 : 0);
     }
     if ((Style & WS_TABSTOP) && GetFocus() == Hwnd) FocusRect(nullptr, hdc, 4, 4, w - 4, h - 4);
 }

@@ -1,4 +1,7 @@
 // Text and bitmap buttons: style flags, states, mouse and keyboard rules, text storage.
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "support.h"
@@ -199,8 +202,9 @@ TEST_F(ButtonTest, PaintedFacesAndDisabledBitmap) {
     EXPECT_EQ(countColour(ok, RGB(0, 128, 0)), 0);
     ok->Enable(false);
     Pump();
-    EXPECT_EQ(countColour(ok, RGB(0, 160, 0)), 0) << "dulled by the light grey mask";
-    EXPECT_GT(countColour(ok, RGB(0, 128, 0)), 10);
+    EXPECT_EQ(countColour(ok, RGB(0, 160, 0)), 0) << "no colour left in a disabled picture";
+    EXPECT_EQ(countColour(ok, RGB(0, 0, 0)), 68 + 26 - 1)
+        << "only the black of the frame's bottom and right: the picture is embossed";
     // A disabled button ignores the mouse.
     Press(ok->Hwnd, 10, 10);
     MoveRelease(ok->Hwnd, 10, 10);
@@ -220,3 +224,152 @@ TEST_F(ButtonTest, PrivateMessagesClimbToTheParent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of a button's inside (within its two frames) that differ from the face colour.
+struct Face {
+    int left = 1000, top = 1000, right = -1, bottom = -1;  // bounding box of the picture or text
+    int grey = 0, white = 0, other = 0;
+    int shadowless = 0;  // white pixels with neither grey nor white one up and left
+};
+
+Face ReadFace(HWND h, int w, int hgt, int inset) {
+    Face f;
+    for (int y = inset; y < hgt - inset; ++y)
+        for (int x = inset; x < w - inset; ++x) {
+            COLORREF c = PixelAt(h, x, y);
+            if (c == RGB(192, 192, 192)) continue;
+            f.left = std::min(f.left, x);
+            f.top = std::min(f.top, y);
+            f.right = std::max(f.right, x);
+            f.bottom = std::max(f.bottom, y);
+            if (c == RGB(128, 128, 128)) {
+                ++f.grey;
+            } else if (c == RGB(255, 255, 255)) {
+                ++f.white;
+                COLORREF ul = PixelAt(h, x - 1, y - 1);
+                if (ul != RGB(128, 128, 128) && ul != RGB(255, 255, 255)) ++f.shadowless;
+            } else {
+                ++f.other;
+            }
+        }
+    return f;
+}
+
+}  // namespace
+
+TEST_F(ButtonTest, PicturesSitInTheMiddleAndAreEmbossedWhenDisabled) {
+    // Pushed buttons of several sizes around the 64x22 picture: 2 frame pixels, then the face.
+    const struct {
+        int w, h;
+    } sizes[] = {{68, 26}, {76, 30}, {90, 40}, {120, 33}};
+    int x = 10;
+    for (const auto& sz : sizes) {
+        SCOPED_TRACE(std::to_string(sz.w) + "x" + std::to_string(sz.h));
+        auto* ok = new XLibBButton(parent, "", XLIB_ID_OK, x, 60, sz.w, sz.h, 0, 0, 0);
+        ok->Style &= ~WS_TABSTOP;  // as on a bar: no focus rectangle over the face
+        Make(ok);
+        x += sz.w + 10;
+        // Up: the picture's own pixels lie in the middle (the picture is drawn whole, so its
+        // light grey background shows where it has nothing).
+        int px = (sz.w - kXLibButtonBitmapWidth) / 2, py = (sz.h - kXLibButtonBitmapHeight) / 2;
+        Face up = ReadFace(ok->Hwnd, sz.w, sz.h, 2);
+        ASSERT_GT(up.other, 10) << "the green check";
+        EXPECT_GE(up.left, px);
+        EXPECT_GE(up.top, py);
+        EXPECT_LT(up.right, px + kXLibButtonBitmapWidth);
+        EXPECT_LT(up.bottom, py + kXLibButtonBitmapHeight);
+        int marginTop = up.top - 2, marginBottom = sz.h - 3 - up.bottom;
+        EXPECT_LE(std::abs(marginTop - marginBottom), 5) << "about as much face above as below";
+        int marginLeft = up.left - 2, marginRight = sz.w - 3 - up.right;
+        EXPECT_GE(marginLeft, px - 2);
+        EXPECT_GE(marginRight, sz.w - px - kXLibButtonBitmapWidth - 3);
+        // Pressed: one pixel down and right.
+        Press(ok->Hwnd, 5, 5);
+        Face down = ReadFace(ok->Hwnd, sz.w, sz.h, 2);
+        EXPECT_EQ(down.left, up.left + 1);
+        EXPECT_EQ(down.top, up.top + 1);
+        MoveRelease(ok->Hwnd, 5, 5);
+        // Disabled: grey with a white copy one pixel down and right, nothing else, same place.
+        ok->Enable(false);
+        Pump();
+        Face off = ReadFace(ok->Hwnd, sz.w, sz.h, 2);
+        EXPECT_EQ(off.other, 0) << "no colour and no black";
+        EXPECT_GT(off.grey, 20);
+        EXPECT_GT(off.white, 10);
+        EXPECT_EQ(off.shadowless, 0) << "every white pixel is the shadow of the grey shape";
+        EXPECT_EQ(off.left, up.left);
+        EXPECT_EQ(off.top, up.top);
+        EXPECT_EQ(off.right, up.right + 1);
+        EXPECT_EQ(off.bottom, up.bottom + 1);
+    }
+}
+
+// Letters are drawn smooth, so their pixels are sorted by brightness: dark (the normal
+// letters), the grey of the embossed letters, and the white of their shadow.
+struct Letters {
+    int left = 1000, top = 1000, right = -1, bottom = -1;
+    int dark = 0, grey = 0, white = 0;
+};
+
+Letters ReadLetters(HWND h, int w, int hgt, int inset) {
+    Letters l;
+    for (int y = inset; y < hgt - inset; ++y)
+        for (int x = inset; x < w - inset; ++x) {
+            COLORREF c = PixelAt(h, x, y);
+            if (c == RGB(192, 192, 192)) continue;
+            int v = (GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11) / 100;
+            l.left = std::min(l.left, x);
+            l.top = std::min(l.top, y);
+            l.right = std::max(l.right, x);
+            l.bottom = std::max(l.bottom, y);
+            if (v < 96)
+                ++l.dark;
+            else if (v >= 112 && v <= 144)
+                ++l.grey;
+            else if (v >= 232)
+                ++l.white;
+        }
+    return l;
+}
+
+TEST_F(ButtonTest, DisabledTextIsEmbossed) {
+    auto* t = new XLibTButton(parent, "Disabled", 370, 10, 10, 120, 30, XLIB_BS_PUSH | XLIB_BS_FRAMED, 0,
+                              XLIB_TF_CENTRE, 0);
+    auto* b = new XLibBButton(parent, "Disabled", 371, 150, 10, 120, 30,
+                              XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_TEXTFACE | XLIB_BS_CENTRE, 0, 0);
+    t->Style &= ~WS_TABSTOP;
+    b->Style &= ~WS_TABSTOP;
+    Make(t);
+    Make(b);
+    const struct {
+        const char* name;
+        HWND hwnd;
+        std::function<void(bool)> enable;
+    } cases[] = {{"text button", t->Hwnd, [&](bool on) { t->Enable(on); }},
+                 {"bitmap button's text face", b->Hwnd, [&](bool on) { b->Enable(on); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Letters on = ReadLetters(c.hwnd, 120, 30, 3);
+        EXPECT_GT(on.dark, 20) << "black letters";
+        EXPECT_EQ(on.white, 0);
+        c.enable(false);
+        Pump();
+        Letters off = ReadLetters(c.hwnd, 120, 30, 3);
+        EXPECT_EQ(off.dark, 0) << "no black letters left";
+        EXPECT_GT(off.grey, 20) << "grey letters";
+        EXPECT_GT(off.white, 10) << "their white shadow";
+        // The grey letters stand where the black ones stood; the shadow reaches one pixel
+        // further right and down.
+        EXPECT_EQ(off.left, on.left);
+        EXPECT_EQ(off.top, on.top);
+        EXPECT_EQ(off.right, on.right + 1);
+        EXPECT_EQ(off.bottom, on.bottom + 1);
+        c.enable(true);
+        Pump();
+        Letters again = ReadLetters(c.hwnd, 120, 30, 3);
+        EXPECT_EQ(again.white, 0) << "enabled again: no shadow";
+        EXPECT_EQ(again.dark, on.dark);
+    }
+}

@@ -61,6 +61,12 @@ TEST_F(DrawTest, Frame3DEdges) {
     EXPECT_EQ(At(180, 100), RGB(0, 0, 128));  // bottom
     EXPECT_EQ(At(200, 80), RGB(0, 0, 128));   // right
     EXPECT_EQ(At(200, 100), RGB(0, 0, 128));
+    // The far corners belong to the second colour, none stays unpainted.
+    EXPECT_EQ(At(200, 60), RGB(0, 0, 128)) << "top-right";
+    EXPECT_EQ(At(160, 100), RGB(0, 0, 128)) << "bottom-left";
+    EXPECT_EQ(At(199, 60), RGB(255, 0, 0));
+    EXPECT_EQ(At(160, 99), RGB(255, 0, 0));
+    EXPECT_EQ(At(200, 59), RGB(192, 192, 192)) << "nothing beyond the corner";
     EXPECT_EQ(At(180, 80), RGB(192, 192, 192)) << "no fill inside";
 }
 

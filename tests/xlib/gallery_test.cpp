@@ -2,11 +2,14 @@
 // (screenshot saved for people to look at).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "../../xlib/gallery/gallery.h"
 #include "support.h"
+#include "xlib/bbar.h"
 #include "xlib/draw.h"
 #include "xlib/hint.h"
 #include "xlib/registry.h"
@@ -141,6 +144,100 @@ TEST_F(GalleryTest, DialogShowsStandardButtonsFramesAndHints) {
     EXPECT_EQ(w->dialogResult, 1) << "OK accepted the dialog";
     EXPECT_STREQ(w->status->Pane(gallery::kPaneMessage)->Text(), "Dialog result 1");
     EXPECT_EQ(HintState().window, nullptr);
+    w->Status = 2;
+    w->Close();
+}
+
+// The floating palettes the gallery owns.
+std::vector<XLibBBarWin*> Palettes() {
+    std::vector<XLibBBarWin*> out;
+    for (int i = 0; i < WindowRegistry::kPairs; ++i) {
+        auto* bar = dynamic_cast<XLibBBarWin*>(WindowRegistry::At(i).object);
+        if (bar && (bar->BarFlags() & XLIB_BAR_PALETTE) && bar->Hwnd) out.push_back(bar);
+    }
+    return out;
+}
+
+TEST_F(GalleryTest, PaletteHasASmallCaptionBarFullBevelsAndLettersInside) {
+    platform::StopHost();
+    ASSERT_TRUE(platform::StartHeadlessHost(1024, 768));
+    gallery::GalleryWin* w = gallery::Create(kInst);
+    ASSERT_NE(w, nullptr);
+    SetActiveWindow(w->Hwnd);
+    Pump();
+    XLibBButton* open = w->tools->Button(gallery::kCmdPalette);
+    ASSERT_NE(open, nullptr);
+    POINT p = ScreenOf(open->Hwnd, 10, 10);
+    platform::InjectClick(p.x, p.y);
+    Pump();
+    std::vector<XLibBBarWin*> pals = Palettes();
+    ASSERT_EQ(pals.size(), 1u);
+    XLibBBarWin* pal = pals[0];
+    ASSERT_TRUE(IsWindowVisible(pal->Hwnd));
+    RECT cr;
+    GetClientRect(pal->Hwnd, &cr);
+    // Whole columns from the start: three buttons of 28 with 2 between and a margin of 4.
+    EXPECT_EQ(cr.right, 3 * 28 + 2 * 2 + 2 * 4);
+
+    // The caption bar: the caption colour across the top inside the frame, the title in white
+    // within it, and a face-coloured line between it and the buttons.
+    RECT bar = pal->CaptionBar();
+    EXPECT_GE(bar.bottom - bar.top, 9);
+    const COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
+    EXPECT_EQ(PixelAt(pal->Hwnd, bar.left, bar.top), caption);
+    EXPECT_EQ(PixelAt(pal->Hwnd, bar.right - 1, bar.bottom - 1), caption);
+    EXPECT_EQ(PixelAt(pal->Hwnd, 0, 0), RGB(192, 192, 192)) << "the frame outside the bar";
+    EXPECT_EQ(PixelAt(pal->Hwnd, cr.right - 1, cr.bottom - 1), RGB(0, 0, 0));
+    int titlePixels = 0;
+    for (int y = bar.top; y < bar.bottom; ++y)
+        for (int x = bar.left; x < bar.right; ++x) {
+            COLORREF c = PixelAt(pal->Hwnd, x, y);
+            if (c != caption) titlePixels += GetRValue(c) > GetRValue(caption);
+        }
+    EXPECT_GT(titlePixels, 15) << "the title is written in the bar";
+    XLibBButton* first = pal->Button(121);
+    ASSERT_NE(first, nullptr);
+    for (int x = bar.left; x < bar.right; ++x)
+        EXPECT_EQ(PixelAt(pal->Hwnd, x, bar.bottom), RGB(192, 192, 192)) << "x " << x;
+    EXPECT_EQ(first->Y, bar.bottom + 1) << "the buttons start under the bar";
+
+    // Every button: white then light grey at the top-left, grey then black at the bottom-right,
+    // and its letter (dark pixels) well inside the bevel and centred.
+    ASSERT_EQ(pal->Buttons().size(), 4u);
+    for (XLibBButton* b : pal->Buttons()) {
+        SCOPED_TRACE(b->Title);
+        ASSERT_TRUE(IsWindowVisible(b->Hwnd));
+        const int bw = b->Width, bh = b->Height;
+        EXPECT_EQ(PixelAt(b->Hwnd, 0, 0), RGB(255, 255, 255));
+        EXPECT_EQ(PixelAt(b->Hwnd, bw / 2, 0), RGB(255, 255, 255));
+        EXPECT_EQ(PixelAt(b->Hwnd, 0, bh / 2), RGB(255, 255, 255));
+        EXPECT_EQ(PixelAt(b->Hwnd, 1, 1), RGB(192, 192, 192));
+        EXPECT_EQ(PixelAt(b->Hwnd, bw - 1, 0), RGB(0, 0, 0)) << "the top-right corner is painted";
+        EXPECT_EQ(PixelAt(b->Hwnd, 0, bh - 1), RGB(0, 0, 0)) << "the bottom-left corner";
+        EXPECT_EQ(PixelAt(b->Hwnd, bw / 2, bh - 1), RGB(0, 0, 0));
+        EXPECT_EQ(PixelAt(b->Hwnd, bw - 1, bh / 2), RGB(0, 0, 0));
+        EXPECT_EQ(PixelAt(b->Hwnd, bw / 2, bh - 2), RGB(128, 128, 128));
+        EXPECT_EQ(PixelAt(b->Hwnd, bw - 2, bh / 2), RGB(128, 128, 128));
+        int left = bw, right = -1, top = bh, bottom = -1, dark = 0;
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x) {
+                if (x == 0 || y == 0 || x == bw - 1 || y == bh - 1) continue;  // the frame's black
+                COLORREF c = PixelAt(b->Hwnd, x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) >= 3 * 96) continue;
+                ++dark;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        EXPECT_GT(dark, 10) << "the letter is shown";
+        EXPECT_GE(left, 3);
+        EXPECT_GE(top, 3);
+        EXPECT_LE(right, bw - 4);
+        EXPECT_LE(bottom, bh - 4);
+        EXPECT_LE(std::abs((left - 2) - (bw - 3 - right)), 2) << "centred across";
+        EXPECT_LE(std::abs((top - 2) - (bh - 3 - bottom)), 3) << "centred up and down";
+    }
     w->Status = 2;
     w->Close();
 }
@@ -291,13 +388,13 @@ TEST(GalleryXvfb, ScreenshotUnderXvfb) {
     struct stat st {};
     ASSERT_EQ(stat(shot.c_str(), &st), 0);
     EXPECT_GT(st.st_size, 1000);
-    // The other pages, for people to look at.
+    // The other pages, for people to look at (the buttons with the floating palette up).
     for (const char* page : {"0 buttons", "1 controls", "2 grid"}) {
         std::string name = std::string(XLIB_SCREENS_DIR) + "/xlib-gallery-" + (page + 2) + ".png";
         std::remove(name.c_str());
         std::string run = "TABULOR_HOST=sdl xvfb-run -a -s '-screen 0 1024x768x24' '" XLIB_GALLERY_PATH
-                          "' --page " + std::string(page, 1) + " --screenshot '" + name +
-                          "' --quit-after 1500 >/dev/null 2>&1";
+                          "' --page " + std::string(page, 1) + (page[0] == '0' ? " --palette" : "") +
+                          " --screenshot '" + name + "' --quit-after 1500 >/dev/null 2>&1";
         ASSERT_EQ(std::system(run.c_str()), 0) << run;
         ASSERT_EQ(stat(name.c_str(), &st), 0);
         EXPECT_GT(st.st_size, 1000);

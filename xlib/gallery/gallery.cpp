@@ -33,10 +33,10 @@ const XLibTBarItem kPanes[] = {
 };
 
 const XLibBBarItem kPalette[] = {
-    {121, XLIB_BS_PUSH | XLIB_BS_TEXTFACE | XLIB_BS_CENTRE, 0, 0, 0, "A", "Tool A"},
-    {122, XLIB_BS_PUSH | XLIB_BS_TEXTFACE | XLIB_BS_CENTRE, 0, 0, 0, "B", "Tool B"},
-    {123, XLIB_BS_PUSH | XLIB_BS_TEXTFACE | XLIB_BS_CENTRE, 0, 0, 0, "C", "Tool C"},
-    {124, XLIB_BS_PUSH | XLIB_BS_TEXTFACE | XLIB_BS_CENTRE, 0, 0, 0, "D", "Tool D"},
+    {121, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_TEXTFACE | XLIB_BS_CENTRE, 0, 0, 0, "A", "Tool A"},
+    {122, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_TEXTFACE | XLIB_BS_CENTRE, 0, 0, 0, "B", "Tool B"},
+    {123, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_TEXTFACE | XLIB_BS_CENTRE, 0, 0, 0, "C", "Tool C"},
+    {124, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_TEXTFACE | XLIB_BS_CENTRE, 0, 0, 0, "D", "Tool D"},
     {0, 0, 0, 0, 0, nullptr, nullptr},
 };
 

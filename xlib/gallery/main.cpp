@@ -1,8 +1,8 @@
-// xlib-gallery [--screenshot FILE] [--quit-after MS] [--dialog] [--page N] [--maximise]
+// xlib-gallery [--screenshot FILE] [--quit-after MS] [--dialog] [--page N] [--maximise] [--palette]
 // Shows every button style of the window library with bars and a dialog, on the host named
 // by TABULOR_HOST. --quit-after ends the run after the given time, saving the screen first
 // with --screenshot; --dialog opens the sample dialog at start; --page shows page N (0 buttons,
-// 1 controls, 2 grid) first; --maximise starts maximised.
+// 1 controls, 2 grid) first; --maximise starts maximised; --palette opens the floating palette.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +18,7 @@ long g_quitAfter = -1;
 bool g_dialog = false;
 int g_page = 0;
 bool g_maximise = false;
+bool g_palette = false;
 int g_status = 0;
 constexpr UINT kQuitTimer = 2;
 constexpr UINT kDialogTimer = 3;
@@ -45,6 +46,7 @@ public:
         MainWindow = w;
         if (w->Create() != 0) return 1;
         if (g_quitAfter >= 0) SetTimer(nullptr, kQuitTimer, static_cast<UINT>(g_quitAfter), Quit);
+        if (g_palette) PostMessageA(w->Hwnd, WM_COMMAND, gallery::kCmdPalette, 0);
         if (g_dialog) PostMessageA(w->Hwnd, WM_COMMAND, gallery::kCmdDialog, 0);
         return 0;
     }
@@ -64,8 +66,12 @@ int main(int argc, char** argv) {
             g_page = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
         else if (!std::strcmp(argv[i], "--maximise"))
             g_maximise = true;
+        else if (!std::strcmp(argv[i], "--palette"))
+            g_palette = true;
         else {
-            std::fprintf(stderr, "usage: xlib-gallery [--screenshot FILE] [--quit-after MS] [--dialog] [--page N] [--maximise]\n");
+            std::fprintf(stderr,
+                         "usage: xlib-gallery [--screenshot FILE] [--quit-after MS] [--dialog] [--page N] "
+                         "[--maximise] [--palette]\n");
             return 2;
         }
     }
