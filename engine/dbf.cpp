@@ -140,6 +140,16 @@ void FormatField(const FieldDef& fd, const uint8_t* src, uint8_t* dst, int lengt
 
 }  // namespace
 
+bool DbfBinaryField(const DbfDescriptor& d, uint8_t version) {
+    const bool foxPro = version == 0x30 || version == 0x31 || version == 0x32;
+    switch (d.type) {
+        case 'I': case 'Y': case 'T': case '0': case '@': case '+': case 'O': return true;
+        case 'B': return foxPro || d.length == 8;
+        case 'M': case 'G': case 'P': return d.length == 4;
+        default: return false;
+    }
+}
+
 bool XDataBase::OpenHandle(TableHandle& h, bool update) {
     char path[kMaxPath];
     char d[kMaxPath], n[kMaxPath];
@@ -356,13 +366,13 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
     return result;
 }
 
-void XDataBase::RawToWorking() {
-    std::memset(work, 0, static_cast<size_t>(recordLength));
+void XDataBase::ConvertRaw(const uint8_t* raw, uint8_t* out) const {
+    std::memset(out, 0, static_cast<size_t>(recordLength));
     for (int i = 0; i < dbf.fieldCount; ++i) {
         const FieldDef& fd = fields[i];
-        const uint8_t* src = dbf.raw + dbf.descriptors[i].position;
+        const uint8_t* src = raw + dbf.descriptors[i].position;
         const int length = dbf.descriptors[i].length;
-        uint8_t* dst = work + fd.offset;
+        uint8_t* dst = out + fd.offset;
         switch (fd.type) {
             case kLogical:
                 dst[0] = length > 0 ? src[0] : 0;
@@ -404,10 +414,36 @@ void XDataBase::RawToWorking() {
     }
 }
 
-void XDataBase::WorkingToRaw() {
-    std::memset(dbf.raw, ' ', static_cast<size_t>(dbf.header.recordLength));
+void XDataBase::RawToWorking() { ConvertRaw(dbf.raw, work); }
+
+void XDataBase::EmptyRaw(uint8_t* raw) const {
+    std::memset(raw, ' ', static_cast<size_t>(dbf.header.recordLength));
     for (int i = 0; i < dbf.fieldCount; ++i)
-        FormatField(fields[i], work + fields[i].offset, dbf.raw + dbf.descriptors[i].position, dbf.descriptors[i].length);
+        if (DbfBinaryField(dbf.descriptors[i], dbf.header.version))
+            std::memset(raw + dbf.descriptors[i].position, 0, dbf.descriptors[i].length);
+}
+
+void XDataBase::WorkingToRaw() {
+    // Only the fields whose working value differs from the value their stored bytes give are
+    // formatted again: every other field keeps its bytes exactly as another program wrote them
+    // (blank numbers, starred overflows, wide numbers, binary fields).
+    uint8_t base[kMaxRecord];
+    ConvertRaw(dbf.raw, base);
+    for (int i = 0; i < dbf.fieldCount; ++i) {
+        const FieldDef& fd = fields[i];
+        const DbfDescriptor& dd = dbf.descriptors[i];
+        const size_t span = static_cast<size_t>(fd.width) * (fd.elements ? fd.elements : 1);
+        if (std::memcmp(work + fd.offset, base + fd.offset, span) == 0) continue;
+        // Binary fields cannot be given as text: they keep what they hold.
+        if (DbfBinaryField(dd, dbf.header.version)) continue;
+        std::memset(dbf.raw + dd.position, ' ', dd.length);
+        FormatField(fd, work + fd.offset, dbf.raw + dd.position, dd.length);
+    }
+}
+
+void XDataBase::WorkingToNewRaw() {
+    EmptyRaw(dbf.raw);
+    WorkingToRaw();
 }
 
 int16_t XDataBase::CreateEmptyDbf(const char* dirName, const char* name, const DbfDescriptor* descriptors, int n) {

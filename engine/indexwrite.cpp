@@ -45,7 +45,7 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
             TableLock tableLock;
             LockTable(tableLock);
             ClaimUniqueNumber();
-            WorkingToRaw();
+            WorkingToNewRaw();
             int16_t r = WriteDbfRecord(recordCount, handle);
             if (r != 0) return r;
             const int32_t record = dbf.currentRecord;

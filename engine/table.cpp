@@ -204,7 +204,7 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
     }
     switch (mode) {
         case kWriteAppend:
-            WorkingToRaw();
+            WorkingToNewRaw();
             return WriteDbfRecord(recordCount, handle);
         case kWriteUpdate: {
             if (recordCount <= 0) return -1;

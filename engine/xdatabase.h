@@ -84,7 +84,16 @@ class XDataBase {
     int16_t ReadDbfRecord(int32_t record, TableHandle* handle);
     int16_t WriteDbfRecord(int32_t record, TableHandle* handle);
     void RawToWorking();
+    // The working form of a raw record into out (recordLength bytes), as a read gives it.
+    void ConvertRaw(const uint8_t* raw, uint8_t* out) const;
+    // Updates the raw record from the working record: only fields whose value changed since
+    // the raw record was read are written again, every other field keeps its stored bytes.
     void WorkingToRaw();
+    // The raw record of a new record: each field in its type's empty form (spaces, zero bytes
+    // for binary fields), then the fields given in the working record.
+    void WorkingToNewRaw();
+    // A record with every field empty: spaces, zero bytes for binary fields, mark ' '.
+    void EmptyRaw(uint8_t* raw) const;
     int16_t ExportDbf(const char* dir, const char* name);
     // Opens the table's dBase file for reading or update into a handle; false after message 1.
     bool OpenHandle(TableHandle& h, bool update);

@@ -296,7 +296,8 @@ TEST_F(DbfTest, AppendWritesTheRecordThenTheHeader) {
     EXPECT_EQ(count, 11u);
     EXPECT_EQ(after.substr(1, 3), ten.substr(1, 3));  // the header date stays
     EXPECT_EQ(after.size(), ten.size() + 33);
-    EXPECT_EQ(after.substr(ten.size()), " Zed           9.50    020030405 ");
+    // A field not given (the whole number) gets its empty form: spaces.
+    EXPECT_EQ(after.substr(ten.size()), " Zed           9.50     20030405 ");
 
     // Update changes only the named field and keeps the deleted mark.
     ASSERT_EQ(db.Navigate(kNavNth, nullptr, nullptr, 4), 0);

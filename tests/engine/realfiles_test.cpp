@@ -1,0 +1,151 @@
+// Tables written by other programs: whatever the user did not change keeps its bytes through
+// updates, fixups, rebuilds and exports. Runs over every file under tests/realfiles and every
+// table of foreign_tables.h.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dbf_fixture.h"
+#include "engine/fieldtext.h"
+#include "engine/fixup.h"
+#include "engine/xdatabase.h"
+#include "foreign_tables.h"
+#include "util/dates.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One table to try: its file name in a scratch folder, prepared there.
+struct Subject {
+    std::string label;
+    std::string name;
+};
+
+class ForeignFiles : public ::testing::Test {
+  protected:
+    fixture::TempDir tmp;
+    fixture::BoxRecorder boxes;
+
+    // Copies every real file and writes every generated table into the scratch folder.
+    std::vector<Subject> Prepare() {
+        std::vector<Subject> out;
+        const std::string real = TABULOR_REALFILES;
+        for (const std::string& rel : foreign::RealFiles(real)) {
+            fs::path from = fs::path(real) / rel;
+            std::string flat = rel;
+            for (char& c : flat)
+                if (c == '/') c = '_';
+            fs::copy_file(from, tmp / flat, fs::copy_options::overwrite_existing);
+            fs::permissions(tmp / flat, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+            // A memo file beside it goes along under the matching name.
+            for (const char* ext : {".FPT", ".fpt", ".DBT", ".dbt"}) {
+                fs::path memo = from;
+                memo.replace_extension(ext);
+                if (fs::exists(memo)) {
+                    fs::path to = fs::path(tmp / flat).replace_extension(ext);
+                    fs::copy_file(memo, to, fs::copy_options::overwrite_existing);
+                    fs::permissions(to, fs::perms::owner_write, fs::perm_options::add);
+                }
+            }
+            out.push_back({rel, flat});
+        }
+        for (const foreign::Table& t : foreign::Generated()) {
+            fixture::WriteFile(tmp / t.name, foreign::Bytes(t));
+            if (!t.memoName.empty()) fixture::WriteFile(tmp / t.memoName, t.memo);
+            out.push_back({t.name, t.name});
+        }
+        return out;
+    }
+
+    std::string Bytes(const std::string& name) { return fixture::ReadFile(tmp / name); }
+};
+
+// The first field of a letter, -1 when none.
+int FirstOf(const foreign::Layout& l, char letter) {
+    for (size_t i = 0; i < l.fields.size(); ++i)
+        if (l.fields[i].type == letter) return static_cast<int>(i);
+    return -1;
+}
+
+TEST_F(ForeignFiles, AnUpdateWithoutChangeKeepsEveryByte) {
+    for (const Subject& s : Prepare()) {
+        for (int dateType : {kDateChar, kDateLong}) {
+            SCOPED_TRACE(s.label + (dateType == kDateChar ? " as date text" : " as packed dates"));
+            const std::string before = Bytes(s.name);
+            XDataBase db;
+            ASSERT_EQ(db.OpenTable(tmp.path().c_str(), s.name.c_str(), dateType, 0, true, false), 0);
+            for (int32_t r = 0; r < db.recordCount; ++r) {
+                ASSERT_EQ(db.Navigate(kNavNth, nullptr, nullptr, r), 0);
+                ASSERT_EQ(db.WriteRecord(kWriteUpdate), 0);
+            }
+            db.CloseTable(false);
+            EXPECT_TRUE(Bytes(s.name) == before) << "the file changed";
+        }
+    }
+}
+
+TEST_F(ForeignFiles, AnUpdateOfOneFieldChangesOnlyThatField) {
+    for (const Subject& s : Prepare()) {
+        SCOPED_TRACE(s.label);
+        const std::string before = Bytes(s.name);
+        foreign::Layout l = foreign::ReadLayout(before);
+        ASSERT_TRUE(l.ok);
+        int field = FirstOf(l, 'C');
+        if (field < 0) field = FirstOf(l, 'N');
+        ASSERT_GE(field, 0);
+        XDataBase db;
+        ASSERT_EQ(db.OpenTable(tmp.path().c_str(), s.name.c_str(), kDateChar, 0, true, false), 0);
+        const uint32_t last = l.records - 1;
+        std::string expected = before;
+        for (uint32_t r : {0u, last}) {
+            ASSERT_EQ(db.Navigate(kNavNth, nullptr, nullptr, static_cast<int32_t>(r)), 0);
+            const bool text = l.fields[static_cast<size_t>(field)].type == 'C';
+            SetFieldValueText(db, field, 0, text ? "Zq" : "9", kOrderYMD);
+            ASSERT_EQ(db.WriteRecord(kWriteUpdate), 0);
+            const auto& f = l.fields[static_cast<size_t>(field)];
+            std::string value = text ? foreign::Pad("Zq", static_cast<size_t>(f.length))
+                                     : std::string(static_cast<size_t>(f.length) - 1, ' ') + "9";
+            expected.replace(l.headerLength + static_cast<size_t>(r) * l.recordLength + static_cast<size_t>(f.position),
+                             static_cast<size_t>(f.length), value);
+        }
+        db.CloseTable(false);
+        EXPECT_TRUE(Bytes(s.name) == expected) << "bytes outside the changed field moved";
+    }
+}
+
+TEST_F(ForeignFiles, ANewRecordGetsEachTypesEmptyForm) {
+    Prepare();
+    for (const char* name : {"odd.dbf", "fox.dbf", "four.dbf"}) {
+        SCOPED_TRACE(name);
+        XDataBase db;
+        ASSERT_EQ(db.OpenTable(tmp.path().c_str(), name, kDateLong, 0, true, false), 0);
+        const int32_t was = db.recordCount;
+        ASSERT_EQ(db.PrepareNewRecord(), 0);
+        SetFieldValueText(db, 0, 0, "New", kOrderYMD);
+        ASSERT_EQ(db.WriteRecord(kWriteAppend), 0);
+        db.CloseTable(false);
+        std::string bytes = Bytes(name);
+        foreign::Layout l = foreign::ReadLayout(bytes);
+        ASSERT_EQ(l.records, static_cast<uint32_t>(was + 1));
+        std::string rec = l.Record(bytes, static_cast<uint32_t>(was));
+        ASSERT_FALSE(rec.empty());
+        EXPECT_EQ(rec[0], ' ');
+        for (size_t i = 0; i < l.fields.size(); ++i) {
+            const auto& f = l.fields[i];
+            std::string v = rec.substr(static_cast<size_t>(f.position), static_cast<size_t>(f.length));
+            SCOPED_TRACE(f.name);
+            if (i == 0) {
+                EXPECT_EQ(v, foreign::Pad("New", static_cast<size_t>(f.length)));
+            } else if (std::string("IYTB0").find(f.type) != std::string::npos || (f.type == 'M' && f.length == 4)) {
+                EXPECT_EQ(v, std::string(static_cast<size_t>(f.length), '\0'));
+            } else {
+                EXPECT_EQ(v, std::string(static_cast<size_t>(f.length), ' '));
+            }
+        }
+    }
+}
+
+}  // namespace
