@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "bench/bench_util.h"
-#include "engine/flb.h"
+#include "engine/formats/flb.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 

@@ -14,7 +14,7 @@
 #include <strings.h>
 #include <string>
 
-#include "engine/keys.h"
+#include "engine/index/keys.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
 

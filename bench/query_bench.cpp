@@ -15,7 +15,7 @@
 #include <string>
 
 #include "bench/bench_util.h"
-#include "engine/query.h"
+#include "engine/operations/query.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fixup.h"
+#include "engine/operations/fixup.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
 

@@ -31,7 +31,7 @@ int RunDupes(CliContext& c) {
     // that can be indexed.
     if (!db.IsKind(kIsIndexed)) {
         std::vector<int> order = chosen;
-        for (int f = 0; f < db.dbf.fieldCount; ++f) order.push_back(f);
+        for (int f = 0; f < db.fieldCount; ++f) order.push_back(f);
         status = kCliRefused;
         for (int f : order) {
             if (db.fields[f].type == kLogical) continue;

@@ -51,7 +51,7 @@ int RunAppend(CliContext& c) {
     int16_t r = db.WriteRecord(kWriteAppend);
     if (r < 0) return kCliRefused;
     if (r > 0) return kCliEngineMessage;
-    long number = db.InMemory() ? db.recordCount : db.dbf.currentRecord + 1L;
+    long number = db.InMemory() ? db.recordCount : db.CurrentRecord() + 1L;
     status = Finish(db);
     if (status == kCliDone) std::printf("%ld\n", number);
     return status;

@@ -8,14 +8,14 @@
 #include "cli/codepage.h"
 #include "cli/command.h"
 #include "cli/query_option.h"
-#include "engine/keys.h"
-#include "engine/query.h"
+#include "engine/index/keys.h"
+#include "engine/operations/query.h"
 
 namespace {
 
 // 1-based number of the current record: its place in the file, or in an in-memory list.
 int32_t CurrentNumber(XDataBase& db) {
-    if (!db.InMemory()) return db.dbf.currentRecord + 1;
+    if (!db.InMemory()) return db.CurrentRecord() + 1;
     int32_t number = 1;
     for (ListNode* n = db.records; n && n != db.current; n = n->next()) ++number;
     return number;
@@ -47,8 +47,7 @@ int RunFind(CliContext& c) {
         if (!db.IsKind(kIsDbf)) return kCliRefused;
         if ((status = CliEnsureIndex(db, f, c.dateType)) != kCliDone) return status;
         // The search runs in this field's order.
-        db.dbf.currentIndex = static_cast<int16_t>(f + 1);
-        db.dbf.slots[f].cursor = db.dbf.slots[f].keys;
+        db.UseIndex(static_cast<int16_t>(f + 1), true);
         db.Navigate(kNavFirst);
     }
     if (haveAt) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "engine/fixup.h"
+#include "engine/operations/fixup.h"
 #include "util/strings.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "cli/command.h"
-#include "engine/keys.h"
+#include "engine/index/keys.h"
 
 namespace {
 
@@ -39,9 +39,10 @@ int RunIndex(CliContext& c) {
         return kCliRefused;
     }
     if (r > 0) return kCliEngineMessage;
-    const IndexSlot& s = db.dbf.slots[field];
-    std::printf("%s: %ld keys of field %s, key type %d, key width %d\n", s.file, static_cast<long>(CountNodes(s.keys)),
-                db.fields[field].name, s.header.keyType, s.header.keyWidth);
+    const IndexSlot* s = db.IndexOf(field);
+    if (!s) return CliResult(kCliRefused);
+    std::printf("%s: %ld keys of field %s, key type %d, key width %d\n", s->file, static_cast<long>(CountNodes(s->keys)),
+                db.fields[field].name, s->header.keyType, s->header.keyWidth);
     return CliResult(kCliDone);
 }
 

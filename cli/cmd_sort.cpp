@@ -31,7 +31,7 @@ int RunSort(CliContext& c) {
         if (c.args.size() != 2) return c.Usage("a dBase table is sorted by the index of one field");
         status = CliApplyIndex(db, c.args[1], c);
         if (status != kCliDone) return status;
-        int16_t r = db.SortIndex(db.dbf.currentIndex - 1, !descending);
+        int16_t r = db.SortIndex(db.CurrentIndex() - 1, !descending);
         if (r > 0) return kCliEngineMessage;
     }
     int codepage = CliCodepage(db, c);

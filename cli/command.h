@@ -93,7 +93,7 @@ int CliForEachRecord(XDataBase& db, Visit visit) {
     if (!db.OpenHandle(h, false)) return 1;
     int16_t r = db.Navigate(kNavFirst, &h);
     while (r == 0) {
-        visit(db.dbf.currentRecord + 1);
+        visit(db.CurrentRecord() + 1);
         r = db.Navigate(kNavNext, &h);
     }
     XDataBase::CloseHandle(h);

@@ -115,7 +115,7 @@ int CliGoToRecord(XDataBase& db, long n) {
 int CliCodepage(const XDataBase& db, const CliContext& c) {
     if (c.codepage > 0) return c.codepage;
     if (db.IsKind(kIsDbf)) {
-        int cp = CodePageOfLanguageDriver(db.dbf.header.reserved[17]);
+        int cp = CodePageOfLanguageDriver(db.LanguageByte());
         if (cp && CodePageTable(cp)) return cp;
     }
     return 1252;

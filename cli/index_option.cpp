@@ -25,15 +25,15 @@ int CliApplyIndex(XDataBase& db, const std::string& name, const CliContext& c) {
         return kCliUsage;
     }
     char base[kMaxPath], indexName[kMaxPath], d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(base, db.dbf.name, kMaxPath - 1);
+    StrCopyN(base, db.file, kMaxPath - 1);
     if (char* dot = std::strrchr(base, '.')) *dot = 0;
     std::snprintf(indexName, sizeof indexName, "%.240s.X%02d", base, field);
-    StrCopyN(d, db.dbf.dir, kMaxPath - 1);
+    StrCopyN(d, db.dir, kMaxPath - 1);
     StrCopyN(n, indexName, kMaxPath - 1);
     bool exists = JoinPath(d, n, path) == 0 && platform::FileExists(path);
     int16_t r;
     if (exists) {
-        r = db.LoadIndexFile(db.dbf.dir, indexName, c.dateType);
+        r = db.LoadIndexFile(db.dir, indexName, c.dateType);
     } else {
         r = db.BuildIndex(field, db.fields[field].sourceWidth + 1);
         if (r < 0) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/command.h"
-#include "engine/flb.h"
+#include "engine/formats/flb.h"
 #include "platform/win.h"
 
 namespace {

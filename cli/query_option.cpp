@@ -9,8 +9,8 @@
 #include <map>
 #include <strings.h>
 
-#include "engine/keys.h"
-#include "engine/query.h"
+#include "engine/index/keys.h"
+#include "engine/operations/query.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
@@ -61,7 +61,7 @@ bool IndexFileFits(const XDataBase& db, const char* path) {
     char stored[16];
     std::memcpy(stored, h.dbfName, 15);
     stored[15] = 0;
-    return std::memcmp(h.magic, "XB32", 4) == 0 && strcasecmp(stored, db.dbf.name) == 0 && h.records == db.recordCount;
+    return std::memcmp(h.magic, "XB32", 4) == 0 && strcasecmp(stored, db.file) == 0 && h.records == db.recordCount;
 }
 
 }  // namespace
@@ -97,18 +97,18 @@ int CliTakeQuery(CliContext& c, QueryRequest& q) {
 }
 
 int CliEnsureIndex(XDataBase& db, int field, int dateType) {
-    if (!db.IsKind(kIsDbf) || !db.dbf.slots || field < 0 || field >= db.dbf.fieldCount) return kCliRefused;
-    if (db.dbf.slots[field].InUse()) return kCliDone;
-    const int16_t keep = db.dbf.currentIndex;
+    if (!db.IsKind(kIsDbf) || field < 0 || field >= db.fieldCount) return kCliRefused;
+    if (db.IndexOf(field)) return kCliDone;
+    const int16_t keep = db.CurrentIndex();
     char base[kMaxPath], indexName[kMaxPath], d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(base, db.dbf.name, kMaxPath - 1);
+    StrCopyN(base, db.file, kMaxPath - 1);
     if (char* dot = std::strrchr(base, '.')) *dot = 0;
     std::snprintf(indexName, sizeof indexName, "%.240s.X%02d", base, field);
-    StrCopyN(d, db.dbf.dir, kMaxPath - 1);
+    StrCopyN(d, db.dir, kMaxPath - 1);
     StrCopyN(n, indexName, kMaxPath - 1);
     int16_t r;
     if (JoinPath(d, n, path) == 0 && platform::FileExists(path) && (db.ReadOnly() || IndexFileFits(db, path))) {
-        r = db.LoadIndexFile(db.dbf.dir, indexName, dateType);
+        r = db.LoadIndexFile(db.dir, indexName, dateType);
     } else {
         r = db.BuildIndex(field, db.fields[field].sourceWidth + 1);
         if (r < 0)
@@ -118,7 +118,7 @@ int CliEnsureIndex(XDataBase& db, int field, int dateType) {
     if (r > 0) return kCliEngineMessage;
     if (r < 0) return Fail(kCliRefused, "the index of '%s' cannot be loaded", db.fields[field].name);
     // The order the table had stays.
-    if (keep > 0 && db.dbf.slots[keep - 1].InUse()) db.dbf.currentIndex = keep;
+    if (keep > 0) db.UseIndex(keep);
     return kCliDone;
 }
 
@@ -187,19 +187,16 @@ int CliApplyQuery(XDataBase& db, const QueryRequest& q) {
         // The deleted filters alone still need an order to work on.
         if (!db.IsKind(kIsIndexed)) {
             int status = kCliRefused;
-            for (int f = 0; f < db.dbf.fieldCount && status != kCliDone; ++f)
+            for (int f = 0; f < db.fieldCount && status != kCliDone; ++f)
                 if (TestedType(db, f) != 0) {
                     status = CliEnsureIndex(db, f, q.dateType);
                     if (status == kCliEngineMessage) return status;
                 }
             if (status != kCliDone) return Fail(kCliRefused, "the table has no field that can be indexed");
         }
-        if (db.dbf.currentIndex == 0 || !db.CurrentSlot()) {
-            for (int f = 0; f <= db.dbf.fieldCount; ++f)
-                if (db.dbf.slots[f].InUse()) {
-                    db.dbf.currentIndex = static_cast<int16_t>(f + 1);
-                    break;
-                }
+        if (db.CurrentIndex() == 0 || !db.CurrentSlot()) {
+            for (int f = 0; f <= db.fieldCount; ++f)
+                if (db.UseIndex(static_cast<int16_t>(f + 1))) break;
         }
     }
     if (q.deletedOnly) db.flags |= kShowDeletedOnly;

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/messages.h"
-#include "engine/relations.h"
+#include "engine/operations/relations.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -295,6 +295,24 @@ ListNode** XDataBase::CurrentList() {
     if (InMemory()) return &records;
     IndexSlot* s = CurrentSlot();
     return s ? &s->keys : nullptr;
+}
+
+bool XDataBase::UseIndex(int16_t index, bool rewind) {
+    if (!IsKind(kIsDbf) || !dbf.slots || index < 0 || index > dbf.fieldCount + 1) return false;
+    if (index == 0) {
+        dbf.currentIndex = 0;
+        return true;
+    }
+    IndexSlot& s = dbf.slots[index - 1];
+    if (!s.InUse()) return false;
+    dbf.currentIndex = index;
+    if (rewind) s.cursor = s.keys;
+    return true;
+}
+
+const IndexSlot* XDataBase::IndexOf(int field) const {
+    if (!IsKind(kIsDbf) || !dbf.slots || field < 0 || field > dbf.fieldCount) return nullptr;
+    return dbf.slots[field].InUse() ? &dbf.slots[field] : nullptr;
 }
 
 int XDataBase::FindField(const char* name) const {

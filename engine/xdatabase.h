@@ -1,6 +1,44 @@
 // One open table: dBase on disk (optionally indexed, bound by an XDB descriptor), or an FLB
 // or CSV table held in memory. Whatever the kind, callers see the same field table, working
 // record, navigation, writing, saving and closing.
+//
+// Where the engine lives (every path from the top of the tree; include "engine/xdatabase.h"):
+//   engine/             this object, the table core (table.cpp: opening by kind, closing,
+//                       navigation, writing, file information), the field model (fielddef.h,
+//                       fieldtypes, fieldtext, numtext, datetext), the numbered messages and
+//                       the reporter (reporter.h: how the engine reaches the user)
+//   engine/formats/     dBase (dbf.cpp), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), safe
+//                       replacing of files (safewrite.h) and export targets
+//   engine/index/       keys (keys.h), index files (indexfile.cpp), keeping them in step with
+//                       writes (indexwrite.cpp), browsing by index (indexnav.cpp), sorting
+//                       (sortlist.h, sort.cpp)
+//   engine/operations/  query (query.cpp), find (find.cpp), duplicates (dupes.cpp), deleting
+//                       (delete.cpp), rebuilding (rebuild.cpp), fixups (fixup.h), import
+//                       (import.cpp) and relations (relations.h)
+//   engine/sharing/     locks (filelock.h) and the table's lock, append place and unique
+//                       number (tablelock.cpp)
+// Each section of the class below names the file that implements it.
+//
+// The record buffers and positions, and when each is valid:
+//   no table open       flags has none of kIsCsv, kIsFlb, kIsDbf; every buffer is zero and
+//                       every position 0 (CloseTable leaves this state, also after a failed open).
+//   raw record          dbf.raw, dBase tables only: the record as stored (byte 0 the deleted
+//                       mark '*' or ' '). Valid after a navigation that answered 0; filled with
+//                       blanks by a read that failed; rebuilt from the working record by
+//                       WorkingToRaw just before a write. IsDeleted reads its mark.
+//   working record      work, every kind: the current record in native form at the FieldDef
+//                       offsets. Loaded by every navigation that answered 0 (from the raw
+//                       record, or from the current node); edits are made here and written by
+//                       WriteRecord. PrepareNewRecord clears it for an append (with the next
+//                       unique number): from then until the append it matches no record.
+//   current record      dBase: dbf.currentRecord, 0-based number of the record last read or
+//                       written (0 when none; a failed navigation sets it to 0). In memory:
+//                       `current`, the node last loaded or appended (null when none).
+//   current index       dBase: dbf.currentIndex, the 1-based slot whose key list gives the
+//                       order (0 = file order; the slot after the last field's is the
+//                       duplicates key), and that slot's `cursor`, the key node of the current
+//                       record. Valid while the slot is in use (CurrentSlot() is not null).
+// Long loops hold a TableHandle; the record positions then follow the handle's reads.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +46,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/dbfformat.h"
+#include "engine/formats/dbfformat.h"
 #include "engine/fielddef.h"
 #include "engine/fieldtypes.h"
-#include "engine/indexslot.h"
+#include "engine/index/indexslot.h"
 #include "platform/win.h"
 #include "util/nodelist.h"
 
@@ -65,7 +103,7 @@ class XDataBase {
     XDataBase(const XDataBase&) = delete;
     XDataBase& operator=(const XDataBase&) = delete;
 
-    // --- Tables and records ---
+    // --- Tables and records (engine/table.cpp) ---
     int16_t OpenTable(const char* dir, const char* name, int dateType, int32_t recordLimit, bool firstLineNames,
                       bool readOnly);
     int16_t CloseTable(bool writeXdb);
@@ -79,7 +117,7 @@ class XDataBase {
     int16_t PrepareNewRecord();
     int16_t ExportTable(const char* dir, const char* name);
 
-    // dBase files.
+    // dBase files (engine/formats/dbf.cpp).
     int16_t OpenDbf(const char* dir, const char* name, int dateType);
     int16_t ReadDbfRecord(int32_t record, TableHandle* handle);
     int16_t WriteDbfRecord(int32_t record, TableHandle* handle);
@@ -104,29 +142,32 @@ class XDataBase {
     // Creates an empty dBase file (version 3, today's date, no records) from n descriptors.
     static int16_t CreateEmptyDbf(const char* dir, const char* name, const DbfDescriptor* descriptors, int n);
 
-    // Navigation and writing by kind, called by Navigate and WriteRecord.
+    // Navigation and writing by kind, called by Navigate and WriteRecord (engine/table.cpp;
+    // NavigateIndexed in engine/index/indexnav.cpp, WriteIndexedRecord in
+    // engine/index/indexwrite.cpp).
     int16_t NavigateMemory(int mode, ListNode* node, int32_t n);
     int16_t NavigateIndexed(int mode, TableHandle* handle, ListNode* node, int32_t n);
     int16_t NavigatePlain(int mode, TableHandle* handle, int32_t n);
     int16_t WriteMemoryRecord(int mode);
     // Append, update and delete marking of an indexed dBase table (keys kept in step).
     int16_t WriteIndexedRecord(int mode, TableHandle* handle);
-    // Frees every index slot and the slot array.
+    // Frees every index slot and the slot array (engine/table.cpp).
     void DropAllIndexes();
 
-    // Progress texts and polls.
+    // Progress texts and polls, passed to the reporter (engine/reporter.cpp).
     void Progress(const char* text);
     void ProgressCount(const char* format, long count);
     void BeginWait();
     void EndWait();
     static bool PollEsc();
 
-    // --- XDB descriptor ---
+    // --- XDB descriptor (engine/formats/xdb.cpp) ---
     int16_t ReadXdb(const char* dir, const char* name, int dateType);
     int16_t WriteXdb();
     int16_t RereadUniqueField();
 
-    // --- Index files ---
+    // --- Index files (engine/index/indexfile.cpp; WriteKey, ReloadAppendedKeys, RefreshShared
+    // and MarkIndexKeys in engine/index/indexwrite.cpp) ---
     int16_t BuildIndex(int field, int width);
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType);
     int16_t SaveIndexFile(int slot);
@@ -141,14 +182,14 @@ class XDataBase {
     // mark was written; 0, -1 when a slot holds no node for the record, or a message code.
     int16_t MarkIndexKeys(int32_t record, bool del);
 
-    // --- Sorting ---
+    // --- Sorting (engine/index/sort.cpp) ---
     // Sorts a CSV/FLB table by field `field` (0-based) and makes the first record current.
     int16_t SortTable(int field, bool ascending, bool shellMode);
     // Sorts a CSV/FLB table by several fields: `chosen` holds 1-based field numbers ended by 0
     // (as dupFields); the first becomes the main key.
     int16_t SortTableByFields(const int16_t* chosen, bool ascending);
 
-    // --- Queries, finding, duplicates ---
+    // --- Queries (engine/operations/query.cpp), finding (find.cpp), duplicates (dupes.cpp) ---
     int16_t RunQuery();
     int16_t ClearQuery();
     int16_t InvertQuery();
@@ -157,7 +198,8 @@ class XDataBase {
     int16_t FindKey(int field, const void* value);
     int16_t FindDuplicates();
 
-    // --- Deleting, rebuilding, archiving ---
+    // --- Deleting (engine/operations/delete.cpp), rebuilding and archiving (rebuild.cpp),
+    // fixups (fixup.cpp) ---
     // Marks or unmarks one record, in the file and in every index (dBase), or the current
     // node (CSV/FLB). 0; -1 refused (read-only, no records, record changed on disk).
     int16_t MarkDeleted(int32_t record, bool del, TableHandle* handle = nullptr);
@@ -181,7 +223,7 @@ class XDataBase {
     // after message 1; the message code of a write that failed and ended the run.
     int16_t ApplyFixups(const struct FixupEntry* list, int count);
 
-    // --- Sharing with other programs ---
+    // --- Sharing with other programs (engine/sharing/tablelock.cpp) ---
     // Takes the advisory lock of the table's dBase file (released with `lock`); false when the
     // file cannot be opened. Appends hold it so that records, keys and numbers go one by one.
     bool LockTable(TableLock& lock);
@@ -195,7 +237,8 @@ class XDataBase {
     // long run to write them together at its end instead of opening an index file per key.
     std::vector<std::pair<int16_t, ListNode*>>* deferredKeys = nullptr;
 
-    // --- CSV and FLB ---
+    // --- CSV (engine/formats/csvread.cpp, csvwrite.cpp), FLB (flb.cpp), import
+    // (engine/operations/import.cpp) ---
     int16_t OpenCsv(const char* dir, const char* name, int32_t recordLimit, bool firstLineNames);
     int16_t SaveCsv();
     int16_t ExportCsv(const char* dir, const char* name);
@@ -237,4 +280,18 @@ class XDataBase {
     IndexSlot* CurrentSlot();
     // Index of a field by name (case-insensitive), -1 when unknown.
     int FindField(const char* name) const;
+
+    // --- Positions and indexes for callers outside the engine (engine/table.cpp) ---
+    // 0-based number of the current dBase record (see the states above); 0 for other kinds.
+    int32_t CurrentRecord() const { return IsKind(kIsDbf) ? dbf.currentRecord : 0; }
+    // The 1-based index slot giving the order, 0 for file order or a table without indexes.
+    int16_t CurrentIndex() const { return IsKind(kIsDbf) ? dbf.currentIndex : 0; }
+    // Makes slot `index` (1-based; 0 = file order) give the order. With `rewind` the slot's
+    // cursor goes to its first key. False, and nothing changed, when that slot is not in use.
+    bool UseIndex(int16_t index, bool rewind = false);
+    // The index slot of field `field` (0-based; fieldCount is the duplicates key) when it is
+    // in use, else null.
+    const IndexSlot* IndexOf(int field) const;
+    // The language byte of a dBase file's header (names its code page), 0 for other kinds.
+    uint8_t LanguageByte() const { return IsKind(kIsDbf) ? dbf.header.reserved[17] : 0; }
 };

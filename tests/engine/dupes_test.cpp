@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dbf_fixture.h"
-#include "engine/query.h"
+#include "engine/operations/query.h"
 #include "engine/xdatabase.h"
 
 using fixture::BoxRecorder;

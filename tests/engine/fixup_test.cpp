@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dbf_fixture.h"
-#include "engine/fixup.h"
+#include "engine/operations/fixup.h"
 #include "engine/xdatabase.h"
 
 using fixture::BoxRecorder;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dbf_fixture.h"
-#include "engine/flb.h"
+#include "engine/formats/flb.h"
 #include "engine/xdatabase.h"
 #include "util/dates.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dbf_fixture.h"
-#include "engine/importconvert.h"
+#include "engine/operations/importconvert.h"
 #include "engine/xdatabase.h"
 #include "util/dates.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dbf_fixture.h"
-#include "engine/keys.h"
+#include "engine/index/keys.h"
 #include "engine/messages.h"
 #include "engine/xdatabase.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sortlist.h"
+#include "engine/index/sortlist.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
 

@@ -1,5 +1,5 @@
 // Fixups: the thirteen commands on one record and the run over the whole table.
-#include "engine/fixup.h"
+#include "engine/operations/fixup.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,8 +9,8 @@
 #include <strings.h>
 #include <vector>
 
-#include "engine/filelock.h"
-#include "engine/keys.h"
+#include "engine/sharing/filelock.h"
+#include "engine/index/keys.h"
 #include "engine/messages.h"
 #include "engine/xdatabase.h"
 #include "util/messages.h"

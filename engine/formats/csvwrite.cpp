@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/csvtext.h"
-#include "engine/exporttarget.h"
+#include "engine/formats/csvtext.h"
+#include "engine/formats/exporttarget.h"
 #include "engine/looppoll.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
-#include "engine/safewrite.h"
+#include "engine/formats/safewrite.h"
 #include "engine/xdatabase.h"
 #include "util/dates.h"
 

@@ -5,9 +5,9 @@
 #include <strings.h>
 #include <vector>
 
-#include "engine/keys.h"
+#include "engine/index/keys.h"
 #include "engine/messages.h"
-#include "engine/sortlist.h"
+#include "engine/index/sortlist.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
 #include "util/paths.h"

@@ -1,7 +1,7 @@
 // Advisory record locks on shared files (fcntl). Open-file-description locks are used where
 // the system has them, so that closing some other handle of the same file (an index reload
 // opens and closes its own) never drops a lock still in use; classic process locks otherwise.
-#include "engine/filelock.h"
+#include "engine/sharing/filelock.h"
 
 #include <fcntl.h>
 #include <pthread.h>

@@ -1,6 +1,6 @@
 // Browsing an indexed dBase table in the order of its current index.
-#include "engine/keys.h"
-#include "engine/relations.h"
+#include "engine/index/keys.h"
+#include "engine/operations/relations.h"
 #include "engine/xdatabase.h"
 
 namespace {

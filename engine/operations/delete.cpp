@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/filelock.h"
-#include "engine/keys.h"
+#include "engine/sharing/filelock.h"
+#include "engine/index/keys.h"
 #include "engine/messages.h"
 #include "engine/xdatabase.h"
 #include "util/messages.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <strings.h>
 
-#include "engine/exporttarget.h"
+#include "engine/formats/exporttarget.h"
 #include "engine/fieldtypes.h"
-#include "engine/flb.h"
+#include "engine/formats/flb.h"
 #include "engine/messages.h"
-#include "engine/safewrite.h"
+#include "engine/formats/safewrite.h"
 #include "util/csvsplit.h"
 #include "util/paths.h"
 #include "util/strings.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/filelock.h"
-#include "engine/keys.h"
+#include "engine/sharing/filelock.h"
+#include "engine/index/keys.h"
 #include "engine/messages.h"
-#include "engine/sortlist.h"
+#include "engine/index/sortlist.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"

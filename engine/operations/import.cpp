@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/datetext.h"
-#include "engine/importconvert.h"
+#include "engine/operations/importconvert.h"
 #include "engine/looppoll.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"

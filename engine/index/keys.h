@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/indexslot.h"
+#include "engine/index/indexslot.h"
 #include "util/nodelist.h"
 
 constexpr int kMinKeyWidth = 2;

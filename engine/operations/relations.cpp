@@ -1,6 +1,6 @@
 // Relations at work: related tables following the current record, the cascade of writes and
 // the shared unique number of new records.
-#include "engine/relations.h"
+#include "engine/operations/relations.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,8 +8,8 @@
 
 #include "engine/datetext.h"
 #include "engine/fieldtypes.h"
-#include "engine/keys.h"
-#include "engine/query.h"
+#include "engine/index/keys.h"
+#include "engine/operations/query.h"
 #include "engine/xdatabase.h"
 
 namespace {

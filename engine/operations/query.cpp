@@ -1,7 +1,7 @@
 // Queries: the value test, the field and index tests, RunQuery on in-memory and indexed
 // tables (cumulative, through the selection bitmap), the deleted filters, ClearQuery,
 // InvertQuery and MatchCount.
-#include "engine/query.h"
+#include "engine/operations/query.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/fieldtypes.h"
-#include "engine/keys.h"
+#include "engine/index/keys.h"
 #include "engine/xdatabase.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "engine/filelock.h"
+#include "engine/sharing/filelock.h"
 #include "engine/looppoll.h"
 #include "engine/messages.h"
 #include "engine/xdatabase.h"

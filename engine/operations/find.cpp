@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/fieldtypes.h"
-#include "engine/keys.h"
-#include "engine/query.h"
+#include "engine/index/keys.h"
+#include "engine/operations/query.h"
 #include "engine/xdatabase.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Index keys and the record-number map of an index slot.
-#include "engine/keys.h"
+#include "engine/index/keys.h"
 
 #include <algorithm>
 #include <cstdlib>

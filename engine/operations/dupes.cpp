@@ -7,10 +7,10 @@
 #include <strings.h>
 #include <vector>
 
-#include "engine/keys.h"
+#include "engine/index/keys.h"
 #include "engine/messages.h"
-#include "engine/query.h"
-#include "engine/sortlist.h"
+#include "engine/operations/query.h"
+#include "engine/index/sortlist.h"
 #include "engine/xdatabase.h"
 #include "util/strings.h"
 

@@ -4,11 +4,11 @@
 #include <ctime>
 #include <vector>
 
-#include "engine/exporttarget.h"
-#include "engine/flb.h"
+#include "engine/formats/exporttarget.h"
+#include "engine/formats/flb.h"
 #include "engine/looppoll.h"
 #include "engine/messages.h"
-#include "engine/safewrite.h"
+#include "engine/formats/safewrite.h"
 #include "engine/xdatabase.h"
 #include "util/dates.h"
 

@@ -6,7 +6,7 @@
 // second array as its merge buffer, and one pass relinks the nodes in the new order. Entries are
 // compared by their keys alone unless two text keys agree on all eight characters, when the
 // rest of the texts is compared in the nodes.
-#include "engine/sortlist.h"
+#include "engine/index/sortlist.h"
 
 #include <cstdio>
 #include <cstring>

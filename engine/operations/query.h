@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/fielddef.h"
-#include "engine/indexslot.h"
+#include "engine/index/indexslot.h"
 #include "util/nodelist.h"
 
 class XDataBase;

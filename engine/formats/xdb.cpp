@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/messages.h"
-#include "engine/safewrite.h"
+#include "engine/formats/safewrite.h"
 #include "engine/xdatabase.h"
 #include "util/csvsplit.h"
 #include "util/paths.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/datetext.h"
-#include "engine/filelock.h"
+#include "engine/sharing/filelock.h"
 #include "engine/looppoll.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"

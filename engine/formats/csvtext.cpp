@@ -1,4 +1,4 @@
-#include "engine/csvtext.h"
+#include "engine/formats/csvtext.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/csvtable.h"
-#include "engine/csvtext.h"
+#include "engine/formats/csvtable.h"
+#include "engine/formats/csvtext.h"
 #include "engine/looppoll.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
