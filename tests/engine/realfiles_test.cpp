@@ -9,7 +9,7 @@
 
 #include "dbf_fixture.h"
 #include "engine/fieldtext.h"
-#include "engine/fixup.h"
+#include "engine/operations/fixup.h"
 #include "engine/xdatabase.h"
 #include "foreign_tables.h"
 #include "util/dates.h"
