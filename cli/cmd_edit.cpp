@@ -44,7 +44,7 @@ int RunAppend(CliContext& c) {
     XDataBase db;
     int status = OpenTableForCli(db, c.args[0], c);
     if (status != kCliDone) return status;
-    if (db.ReadOnly()) return kCliRefused;
+    if (db.ReadOnly()) return CliRefuseChange(db, c.args[0]);
     db.PrepareNewRecord();
     if (!StoreValues(db, c, 1)) return kCliUsage;
     if (db.InMemory()) db.current = nullptr;  // append at the end of the list
@@ -66,7 +66,7 @@ int RunUpdate(CliContext& c) {
     XDataBase db;
     int status = OpenTableForCli(db, c.args[0], c);
     if (status != kCliDone) return status;
-    if (db.ReadOnly()) return kCliRefused;
+    if (db.ReadOnly()) return CliRefuseChange(db, c.args[0]);
     if ((status = CliGoToRecord(db, n)) != kCliDone) return status;
     if (!StoreValues(db, c, 1)) return kCliUsage;
     int16_t r = db.WriteRecord(kWriteUpdate);

@@ -75,7 +75,7 @@ int RunFixup(CliContext& c) {
     XDataBase db;
     int status = OpenTableForCli(db, c.args[0], c);
     if (status != kCliDone) return status;
-    if (db.ReadOnly()) return kCliRefused;
+    if (db.ReadOnly()) return CliRefuseChange(db, c.args[0]);
     // The list holds one entry per field, in field order; the last --set of a field wins.
     std::vector<FixupEntry> list(static_cast<size_t>(db.fieldCount));
     for (int i = 0; i < db.fieldCount; ++i) list[static_cast<size_t>(i)].field = static_cast<int16_t>(i);

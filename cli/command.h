@@ -58,6 +58,8 @@ int CliRecordNumber(const CliContext& c, bool given, const std::string& text, lo
 // Moves an open table to record n (from 1) in file order, whatever index is current: kCliDone,
 // kCliRefused when there is no such record, or kCliEngineMessage.
 int CliGoToRecord(XDataBase& db, long n);
+// Says on standard error why a read-only table cannot be changed; answers kCliRefused.
+int CliRefuseChange(const XDataBase& db, const std::string& path);
 // kCliEngineMessage when an engine message was shown during the run, else `status`.
 int CliResult(int status);
 // Whether an engine error box has appeared since the start.

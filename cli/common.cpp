@@ -93,6 +93,12 @@ int OpenTableForCli(XDataBase& db, const std::string& path, const CliContext& c)
     return kCliEngineMessage;
 }
 
+int CliRefuseChange(const XDataBase& db, const std::string& path) {
+    std::string why = db.ReadOnlyReason();
+    std::fprintf(stderr, "tabulor-cli: '%s' is not changed: %s\n", path.c_str(), why.empty() ? "it is read-only" : why.c_str());
+    return kCliRefused;
+}
+
 int CliRecordNumber(const CliContext& c, bool given, const std::string& text, long& n) {
     if (!given) return c.Usage("--record N is required");
     char* end = nullptr;

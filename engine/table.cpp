@@ -1,7 +1,9 @@
 // The table object: opening by kind, closing, saving, navigation and writing, the file
 // information text and the new-record preparation.
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/messages.h"
 #include "engine/operations/relations.h"
@@ -55,8 +57,30 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
         CloseTable(false);
         return result;
     }
-    if (readOnlyOpen) flags |= kReadOnly;
+    if (readOnlyOpen) {
+        flags |= kReadOnly;
+        if (readOnlyCause == kReadOnlyNone) readOnlyCause = kReadOnlyAsked;
+    }
+    if (ReadOnly() && readOnlyCause == kReadOnlyNone) readOnlyCause = kReadOnlyPartial;
     return 0;
+}
+
+std::string XDataBase::ReadOnlyReason() const {
+    switch (ReadOnly() ? readOnlyCause : kReadOnlyNone) {
+        case kReadOnlyNone: return "";
+        case kReadOnlyAsked: return "the table was opened read-only";
+        case kReadOnlyNoWrite: return "the file may not be written (no write permission)";
+        case kReadOnlyDamaged: {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "the table is damaged: its header counts %ld records but the file holds %ld "
+                          "(a rebuild with repair keeps the records present)",
+                          static_cast<long>(headerRecords), static_cast<long>(recordCount));
+            return text;
+        }
+        case kReadOnlyPartial: return "only part of the table was read";
+    }
+    return "";
 }
 
 void XDataBase::DropAllIndexes() {
@@ -94,6 +118,8 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     indexWidth = 0;
     matchCount = 0;
     flbScrambled = false;
+    readOnlyCause = kReadOnlyNone;
+    headerRecords = 0;
     progressWindow = nullptr;
     return 0;
 }

@@ -43,6 +43,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -211,7 +212,9 @@ class XDataBase {
     // step, reopens it and rebuilds its indexes (keeping an XDB descriptor's unique field and
     // relations). 0; -1 refused or stopped; the message code (1, 2, 3, 5) after its message
     // when it failed. Whatever does not end in 0 leaves the table and the archive as they were.
-    int16_t Rebuild(const char* archiveDir, const char* archiveName);
+    // `repair` lets the rebuild run on a table opened read-only because it is damaged (its
+    // header counts more records than the file holds): the records present are kept.
+    int16_t Rebuild(const char* archiveDir, const char* archiveName, bool repair = false);
     // Appends the table's records with (selection 1) or without (2) the deleted mark to the
     // dBase file dir/name. 0; -1 stopped by Esc; 1, 2, 3 or 5 after their messages.
     int16_t CopyRecords(const char* dir, const char* name, int selection);
@@ -276,6 +279,18 @@ class XDataBase {
     bool IsKind(uint32_t kind) const { return (flags & kind) != 0; }
     bool InMemory() const { return (flags & (kIsCsv | kIsFlb)) != 0; }
     bool ReadOnly() const { return (flags & kReadOnly) != 0; }
+    // Why the table is read-only, for the refusals of changing commands.
+    enum ReadOnlyCause : uint8_t {
+        kReadOnlyNone = 0,
+        kReadOnlyAsked,     // opened for reading only
+        kReadOnlyNoWrite,   // the file may not be written
+        kReadOnlyDamaged,   // the header counts more records than the file holds
+        kReadOnlyPartial,   // an in-memory table read only in part (record limit)
+    };
+    ReadOnlyCause readOnlyCause = kReadOnlyNone;
+    int32_t headerRecords = 0;  // a damaged table: the count its header gives
+    // The reason as a sentence ("the table was opened read-only", ...); "" when writable.
+    std::string ReadOnlyReason() const;
     // The current index slot, or null in file order.
     IndexSlot* CurrentSlot();
     // Index of a field by name (case-insensitive), -1 when unknown.

@@ -286,7 +286,18 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
     recordCount = count;
     recordLength = static_cast<int16_t>(offset);
     Navigate(kNavFirst);
-    if (shortFile) EngineMessage(kMsgCorrupted);
+    if (shortFile) {
+        // A damaged table is read, never written: its records can be seen and exported, and a
+        // rebuild repairs it when the user asks for that.
+        flags |= kReadOnly;
+        readOnlyCause = kReadOnlyDamaged;
+        headerRecords = static_cast<int32_t>(std::min<uint32_t>(h.records, 0x7FFFFFFF));
+        EngineMessage(kMsgCorrupted);
+    } else if (GetFileAttributesA(path) & FILE_ATTRIBUTE_READONLY) {
+        // Read commands still work on a file that may not be written; changes are refused.
+        flags |= kReadOnly;
+        readOnlyCause = kReadOnlyNoWrite;
+    }
     return 0;
 }
 

@@ -159,8 +159,9 @@ int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, in
     return stopped ? -1 : 0;
 }
 
-int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName) {
-    if (!IsKind(kIsDbf) || ReadOnly()) return -1;
+int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool repair) {
+    if (!IsKind(kIsDbf)) return -1;
+    if (ReadOnly() && !(repair && readOnlyCause == kReadOnlyDamaged)) return -1;
     char table[kMaxPath], temp[kMaxPath], archive[kMaxPath];
     if (!PathOf(dbf.dir, dbf.name, table) || !PathOf(dbf.dir, kTempName, temp)) return -1;
     const bool archiving = archiveDir && archiveDir[0] && archiveName && archiveName[0];

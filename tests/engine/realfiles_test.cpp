@@ -149,3 +149,34 @@ TEST_F(ForeignFiles, ANewRecordGetsEachTypesEmptyForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ForeignFiles, ADamagedTableOpensReadOnlyWithOneMessage) {
+    std::string bytes = foreign::Bytes(foreign::OddNumbers());
+    uint32_t five = 5;
+    std::memcpy(&bytes[4], &five, 4);
+    fixture::WriteFile(tmp / "odd.dbf", bytes);
+    XDataBase db;
+    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "odd.dbf", kDateLong, 0, true, false), 0);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(db.ReadOnly());
+    EXPECT_EQ(db.recordCount, 3);
+    EXPECT_NE(db.ReadOnlyReason().find("header counts 5 records but the file holds 3"), std::string::npos);
+    ASSERT_EQ(db.Navigate(kNavLast), 0);
+    EXPECT_EQ(FieldValueText(db, 0, 0, kOrderYMD), "Gamma");
+    SetFieldValueText(db, 0, 0, "Changed", kOrderYMD);
+    EXPECT_EQ(db.WriteRecord(kWriteUpdate), -1);
+    EXPECT_EQ(db.WriteRecord(kWriteAppend), -1);
+    EXPECT_EQ(db.WriteRecord(kWriteDelete), -1);
+    EXPECT_EQ(db.DeleteAll(true), -1);
+    EXPECT_EQ(db.Rebuild("", ""), -1);
+    EXPECT_TRUE(fixture::ReadFile(tmp / "odd.dbf") == bytes);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    // Repair, asked for: the records present stay, the header counts them.
+    ASSERT_EQ(db.Rebuild("", "", true), 0);
+    EXPECT_FALSE(db.ReadOnly());
+    EXPECT_EQ(db.recordCount, 2);
+}
+
+}  // namespace
