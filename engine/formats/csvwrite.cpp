@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/datetext.h"
 #include "engine/formats/csvtext.h"
 #include "engine/formats/exporttarget.h"
 #include "engine/looppoll.h"
@@ -44,23 +45,39 @@ void AppendNumber(std::string& out, const char* text, int n) {
     out.push_back('"');
 }
 
-// One value in its CSV form. Reals keep four decimals, or more when the field has more, so
-// that no digit of a value is dropped.
-void AppendValue(std::string& out, const FieldDef& f, const uint8_t* at) {
+// One value in its CSV form, for other programs to read: dates as year/month/day with the
+// full year whatever the date type. Reals of a dBase table keep the field's own decimals (the
+// file holds no more); those of a table in memory keep four, or more when the field has more,
+// so that no digit of a value is dropped.
+void AppendValue(std::string& out, const FieldDef& f, const uint8_t* at, bool ownDecimals) {
     char text[400];
+    const int decimals = ownDecimals ? f.decimals : std::max<int>(4, f.decimals);
     switch (f.type) {
         case kCharacter:
         case kLogical:
-        case kDateChar:
         case kPicture:
             AppendCsvQuoted(out, reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), f.width));
             break;
+        case kDateChar: {
+            char value[17];
+            std::memcpy(value, at, 16);
+            value[16] = 0;
+            int year, month, day;
+            ParseDateCharText(value, year, month, day);
+            if (year > 0 && month > 0 && day > 0) {
+                DateCharText(text, year, month, day);
+                AppendNumber(out, text, static_cast<int>(std::strlen(text)));
+            } else {
+                AppendCsvQuoted(out, value, std::strlen(value));
+            }
+            break;
+        }
         case kDateLong: {
             PackedDate d;
             std::memcpy(&d, at, 4);
             int day = DateDay(d), month = DateMonth(d), year = DateYear(d);
             if (d != 0 && day >= 1 && month >= 1 && year > 0) {
-                int n = std::snprintf(text, sizeof text, "%2d/%02d/%02d", year - 1900, month, day);
+                int n = std::snprintf(text, sizeof text, "%04d/%02d/%02d", year, month, day);
                 AppendNumber(out, text, n);
             } else {
                 out.append("\"\"");  // no date
@@ -88,13 +105,13 @@ void AppendValue(std::string& out, const FieldDef& f, const uint8_t* at) {
         case kFloat: {
             float v;
             std::memcpy(&v, at, 4);
-            AppendNumber(out, text, FixedToText(v, std::max<int>(4, f.decimals), text, sizeof text));
+            AppendNumber(out, text, FixedToText(v, decimals, text, sizeof text));
             break;
         }
         case kDouble: {
             double v;
             std::memcpy(&v, at, 8);
-            AppendNumber(out, text, FixedToText(v, std::max<int>(4, f.decimals), text, sizeof text));
+            AppendNumber(out, text, FixedToText(v, decimals, text, sizeof text));
             break;
         }
         default:
@@ -103,7 +120,7 @@ void AppendValue(std::string& out, const FieldDef& f, const uint8_t* at) {
     }
 }
 
-void AppendRecord(std::string& out, const FieldDef* fields, int count, const uint8_t* record) {
+void AppendRecord(std::string& out, const FieldDef* fields, int count, const uint8_t* record, bool ownDecimals) {
     bool firstValue = true;
     for (int i = 0; i < count; ++i) {
         const FieldDef& f = fields[i];
@@ -111,7 +128,7 @@ void AppendRecord(std::string& out, const FieldDef* fields, int count, const uin
         for (int e = 0; e < elements; ++e) {
             if (!firstValue) out.push_back(',');
             firstValue = false;
-            AppendValue(out, f, record + f.offset + static_cast<size_t>(e) * f.width);
+            AppendValue(out, f, record + f.offset + static_cast<size_t>(e) * f.width, ownDecimals);
         }
     }
     out.push_back('\n');
@@ -132,7 +149,7 @@ int16_t XDataBase::SaveCsv() {
     long written = 0;
     for (ListNode* n = records; n && ok; n = n->next()) {
         if (n->flags & kNodeDeleted) continue;
-        AppendRecord(text, fields, fieldCount, static_cast<const uint8_t*>(n->data()));
+        AppendRecord(text, fields, fieldCount, static_cast<const uint8_t*>(n->data()), false);
         if (text.size() >= kFlushAt) {
             ok = out.Write(text.data(), text.size());
             text.clear();
@@ -175,7 +192,7 @@ int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
             break;
         }
         if (esc()) break;
-        AppendRecord(text, fields, fieldCount, work);
+        AppendRecord(text, fields, fieldCount, work, IsKind(kIsDbf));
         if (text.size() >= kFlushAt) {
             ok = out.Write(text.data(), text.size());
             text.clear();

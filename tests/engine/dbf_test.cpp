@@ -202,7 +202,7 @@ TEST_F(DbfTest, DatesConvertBothWays) {
     std::vector<Field> f = {{"D", 'D', 8}};
     std::vector<Row> rows = {{{"19981231"}}, {{"20010105"}}, {{"        "}}, {{"19500517"}}};
     ASSERT_EQ(Open(DbfBytes(f, rows), kDateChar), 0);
-    const char* asText[] = {"98/12/31", "101/01/05", "", "50/05/17"};
+    const char* asText[] = {"1998/12/31", "2001/01/05", "", "1950/05/17"};
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(db.Navigate(kNavNth, nullptr, nullptr, i), 0);
         EXPECT_EQ(Text(0), asText[i]);
