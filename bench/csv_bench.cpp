@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "bench/bench_util.h"
-#include "engine/formats/flb.h"
+#include "engine/reporter.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 
@@ -38,11 +38,16 @@ int main(int argc, char** argv) {
     char dir[kMaxPath], name[kMaxPath], ddir[kMaxPath], dname[kMaxPath];
     if (!Split(argv[2], dir, name) || !Split(argv[1], ddir, dname)) return 2;
     std::string work = argc > 3 ? argv[3] : "/tmp";
-    platform::SetMessageBoxResponder([](const platform::MessageBoxRequest& r) {
-        if (r.text == kFlbScrambleQuestion) return IDYES;
-        std::fprintf(stderr, "box: %s\n", r.text.c_str());
-        return IDNO;
-    });
+    // Messages go to standard error; the FLB export scrambles, other questions get No.
+    struct BenchReporter : PlatformReporter {
+        void ShowMessage(int code, const char* text) override { std::fprintf(stderr, "box: [%d] %s\n", code, text); }
+        int Ask(EngineQuestion question, const char* text, UINT) override {
+            if (question == EngineQuestion::kScrambleFlb) return IDYES;
+            std::fprintf(stderr, "box: %s\n", text);
+            return IDNO;
+        }
+    } reporter;
+    ScopedReporter installed(&reporter);
     struct stat st;
     stat(argv[2], &st);
     double fileMiB = st.st_size / 1048576.0;

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "cli/command.h"
-#include "engine/formats/flb.h"
+#include "engine/reporter.h"
 #include "platform/win.h"
+#include "util/messages.h"
 
 namespace {
 
@@ -20,29 +21,45 @@ bool messageShown = false;
 bool answerYes = false;
 bool answerEncrypt = false;
 
-// Message boxes go to standard error as one line; questions are answered by --yes.
-int Respond(const platform::MessageBoxRequest& r) {
-    // One line: each run of line breaks becomes one space.
-    std::string text;
-    for (char ch : r.text) {
+// One line: each run of line breaks becomes one space.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (char ch : text) {
         if (ch != '\n')
-            text += ch;
-        else if (text.empty() || text.back() != ' ')
-            text += ' ';
+            line += ch;
+        else if (line.empty() || line.back() != ' ')
+            line += ' ';
     }
+    return line;
+}
+
+// The engine's messages go to standard error as one line; its questions are answered by
+// --yes, the FLB export's scrambling also by --encrypt. Progress, the wait cursor and the
+// stop poll stay the platform's (no window is bound, the queue stays empty).
+class CliReporter : public PlatformReporter {
+  public:
+    void ShowMessage(int code, const char* text) override {
+        messageShown = true;
+        std::fprintf(stderr, "Runtime Error: %s\n", OneLine(ErrorBoxText(text, code)).c_str());
+    }
+    int Ask(EngineQuestion question, const char* text, UINT) override {
+        const bool yes = answerYes || (question == EngineQuestion::kScrambleFlb && answerEncrypt);
+        std::fprintf(stderr, "%s [%s]\n", OneLine(text ? text : "").c_str(), yes ? "Yes" : "No");
+        return yes ? IDYES : IDNO;
+    }
+};
+
+// Any other message box (none is expected) goes to standard error too, and is answered No
+// when it asks.
+int Respond(const platform::MessageBoxRequest& r) {
     UINT buttons = r.type & MB_TYPEMASK;
     bool question = buttons == MB_YESNO || buttons == MB_YESNOCANCEL;
-    // The FLB export asks whether to scramble the data: --encrypt (or --yes) says Yes.
-    bool yes = answerYes || (r.text == kFlbScrambleQuestion && answerEncrypt);
-    if (r.caption == "Runtime Error") {
-        messageShown = true;
-        std::fprintf(stderr, "Runtime Error: %s\n", text.c_str());
-    } else if (question) {
-        std::fprintf(stderr, "%s [%s]\n", text.c_str(), yes ? "Yes" : "No");
-    } else {
-        std::fprintf(stderr, "%s%s%s\n", r.caption.c_str(), r.caption.empty() ? "" : ": ", text.c_str());
+    std::string text = OneLine(r.text);
+    if (question) {
+        std::fprintf(stderr, "%s [%s]\n", text.c_str(), answerYes ? "Yes" : "No");
+        return answerYes ? IDYES : IDNO;
     }
-    if (question) return yes ? IDYES : IDNO;
+    std::fprintf(stderr, "%s%s%s\n", r.caption.c_str(), r.caption.empty() ? "" : ": ", text.c_str());
     return platform::DefaultMessageBoxAnswer(r.type);
 }
 
@@ -71,6 +88,8 @@ int CliResult(int status) { return messageShown && status != kCliUsage ? kCliEng
 
 int main(int argc, char** argv) {
     platform::SetMessageBoxResponder(Respond);
+    static CliReporter reporter;
+    SetEngineReporter(&reporter);
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
         PrintOverview();
         return argc < 2 ? kCliUsage : kCliDone;

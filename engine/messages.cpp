@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "util/messages.h"
+#include "engine/reporter.h"
 #include "util/strings.h"
 
 namespace {
@@ -43,7 +43,7 @@ int16_t EngineMessage(int code, ...) {
     va_start(ap, code);
     std::vsnprintf(text, sizeof text, EngineMessageFormat(code), ap);
     va_end(ap);
-    ErrorBox(text, code);
+    EngineReporter().ShowMessage(code, text);
     return static_cast<int16_t>(code);
 }
 

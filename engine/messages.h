@@ -1,5 +1,5 @@
 // The engine's numbered messages: shown once where a failure happens, in the "Runtime Error"
-// box, and returned as the operation's result.
+// box (through the reporter, engine/reporter.h), and returned as the operation's result.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include "engine/messages.h"
 #include "engine/operations/relations.h"
+#include "engine/reporter.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -98,7 +99,7 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
         StrUpper(upper);
         char text[kMaxPath + 64];
         std::snprintf(text, sizeof text, EngineMessageFormat(kMsgNotSaved), upper);
-        if (MessageBoxA(nullptr, text, "", MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO) == IDYES) SaveTable();
+        if (EngineReporter().Ask(EngineQuestion::kSaveBeforeClosing, text, MB_YESNO) == IDYES) SaveTable();
     }
     flags &= ~kModified;
     if (writeXdb && IsKind(kIsIndexed)) WriteXdb();

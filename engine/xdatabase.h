@@ -155,11 +155,13 @@ class XDataBase {
     // Frees every index slot and the slot array (engine/table.cpp).
     void DropAllIndexes();
 
-    // Progress texts and polls, passed to the reporter (engine/reporter.cpp).
+    // Progress texts, the wait cursor and the Esc poll, passed to the reporter with the status
+    // window the table is bound to (progressWindow) (engine/reporter.cpp, engine/reporter.h).
     void Progress(const char* text);
     void ProgressCount(const char* format, long count);
     void BeginWait();
     void EndWait();
+    // The Esc-only poll: takes one pending key-down from the queue and tells whether it was Esc.
     static bool PollEsc();
 
     // --- XDB descriptor (engine/formats/xdb.cpp) ---
@@ -271,10 +273,9 @@ class XDataBase {
     uint8_t work[kMaxRecord] = {};  // working record
     int16_t dupFields[kMaxFields + 1] = {};
     int32_t matchCount = 0;
-    HWND progressWindow = nullptr;
+    HWND progressWindow = nullptr;  // the status window the table is bound to, null for none
     AppSettings* settings = nullptr;
-    HCURSOR savedCursor = nullptr;
-    int waitDepth = 0;
+    int waitDepth = 0;  // BeginWait calls of this table not yet ended
 
     bool IsKind(uint32_t kind) const { return (flags & kind) != 0; }
     bool InMemory() const { return (flags & (kIsCsv | kIsFlb)) != 0; }

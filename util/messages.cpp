@@ -16,18 +16,17 @@ bool Waiting(UINT message) {
 }
 }  // namespace
 
-int ErrorBox(const char* text, int code) {
+std::string ErrorBoxText(const char* text, int code) {
     if (!text) text = "";
     int16_t c = static_cast<int16_t>(code);
-    std::string message;
-    if (text[0] && c != 0) {
-        char buf[256];
-        std::snprintf(buf, sizeof buf, "[%d] %s", c, text);
-        message = buf;
-    } else {
-        message = text;
-    }
-    return MessageBoxA(nullptr, message.c_str(), "Runtime Error", MB_TASKMODAL | MB_ICONERROR);
+    if (!text[0] || c == 0) return text;
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "[%d] %s", c, text);
+    return buf;
+}
+
+int ErrorBox(const char* text, int code) {
+    return MessageBoxA(nullptr, ErrorBoxText(text, code).c_str(), "Runtime Error", MB_TASKMODAL | MB_ICONERROR);
 }
 
 int EscPressed() {

@@ -6,7 +6,7 @@
 
 #include "engine/formats/csvtable.h"
 #include "engine/formats/csvtext.h"
-#include "engine/looppoll.h"
+#include "engine/reporter.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
 #include "engine/xdatabase.h"
@@ -122,7 +122,7 @@ int16_t XDataBase::OpenCsv(const char* dirName, const char* name, int32_t record
     bool haveNames = false;
     char names[kMaxFields][32] = {};
     int r = 0;
-    LoopEscPoll esc;
+    StopPoll esc(StopKind::kEscKey);
     CsvReader typing(f);
     while ((r = typing.Next(line)) == 1) {
         if (count < 0) {

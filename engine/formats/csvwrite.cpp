@@ -7,7 +7,7 @@
 #include "engine/datetext.h"
 #include "engine/formats/csvtext.h"
 #include "engine/formats/exporttarget.h"
-#include "engine/looppoll.h"
+#include "engine/reporter.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
 #include "engine/formats/safewrite.h"
@@ -184,7 +184,7 @@ int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
     bool ok = true;
     int16_t failure = 0;
     long written = 0;
-    LoopEscPoll esc;
+    StopPoll esc(StopKind::kEscKey);
     TableHandle* nav = IsKind(kIsDbf) ? &h : nullptr;
     for (int16_t r = Navigate(kNavFirst, nav);; r = Navigate(kNavNext, nav)) {
         if (r != 0) {

@@ -10,7 +10,7 @@
 
 #include "engine/datetext.h"
 #include "engine/sharing/filelock.h"
-#include "engine/looppoll.h"
+#include "engine/reporter.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
 #include "engine/xdatabase.h"
@@ -310,10 +310,10 @@ int16_t XDataBase::ReadDbfRecord(int32_t record, TableHandle* handle) {
     int16_t result = 0;
     long offset = static_cast<long>(dbf.header.headerLength) + static_cast<long>(record) * len;
     if (record < 0) {
-        result = kMsgCorrupted;
+        result = EngineMessage(kMsgCorrupted);
     } else if (h->pos != offset && (std::fseek(h->file, offset, SEEK_SET) != 0 || std::ftell(h->file) != offset)) {
         h->pos = -1;
-        result = kMsgCorrupted;
+        result = EngineMessage(kMsgCorrupted);
     } else if (std::fread(dbf.raw, 1, static_cast<size_t>(len), h->file) != static_cast<size_t>(len)) {
         h->pos = -1;
         result = EngineFileMessage(kMsgReadError, dbf.name);
@@ -345,7 +345,7 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
     StrCopyN(d, dbf.dir, kMaxPath - 1);
     StrCopyN(n, dbf.name, kMaxPath - 1);
     if (record < 0) {
-        result = kMsgCorrupted;
+        result = EngineMessage(kMsgCorrupted);
     } else if (!lock.Nested() && (JoinPath(d, n, path) != 0 || !IsFileAt(h->file, path))) {
         // The table was replaced (rebuilt by another program) while this handle was open:
         // writing would go into the old file and be lost. (A run holding the table's lock
@@ -532,7 +532,7 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
     std::vector<uint8_t> rec(static_cast<size_t>(length));
     long written = 0;
     TableHandle* nav = IsKind(kIsDbf) ? &source : nullptr;
-    LoopEscPoll escPressed;
+    StopPoll escPressed(StopKind::kEscKey);
     for (int16_t r = ok ? Navigate(kNavFirst, nav) : -1; r == 0 && ok; r = Navigate(kNavNext, nav)) {
         if (escPressed()) break;
         std::memset(rec.data(), ' ', rec.size());

@@ -6,7 +6,7 @@
 
 #include "engine/formats/exporttarget.h"
 #include "engine/formats/flb.h"
-#include "engine/looppoll.h"
+#include "engine/reporter.h"
 #include "engine/messages.h"
 #include "engine/formats/safewrite.h"
 #include "engine/xdatabase.h"
@@ -171,7 +171,7 @@ int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {
         return EngineFileMessage(kMsgCantOpen, name);
     if (fieldCount < 1 || recordLength < 1) return -1;
 
-    bool scramble = MessageBoxA(nullptr, kFlbScrambleQuestion, "", MB_TASKMODAL | MB_ICONQUESTION | MB_YESNO) == IDYES;
+    bool scramble = EngineReporter().Ask(EngineQuestion::kScrambleFlb, kFlbScrambleQuestion, MB_YESNO) == IDYES;
 
     // Dictionary and records are both written beside their files and put in place together at
     // the end, so a failed export leaves any earlier pair as it was.
@@ -192,7 +192,7 @@ int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {
     bool ok = true;
     int16_t failure = 0;
     long written = 0;
-    LoopEscPoll esc;
+    StopPoll esc(StopKind::kEscKey);
     TableHandle* nav = IsKind(kIsDbf) ? &h : nullptr;
     for (int16_t r = Navigate(kNavFirst, nav);; r = Navigate(kNavNext, nav)) {
         if (r != 0) {

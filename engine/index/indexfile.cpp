@@ -134,7 +134,7 @@ int16_t XDataBase::BuildIndex(int field, int width) {
         CloseHandle(in);
         s = IndexSlot{};
         EndWait();
-        return kMsgCorrupted;
+        return EngineMessage(kMsgCorrupted);
     }
 
     const int recLen = dbf.header.recordLength;

@@ -158,7 +158,7 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
     std::vector<uint8_t> bytes(static_cast<size_t>(nodeSize), 0);
     std::memcpy(bytes.data(), node->data(), std::min<size_t>(node->length, bytes.size()));
     if (std::fseek(f, 64 + static_cast<long>(position) * nodeSize, SEEK_SET) != 0) {
-        result = kMsgCorrupted;
+        result = EngineMessage(kMsgCorrupted);
     } else if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
         result = EngineFileMessage(kMsgWriteError, s.file);
     } else if (append) {
@@ -174,7 +174,7 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
         }
         s.header.resort = 1;
         if (std::fseek(f, 0, SEEK_SET) != 0)
-            result = kMsgCorrupted;
+            result = EngineMessage(kMsgCorrupted);
         else if (std::fwrite(&s.header, 1, sizeof s.header, f) != sizeof s.header)
             result = EngineFileMessage(kMsgWriteError, s.file);
     }
@@ -209,7 +209,7 @@ int16_t XDataBase::ReloadAppendedKeys(int slot) {
     }
     if (std::fseek(f, 64 + static_cast<long>(s.header.records) * static_cast<long>(nodeSize), SEEK_SET) != 0) {
         std::fclose(f);
-        return kMsgCorrupted;
+        return EngineMessage(kMsgCorrupted);
     }
     std::vector<uint8_t> p(nodeSize);
     int16_t result = 0;

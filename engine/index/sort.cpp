@@ -14,8 +14,8 @@
 
 #include "engine/fieldtypes.h"
 #include "engine/messages.h"
+#include "engine/reporter.h"
 #include "engine/xdatabase.h"
-#include "util/messages.h"
 
 namespace {
 
@@ -103,13 +103,14 @@ uint64_t ValueKey(uint16_t type, const unsigned char* v, int avail, int compareL
     }
 }
 
-// Counts comparisons and polls for a stop before each pass and every kSortPollInterval.
-struct StopPoll {
+// Counts comparisons and polls for a stop before each pass and every kSortPollInterval
+// comparisons (a pass over a large list takes long enough that a timed throttle is not needed).
+struct PassPoll {
     long count = 0;
     bool stopped = false;
     bool Check() {
         count = 0;
-        if (!stopped && EscPressed()) stopped = true;
+        if (!stopped && EngineReporter().StopRequested(StopKind::kEscOrClick)) stopped = true;
         return stopped;
     }
     void Tick() {
@@ -122,7 +123,7 @@ struct TextLess {
     int pos;
     int compareLen;
     bool ascending;
-    StopPoll* poll;
+    PassPoll* poll;
     int Cmp(const SortEntry& a, const SortEntry& b) const {
         if (a.key != b.key) return a.key < b.key ? -1 : 1;
         // Equal so far: the texts ended within the key, or are no longer than it.
@@ -144,7 +145,7 @@ struct TextLess {
 
 struct KeyLess {
     bool ascending;
-    StopPoll* poll;
+    PassPoll* poll;
     bool operator()(const SortEntry& a, const SortEntry& b) const {
         poll->Tick();
         return ascending ? a.key < b.key : a.key > b.key;
@@ -156,8 +157,9 @@ constexpr size_t kInitialRun = 24;
 // Stable sort of a[0..n) with tmp as the merge buffer; answers the array holding the result.
 // After a stop the result is a permutation of the entries, sorted as far as the sort got.
 template <typename Less>
-SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, StopPoll& poll, bool shellMode,
-                     HWND progress, bool pollFirst) {
+// With `report`, each pass shows its progress text for the status window `progress`.
+SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, PassPoll& poll, bool shellMode,
+                     bool report, HWND progress, bool pollFirst) {
     long pass = 0;
     if (pollFirst) poll.Check();
     // Short runs by insertion.
@@ -198,14 +200,14 @@ SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, StopPoll
         }
         if (lo < n) std::memcpy(dst + lo, src + lo, (n - lo) * sizeof(SortEntry));
         std::swap(src, dst);
-        if (progress && IsWindow(progress)) {
+        if (report) {
             char text[80];
             if (shellMode)
                 std::snprintf(text, sizeof text, "Sorting... [ %ld : %ld ] SS,  Esc to Stop", static_cast<long>(width),
                               pass);
             else
                 std::snprintf(text, sizeof text, "Sorting... [ %ld ] SB,  Esc to Stop", pass);
-            SetWindowTextA(progress, text);
+            EngineReporter().Progress(progress, text);
         }
     }
     return src;
@@ -245,10 +247,10 @@ int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareL
                                   compareLen);
     }
 
-    StopPoll poll;
+    PassPoll poll;
     // First by the keys alone; that is the whole order for numbers and for short texts.
     SortEntry* sorted =
-        MergeSort(entries, buffer, static_cast<size_t>(n), KeyLess{ascending, &poll}, poll, shellMode, progress, true);
+        MergeSort(entries, buffer, static_cast<size_t>(n), KeyLess{ascending, &poll}, poll, shellMode, true, progress, true);
     if (text && compareLen > 8) {
         // Texts that agree on their first eight characters stand together now: each such run
         // is ordered by the whole texts. Its nodes are few and read close together, instead of
@@ -261,7 +263,7 @@ int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareL
             if (j - i > 1 && (sorted[i].key & 0xFF) != 0) {
                 for (long k = i; k < j; ++k) __builtin_prefetch(sorted[k].node);
                 SortEntry* r = MergeSort(sorted + i, other + i, static_cast<size_t>(j - i), less, poll, shellMode,
-                                         nullptr, false);
+                                         false, nullptr, false);
                 if (r != sorted + i) std::memcpy(sorted + i, r, static_cast<size_t>(j - i) * sizeof(SortEntry));
             }
             i = j;
@@ -283,7 +285,7 @@ int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareL
         (*visit)(order, n);
     }
 
-    if (progress && IsWindow(progress)) SetWindowTextA(progress, "");
+    EngineReporter().Progress(progress, "");
     MemFree(&entries);
     MemFree(&buffer);
     if (stopped) *stopped = poll.stopped;

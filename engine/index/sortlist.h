@@ -17,7 +17,7 @@ constexpr long kSortPollInterval = 50000;
 // each payload; text values are compared case-insensitively over at most `compareLen`
 // characters. Shell mode ("SS") may order equal values either way; bubble mode ("SB") keeps
 // their order (sorting by several fields relies on it); this implementation keeps it in both.
-// Progress texts go to `progress` when it is a live window. A stop leaves every node in the
+// Progress texts go to the reporter for the status window `progress` (null for none). A stop leaves every node in the
 // list once, in a partly sorted order; `stopped` (optional) tells whether that happened.
 // Answers 0; -1 for fewer than 2 or more than 1,048,576 nodes (nothing is done); 7 after
 // message 7 when the working arrays cannot be allocated.

@@ -7,8 +7,8 @@
 #include "engine/sharing/filelock.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
+#include "engine/reporter.h"
 #include "engine/xdatabase.h"
-#include "util/messages.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
@@ -16,22 +16,6 @@ namespace {
 
 constexpr long kPatchWindow = 1 << 20;  // bytes read and written back at a time
 
-// The stop poll of a long loop, looked at on the first record and then about every 10 ms:
-// each look pumps the host's input, which costs more than a record does.
-class StopPoll {
-  public:
-    bool operator()() {
-        if (calls_++ % 64 != 0) return false;
-        DWORD now = GetTickCount();
-        if (calls_ != 1 && now - last_ < 10) return false;
-        last_ = now;
-        return EscPressed() != 0;
-    }
-
-  private:
-    unsigned long calls_ = 0;
-    DWORD last_ = 0;
-};
 
 // Puts `size` bytes of `value` at each of the sorted offsets of the file, reading and writing
 // back a window of the file at a time. The caller holds the file's lock. False on a failed
@@ -121,7 +105,7 @@ int16_t XDataBase::DeleteAll(bool del) {
     if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
     const char* format = del ? "Deleting... [ %ld ]  Esc to Stop" : "UnDeleting... [ %ld ]  Esc to Stop";
     BeginWait();
-    StopPoll stop;
+    StopPoll stop(StopKind::kEscOrClick);
     long count = 0;
 
     if (InMemory()) {
@@ -161,7 +145,9 @@ int16_t XDataBase::DeleteAll(bool del) {
         // The marks go into the file a window at a time under the table's lock.
         TableLock lock;
         TableHandle h;
-        if (!LockTable(lock) || !OpenHandle(h, true)) {
+        if (!LockTable(lock)) {
+            result = EngineFileMessage(kMsgCantOpen, file);
+        } else if (!OpenHandle(h, true)) {
             result = kMsgCantOpen;
         } else {
             std::vector<long> offsets(chosen.size());

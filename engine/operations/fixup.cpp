@@ -12,8 +12,8 @@
 #include "engine/sharing/filelock.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
+#include "engine/reporter.h"
 #include "engine/xdatabase.h"
-#include "util/messages.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
@@ -24,21 +24,6 @@ const char* const kNames[kFixupCommands] = {
     "Delete If Not", "Format Phone", "Lower Case", "Proper Case",        "Remove Punctuation", "Upper Case",
 };
 
-// The stop poll of the run, looked at on the first record and then about every 10 ms.
-class StopPoll {
-  public:
-    bool operator()() {
-        if (calls_++ % 64 != 0) return false;
-        DWORD now = GetTickCount();
-        if (calls_ != 1 && now - last_ < 10) return false;
-        last_ = now;
-        return EscPressed() != 0;
-    }
-
-  private:
-    unsigned long calls_ = 0;
-    DWORD last_ = 0;
-};
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
@@ -320,7 +305,7 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count) {
     TableHandle* reader = IsKind(kIsDbf) ? &in : nullptr;
     TableHandle* writer = IsKind(kIsDbf) ? &out : nullptr;
     BeginWait();
-    StopPoll stop;
+    StopPoll stop(StopKind::kEscOrClick);
     std::vector<uint8_t> before(static_cast<size_t>(kMaxRecord));
     const size_t length = static_cast<size_t>(recordLength);
     long done = 0;

@@ -7,7 +7,7 @@
 
 #include "engine/datetext.h"
 #include "engine/operations/importconvert.h"
-#include "engine/looppoll.h"
+#include "engine/reporter.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
 #include "engine/xdatabase.h"
@@ -214,7 +214,7 @@ int16_t XDataBase::ImportRecords(XDataBase* source, const int16_t* mapping) {
     BeginWait();
     int16_t result = 0;
     long count = 0;
-    LoopEscPoll esc;
+    StopPoll esc(StopKind::kEscKey);
     for (bool first = true;; first = false) {
         if (esc()) break;
         int16_t r = source->Navigate(first ? kNavFirst : kNavNext, sourceNav);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/sharing/filelock.h"
-#include "engine/looppoll.h"
+#include "engine/reporter.h"
 #include "engine/messages.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
@@ -96,7 +96,7 @@ int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, in
     const int32_t sourceRecords = AppendPosition(src.file, recordCount);
     if (targetSize < 0 || std::fseek(src.file, dbf.header.headerLength, SEEK_SET) != 0 ||
         std::fseek(out, 0, SEEK_END) != 0)
-        return finish(kMsgCorrupted);
+        return finish(EngineMessage(kMsgCorrupted));
     std::vector<uint8_t> in(std::max<size_t>(1, kCopyChunk / static_cast<size_t>(len)) * static_cast<size_t>(len));
     std::vector<uint8_t> pending;
     pending.reserve(in.size());
@@ -109,7 +109,7 @@ int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, in
         TruncateFile(out, targetSize);
     };
     BeginWait();
-    LoopEscPoll esc;
+    StopPoll esc(StopKind::kEscKey);
     long read = 0, written = 0;
     bool stopped = false, failed = false;
     while (read < sourceRecords && !stopped && !failed) {

@@ -1,0 +1,76 @@
+// The reporter in use, the platform reporter, and the table's progress, wait and Esc calls
+// that go through it.
+#include "engine/reporter.h"
+
+#include <cstdio>
+
+#include "engine/xdatabase.h"
+#include "util/messages.h"
+
+namespace {
+
+PlatformReporter& Platform() {
+    static PlatformReporter platform;
+    return platform;
+}
+
+Reporter* g_reporter = nullptr;
+
+}  // namespace
+
+void PlatformReporter::ShowMessage(int code, const char* text) { ErrorBox(text, code); }
+
+int PlatformReporter::Ask(EngineQuestion, const char* text, UINT buttons) {
+    return MessageBoxA(nullptr, text, "", MB_TASKMODAL | MB_ICONQUESTION | buttons);
+}
+
+void PlatformReporter::Progress(HWND statusWindow, const char* text) {
+    if (statusWindow && IsWindow(statusWindow)) SetWindowTextA(statusWindow, text ? text : "");
+}
+
+void PlatformReporter::BeginWait() {
+    if (depth_++ == 0) saved_ = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+}
+
+void PlatformReporter::EndWait() {
+    if (depth_ > 0 && --depth_ == 0) SetCursor(saved_);
+}
+
+bool PlatformReporter::StopRequested(StopKind kind) {
+    if (kind == StopKind::kEscOrClick) return EscPressed() != 0;
+    // Only a key-down is taken, and only a pending one: the poll never waits.
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) return false;
+    return msg.wParam == VK_ESCAPE;
+}
+
+Reporter& EngineReporter() { return g_reporter ? *g_reporter : Platform(); }
+
+Reporter* SetEngineReporter(Reporter* reporter) {
+    Reporter* previous = g_reporter ? g_reporter : &Platform();
+    g_reporter = reporter == &Platform() ? nullptr : reporter;
+    return previous;
+}
+
+void XDataBase::Progress(const char* text) {
+    // The link to a window that is gone is dropped, so that a new window given the same handle
+    // never receives this table's texts.
+    if (progressWindow && !IsWindow(progressWindow)) progressWindow = nullptr;
+    EngineReporter().Progress(progressWindow, text ? text : "");
+}
+
+void XDataBase::ProgressCount(const char* format, long count) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, count);
+    Progress(text);
+}
+
+void XDataBase::BeginWait() {
+    if (waitDepth++ == 0) EngineReporter().BeginWait();
+}
+
+void XDataBase::EndWait() {
+    if (waitDepth > 0 && --waitDepth == 0) EngineReporter().EndWait();
+}
+
+bool XDataBase::PollEsc() { return EngineReporter().StopRequested(StopKind::kEscKey); }

@@ -1,0 +1,97 @@
+// How the engine reaches the user. Every shown message, question, progress text, wait cursor
+// and stop poll of the engine goes through the one reporter installed for the process (the
+// engine runs on the user-interface thread only). Without one installed, the platform
+// reporter does what the program does on screen: the "Runtime Error" box, Yes/No boxes, the
+// text of the status window a table is bound to, the wait cursor and looks at the queue.
+//
+// Installing one: derive from Reporter (or from PlatformReporter to keep what you do not
+// override), and install it with SetEngineReporter (ScopedReporter for a block).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win.h"
+
+// The questions the engine asks, by what they are; their texts may change.
+enum class EngineQuestion {
+    kSaveBeforeClosing,  // an in-memory table was changed: "[%s] has not been saved.\n\nSave before closing ?"
+    kScrambleFlb,        // an FLB export: "Do you wish to encript the data ?"
+};
+
+// The two ways a long loop asks whether the user wants it to stop (each operation uses the one
+// it always has).
+enum class StopKind {
+    kEscKey,      // a pending key-down is taken from the queue; Esc means stop
+    kEscOrClick,  // the queue is only looked at: a pending Esc or mouse-button press means stop
+};
+
+class Reporter {
+  public:
+    virtual ~Reporter() = default;
+    // A failure was shown where it happened: code is the engine message number (0 for a text
+    // without one), text the message as formatted, without the "[code]" prefix.
+    virtual void ShowMessage(int code, const char* text) = 0;
+    // A question with its buttons (MB_YESNO); answers the button chosen (IDYES, IDNO, ...).
+    virtual int Ask(EngineQuestion question, const char* text, UINT buttons) = 0;
+    // The progress text of a long operation ("" at its end), for the status window the table
+    // is bound to (null when it is bound to none).
+    virtual void Progress(HWND statusWindow, const char* text) = 0;
+    // The wait cursor: BeginWait when an operation starts, EndWait when it ends; they nest.
+    virtual void BeginWait() = 0;
+    virtual void EndWait() = 0;
+    // True when the user asked the running loop to stop. Loops ask through StopPoll below.
+    virtual bool StopRequested(StopKind kind) = 0;
+};
+
+// The program's own behaviour on the platform.
+class PlatformReporter : public Reporter {
+  public:
+    void ShowMessage(int code, const char* text) override;             // ErrorBox
+    int Ask(EngineQuestion question, const char* text, UINT buttons) override;  // task-modal box, empty caption
+    void Progress(HWND statusWindow, const char* text) override;       // SetWindowTextA on a live window
+    void BeginWait() override;                                         // IDC_WAIT, the previous cursor kept
+    void EndWait() override;                                           // the previous cursor back
+    bool StopRequested(StopKind kind) override;                        // PeekMessage / EscPressed
+
+  private:
+    HCURSOR saved_ = nullptr;
+    int depth_ = 0;
+};
+
+// The reporter in use.
+Reporter& EngineReporter();
+// Installs `reporter` (null: the platform reporter again) and answers the one it replaces.
+Reporter* SetEngineReporter(Reporter* reporter);
+
+// Installs a reporter for the life of a block and puts the previous one back.
+class ScopedReporter {
+  public:
+    explicit ScopedReporter(Reporter* reporter) : previous_(SetEngineReporter(reporter)) {}
+    ~ScopedReporter() { SetEngineReporter(previous_); }
+    ScopedReporter(const ScopedReporter&) = delete;
+    ScopedReporter& operator=(const ScopedReporter&) = delete;
+
+  private:
+    Reporter* previous_;
+};
+
+// The stop poll of a long record loop, with its throttle: asked on the first call and then
+// about every 10 ms (looked at every 64th call), because looking at the queue pumps the
+// host's input, which costs more than a record does.
+class StopPoll {
+  public:
+    explicit StopPoll(StopKind kind) : kind_(kind) {}
+    // True when the user asked to stop since the last look.
+    bool operator()() {
+        if (calls_++ % 64 != 0) return false;
+        DWORD now = GetTickCount();
+        if (calls_ != 1 && now - last_ < 10) return false;
+        last_ = now;
+        return EngineReporter().StopRequested(kind_);
+    }
+
+  private:
+    StopKind kind_;
+    unsigned long calls_ = 0;
+    DWORD last_ = 0;
+};
