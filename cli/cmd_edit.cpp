@@ -24,7 +24,11 @@ bool StoreValues(XDataBase& db, const CliContext& c, size_t first) {
             c.Usage(("no field named '" + name + "'").c_str());
             return false;
         }
-        SetFieldValueText(db, f, 0, a.c_str() + eq + 1, kOrderYMD);
+        std::string problem;
+        if (!SetFieldValueText(db, f, 0, a.c_str() + eq + 1, kOrderYMD, &problem)) {
+            c.Usage(("field " + std::string(db.fields[f].name) + ": " + problem + "; nothing was written").c_str());
+            return false;
+        }
     }
     return true;
 }

@@ -82,6 +82,11 @@ int OpenTableForCli(XDataBase& db, const std::string& path, const CliContext& c)
         std::fprintf(stderr, "tabulor-cli: bad file name '%s'\n", path.c_str());
         return kCliUsage;
     }
+    DWORD attributes = GetFileAttributesA(full);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        std::fprintf(stderr, "tabulor-cli: cannot open '%s': it is a directory\n", path.c_str());
+        return kCliRefused;
+    }
     int16_t r = db.OpenTable(dir, name, c.dateType, 0, !c.noNames, c.readOnly);
     if (r == 0) return kCliDone;
     // A descriptor whose relation failed answers -1 after its message.

@@ -120,14 +120,47 @@ void AppendValue(std::string& out, const FieldDef& f, const uint8_t* at, bool ow
     }
 }
 
-void AppendRecord(std::string& out, const FieldDef* fields, int count, const uint8_t* record, bool ownDecimals) {
+// The number a dBase field holds, as its text stands in the file (no digit of a wide number
+// lost): true with the trimmed text, or with "" for a blank or starred (overflowed) field;
+// false when the bytes are no number text (the working value is written then).
+bool StoredNumberText(const uint8_t* p, int length, std::string& text) {
+    int b = 0, e = length;
+    while (b < e && (p[b] == ' ' || p[b] == 0)) ++b;
+    while (e > b && (p[e - 1] == ' ' || p[e - 1] == 0)) --e;
+    text.assign(reinterpret_cast<const char*>(p + b), static_cast<size_t>(e - b));
+    if (text.empty()) return true;
+    if (text.find_first_not_of('*') == std::string::npos) {
+        text.clear();
+        return true;
+    }
+    size_t i = 0;
+    if (text[i] == '-' || text[i] == '+') ++i;
+    int digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    }
+    return digits > 0 && i == text.size();
+}
+
+// One record. For a dBase table (`db` given, its raw record current) numbers are written as
+// the file holds them.
+void AppendRecord(std::string& out, const FieldDef* fields, int count, const uint8_t* record, bool ownDecimals,
+                  const XDataBase* db = nullptr) {
     bool firstValue = true;
+    std::string stored;
     for (int i = 0; i < count; ++i) {
         const FieldDef& f = fields[i];
         int elements = std::max<int>(1, f.elements);
         for (int e = 0; e < elements; ++e) {
             if (!firstValue) out.push_back(',');
             firstValue = false;
+            if (db && i < db->dbf.fieldCount && (IsShortType(f.type) || f.type == kLongInt || IsRealType(f.type)) &&
+                StoredNumberText(db->dbf.raw + db->dbf.descriptors[i].position, db->dbf.descriptors[i].length, stored)) {
+                AppendNumber(out, stored.data(), static_cast<int>(stored.size()));
+                continue;
+            }
             AppendValue(out, f, record + f.offset + static_cast<size_t>(e) * f.width, ownDecimals);
         }
     }
@@ -192,7 +225,7 @@ int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
             break;
         }
         if (esc()) break;
-        AppendRecord(text, fields, fieldCount, work, IsKind(kIsDbf));
+        AppendRecord(text, fields, fieldCount, work, IsKind(kIsDbf), IsKind(kIsDbf) ? this : nullptr);
         if (text.size() >= kFlushAt) {
             ok = out.Write(text.data(), text.size());
             text.clear();

@@ -82,4 +82,51 @@ TEST_F(RealFilesCli, ReadOnlyRefusalsSayWhy) {
     EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
 }
 
+TEST_F(RealFilesCli, ValuesThatCannotBeStoredAreRefusedWithTheFieldNamed) {
+    const std::string people = tmp / "people.dbf";
+    std::filesystem::copy_file(std::string(TABULOR_REALFILES) + "/dbfread/people.dbf", people);
+    std::filesystem::permissions(people, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    tmp.Write("cities.dbf", fixture::ReadFile(std::string(TABULOR_REALFILES) + "/shapelib/cities.dbf"));
+    const std::string cities = tmp / "cities.dbf";
+    const std::string peopleBefore = Bytes("people.dbf"), citiesBefore = Bytes("cities.dbf");
+    struct Case {
+        std::vector<std::string> args;
+        const char* field;
+    } cases[] = {
+        {{"append", cities, "NAME=X", "POPULATION=abc"}, "POPULATION"},
+        {{"append", cities, "POPULATION=1,5"}, "POPULATION"},
+        {{"update", cities, "--record", "2", "POPULATION=12x"}, "POPULATION"},
+        {{"append", people, "BIRTHDATE=garbage"}, "BIRTHDATE"},
+        {{"update", people, "--record", "1", "BIRTHDATE=2023/02/30"}, "BIRTHDATE"},
+        {{"--date-type", "16", "append", people, "BIRTHDATE=2023/02/30"}, "BIRTHDATE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[c.args.size() - 1]);
+        CliRun r = RunCli(c.args, tmp);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(std::string("field ") + c.field + ": '"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(Bytes("people.dbf") == peopleBefore);
+    EXPECT_TRUE(Bytes("cities.dbf") == citiesBefore);
+
+    // A full date is stored whatever the date type, and shown as it was typed.
+    for (const char* type : {"4", "16"}) {
+        CliRun r = RunCli({"--date-type", type, "append", people, "NAME=Neu", "BIRTHDATE=2001/02/03"}, tmp);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string bytes = Bytes("people.dbf");
+        foreign::Layout l = foreign::ReadLayout(bytes);
+        EXPECT_EQ(l.Value(bytes, l.records - 1, 1), "20010203");
+        EXPECT_EQ(Lines(RunCli({"--date-type", type, "dump", people}, tmp).out).back(),
+                  std::to_string(l.records) + "\t \tNeu\t2001/02/03");
+    }
+    // An old date shown as text keeps its year.
+    EXPECT_EQ(Lines(RunCli({"dump", people}, tmp).out)[0], "1\t \tAlice\t1987/03/01");
+
+    // A directory is named as one.
+    std::filesystem::create_directory(tmp / "x.dbf");
+    CliRun r = RunCli({"dump", tmp / "x.dbf"}, tmp);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is a directory"), std::string::npos) << r.err;
+}
+
 }  // namespace

@@ -180,3 +180,95 @@ TEST_F(ForeignFiles, ADamagedTableOpensReadOnlyWithOneMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dates of any year, read as either date type, keep their day through an update of the field
+// itself, an export to CSV and an import of that CSV into a dBase table.
+TEST_F(ForeignFiles, DatesOfEveryYearRoundTrip) {
+    Prepare();
+    const std::vector<std::string> expected = {"1870/06/30", "1897/10/23", ""};
+    const std::vector<std::string> old = {"1653/05/22", "1900/02/12", "2026/12/24"};
+    for (int dateType : {kDateChar, kDateLong}) {
+        SCOPED_TRACE(dateType);
+        const std::string before = fixture::ReadFile(tmp / "odd.dbf");
+        XDataBase db;
+        ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "odd.dbf", dateType, 0, true, false), 0);
+        for (int32_t r = 0; r < 3; ++r) {
+            ASSERT_EQ(db.Navigate(kNavNth, nullptr, nullptr, r), 0);
+            EXPECT_EQ(FieldValueText(db, 5, 0, kOrderYMD), expected[static_cast<size_t>(r)]);
+            EXPECT_EQ(FieldValueText(db, 6, 0, kOrderYMD), old[static_cast<size_t>(r)]);
+            // Typed again as shown, the dates are the same days: nothing changes on disk.
+            ASSERT_TRUE(SetFieldValueText(db, 5, 0, expected[static_cast<size_t>(r)].c_str(), kOrderYMD));
+            ASSERT_TRUE(SetFieldValueText(db, 6, 0, old[static_cast<size_t>(r)].c_str(), kOrderYMD));
+            ASSERT_EQ(db.WriteRecord(kWriteUpdate), 0);
+        }
+        EXPECT_TRUE(fixture::ReadFile(tmp / "odd.dbf") == before);
+        // A changed date is written with its full year.
+        ASSERT_EQ(db.Navigate(kNavFirst), 0);
+        ASSERT_TRUE(SetFieldValueText(db, 6, 0, "1653/05/23", kOrderYMD));
+        ASSERT_EQ(db.WriteRecord(kWriteUpdate), 0);
+        foreign::Layout l = foreign::ReadLayout(fixture::ReadFile(tmp / "odd.dbf"));
+        EXPECT_EQ(l.Value(fixture::ReadFile(tmp / "odd.dbf"), 0, 6), "16530523");
+        ASSERT_TRUE(SetFieldValueText(db, 6, 0, "1653/05/22", kOrderYMD));
+        ASSERT_EQ(db.WriteRecord(kWriteUpdate), 0);
+        EXPECT_TRUE(fixture::ReadFile(tmp / "odd.dbf") == before);
+
+        // CSV for other programs: full-year dates whatever the date type.
+        ASSERT_EQ(db.ExportTable(tmp.path().c_str(), "odd.csv"), 0);
+        std::string csv = fixture::ReadFile(tmp / "odd.csv");
+        EXPECT_NE(csv.find("\"1870/06/30\",\"1653/05/22\""), std::string::npos) << csv;
+        EXPECT_NE(csv.find("\"1897/10/23\",\"1900/02/12\""), std::string::npos) << csv;
+        EXPECT_NE(csv.find("\"\",\"2026/12/24\""), std::string::npos) << csv;
+        // Numbers as the file holds them: blank and starred ones empty, every digit of a wide one.
+        EXPECT_NE(csv.find("\"Alpha\",\"\",\"\",\"12345678901234567890\",\"3.14159265358979312\""), std::string::npos) << csv;
+        EXPECT_NE(csv.find("\"Beta\",\"-1.50\",\"42\",\"1\",\"\""), std::string::npos) << csv;
+
+        // Read back into a copy of the table: every date is the same day.
+        fixture::WriteFile(tmp / "back.dbf", foreign::Bytes([] {
+                               foreign::Table t = foreign::OddNumbers();
+                               t.records.clear();
+                               return t;
+                           }()));
+        XDataBase back, source;
+        ASSERT_EQ(back.OpenTable(tmp.path().c_str(), "back.dbf", dateType, 0, true, false), 0);
+        ASSERT_EQ(source.OpenTable(tmp.path().c_str(), "odd.csv", dateType, 0, true, false), 0);
+        int16_t mapping[kMaxFields];
+        for (int i = 0; i < kMaxFields; ++i) mapping[i] = static_cast<int16_t>(i);
+        ASSERT_EQ(back.ImportRecords(&source, mapping), 0);
+        for (int32_t r = 0; r < 3; ++r) {
+            ASSERT_EQ(back.Navigate(kNavNth, nullptr, nullptr, r), 0);
+            EXPECT_EQ(FieldValueText(back, 5, 0, kOrderYMD), expected[static_cast<size_t>(r)]);
+            EXPECT_EQ(FieldValueText(back, 6, 0, kOrderYMD), old[static_cast<size_t>(r)]);
+        }
+    }
+}
+
+TEST_F(ForeignFiles, TypedValuesThatDoNotConvertWholeAreRefused) {
+    Prepare();
+    XDataBase db;
+    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "odd.dbf", kDateChar, 0, true, false), 0);
+    struct Case {
+        int field;
+        const char* text;
+        bool ok;
+        const char* shown;
+    } cases[] = {
+        {8, "abc", false, "7"},          {8, "1,5", false, "7"},        {8, "1.5", false, "7"},
+        {8, " 42 ", true, "42"},         {8, "-3", true, "-3"},         {8, "99999999999", false, "7"},
+        {1, "1,5", false, "0.00"},       {1, "2.25", true, "2.25"},     {1, "", true, "0.00"},
+        {5, "garbage", false, "1870/06/30"}, {5, "2023/02/30", false, "1870/06/30"},
+        {5, "2001/02/03", true, "2001/02/03"}, {5, "", true, ""},
+        {7, "maybe", false, "?"},        {7, "T", true, "T"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(db.Navigate(kNavFirst), 0);
+        std::string problem;
+        EXPECT_EQ(SetFieldValueText(db, c.field, 0, c.text, kOrderYMD, &problem), c.ok);
+        EXPECT_EQ(problem.empty(), c.ok) << problem;
+        EXPECT_EQ(FieldValueText(db, c.field, 0, kOrderYMD), c.shown);
+    }
+}
+
+}  // namespace
