@@ -24,16 +24,10 @@ int CliApplyIndex(XDataBase& db, const std::string& name, const CliContext& c) {
         std::fprintf(stderr, "tabulor-cli: no field '%s'\n", name.c_str());
         return kCliUsage;
     }
-    char base[kMaxPath], indexName[kMaxPath], d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(base, db.file, kMaxPath - 1);
-    if (char* dot = std::strrchr(base, '.')) *dot = 0;
-    std::snprintf(indexName, sizeof indexName, "%.240s.X%02d", base, field);
-    StrCopyN(d, db.dir, kMaxPath - 1);
-    StrCopyN(n, indexName, kMaxPath - 1);
-    bool exists = JoinPath(d, n, path) == 0 && platform::FileExists(path);
+    const std::string indexName = db.Files().IndexName(field);
     int16_t r;
-    if (exists) {
-        r = db.LoadIndexFile(db.dir, indexName, c.dateType);
+    if (db.Files().ExistsBeside(indexName.c_str())) {
+        r = db.LoadIndexFile(db.dir, indexName.c_str(), c.dateType);
     } else {
         r = db.BuildIndex(field, db.fields[field].sourceWidth + 1);
         if (r < 0) {

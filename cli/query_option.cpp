@@ -100,15 +100,12 @@ int CliEnsureIndex(XDataBase& db, int field, int dateType) {
     if (!db.IsKind(kIsDbf) || field < 0 || field >= db.fieldCount) return kCliRefused;
     if (db.IndexOf(field)) return kCliDone;
     const int16_t keep = db.CurrentIndex();
-    char base[kMaxPath], indexName[kMaxPath], d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(base, db.file, kMaxPath - 1);
-    if (char* dot = std::strrchr(base, '.')) *dot = 0;
-    std::snprintf(indexName, sizeof indexName, "%.240s.X%02d", base, field);
-    StrCopyN(d, db.dir, kMaxPath - 1);
-    StrCopyN(n, indexName, kMaxPath - 1);
+    const std::string indexName = db.Files().IndexName(field);
+    char path[kMaxPath];
     int16_t r;
-    if (JoinPath(d, n, path) == 0 && platform::FileExists(path) && (db.ReadOnly() || IndexFileFits(db, path))) {
-        r = db.LoadIndexFile(db.dir, indexName, dateType);
+    if (db.Files().Beside(indexName.c_str(), path) && platform::FileExists(path) &&
+        (db.ReadOnly() || IndexFileFits(db, path))) {
+        r = db.LoadIndexFile(db.dir, indexName.c_str(), dateType);
     } else {
         r = db.BuildIndex(field, db.fields[field].sourceWidth + 1);
         if (r < 0)

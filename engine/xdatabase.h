@@ -51,6 +51,7 @@
 #include "engine/fielddef.h"
 #include "engine/fieldtypes.h"
 #include "engine/index/indexslot.h"
+#include "engine/tablefiles.h"
 #include "platform/win.h"
 #include "util/nodelist.h"
 
@@ -78,9 +79,8 @@ enum NavMode { kNavFirst = 1, kNavLast = 2, kNavPrev = 3, kNavNext = 4, kNavNode
 enum WriteMode { kWriteAppend = 1, kWriteUpdate = 2, kWriteDelete = 3, kWriteUndelete = 4 };
 
 // The dBase side of a table.
+// Its location is the table's own (XDataBase::dir and file).
 struct DbfFile {
-    char dir[260];
-    char name[260];
     int16_t fieldCount;
     int32_t currentRecord;   // 0-based, last read or written
     int16_t currentIndex;    // 1-based index slot giving the order, 0 = file order
@@ -257,8 +257,11 @@ class XDataBase {
     bool flbScrambled = false;  // FLB table read from a scrambled file: saved scrambled
 
     // --- State (public: the table window and dialogs read these directly) ---
+    // Where the table is: its folder and its own file (the DBF of an XDB table). The names of
+    // its other files come from Files() (engine/tablefiles.h).
     char dir[260] = {};
     char file[260] = {};
+    TableFiles Files() const { return TableFiles(dir, file); }
     uint32_t flags = 0;
     int16_t recordLength = 0;
     int16_t fieldCount = 0;

@@ -3,6 +3,7 @@
 #include "paths.h"
 
 #include <cstring>
+#include <string>
 
 #include "strings.h"
 
@@ -17,35 +18,51 @@ const char* SkipSlashes(const char* s) {
     while (*s == '/') ++s;
     return s;
 }
+
+// The length of s without its trailing separators, but never less than the '/' of the root.
+size_t TrimmedLength(const char* s) {
+    size_t n = std::strlen(s);
+    while (n > 1 && s[n - 1] == '/') --n;
+    return n;
+}
+
 }  // namespace
 
-int16_t JoinPath(char* dir, char* name, char* out) {
+int16_t BuildPath(const char* dir, const char* name, char* out) {
     if (!out) return -1;
     out[0] = 0;
-    char empty[1] = {0};
-    if (!dir) dir = empty;
-    if (!name) name = empty;
-    CutTrailingSlashes(dir);
-    CutTrailingSlashes(name);
-    if (std::strlen(dir) + std::strlen(name) + 5 >= kMaxPath) return -1;
+    if (!dir) dir = "";
+    if (!name) name = "";
+    const size_t dirLen = TrimmedLength(dir);
+    const size_t nameLen = TrimmedLength(name);
+    if (dirLen + nameLen + 5 >= kMaxPath) return -1;
     const char* nameText = SkipSlashes(name);
-    bool hasDir = dir[0] != 0;
-    bool hasName = nameText[0] != 0;
-    char joined[2 * kMaxPath + 2];
+    const size_t nameTextLen = nameLen > static_cast<size_t>(nameText - name) ? nameLen - (nameText - name) : 0;
+    const bool hasDir = dirLen != 0;
+    const bool hasName = nameTextLen != 0;
+    std::string joined;
     if (hasDir && hasName) {
         // The name is taken relative to the directory; the root directory has its '/' already.
-        std::strcpy(joined, dir);
-        if (std::strcmp(dir, "/") != 0) std::strcat(joined, "/");
-        std::strcat(joined, nameText);
+        joined.assign(dir, dirLen);
+        if (joined != "/") joined += '/';
+        joined.append(nameText, nameTextLen);
     } else if (hasDir) {
-        std::strcpy(joined, dir);
+        joined.assign(dir, dirLen);
     } else if (hasName) {
-        std::strcpy(joined, name);  // an absolute name keeps its leading '/'
-    } else {
-        joined[0] = 0;
+        joined.assign(name, nameLen);  // an absolute name keeps its leading '/'
     }
-    StrCopyN(out, joined, kMaxPath - 1);
+    StrCopyN(out, joined.c_str(), kMaxPath - 1);
     return 0;
+}
+
+void TrimPathEnd(char* path) {
+    if (path) CutTrailingSlashes(path);
+}
+
+int16_t JoinPath(char* dir, char* name, char* out) {
+    TrimPathEnd(dir);
+    TrimPathEnd(name);
+    return BuildPath(dir, name, out);
 }
 
 int16_t SplitPath(char* dirOut, char* nameOut, char* path) {
@@ -94,11 +111,9 @@ FILE* OpenFileIn(const char* dir, const char* name, char* outPath, const char* m
     if (!dir || !mode) return nullptr;
     if (std::strlen(dir) >= kMaxPath || (name && std::strlen(name) >= kMaxPath)) return nullptr;
     if (dir[0]) {
+        if (BuildPath(dir, name, path) != 0) return nullptr;
         char d[kMaxPath];
-        char n[kMaxPath];
-        StrCopyN(d, dir, kMaxPath - 1);
-        StrCopyN(n, name ? name : "", kMaxPath - 1);
-        if (JoinPath(d, n, path) != 0) return nullptr;
+        StrCopyN(d, dir, static_cast<int>(TrimmedLength(dir)));
         if (!platform::DirectoryExists(d)) return nullptr;
     }
     return platform::OpenFile(path, mode);

@@ -9,8 +9,14 @@
 
 constexpr int kMaxPath = 260;
 
-// Joins directory and name into out (260). Trailing separators are removed from both inputs in
-// place. 0, or -1 when the result would be too long.
+// Joins directory and name into out (260) without changing either: trailing separators of
+// both are left out, a leading '/' of the name is dropped when there is a directory. Either may
+// be null (taken as empty). 0, or -1 (out empty) when the result would be too long.
+int16_t BuildPath(const char* dir, const char* name, char* out);
+// Removes trailing separators from path in place, never the '/' that stands for the root.
+void TrimPathEnd(char* path);
+// BuildPath, for callers that want their strings tidied too: trailing separators are removed
+// from both inputs in place first.
 int16_t JoinPath(char* dir, char* name, char* out);
 // Splits path into directory and name (260 each); trailing separators are removed from path in
 // place. 0, or -1 for a missing or too short path.

@@ -93,10 +93,7 @@ namespace {
 
 // Opens dir/name for binary reading; message 1 when it cannot be opened.
 FILE* OpenCsvFile(const char* dir, const char* name) {
-    char d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(d, dir ? dir : "", kMaxPath - 1);
-    StrCopyN(n, name ? name : "", kMaxPath - 1);
-    FILE* f = JoinPath(d, n, path) == 0 ? platform::OpenFile(path, "rb") : nullptr;
+    FILE* f = TableFiles::Open(dir, name, "rb");
     if (!f) EngineFileMessage(kMsgCantOpen, name);
     return f;
 }

@@ -173,7 +173,7 @@ int16_t XDataBase::SaveCsv() {
     if (!IsKind(kIsCsv)) return -1;
     char path[kMaxPath];
     ReplacingFile out;
-    if (!JoinTablePath(dir, file, path) || !out.Open(path)) return EngineFileMessage(kMsgCantOpen, file);
+    if (!Files().Table(path) || !out.Open(path)) return EngineFileMessage(kMsgCantOpen, file);
     BeginWait();
     std::string text;
     text.reserve(kFlushAt + 65536);
@@ -202,7 +202,7 @@ int16_t XDataBase::SaveCsv() {
 
 int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
     char path[kMaxPath];
-    if (!JoinTablePath(dirName, name, path) || IsTableOwnFile(*this, path)) return EngineFileMessage(kMsgCantOpen, name);
+    if (!TableFiles::Join(dirName, name, path) || IsTableOwnFile(*this, path)) return EngineFileMessage(kMsgCantOpen, name);
     TableHandle h;
     if (IsKind(kIsDbf) && !OpenHandle(h, false)) return kMsgCantOpen;
     ReplacingFile out;

@@ -12,6 +12,7 @@
 #include "engine/sharing/filelock.h"
 #include "engine/reporter.h"
 #include "engine/messages.h"
+#include "engine/formats/exporttarget.h"
 #include "engine/numtext.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
@@ -151,12 +152,8 @@ bool DbfBinaryField(const DbfDescriptor& d, uint8_t version) {
 }
 
 bool XDataBase::OpenHandle(TableHandle& h, bool update) {
-    char path[kMaxPath];
-    char d[kMaxPath], n[kMaxPath];
-    StrCopyN(d, dbf.dir, kMaxPath - 1);
-    StrCopyN(n, dbf.name, kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0 || !(h.file = platform::OpenFile(path, update ? "r+b" : "rb"))) {
-        EngineFileMessage(kMsgCantOpen, dbf.name);
+    if (!(h.file = TableFiles::Open(dir, file, update ? "r+b" : "rb"))) {
+        EngineFileMessage(kMsgCantOpen, file);
         h.file = nullptr;
         return false;
     }
@@ -184,10 +181,13 @@ int32_t XDataBase::RecordsPresent(FILE* f) {
 }
 
 int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) {
+    // The table's location is kept as given, trailing separators left out.
     char path[kMaxPath], d[kMaxPath], n[kMaxPath];
     StrCopyN(d, dirName ? dirName : "", kMaxPath - 1);
     StrCopyN(n, name ? name : "", kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0 || !platform::FileExists(path)) return -1;
+    TrimPathEnd(d);
+    TrimPathEnd(n);
+    if (!TableFiles::Join(d, n, path) || !platform::FileExists(path)) return -1;
     FILE* f = platform::OpenFile(path, "rb");
     if (!f) return EngineFileMessage(kMsgCantOpen, n);
     auto fail = [&](int16_t code) {
@@ -272,8 +272,6 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
         std::memset(&dbf, 0, sizeof dbf);
         return EngineMessage(kMsgNoMemory);
     }
-    StrCopyN(dbf.dir, d, kMaxPath - 1);
-    StrCopyN(dbf.name, n, kMaxPath - 1);
     dbf.fieldCount = static_cast<int16_t>(fieldsFound);
     dbf.currentRecord = 0;
     dbf.currentIndex = 0;
@@ -316,7 +314,7 @@ int16_t XDataBase::ReadDbfRecord(int32_t record, TableHandle* handle) {
         result = EngineMessage(kMsgCorrupted);
     } else if (std::fread(dbf.raw, 1, static_cast<size_t>(len), h->file) != static_cast<size_t>(len)) {
         h->pos = -1;
-        result = EngineFileMessage(kMsgReadError, dbf.name);
+        result = EngineFileMessage(kMsgReadError, file);
     } else {
         h->pos = offset + len;
         dbf.currentRecord = record;
@@ -341,20 +339,18 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
     if (record >= 0) lock.Lock(h->file, sizeof(DbfHeader));
     if (append && record >= 0) record = AppendPosition(h->file, record);
     long offset = static_cast<long>(dbf.header.headerLength) + static_cast<long>(record) * len;
-    char path[kMaxPath], d[kMaxPath], n[kMaxPath];
-    StrCopyN(d, dbf.dir, kMaxPath - 1);
-    StrCopyN(n, dbf.name, kMaxPath - 1);
+    char path[kMaxPath];
     if (record < 0) {
         result = EngineMessage(kMsgCorrupted);
-    } else if (!lock.Nested() && (JoinPath(d, n, path) != 0 || !IsFileAt(h->file, path))) {
+    } else if (!lock.Nested() && (!Files().Table(path) || !IsFileAt(h->file, path))) {
         // The table was replaced (rebuilt by another program) while this handle was open:
         // writing would go into the old file and be lost. (A run holding the table's lock
         // checked that when it took it.)
-        result = EngineFileMessage(kMsgWriteError, dbf.name);
+        result = EngineFileMessage(kMsgWriteError, file);
     } else if (!WriteFileAt(h->file, offset, dbf.raw, static_cast<size_t>(len))) {
         // Written straight to the file at its place (one system call; the stream's buffer is
         // flushed and dropped first, so later reads through it see the new bytes).
-        result = EngineFileMessage(kMsgWriteError, dbf.name);
+        result = EngineFileMessage(kMsgWriteError, file);
     } else {
         dbf.currentRecord = record;
         if (append) {
@@ -362,7 +358,7 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
             DbfHeader updated = dbf.header;
             updated.records = static_cast<uint32_t>(record) + 1;
             if (!WriteFileAt(h->file, 0, &updated, sizeof updated)) {
-                result = EngineFileMessage(kMsgWriteError, dbf.name);
+                result = EngineFileMessage(kMsgWriteError, file);
             } else {
                 dbf.header.records = updated.records;
                 recordCount = static_cast<int32_t>(updated.records);
@@ -371,7 +367,7 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
     }
     lock.Unlock();
     if (h == &own) {
-        if (std::fclose(own.file) != 0 && result == 0) result = EngineFileMessage(kMsgWriteError, dbf.name);
+        if (std::fclose(own.file) != 0 && result == 0) result = EngineFileMessage(kMsgWriteError, file);
         own.file = nullptr;
     }
     return result;
@@ -459,10 +455,8 @@ void XDataBase::WorkingToNewRaw() {
 
 int16_t XDataBase::CreateEmptyDbf(const char* dirName, const char* name, const DbfDescriptor* descriptors, int n) {
     if (n < 1 || !descriptors) return -1;
-    char path[kMaxPath], d[kMaxPath], nm[kMaxPath];
-    StrCopyN(d, dirName ? dirName : "", kMaxPath - 1);
-    StrCopyN(nm, name ? name : "", kMaxPath - 1);
-    FILE* f = JoinPath(d, nm, path) == 0 ? platform::OpenFile(path, "wb") : nullptr;
+    const char* nm = name ? name : "";
+    FILE* f = TableFiles::Open(dirName, nm, "wb");
     if (!f) return EngineFileMessage(kMsgCantOpen, nm);
     DbfHeader h = {};
     h.version = 3;
@@ -480,22 +474,16 @@ int16_t XDataBase::CreateEmptyDbf(const char* dirName, const char* name, const D
 
 int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
     if (fieldCount <= 0) return -1;
-    char path[kMaxPath], d[kMaxPath], nm[kMaxPath];
-    StrCopyN(d, dirName ? dirName : "", kMaxPath - 1);
-    StrCopyN(nm, name ? name : "", kMaxPath - 1);
-    if (JoinPath(d, nm, path) != 0) return EngineFileMessage(kMsgCantOpen, nm);
+    const char* nm = name ? name : "";
+    char path[kMaxPath];
+    if (!TableFiles::Join(dirName, nm, path)) return EngineFileMessage(kMsgCantOpen, nm);
 
     TableHandle source;
     if (IsKind(kIsDbf) && !OpenHandle(source, false)) return kMsgCantOpen;
     // Writing over the table being read would destroy it.
-    if (IsKind(kIsDbf)) {
-        char own[kMaxPath], od[kMaxPath], on[kMaxPath];
-        StrCopyN(od, dbf.dir, kMaxPath - 1);
-        StrCopyN(on, dbf.name, kMaxPath - 1);
-        if (JoinPath(od, on, own) == 0 && platform::SameFile(own, path)) {
-            CloseHandle(source);
-            return EngineFileMessage(kMsgCantOpen, nm);
-        }
+    if (IsTableOwnFile(*this, path)) {
+        CloseHandle(source);
+        return EngineFileMessage(kMsgCantOpen, nm);
     }
     FILE* out = platform::OpenFile(path, "wb");
     if (!out) {

@@ -10,6 +10,7 @@
 #include "engine/messages.h"
 #include "engine/formats/safewrite.h"
 #include "engine/xdatabase.h"
+#include "util/strings.h"
 #include "util/dates.h"
 
 namespace {
@@ -52,14 +53,13 @@ int16_t XDataBase::OpenFlb(const char* dirName, const char* name, int32_t record
         CloseTable(false);
         return -1;
     };
-    char dictName[kMaxPath];
-    DictionaryName(name ? name : "", dictName);
+    const TableFiles files(dirName, name);
     FlbDictionary dict;
-    if (ReadDictionary(dirName, dictName, dict) != 0) return fail();
+    if (ReadDictionary(dirName, files.DictionaryName().c_str(), dict) != 0) return fail();
     const int length = dict.recordLength;
 
     char path[kMaxPath];
-    if (!JoinTablePath(dirName, name, path)) {
+    if (!files.Table(path)) {
         EngineFileMessage(kMsgCantOpen, name);
         return fail();
     }
@@ -133,7 +133,7 @@ int16_t XDataBase::SaveFlb() {
     if (!IsKind(kIsFlb)) return -1;
     char path[kMaxPath];
     ReplacingFile out;
-    if (!JoinTablePath(dir, file, path) || !out.Open(path, 0)) return EngineFileMessage(kMsgCantOpen, file);
+    if (!Files().Table(path) || !out.Open(path, 0)) return EngineFileMessage(kMsgCantOpen, file);
     BeginWait();
     const size_t length = static_cast<size_t>(recordLength);
     std::vector<uint8_t> chunk;
@@ -164,9 +164,11 @@ int16_t XDataBase::SaveFlb() {
 }
 
 int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {
-    char flbPath[kMaxPath], dictName[kMaxPath], dictPath[kMaxPath];
-    DictionaryName(name ? name : "", dictName);
-    if (!JoinTablePath(dirName, name, flbPath) || !JoinTablePath(dirName, dictName, dictPath) ||
+    const TableFiles target(dirName, name);
+    const std::string dictText = target.DictionaryName();
+    const char* dictName = dictText.c_str();
+    char flbPath[kMaxPath], dictPath[kMaxPath];
+    if (!target.Table(flbPath) || !target.Beside(dictName, dictPath) ||
         IsTableOwnFile(*this, flbPath) || IsTableOwnFile(*this, dictPath))
         return EngineFileMessage(kMsgCantOpen, name);
     if (fieldCount < 1 || recordLength < 1) return -1;

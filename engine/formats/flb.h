@@ -25,9 +25,7 @@ struct FlbDictionary {
     bool fixLongDate;  // "Fix_Long_Date=YES": long dates held as seconds are converted
 };
 
-// The dictionary's name for an FLB file name: its extension replaced by ".FLD" (".fld" when
-// the FLB extension is written in lower case), into out (kMaxPath).
-void DictionaryName(const char* flbName, char* out);
+// The dictionary's name for an FLB file: TableFiles::DictionaryName (engine/tablefiles.h).
 
 // Reads dir/dictName into `dict`. 0, or the code of the message shown (1, 5, 9 or 10).
 int16_t ReadDictionary(const char* dir, const char* dictName, FlbDictionary& dict);

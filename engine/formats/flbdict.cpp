@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "engine/formats/exporttarget.h"
+#include "engine/tablefiles.h"
 #include "engine/fieldtypes.h"
 #include "engine/formats/flb.h"
 #include "engine/messages.h"
@@ -16,23 +16,6 @@
 
 void ScrambleRecord(uint8_t* record, int length) {
     for (int i = 0; i < length; ++i) record[i] ^= kFlbScrambleMask;
-}
-
-void DictionaryName(const char* flbName, char* out) {
-    StrCopyN(out, flbName ? flbName : "", kMaxPath - 5);
-    char* slash = std::strrchr(out, '/');
-    char* dot = std::strrchr(slash ? slash : out, '.');
-    bool lower = false;
-    if (dot) {
-        bool anyUpper = false;
-        for (const char* c = dot + 1; *c; ++c) {
-            if (std::islower(static_cast<unsigned char>(*c))) lower = true;
-            if (std::isupper(static_cast<unsigned char>(*c))) anyUpper = true;
-        }
-        lower = lower && !anyUpper;
-        *dot = 0;
-    }
-    std::strcat(out, lower ? ".fld" : ".FLD");
 }
 
 namespace {
@@ -107,7 +90,7 @@ int ToInt(const char* text) {
 int16_t ReadDictionary(const char* dir, const char* dictName, FlbDictionary& dict) {
     std::memset(&dict, 0, sizeof dict);
     char path[kMaxPath];
-    FILE* f = JoinTablePath(dir, dictName, path) ? platform::OpenFile(path, "r") : nullptr;
+    FILE* f = TableFiles::Open(dir, dictName, "r", path);
     if (!f) return EngineFileMessage(kMsgCantOpen, dictName);
     auto fail = [&](int16_t code) {
         std::fclose(f);
@@ -200,13 +183,15 @@ bool WriteDictionaryText(FILE* f, const char* flbName, const FieldDef* fields, i
 
 int16_t WriteDictionary(const char* dir, const char* flbName, const FieldDef* fields, int count, bool scrambled) {
     if (!fields || count < 1 || !flbName) return -1;
-    char dictName[kMaxPath], dictPath[kMaxPath], flbPath[kMaxPath];
-    DictionaryName(flbName, dictName);
+    const TableFiles files(dir, flbName);
+    const std::string dictText = files.DictionaryName();
+    const char* dictName = dictText.c_str();
+    char dictPath[kMaxPath];
     ReplacingFile dict;
-    if (!JoinTablePath(dir, dictName, dictPath) || !dict.Open(dictPath, 0)) return EngineFileMessage(kMsgCantOpen, dictName);
+    if (!files.Beside(dictName, dictPath) || !dict.Open(dictPath, 0)) return EngineFileMessage(kMsgCantOpen, dictName);
     if (!WriteDictionaryText(dict.file(), flbName, fields, count, scrambled) || !dict.Commit())
         return EngineFileMessage(kMsgCantOpen, dictName);
-    FILE* f = JoinTablePath(dir, flbName, flbPath) ? platform::OpenFile(flbPath, "wb") : nullptr;
+    FILE* f = files.OpenBeside(flbName, "wb");
     if (!f) return EngineFileMessage(kMsgCantOpen, flbName);
     std::fclose(f);
     return 0;

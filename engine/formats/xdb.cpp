@@ -65,14 +65,8 @@ bool NextLine(FILE* f, XdbLine& line) {
 
 bool StartsWith(const char* text, const char* key) { return std::strncmp(text, key, std::strlen(key)) == 0; }
 
-// The name without its last extension.
-std::string BaseOf(const char* name) {
-    std::string s = name;
-    size_t slash = s.find_last_of('/');
-    if (slash != std::string::npos) s = s.substr(slash + 1);
-    size_t dot = s.find_last_of('.');
-    return dot == std::string::npos ? s : s.substr(0, dot);
-}
+// Names in a descriptor are plain (see PlainName): without their extension.
+std::string BaseOf(const char* name) { return TableFiles::WithoutExtension(name); }
 
 // A file named by a descriptor must lie in the descriptor's own directory: no separators,
 // no parent references.
@@ -81,20 +75,10 @@ bool PlainName(const char* name) {
            std::strcmp(name, "..") != 0 && !std::strstr(name, "..");
 }
 
-FILE* OpenTextIn(const char* dir, const char* name, const char* mode, char* path) {
-    char d[kMaxPath], n[kMaxPath];
-    StrCopyN(d, dir, kMaxPath - 1);
-    StrCopyN(n, name, kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0) return nullptr;
-    return platform::OpenFile(path, mode);
-}
-
 // True when dir/name exists and its real location is directly inside dir's real location.
 bool InDirectory(const char* dir, const char* name) {
-    char d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(d, dir, kMaxPath - 1);
-    StrCopyN(n, name, kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0) return false;
+    char path[kMaxPath];
+    if (!TableFiles::Join(dir, name, path)) return false;
     char* real = realpath(platform::ResolvePath(path).c_str(), nullptr);
     char* base = realpath(platform::ResolvePath(dir).c_str(), nullptr);
     bool inside = false;
@@ -128,10 +112,8 @@ struct ChainEntry {
 };
 
 bool BeingOpened(const char* dir, const char* name) {
-    char d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(d, dir, kMaxPath - 1);
-    StrCopyN(n, name, kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0) return false;
+    char path[kMaxPath];
+    if (!TableFiles::Join(dir, name, path)) return false;
     const std::string real = RealPathOf(path);
     for (const std::string& p : OpeningChain())
         if (p == real) return true;
@@ -147,7 +129,9 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     char d[kMaxPath], n[kMaxPath];
     StrCopyN(d, dirName ? dirName : "", kMaxPath - 1);
     StrCopyN(n, name ? name : "", kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0 || !platform::FileExists(path)) return -1;
+    TrimPathEnd(d);
+    TrimPathEnd(n);
+    if (!TableFiles::Join(d, n, path) || !platform::FileExists(path)) return -1;
     FILE* f = platform::OpenFile(path, "r");
     if (!f) return EngineFileMessage(kMsgCantOpen, n);
     ChainEntry opening(path);
@@ -192,7 +176,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
                 ok = OpenDbf(xdbDir, dbfName.c_str(), dateType) == 0;
                 if (ok && haveField) field = FindField(value);
             }
-            if (ok) ok = strcasecmp(BaseOf(second).c_str(), BaseOf(dbf.name).c_str()) == 0;
+            if (ok) ok = strcasecmp(BaseOf(second).c_str(), BaseOf(file).c_str()) == 0;
             if (ok) ok = LoadIndexFile(xdbDir, second, dateType) == 0;
             if (!ok) return closeWith(kMsgXdbBadIndex, true, true);
             if (field >= 0 && currentIndex == 0) currentIndex = field + 1;
@@ -245,10 +229,10 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
 
 int16_t XDataBase::WriteXdb() {
     if (!IsKind(kIsIndexed) || !dbf.slots) return -1;
-    std::string name = BaseOf(dbf.name) + ".XDB";
+    const std::string name = Files().XdbName();
     std::string text = "[XDataBase]\n\n";
     char line[1024];
-    std::snprintf(line, sizeof line, "dBase=\"%s\"\n\n", dbf.name);
+    std::snprintf(line, sizeof line, "dBase=\"%s\"\n\n", file);
     text += line;
     for (int i = 0; i < dbf.fieldCount; ++i)
         if (dbf.slots[i].InUse()) {
@@ -273,11 +257,9 @@ int16_t XDataBase::WriteXdb() {
     text += "\n";
     // Other programs read this file (the unique number): it is replaced whole, never seen half
     // written.
-    char path[kMaxPath], d[kMaxPath], n[kMaxPath];
-    StrCopyN(d, dbf.dir, kMaxPath - 1);
-    StrCopyN(n, name.c_str(), kMaxPath - 1);
+    char path[kMaxPath];
     ReplacingFile out;
-    if (JoinPath(d, n, path) != 0 || !out.Open(platform::ResolvePath(path).c_str(), 0)) {
+    if (!Files().Beside(name.c_str(), path) || !out.Open(platform::ResolvePath(path).c_str(), 0)) {
         EngineFileMessage(kMsgCantOpen, name.c_str());
         return 1;
     }
@@ -290,9 +272,8 @@ int16_t XDataBase::WriteXdb() {
 
 int16_t XDataBase::RereadUniqueField() {
     if (!IsKind(kIsDbf)) return -1;
-    std::string name = BaseOf(file) + ".XDB";
-    char path[kMaxPath];
-    FILE* f = OpenTextIn(dir, name.c_str(), "r", path);
+    const std::string name = Files().XdbName();
+    FILE* f = Files().OpenBeside(name.c_str(), "r");
     if (!f) return EngineFileMessage(kMsgCantOpen, name.c_str());
     XdbLine line;
     char value[kValueLength + 1], second[kValueLength + 1];

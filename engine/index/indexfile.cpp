@@ -17,29 +17,6 @@ namespace {
 
 constexpr size_t kReadChunk = 1 << 20;  // bytes read or written at a time
 
-// Opens dir/name; null when the path cannot be formed or the open fails.
-FILE* OpenIn(const char* dirName, const char* name, const char* mode) {
-    char d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(d, dirName ? dirName : "", kMaxPath - 1);
-    StrCopyN(n, name ? name : "", kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0) return nullptr;
-    return platform::OpenFile(path, mode);
-}
-
-bool ExistsIn(const char* dirName, const char* name) {
-    char d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(d, dirName ? dirName : "", kMaxPath - 1);
-    StrCopyN(n, name ? name : "", kMaxPath - 1);
-    return JoinPath(d, n, path) == 0 && platform::FileExists(path);
-}
-
-// The name without its extension (the part before the last '.').
-void BaseName(const char* name, char* out) {
-    StrCopyN(out, name, kMaxPath - 1);
-    char* dot = std::strrchr(out, '.');
-    if (dot) *dot = 0;
-}
-
 // A fixed text of at most 15 characters from a header field, terminated.
 void HeaderText(const char (&field)[16], char* out) {
     std::memcpy(out, field, 15);
@@ -49,7 +26,7 @@ void HeaderText(const char (&field)[16], char* out) {
 // Writes the slot's index file: the header, then every node in list order (or in `order`,
 // n nodes, when given), each with its ordinal set to its position.
 int16_t WriteIndexFile(XDataBase& db, IndexSlot& s, ListNode* const* order, long n) {
-    FILE* f = OpenIn(s.dir, s.file, "wb");
+    FILE* f = TableFiles::Open(s.dir, s.file, "wb");
     if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
     db.BeginWait();
     int16_t result = 0;
@@ -109,7 +86,7 @@ int16_t XDataBase::BuildIndex(int field, int width) {
     IndexSlot& s = dbf.slots[field];
     IndexHeader& h = s.header;
     std::memcpy(h.magic, "XB32", 4);
-    StrCopyN(h.dbfName, dbf.name, 15);
+    StrCopyN(h.dbfName, file, 15);
     h.records = recordCount;
     StrCopyN(h.fieldName, fields[field].name, 15);
     h.keyType = spec.keyType;
@@ -118,10 +95,8 @@ int16_t XDataBase::BuildIndex(int field, int width) {
     h.keyWidth = spec.keyWidth;
     h.decimals = fields[field].decimals;
     h.resort = 0;
-    StrCopyN(s.dir, dbf.dir, kMaxPath - 1);
-    char base[kMaxPath];
-    BaseName(dbf.name, base);
-    std::snprintf(s.file, sizeof s.file, "%.250s.X%02d", base, field);
+    StrCopyN(s.dir, dir, kMaxPath - 1);
+    StrCopyN(s.file, Files().IndexName(field).c_str(), kMaxPath - 1);
 
     TableHandle in;
     if (!OpenHandle(in, false)) {
@@ -201,14 +176,13 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
     if (!name || !*name) return -1;
     if (!IsKind(kIsDbf)) {
         if (InMemory()) return -1;
-        char base[kMaxPath], dbfName[kMaxPath];
-        BaseName(name, base);
-        std::snprintf(dbfName, sizeof dbfName, "%.250s.DBF", base);
-        if (OpenTable(dirName, dbfName, dateType, 0, false, false) != 0 || !IsKind(kIsDbf) || recordCount <= 0)
+        // The index file names its table: the same name with ".DBF".
+        const std::string dbfName = TableFiles::WithoutExtension(name) + ".DBF";
+        if (OpenTable(dirName, dbfName.c_str(), dateType, 0, false, false) != 0 || !IsKind(kIsDbf) || recordCount <= 0)
             return -1;
     }
-    if (!ExistsIn(dirName, name)) return -1;
-    FILE* f = OpenIn(dirName, name, "rb");
+    if (!TableFiles::Exists(dirName, name)) return -1;
+    FILE* f = TableFiles::Open(dirName, name, "rb");
     if (!f) return EngineFileMessage(kMsgCantOpen, name);
     IndexHeader h;
     if (std::fread(&h, 1, sizeof h, f) != sizeof h) {
@@ -219,7 +193,7 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
     HeaderText(h.dbfName, storedDbf);
     HeaderText(h.fieldName, storedField);
     bool ok = std::memcmp(h.magic, "XB32", 4) == 0 && h.slot < static_cast<uint16_t>(dbf.fieldCount) &&
-              strcasecmp(storedDbf, dbf.name) == 0 && h.records == recordCount;
+              strcasecmp(storedDbf, file) == 0 && h.records == recordCount;
     // Keys of another type or width than a build makes for the field today (a field whose type
     // mapping changed, another field at that place) would be read as garbage.
     if (ok) ok = KeySpecFits(fields[h.slot].type, h.keyType, h.keyWidth) &&

@@ -15,14 +15,6 @@
 
 namespace {
 
-FILE* OpenIn(const char* dirName, const char* name, const char* mode) {
-    char d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(d, dirName ? dirName : "", kMaxPath - 1);
-    StrCopyN(n, name ? name : "", kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0) return nullptr;
-    return platform::OpenFile(path, mode);
-}
-
 }  // namespace
 
 // The key node of the current raw record for one slot.
@@ -138,7 +130,7 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
         deferredKeys->emplace_back(static_cast<int16_t>(slot), node);
         return 0;
     }
-    FILE* f = OpenIn(s.dir, s.file, "r+b");
+    FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
     if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
     // Key writes, appends with their header rewrite, run under the file's lock, the count
     // re-read there.
@@ -191,7 +183,7 @@ int16_t XDataBase::ReloadAppendedKeys(int slot) {
     const size_t nodeSize = kKeyOffset + s.header.keyWidth;
     if (nodeSize > static_cast<size_t>(kMaxReloadedNode)) return -1;
     // Only read here: a shared index on a read-only share must still refresh.
-    FILE* f = OpenIn(s.dir, s.file, "rb");
+    FILE* f = TableFiles::Open(s.dir, s.file, "rb");
     if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
     IndexHeader h;
     if (std::fread(&h, 1, sizeof h, f) != sizeof h) {

@@ -37,14 +37,6 @@ bool PatchFile(FILE* f, const std::vector<long>& offsets, const void* value, siz
     return true;
 }
 
-FILE* OpenIn(const char* dirName, const char* name, const char* mode) {
-    char d[kMaxPath], n[kMaxPath], path[kMaxPath];
-    StrCopyN(d, dirName ? dirName : "", kMaxPath - 1);
-    StrCopyN(n, name ? name : "", kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0) return nullptr;
-    return platform::OpenFile(path, mode);
-}
-
 }  // namespace
 
 int16_t XDataBase::RecordUnchanged(TableHandle* handle) {
@@ -154,7 +146,7 @@ int16_t XDataBase::DeleteAll(bool del) {
             const long len = dbf.header.recordLength, start = dbf.header.headerLength;
             for (size_t i = 0; i < chosen.size(); ++i) offsets[i] = start + static_cast<long>(chosen[i]) * len;
             const uint8_t mark = del ? '*' : ' ';
-            if (!PatchFile(h.file, offsets, &mark, 1)) result = EngineFileMessage(kMsgWriteError, dbf.name);
+            if (!PatchFile(h.file, offsets, &mark, 1)) result = EngineFileMessage(kMsgWriteError, file);
             CloseHandle(h);
         }
         lock.Release();
@@ -177,7 +169,7 @@ int16_t XDataBase::DeleteAll(bool del) {
             }
             if (i == dbf.fieldCount || at.empty()) continue;  // the duplicates key has no file
             std::sort(at.begin(), at.end());
-            FILE* f = OpenIn(s.dir, s.file, "r+b");
+            FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
             if (!f) {
                 result = EngineFileMessage(kMsgCantOpen, s.file);
                 break;

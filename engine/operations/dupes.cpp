@@ -117,7 +117,7 @@ int16_t XDataBase::FindDuplicates() {
     IndexSlot& s = dbf.slots[dupSlot];
     IndexHeader& h = s.header;
     std::memcpy(h.magic, "XB32", 4);
-    StrCopyN(h.dbfName, dbf.name, 15);
+    StrCopyN(h.dbfName, file, 15);
     h.records = recordCount;
     h.keyType = kCharacter;
     h.slot = static_cast<uint16_t>(dupSlot);

@@ -104,10 +104,7 @@ int16_t WriteDeferredKeys(XDataBase& db, std::vector<std::pair<int16_t, ListNode
         while (end < pending.size() && pending[end].first == slot) ++end;
         IndexSlot& s = db.dbf.slots[slot];
         const long size = kKeyOffset + s.header.keyWidth;
-        char d[kMaxPath], n[kMaxPath], path[kMaxPath];
-        StrCopyN(d, s.dir, kMaxPath - 1);
-        StrCopyN(n, s.file, kMaxPath - 1);
-        FILE* f = JoinPath(d, n, path) == 0 ? platform::OpenFile(path, "r+b") : nullptr;
+        FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
         if (!f) {
             if (!result) result = EngineFileMessage(kMsgCantOpen, s.file);
             i = end;
@@ -322,11 +319,9 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count) {
         batch.Release();
         if (!LockTable(batch)) return 0;
         batchStart = now;
-        char path[kMaxPath], d[kMaxPath], n[kMaxPath];
-        StrCopyN(d, dbf.dir, kMaxPath - 1);
-        StrCopyN(n, dbf.name, kMaxPath - 1);
+        char path[kMaxPath];
         // Another program may have rebuilt the table while the lock was free.
-        if (JoinPath(d, n, path) != 0 || !IsFileAt(out.file, path)) return EngineFileMessage(kMsgWriteError, dbf.name);
+        if (!Files().Table(path) || !IsFileAt(out.file, path)) return EngineFileMessage(kMsgWriteError, file);
         return 0;
     };
     for (int16_t r = Navigate(kNavFirst, reader); r == 0 && !stop(); r = Navigate(kNavNext, reader)) {

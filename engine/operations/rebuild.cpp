@@ -16,15 +16,8 @@
 
 namespace {
 
-constexpr const char* kTempName = "$_xtemp.dbf";
+constexpr const char* kTempName = TableFiles::kRebuildTemp;
 constexpr size_t kCopyChunk = 1 << 20;
-
-bool PathOf(const char* dirName, const char* name, char* path) {
-    char d[kMaxPath], n[kMaxPath];
-    StrCopyN(d, dirName ? dirName : "", kMaxPath - 1);
-    StrCopyN(n, name ? name : "", kMaxPath - 1);
-    return JoinPath(d, n, path) == 0;
-}
 
 // What an archive file was before records were appended to it, to put it back on failure.
 struct ArchiveState {
@@ -57,13 +50,6 @@ struct ArchiveState {
     }
 };
 
-// The name without its extension.
-void BaseName(const char* name, char* out) {
-    StrCopyN(out, name, kMaxPath - 1);
-    char* dot = std::strrchr(out, '.');
-    if (dot) *dot = 0;
-}
-
 }  // namespace
 
 int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, int selection) {
@@ -71,7 +57,7 @@ int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, in
     char target[kMaxPath];
     TableHandle src;
     if (!OpenHandle(src, false)) return kMsgCantOpen;
-    FILE* out = PathOf(targetDir, targetName, target) ? platform::OpenFile(target, "r+b") : nullptr;
+    FILE* out = TableFiles::Open(targetDir, targetName, "r+b", target);
     if (!out) {
         CloseHandle(src);
         return EngineFileMessage(kMsgCantOpen, targetName);
@@ -86,7 +72,7 @@ int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, in
     if (std::fread(&th, 1, sizeof th, out) != sizeof th) return finish(EngineFileMessage(kMsgReadError, targetName));
     // Appending the table to itself would read what it writes without end.
     char own[kMaxPath];
-    if (PathOf(dbf.dir, dbf.name, own) && platform::SameFile(own, target)) return finish(EngineMessage(kMsgCorrupted));
+    if (Files().Table(own) && platform::SameFile(own, target)) return finish(EngineMessage(kMsgCorrupted));
     if (th.headerLength != dbf.header.headerLength || th.recordLength != dbf.header.recordLength)
         return finish(EngineMessage(kMsgCorrupted));
 
@@ -163,9 +149,9 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
     if (!IsKind(kIsDbf)) return -1;
     if (ReadOnly() && !(repair && readOnlyCause == kReadOnlyDamaged)) return -1;
     char table[kMaxPath], temp[kMaxPath], archive[kMaxPath];
-    if (!PathOf(dbf.dir, dbf.name, table) || !PathOf(dbf.dir, kTempName, temp)) return -1;
+    if (!Files().Table(table) || !Files().Beside(kTempName, temp)) return -1;
     const bool archiving = archiveDir && archiveDir[0] && archiveName && archiveName[0];
-    if (archiving && !PathOf(archiveDir, archiveName, archive)) return EngineFileMessage(kMsgCantOpen, archiveName);
+    if (archiving && !TableFiles::Join(archiveDir, archiveName, archive)) return EngineFileMessage(kMsgCantOpen, archiveName);
     // An archive that is the table (or the temporary file) would be read while it grows, or
     // be overwritten: refused before anything is written.
     if (archiving) {
@@ -173,7 +159,7 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
         if (!same && strcasecmp(archiveName, kTempName) == 0) {
             char a[kMaxPath], t[kMaxPath];
             StrCopyN(a, archiveDir, kMaxPath - 1);
-            StrCopyN(t, dbf.dir, kMaxPath - 1);
+            StrCopyN(t, dir, kMaxPath - 1);
             same = platform::DirectoryExists(a) && platform::DirectoryExists(t) &&
                    platform::SameFile(a, t);
         }
@@ -200,12 +186,11 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
     int dateType = kDateLong;
     for (int i = 0; i < fieldCount; ++i)
         if (fields[i].type == kDateChar) dateType = kDateChar;
-    char keptDir[kMaxPath], keptName[kMaxPath], base[kMaxPath], xdbName[kMaxPath + 8], xdbPath[kMaxPath];
-    StrCopyN(keptDir, dbf.dir, kMaxPath - 1);
-    StrCopyN(keptName, dbf.name, kMaxPath - 1);
-    BaseName(keptName, base);
-    std::snprintf(xdbName, sizeof xdbName, "%.250s.XDB", base);
-    const bool hadDescriptor = IsKind(kIsIndexed) && PathOf(keptDir, xdbName, xdbPath) && platform::FileExists(xdbPath);
+    // The table is closed and reopened: its location is kept for that.
+    char keptDir[kMaxPath], keptName[kMaxPath];
+    StrCopyN(keptDir, dir, kMaxPath - 1);
+    StrCopyN(keptName, file, kMaxPath - 1);
+    const bool hadDescriptor = IsKind(kIsIndexed) && Files().ExistsBeside(Files().XdbName().c_str());
     DbfDescriptor descriptors[kMaxFields];
     const int descriptorCount = dbf.fieldCount;
     std::memcpy(descriptors, dbf.descriptors, sizeof(DbfDescriptor) * static_cast<size_t>(descriptorCount));
@@ -236,9 +221,9 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
         int16_t c = CopyRecords(archiveDir, archiveName, 1);
         if (c != 0) return fail(c);
     }
-    int16_t c = CreateEmptyDbf(dbf.dir, kTempName, descriptors, descriptorCount);
+    int16_t c = CreateEmptyDbf(dir, kTempName, descriptors, descriptorCount);
     if (c != 0) return fail(c > 0 ? c : -1);
-    c = CopyRecords(dbf.dir, kTempName, 2);
+    c = CopyRecords(dir, kTempName, 2);
     if (c != 0) return fail(c);
 
     // The related tables stay open across the reopening; the table object lets them go.

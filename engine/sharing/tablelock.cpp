@@ -10,10 +10,8 @@
 
 bool XDataBase::LockTable(TableLock& lock) {
     if (!IsKind(kIsDbf)) return false;
-    char path[kMaxPath], d[kMaxPath], n[kMaxPath];
-    StrCopyN(d, dbf.dir, kMaxPath - 1);
-    StrCopyN(n, dbf.name, kMaxPath - 1);
-    if (JoinPath(d, n, path) != 0) return false;
+    char path[kMaxPath];
+    if (!Files().Table(path)) return false;
     return lock.Take(path, sizeof(DbfHeader));
 }
 
@@ -39,13 +37,7 @@ void XDataBase::ClaimUniqueNumber() {
     if (f.type != kLongInt && f.type != kDouble) return;
     // The descriptor holds the next free number: another program may have taken the one this
     // record was prepared with.
-    char path[kMaxPath], d[kMaxPath], x[kMaxPath];
-    StrCopyN(d, dir, kMaxPath - 1);
-    StrCopyN(x, file, kMaxPath - 1);
-    char* dot = std::strrchr(x, '.');
-    if (dot) *dot = 0;
-    std::strncat(x, ".XDB", kMaxPath - 1 - std::strlen(x));
-    if (JoinPath(d, x, path) != 0 || !platform::FileExists(path)) return;
+    if (!Files().ExistsBeside(Files().XdbName().c_str())) return;
     int32_t mine;
     if (f.type == kLongInt) {
         std::memcpy(&mine, work + f.offset, 4);

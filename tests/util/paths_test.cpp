@@ -46,6 +46,31 @@ TEST(Paths, JoinPath) {
     EXPECT_EQ(std::strlen(out), 255u);
 }
 
+TEST(Paths, BuildPathLeavesItsInputsAsTheyWere) {
+    struct Case {
+        const char* dir;
+        const char* name;
+        const char* out;
+    } cases[] = {
+        {"/data/", "x.dbf", "/data/x.dbf"}, {"data//", "sub/x.dbf/", "data/sub/x.dbf"}, {"///", "x.dbf", "/x.dbf"},
+        {"/data", "/x.dbf", "/data/x.dbf"}, {"", "/abs/x.dbf/", "/abs/x.dbf"},     {"/data/", "", "/data"},
+        {"", "///", ""},                    {nullptr, "x", "x"},                     {"d", nullptr, "d"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = c.dir ? c.dir : "", name = c.name ? c.name : "";
+        char out[kMaxPath] = "junk";
+        EXPECT_EQ(BuildPath(c.dir ? dir.c_str() : nullptr, c.name ? name.c_str() : nullptr, out), 0);
+        EXPECT_STREQ(out, c.out) << dir << " + " << name;
+        EXPECT_EQ(dir, c.dir ? c.dir : "");
+        EXPECT_EQ(name, c.name ? c.name : "");
+    }
+    char out[kMaxPath] = "junk";
+    EXPECT_EQ(BuildPath(std::string(250, 'd').c_str(), "0123456789", out), -1);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(BuildPath(std::string(244, 'd').c_str(), "0123456789/", out), 0);
+    EXPECT_EQ(std::strlen(out), 255u);
+}
+
 TEST(Paths, SplitPath) {
     struct Case {
         const char* path;
