@@ -82,6 +82,19 @@ TEST_F(RealFilesCli, ReadOnlyRefusalsSayWhy) {
     EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
 }
 
+TEST_F(RealFilesCli, AnExistingExportTargetIsReplacedOnlyWithYes) {
+    tmp.Write("odd.dbf", foreign::Bytes(foreign::OddNumbers()));
+    tmp.Write("there.dbf", "keep me");
+    CliRun r = RunCli({"export", tmp / "odd.dbf", tmp / "there.dbf"}, tmp);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("[THERE.DBF] already exists. Replace it ? [No]"), std::string::npos) << r.err;
+    EXPECT_EQ(Bytes("there.dbf"), "keep me");
+    r = RunCli({"export", tmp / "odd.dbf", tmp / "there.dbf", "--yes"}, tmp);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Dump(tmp / "there.dbf"), Dump(tmp / "odd.dbf"));
+    EXPECT_EQ(Dump(tmp / "odd.dbf")[2].substr(0, 3), "3\t*");
+}
+
 TEST_F(RealFilesCli, ValuesThatCannotBeStoredAreRefusedWithTheFieldNamed) {
     const std::string people = tmp / "people.dbf";
     std::filesystem::copy_file(std::string(TABULOR_REALFILES) + "/dbfread/people.dbf", people);
