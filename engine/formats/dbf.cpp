@@ -185,13 +185,11 @@ int32_t XDataBase::RecordsPresent(FILE* f) {
 
 int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) {
     // The table's location is kept as given, trailing separators left out.
-    char path[kMaxPath], d[kMaxPath], n[kMaxPath];
-    StrCopyN(d, dirName ? dirName : "", kMaxPath - 1);
-    StrCopyN(n, name ? name : "", kMaxPath - 1);
-    TrimPathEnd(d);
-    TrimPathEnd(n);
-    if (!TableFiles::Join(d, n, path) || !platform::FileExists(path)) return -1;
-    FILE* f = platform::OpenFile(path, "rb");
+    GivenFile given;
+    if (!given.Exists(dirName, name)) return -1;
+    const char* d = given.dir;
+    const char* n = given.name;
+    FILE* f = platform::OpenFile(given.path, "rb");
     if (!f) return EngineFileMessage(kMsgCantOpen, n);
     auto fail = [&](int16_t code) {
         std::fclose(f);
@@ -303,7 +301,7 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
         readOnlyCause = kReadOnlyDamaged;
         headerRecords = static_cast<int32_t>(std::min<uint32_t>(h.records, 0x7FFFFFFF));
         EngineMessage(kMsgCorrupted);
-    } else if (GetFileAttributesA(path) & FILE_ATTRIBUTE_READONLY) {
+    } else if (GetFileAttributesA(given.path) & FILE_ATTRIBUTE_READONLY) {
         // Read commands still work on a file that may not be written; changes are refused.
         flags |= kReadOnly;
         readOnlyCause = kReadOnlyNoWrite;
