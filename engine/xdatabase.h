@@ -181,7 +181,10 @@ class XDataBase {
 
     // --- Index files (engine/index/indexfile.cpp; WriteKey, ReloadAppendedKeys, RefreshShared
     // and MarkIndexKeys in engine/index/indexwrite.cpp) ---
-    int16_t BuildIndex(int field, int width);
+    // Builds the index of a field and writes its index file (refused, -1, on a read-only
+    // table); with `save` false the index is kept in memory only and no file is written, which
+    // a read-only table allows.
+    int16_t BuildIndex(int field, int width, bool save = true);
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType);
     int16_t SaveIndexFile(int slot);
     int16_t DropIndex(int slot);

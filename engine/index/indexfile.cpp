@@ -78,8 +78,9 @@ int16_t WriteIndexFile(XDataBase& db, IndexSlot& s, ListNode* const* order, long
 
 }  // namespace
 
-int16_t XDataBase::BuildIndex(int field, int width) {
-    if (ReadOnly() || !IsKind(kIsDbf) || !dbf.slots || field < 0 || field >= dbf.fieldCount) return -1;
+int16_t XDataBase::BuildIndex(int field, int width, bool save) {
+    if ((save && ReadOnly()) || !IsKind(kIsDbf) || !dbf.slots || field < 0 || field >= dbf.fieldCount) return -1;
+    const bool memoryOnly = !save;
     KeySpec spec;
     if (!KeySpecFor(fields[field].type, width, &spec)) return -1;
 
@@ -122,13 +123,16 @@ int16_t XDataBase::BuildIndex(int field, int width) {
     // million freshly relinked nodes one pointer at a time.
     int16_t saved = 0;
     bool written = false;
-    SortVisitor save = [&](ListNode* const* order, long n) {
+    SortVisitor writer = [&](ListNode* const* order, long n) {
         saved = WriteIndexFile(*this, s, order, n);
         written = true;
     };
-    if (s.keys) SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressWindow, nullptr, &save);
+    s.memoryOnly = memoryOnly;
+    if (s.keys)
+        SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressWindow, nullptr,
+                 memoryOnly ? nullptr : &writer);
     s.cursor = s.keys;
-    if (!written) saved = SaveIndexFile(field);
+    if (!written && !memoryOnly) saved = SaveIndexFile(field);
     dbf.currentIndex = static_cast<int16_t>(field + 1);
     flags |= kIsIndexed;
     Progress("");
@@ -140,6 +144,7 @@ int16_t XDataBase::BuildIndex(int field, int width) {
 int16_t XDataBase::SaveIndexFile(int slot) {
     if (ReadOnly()) return -1;
     if (!IsKind(kIsDbf) || !dbf.slots || slot < 0 || slot >= dbf.fieldCount || !dbf.slots[slot].InUse()) return -1;
+    if (dbf.slots[slot].memoryOnly) return 0;
     return WriteIndexFile(*this, dbf.slots[slot], nullptr, 0);
 }
 
