@@ -152,6 +152,10 @@ class XDataBase {
 
     // Creates an empty dBase file (version 3, today's date, no records) from n descriptors.
     static int16_t CreateEmptyDbf(const char* dir, const char* name, const DbfDescriptor* descriptors, int n);
+    // Creates an empty dBase file made like this table: its header (today's date, no records)
+    // and header area as stored, the back-link area of Visual FoxPro kept or left empty, and
+    // the end-of-file mark when the table has one. 0, or message 1 or 3 after it was shown.
+    int16_t CreateDbfLike(const char* dir, const char* name, bool keepBackLink) const;
 
     // Navigation and writing by kind, called by Navigate and WriteRecord (engine/table.cpp;
     // NavigateIndexed in engine/index/indexnav.cpp, WriteIndexedRecord in
