@@ -182,6 +182,18 @@ TEST_F(RealFilesCli, CodePagesBothWays) {
     EXPECT_EQ(Lines(RunCli({"dump", tmp / "m.dbf"}, tmp).out)[0], "1\t \t\xC4\x85");
 }
 
+// A usage error of dump after the table is open writes nothing half-buffered.
+TEST_F(RealFilesCli, DumpWithAnUnknownCodePageIsAUsageError) {
+    tmp.Write("odd.dbf", foreign::Bytes(foreign::OddNumbers()));
+    CliRun r = RunCli({"dump", tmp / "odd.dbf", "--fields", "--codepage", "9999"}, tmp);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("unknown code page"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    r = RunCli({"dump", tmp / "odd.dbf", "--fields", "--codepage", "1252"}, tmp);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(Lines(r.out).size(), 4u);
+}
+
 TEST_F(RealFilesCli, ValuesThatCannotBeStoredAreRefusedWithTheFieldNamed) {
     const std::string people = tmp / "people.dbf";
     std::filesystem::copy_file(std::string(TABULOR_REALFILES) + "/dbfread/people.dbf", people);
