@@ -194,6 +194,29 @@ TEST_F(RealFilesCli, DumpWithAnUnknownCodePageIsAUsageError) {
     EXPECT_EQ(Lines(r.out).size(), 4u);
 }
 
+TEST_F(RealFilesCli, InfoFieldsShowsVersionCodePageAndEachFieldsLayout) {
+    struct Case {
+        foreign::Table table;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {foreign::FoxProTable(),
+         {"Version\t\t= Visual FoxPro (0x30)", "Code page\t= 1252 (language byte 0x03)",
+          "Field 2\t\t= COUNT\tI\t4\t0\t", "Field 5\t\t= RATIO\tB\t8\t2\t"}},
+        {foreign::DbaseFourMemo(),
+         {"Version\t\t= dBase IV with memo (0x8B)", "Code page\t= 1252 (language byte 0x57)",
+          "Field 2\t\t= BODY\tM\t10\t0\t"}},
+        {foreign::Cyrillic(), {"Version\t\t= dBase III (0x03)", "Code page\t= 1251 (language byte 0xC9)"}},
+        {foreign::OddNumbers(), {"Field 5\t\t= FLT\tF\t19\t11\t", "Field 4\t\t= WIDE\tN\t20\t0\t"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table.name);
+        tmp.Write(c.table.name, foreign::Bytes(c.table));
+        CliRun r = RunCli({"info", tmp / c.table.name, "--fields"}, tmp);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const std::string& line : c.lines) EXPECT_NE(r.out.find("\n" + line), std::string::npos) << line << r.out;
+    }
+}
+
 TEST_F(RealFilesCli, ValuesThatCannotBeStoredAreRefusedWithTheFieldNamed) {
     const std::string people = tmp / "people.dbf";
     std::filesystem::copy_file(std::string(TABULOR_REALFILES) + "/dbfread/people.dbf", people);
