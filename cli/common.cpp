@@ -202,6 +202,13 @@ void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {
         int elements = db.fields[i].elements > 1 ? db.fields[i].elements : 1;
         for (int e = 0; e < elements; ++e) {
             line.push_back('\t');
+            if (db.IsKind(kIsDbf) &&
+                (db.fields[i].storage == kStoredMemo || db.fields[i].storage == kStoredMemoBinary)) {
+                // A memo field shows its whole text from the memo file.
+                const std::string memo = db.MemoText(i);
+                AppendEscaped(line, memo.data(), memo.size(), *decoder);
+                continue;
+            }
             int len = FieldValueTextTo(db, i, e, kOrderYMD, text, sizeof text);
             AppendEscaped(line, text, static_cast<size_t>(len), *decoder);
         }
