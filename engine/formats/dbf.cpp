@@ -266,6 +266,18 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
     DbfHeader h;
     if (std::fread(&h, 1, sizeof h, f) != sizeof h) return fail(EngineFileMessage(kMsgReadError, n));
     dbf.header = h;
+    // Versions whose layout differs from dBase III and IV are refused by name rather than
+    // read as garbage.
+    const char* other = h.version == 0x02 ? "dBase II" : (h.version & 0x07) == 0x04 ? "dBase 7" : nullptr;
+    if (other) {
+        char upper[kMaxPath], text[kMaxPath + 96];
+        StrCopyN(upper, n, kMaxPath - 1);
+        StrUpper(upper);
+        std::snprintf(text, sizeof text, "%s\n\n[ %s ] is a %s file, which is not read",
+                      EngineMessageFormat(kMsgCorrupted), upper, other);
+        EngineReporter().ShowMessage(kMsgCorrupted, text);
+        return fail(kMsgCorrupted);
+    }
 
     // Records actually present: a header count beyond them (a file cut short) opens with what is
     // there, and a count of 0 over whole records (writers that never update it) uses them.
