@@ -17,7 +17,7 @@ int RunMark(CliContext& c, bool del) {
     XDataBase db;
     int status = OpenTableForCli(db, c.args[0], c);
     if (status != kCliDone) return status;
-    if (db.ReadOnly()) return kCliRefused;
+    if (db.ReadOnly()) return CliRefuseChange(db, c.args[0]);
     if ((status = CliGoToRecord(db, n)) != kCliDone) return status;
     int16_t r = db.WriteRecord(del ? kWriteDelete : kWriteUndelete);
     if (r < 0) return CliResult(kCliRefused);
@@ -32,7 +32,7 @@ int RunMarkAll(CliContext& c, bool del) {
     XDataBase db;
     int status = OpenTableForCli(db, c.args[0], c);
     if (status != kCliDone) return status;
-    if (db.ReadOnly()) return kCliRefused;
+    if (db.ReadOnly()) return CliRefuseChange(db, c.args[0]);
     // Only the records the query keeps are marked.
     query.dateType = c.dateType;
     status = CliApplyQuery(db, query);

@@ -19,12 +19,17 @@ bool StoreValues(XDataBase& db, const CliContext& c, size_t first) {
             return false;
         }
         std::string name = a.substr(0, eq);
-        int f = db.FindField(name.c_str());
+        int f = CliFindField(db, name);
         if (f < 0) {
             c.Usage(("no field named '" + name + "'").c_str());
             return false;
         }
-        SetFieldValueText(db, f, 0, a.c_str() + eq + 1, kOrderYMD);
+        std::string problem, value;
+        if (!CliTableText(db, a.substr(eq + 1), value, problem) ||
+            !SetFieldValueText(db, f, 0, value.c_str(), kOrderYMD, &problem)) {
+            c.Usage(("field " + CliFieldName(db, f) + ": " + problem + "; nothing was written").c_str());
+            return false;
+        }
     }
     return true;
 }
@@ -34,7 +39,7 @@ int RunAppend(CliContext& c) {
     XDataBase db;
     int status = OpenTableForCli(db, c.args[0], c);
     if (status != kCliDone) return status;
-    if (db.ReadOnly()) return kCliRefused;
+    if (db.ReadOnly()) return CliRefuseChange(db, c.args[0]);
     db.PrepareNewRecord();
     if (!StoreValues(db, c, 1)) return kCliUsage;
     if (db.InMemory()) db.current = nullptr;  // append at the end of the list
@@ -56,7 +61,7 @@ int RunUpdate(CliContext& c) {
     XDataBase db;
     int status = OpenTableForCli(db, c.args[0], c);
     if (status != kCliDone) return status;
-    if (db.ReadOnly()) return kCliRefused;
+    if (db.ReadOnly()) return CliRefuseChange(db, c.args[0]);
     if ((status = CliGoToRecord(db, n)) != kCliDone) return status;
     if (!StoreValues(db, c, 1)) return kCliUsage;
     int16_t r = db.WriteRecord(kWriteUpdate);

@@ -13,7 +13,7 @@ int RunImport(CliContext& c) {
     XDataBase target, source;
     int status = OpenTableForCli(target, c.args[0], c);
     if (status != kCliDone) return status;
-    if (target.ReadOnly()) return kCliRefused;
+    if (target.ReadOnly()) return CliRefuseChange(target, c.args[0]);
     CliContext sourceOptions = c;
     sourceOptions.readOnly = true;
     status = OpenTableForCli(source, c.args[1], sourceOptions);

@@ -12,6 +12,7 @@ namespace {
 int RunRebuild(CliContext& c) {
     std::string archive;
     bool archiving = c.TakeOption("--archive", archive);
+    const bool repair = c.TakeFlag("--repair");
     if (!c.Positional(1, 1)) return kCliUsage;
     if (archiving && (archive.empty() || archive.size() >= kMaxPath)) return c.Usage("--archive takes a file name");
     char dir[kMaxPath] = ".", name[kMaxPath] = "";
@@ -27,12 +28,14 @@ int RunRebuild(CliContext& c) {
     XDataBase db;
     int status = OpenTableForCli(db, c.args[0], c);
     if (status != kCliDone) return status;
-    if (db.ReadOnly() || !db.IsKind(kIsDbf)) {
-        if (!db.IsKind(kIsDbf)) std::fprintf(stderr, "tabulor-cli: only dBase tables are rebuilt\n");
+    if (!db.IsKind(kIsDbf)) {
+        std::fprintf(stderr, "tabulor-cli: only dBase tables are rebuilt\n");
         return kCliRefused;
     }
+    if (db.ReadOnly() && !(repair && db.readOnlyCause == XDataBase::kReadOnlyDamaged))
+        return CliRefuseChange(db, c.args[0]);
     const long before = db.recordCount;
-    int16_t r = archiving ? db.Rebuild(dir, name) : db.Rebuild("", "");
+    int16_t r = archiving ? db.Rebuild(dir, name, repair) : db.Rebuild("", "", repair);
     if (r < 0) return CliResult(kCliRefused);
     if (r > 0) return kCliEngineMessage;
     std::printf("%ld\n", before - static_cast<long>(db.recordCount));
@@ -41,11 +44,14 @@ int RunRebuild(CliContext& c) {
     return CliResult(kCliDone);
 }
 
-CommandRegistrar regRebuild({"rebuild", "rebuild FILE [--archive PATH]",
-                             "Drops the records that bear the deleted mark: they are appended to the archive file "
-                             "(created with the table's fields when missing), the others are copied into "
-                             "\"$_xtemp.dbf\", which then replaces the table in one step; every index is built again. "
-                             "Prints the number of records dropped. A failure or Esc leaves the table as it was.",
-                             RunRebuild});
+CommandRegistrar regRebuild(
+    {"rebuild", "rebuild FILE [--archive PATH] [--repair]",
+     "Drops the records that bear the deleted mark: they are appended to the archive file "
+     "(created with the table's fields when missing), the others are copied into "
+     "\"$_xtemp.dbf\", which then replaces the table in one step; every index is built again. "
+     "Prints the number of records dropped. A failure or Esc leaves the table as it was. A table "
+     "whose header counts more records than the file holds is only read; --repair rebuilds "
+     "it from the records present.",
+     RunRebuild});
 
 }  // namespace

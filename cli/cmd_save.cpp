@@ -10,7 +10,7 @@ int RunSave(CliContext& c) {
     XDataBase db;
     int status = OpenTableForCli(db, c.args[0], c);
     if (status != kCliDone) return status;
-    if (db.ReadOnly()) return kCliRefused;
+    if (db.ReadOnly()) return CliRefuseChange(db, c.args[0]);
     // Saving rewrites the file even without edits: a CSV file of another program gets every
     // value quoted, an FLB file gets its old long dates fixed. dBase records are already on
     // disk; an indexed table rewrites its index files.

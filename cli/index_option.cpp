@@ -19,7 +19,7 @@ int CliApplyIndex(XDataBase& db, const std::string& name, const CliContext& c) {
         std::fprintf(stderr, "tabulor-cli: --index needs a dBase table\n");
         return kCliRefused;
     }
-    int field = db.FindField(name.c_str());
+    int field = CliFindField(db, name);
     if (field < 0) {
         std::fprintf(stderr, "tabulor-cli: no field '%s'\n", name.c_str());
         return kCliUsage;
@@ -29,7 +29,7 @@ int CliApplyIndex(XDataBase& db, const std::string& name, const CliContext& c) {
     if (db.Files().ExistsBeside(indexName.c_str())) {
         r = db.LoadIndexFile(db.dir, indexName.c_str(), c.dateType);
     } else {
-        r = db.BuildIndex(field, db.fields[field].sourceWidth + 1);
+        r = db.BuildIndex(field, db.fields[field].sourceWidth + 1, !db.ReadOnly());
         if (r < 0) {
             std::fprintf(stderr, "tabulor-cli: field '%s' cannot be indexed%s\n", db.fields[field].name,
                          db.ReadOnly() ? " (read-only table)" : "");

@@ -4,20 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/datetext.h"
 #include "engine/numtext.h"
 #include "util/dates.h"
-
-namespace {
-
-bool RealDay(int year, int month, int day) {
-    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    int last = month == 2 ? (leap ? 29 : 28) : kDays[month - 1];
-    return day <= last;
-}
-
-}  // namespace
 
 int FieldValueTextTo(const XDataBase& db, int field, int element, int dateOrder, char* out, size_t size) {
     out[0] = 0;
@@ -101,43 +90,132 @@ std::string FieldValueText(const XDataBase& db, int field, int element, int date
     return std::string(buf, static_cast<size_t>(n));
 }
 
-void SetFieldValueText(XDataBase& db, int field, int element, const char* text, int dateOrder) {
-    if (field < 0 || field >= db.fieldCount || !text) return;
+namespace {
+
+// The whole text as a number: blanks around it allowed, nothing else. Decimal point only.
+bool WholeNumber(const char* text, bool integer, double& value) {
+    const char* p = text;
+    while (*p == ' ') ++p;
+    if (!*p) {
+        value = 0;
+        return true;
+    }
+    const char* start = p;
+    if (*p == '+' || *p == '-') ++p;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9') ++p, ++digits;
+    if (*p == '.' && !integer) {
+        ++p;
+        while (*p >= '0' && *p <= '9') ++p, ++digits;
+    }
+    const char* end = p;
+    while (*p == ' ') ++p;
+    if (*p || digits == 0) return false;
+    value = std::strtod(std::string(start, static_cast<size_t>(end - start)).c_str(), nullptr);
+    return true;
+}
+
+// A date text: three numbers with separators between them and nothing else, a real day.
+bool WholeDate(const char* text, int dateOrder, int& year, int& month, int& day) {
+    int numbers = 0;
+    bool inNumber = false;
+    for (const char* p = text; *p; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (!inNumber) ++numbers;
+            inNumber = true;
+        } else if (*p == '/' || *p == '-' || *p == '.' || *p == ' ') {
+            inNumber = false;
+        } else {
+            return false;
+        }
+    }
+    if (numbers != 3) return false;
+    int16_t y = 0, m = 0, d = 0;
+    ParseDate(dateOrder, &y, &m, &d, text);
+    year = y, month = m, day = d;
+    return IsCalendarDay(year, month, day);
+}
+
+}  // namespace
+
+bool SetFieldValueText(XDataBase& db, int field, int element, const char* text, int dateOrder, std::string* problem) {
+    if (field < 0 || field >= db.fieldCount || !text) return false;
     FieldDef& f = db.fields[field];
-    if (element < 0 || element >= (f.elements ? f.elements : 1)) return;
+    if (element < 0 || element >= (f.elements ? f.elements : 1)) return false;
     uint8_t* p = db.work + f.offset + element * f.width;
-    std::memset(p, 0, f.width);
+    auto refuse = [&](const char* what) {
+        if (problem) *problem = std::string("'") + text + "' is not " + what;
+        return false;
+    };
+    if (!IsEditable(f)) {
+        if (problem) *problem = "the field is shown but cannot be edited (it is stored by another program's rules)";
+        return false;
+    }
+    bool blank = true;
+    for (const char* c = text; *c; ++c)
+        if (*c != ' ') blank = false;
     switch (f.type) {
-        case kDateLong: {
-            int16_t year = 0, month = 0, day = 0;
-            if (!*text) break;
-            ParseDate(dateOrder, &year, &month, &day, text);
-            int32_t d = RealDay(year, month, day) ? year * 65536 + month * 256 + day : MakeDate(year, month, day);
-            std::memcpy(p, &d, 4);
+        case kDateLong:
+        case kDateChar: {
+            int year = 0, month = 0, day = 0;
+            if (!blank && !WholeDate(text, dateOrder, year, month, day))
+                return refuse(dateOrder == kOrderDMY   ? "a date (day/month/year)"
+                              : dateOrder == kOrderMDY ? "a date (month/day/year)"
+                                                       : "a date (year/month/day)");
+            std::memset(p, 0, f.width);
+            if (blank) break;
+            if (f.type == kDateChar) {
+                DateCharText(reinterpret_cast<char*>(p), year, month, day);
+            } else {
+                int32_t d = year * 65536 + month * 256 + day;
+                std::memcpy(p, &d, 4);
+            }
             break;
         }
         case kShortInt:
-        case kUShortInt: {
-            int16_t v = static_cast<int16_t>(std::atoi(text));
-            std::memcpy(p, &v, 2);
-            break;
-        }
+        case kUShortInt:
         case kLongInt: {
-            int32_t v = static_cast<int32_t>(TextToLong(text, static_cast<int>(std::strlen(text))));
-            std::memcpy(p, &v, 4);
+            double v;
+            if (!WholeNumber(text, true, v)) return refuse("a whole number");
+            const double low = f.type == kShortInt ? -32768.0 : f.type == kUShortInt ? 0.0 : -2147483648.0;
+            const double high = f.type == kShortInt ? 32767.0 : f.type == kUShortInt ? 65535.0 : 2147483647.0;
+            if (v < low || v > high) return refuse("a number this field holds");
+            std::memset(p, 0, f.width);
+            if (f.type == kLongInt) {
+                int32_t n = static_cast<int32_t>(v);
+                std::memcpy(p, &n, 4);
+            } else if (f.type == kShortInt) {
+                int16_t n = static_cast<int16_t>(v);
+                std::memcpy(p, &n, 2);
+            } else {
+                uint16_t n = static_cast<uint16_t>(v);
+                std::memcpy(p, &n, 2);
+            }
             break;
         }
-        case kFloat: {
-            float v = static_cast<float>(std::strtod(text, nullptr));
-            std::memcpy(p, &v, 4);
-            break;
-        }
+        case kFloat:
         case kDouble: {
-            double v = std::strtod(text, nullptr);
-            std::memcpy(p, &v, 8);
+            double v;
+            if (!WholeNumber(text, false, v)) return refuse("a number");
+            std::memset(p, 0, f.width);
+            if (f.type == kFloat) {
+                float n = static_cast<float>(v);
+                std::memcpy(p, &n, 4);
+            } else {
+                std::memcpy(p, &v, 8);
+            }
+            break;
+        }
+        case kLogical: {
+            const char c = text[0];
+            if (text[0] && (text[1] || !std::strchr("TtFfYyNn?", c))) return refuse("a logical value (T or F)");
+            std::memset(p, 0, f.width);
+            p[0] = static_cast<uint8_t>(c ? c : ' ');
+            if (!c) p[0] = 0;
             break;
         }
         default: {
+            std::memset(p, 0, f.width);
             if (f.type == kCharacter && f.width == 1) {
                 p[0] = static_cast<uint8_t>(text[0]);
                 break;
@@ -148,4 +226,5 @@ void SetFieldValueText(XDataBase& db, int field, int element, const char* text, 
             break;
         }
     }
+    return true;
 }

@@ -15,6 +15,9 @@ int FieldValueTextTo(const XDataBase& db, int field, int element, int dateOrder,
 
 // Stores `text` into the working record at the element's place, as the record edit does:
 // text types cut to the field's length, numbers by decimal conversion, dates read in
-// `dateOrder`. A date that is a real calendar day is kept as typed; anything else is made
-// valid with MakeDate.
-void SetFieldValueText(XDataBase& db, int field, int element, const char* text, int dateOrder);
+// `dateOrder` (a "Date - Character" value is kept in its full-year form). A text that does not
+// convert whole for its field (a number with other characters, a date that is no calendar day,
+// a value beyond the field's type) is refused: false, the field unchanged and, when asked,
+// the reason in `problem` ("'abc' is not a number"). An empty text is the empty value.
+bool SetFieldValueText(XDataBase& db, int field, int element, const char* text, int dateOrder,
+                       std::string* problem = nullptr);

@@ -1,11 +1,15 @@
 // The table object: opening by kind, closing, saving, navigation and writing, the file
 // information text and the new-record preparation.
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
+#include "engine/formats/codepage.h"
 #include "engine/messages.h"
 #include "engine/operations/relations.h"
 #include "engine/reporter.h"
+#include "engine/tablefiles.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -56,9 +60,40 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
         CloseTable(false);
         return result;
     }
-    if (readOnlyOpen) flags |= kReadOnly;
+    if (readOnlyOpen) {
+        flags |= kReadOnly;
+        if (readOnlyCause == kReadOnlyNone) readOnlyCause = kReadOnlyAsked;
+    }
+    if (ReadOnly() && readOnlyCause == kReadOnlyNone) readOnlyCause = kReadOnlyPartial;
     if (IsKind(kIsDbf) && !dbf.fileId) NoteTableFile();
     return 0;
+}
+
+int XDataBase::CodePage() const {
+    if (textCodePage > 0) return textCodePage;
+    if (IsKind(kIsDbf)) {
+        int cp = CodePageOfLanguageDriver(dbf.header.reserved[17]);
+        if (cp && CodePageTable(cp)) return cp;
+    }
+    return 1252;
+}
+
+std::string XDataBase::ReadOnlyReason() const {
+    switch (ReadOnly() ? readOnlyCause : kReadOnlyNone) {
+        case kReadOnlyNone: return "";
+        case kReadOnlyAsked: return "the table was opened read-only";
+        case kReadOnlyNoWrite: return "the file may not be written (no write permission)";
+        case kReadOnlyDamaged: {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "the table is damaged: its header counts %ld records but the file holds %ld "
+                          "(a rebuild with repair keeps the records present)",
+                          static_cast<long>(headerRecords), static_cast<long>(recordCount));
+            return text;
+        }
+        case kReadOnlyPartial: return "only part of the table was read";
+    }
+    return "";
 }
 
 void XDataBase::DropAllIndexes() {
@@ -96,6 +131,9 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     indexWidth = 0;
     matchCount = 0;
     flbScrambled = false;
+    readOnlyCause = kReadOnlyNone;
+    textCodePage = 0;
+    headerRecords = 0;
     progressWindow = nullptr;
     return 0;
 }
@@ -205,7 +243,7 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
         return CascadeWrite(*this, mode);
     }
     switch (mode) {
-        case kWriteAppend: WorkingToRaw(); return WriteDbfRecord(recordCount, handle);
+        case kWriteAppend: WorkingToNewRaw(); return WriteDbfRecord(recordCount, handle);
         case kWriteUpdate: {
             if (recordCount <= 0) return -1;
             // Another program may have changed the record since it was read.
@@ -350,6 +388,9 @@ int16_t XDataBase::ExportTable(const char* dirName, const char* name) {
     ListNode* node = CurrentNode();
     int32_t record = dbf.currentRecord;
     int16_t r;
+    const bool known = std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT") || std::strstr(upper, ".DBF") ||
+                       std::strstr(upper, ".FLB");
+    if (!known) return EngineFileMessage(kMsgBadExtension, name);
     if (std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT"))
         r = ExportCsv(dirName, name);
     else if (std::strstr(upper, ".DBF"))

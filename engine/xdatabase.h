@@ -50,6 +50,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,8 @@ enum WriteMode { kWriteAppend = 1, kWriteUpdate = 2, kWriteDelete = 3, kWriteUnd
 
 // The dBase side of a table.
 // Its location is the table's own (XDataBase::dir and file).
+constexpr int kMaxHeaderArea = 32 * 255 + 1 + 263;
+
 struct DbfFile {
     int16_t fieldCount;
     int32_t currentRecord;  // 0-based, last read or written
@@ -96,6 +99,12 @@ struct DbfFile {
     IndexSlot* slots;         // fieldCount + 1 entries; the last is the duplicates key
     uint8_t raw[kMaxRecord];  // current record as stored, byte 0 the deleted mark
     uint64_t fileId;          // identity of the file opened (engine/sharing), 0 when unknown
+    // The header after its first 32 bytes as read (descriptors as stored, the terminator and
+    // whatever follows it, such as the Visual FoxPro back-link area), for files made like it.
+    uint8_t headerArea[kMaxHeaderArea];
+    uint16_t headerAreaLength;
+    bool eofMark;       // the file ends its records with the end-of-file byte 0x1A
+    bool memoReported;  // the memo file's failure was shown
 };
 
 // An open file handle held by a loop, with the position the engine last left it at, so that
@@ -131,8 +140,24 @@ class XDataBase {
     int16_t ReadDbfRecord(int32_t record, TableHandle* handle);
     int16_t WriteDbfRecord(int32_t record, TableHandle* handle);
     void RawToWorking();
+    // The working form of a raw record into out (recordLength bytes), as a read gives it.
+    void ConvertRaw(const uint8_t* raw, uint8_t* out) const;
+    // Updates the raw record from the working record: only fields whose value changed since
+    // the raw record was read are written again, every other field keeps its stored bytes.
     void WorkingToRaw();
+    // The raw record of a new record: each field in its type's empty form (spaces, zero bytes
+    // for binary fields), then the fields given in the working record.
+    void WorkingToNewRaw();
+    // A record with every field empty: spaces, zero bytes for binary fields, mark ' '.
+    void EmptyRaw(uint8_t* raw) const;
     int16_t ExportDbf(const char* dir, const char* name);
+    // The memo file beside a dBase table with memo fields ("BASE.DBT", or "BASE.FPT" for
+    // FoxPro versions; lower case when the table's extension is); "" when it has none.
+    std::string MemoFileName() const;
+    // The whole value of memo field `field` of the current record, read from the memo file: its
+    // text ('M'), or "(binary, N bytes)" for binary data; "" for none. A memo file that is
+    // missing or damaged gives "" and its message once per opening.
+    std::string MemoText(int field);
     // Opens the table's dBase file for reading or update into a handle; false after message 1.
     bool OpenHandle(TableHandle& h, bool update);
     static void CloseHandle(TableHandle& h);
@@ -141,6 +166,10 @@ class XDataBase {
 
     // Creates an empty dBase file (version 3, today's date, no records) from n descriptors.
     static int16_t CreateEmptyDbf(const char* dir, const char* name, const DbfDescriptor* descriptors, int n);
+    // Creates an empty dBase file made like this table: its header (today's date, no records)
+    // and header area as stored, the back-link area of Visual FoxPro kept or left empty, and
+    // the end-of-file mark when the table has one. 0, or message 1 or 3 after it was shown.
+    int16_t CreateDbfLike(const char* dir, const char* name, bool keepBackLink) const;
 
     // Navigation and writing by kind, called by Navigate and WriteRecord (engine/table.cpp;
     // NavigateIndexed in engine/index/indexnav.cpp, WriteIndexedRecord in
@@ -170,7 +199,10 @@ class XDataBase {
 
     // --- Index files (engine/index/indexfile.cpp; WriteKey, ReloadAppendedKeys, RefreshShared
     // and MarkIndexKeys in engine/index/indexwrite.cpp) ---
-    int16_t BuildIndex(int field, int width);
+    // Builds the index of a field and writes its index file (refused, -1, on a read-only
+    // table); with `save` false the index is kept in memory only and no file is written, which
+    // a read-only table allows.
+    int16_t BuildIndex(int field, int width, bool save = true);
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType);
     // An index file whose header was checked (with the dBase count, under the table's shared
     // lock) and whose keys are still to be read, after the lock is let go.
@@ -239,7 +271,9 @@ class XDataBase {
     // step, reopens it and rebuilds its indexes (keeping an XDB descriptor's unique field and
     // relations). 0; -1 refused or stopped; the message code (1, 2, 3, 5) after its message
     // when it failed. Whatever does not end in 0 leaves the table and the archive as they were.
-    int16_t Rebuild(const char* archiveDir, const char* archiveName);
+    // `repair` lets the rebuild run on a table opened read-only because it is damaged (its
+    // header counts more records than the file holds): the records present are kept.
+    int16_t Rebuild(const char* archiveDir, const char* archiveName, bool repair = false);
     // Appends the table's records with (selection 1) or without (2) the deleted mark to the
     // dBase file dir/name. 0; -1 stopped by Esc; 1, 2, 3 or 5 after their messages.
     int16_t CopyRecords(const char* dir, const char* name, int selection);
@@ -321,6 +355,22 @@ class XDataBase {
     bool IsKind(uint32_t kind) const { return (flags & kind) != 0; }
     bool InMemory() const { return (flags & (kIsCsv | kIsFlb)) != 0; }
     bool ReadOnly() const { return (flags & kReadOnly) != 0; }
+    // Why the table is read-only, for the refusals of changing commands.
+    enum ReadOnlyCause : uint8_t {
+        kReadOnlyNone = 0,
+        kReadOnlyAsked,    // opened for reading only
+        kReadOnlyNoWrite,  // the file may not be written
+        kReadOnlyDamaged,  // the header counts more records than the file holds
+        kReadOnlyPartial,  // an in-memory table read only in part (record limit)
+    };
+    ReadOnlyCause readOnlyCause = kReadOnlyNone;
+    // The code page of the table's text when the user named one (0: the dBase language byte's,
+    // else 1252); CodePage() says which is in force.
+    int textCodePage = 0;
+    int CodePage() const;
+    int32_t headerRecords = 0;  // a damaged table: the count its header gives
+    // The reason as a sentence ("the table was opened read-only", ...); "" when writable.
+    std::string ReadOnlyReason() const;
     // The current index slot, or null in file order.
     IndexSlot* CurrentSlot();
     // Index of a field by name (case-insensitive), -1 when unknown.

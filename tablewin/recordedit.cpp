@@ -321,11 +321,16 @@ void RecordEditDlg::StoreRows(const std::vector<std::string>& texts) {
         const FieldDef& f = db->fields[rows_[r].field];
         if (f.type == kDateChar && f.width > 1) {
             // A date as characters is converted when it is written: it is cut to the room in the
-            // working record, not to the file's width (a year from 2000 on, "100/01/05", takes
-            // one character more than the 8 of a dBase date).
+            // working record, not to the file's width (the full year, "2000/01/05", takes two
+            // characters more than the 8 of a dBase date).
             uint8_t* p = db->work + f.offset + rows_[r].element * f.width;
             std::memset(p, 0, f.width);
             std::memcpy(p, texts[r].data(), std::min<size_t>(texts[r].size(), f.width - 1u));
+            continue;
+        }
+        if (f.type == kLogical && texts[r].size() > 1) {
+            // A logical entry is its first letter: "TRUE" and "Yes" are T and Y.
+            SetFieldValueText(*db, rows_[r].field, rows_[r].element, texts[r].substr(0, 1).c_str(), order);
             continue;
         }
         SetFieldValueText(*db, rows_[r].field, rows_[r].element, texts[r].c_str(), order);

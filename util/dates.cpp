@@ -206,24 +206,34 @@ void ParseDate(int order, int16_t* year, int16_t* month, int16_t* day, const cha
     const char* p = buf;
     while (*p == ' ') ++p;
     int numbers[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
             while (*p && (*p < '0' || *p > '9')) ++p;
         int v = 0;
-        for (; *p >= '0' && *p <= '9'; ++p) v = v < 3277 ? v * 10 + (*p - '0') : 32767;
+        for (; *p >= '0' && *p <= '9'; ++p, ++digits[i]) v = v < 3277 ? v * 10 + (*p - '0') : 32767;
         numbers[i] = v > 32767 ? 32767 : v;
     }
-    int y, m, d;
+    int y, m, d, yearDigits;
     switch (order) {
-        case kOrderDMY: d = numbers[0], m = numbers[1], y = numbers[2]; break;
-        case kOrderMDY: m = numbers[0], d = numbers[1], y = numbers[2]; break;
-        case kOrderYMD: y = numbers[0], m = numbers[1], d = numbers[2]; break;
+        case kOrderDMY: d = numbers[0], m = numbers[1], y = numbers[2], yearDigits = digits[2]; break;
+        case kOrderMDY: m = numbers[0], d = numbers[1], y = numbers[2], yearDigits = digits[2]; break;
+        case kOrderYMD: y = numbers[0], m = numbers[1], d = numbers[2], yearDigits = digits[0]; break;
         default: return;
     }
-    if (y < 100) y += Century();
+    if (yearDigits == 3)
+        y += 1900;
+    else if (y < 100 && yearDigits < 3)
+        y += Century();
     *year = static_cast<int16_t>(y);
     *month = static_cast<int16_t>(m);
     *day = static_cast<int16_t>(d);
+}
+
+bool IsCalendarDay(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= (month == 2 ? (leap ? 29 : 28) : kDaysPerMonth[month]);
 }
 
 void TimeNow(int16_t* hour, int16_t* minute, int16_t* second, int16_t* hundredths) {

@@ -29,5 +29,10 @@ PackedDate StepWeek(PackedDate d, int direction);
 PackedDate StepMonth(PackedDate d, int direction);
 void FormatDate(PackedDate d, int order, int weekdayForm, int dayForm, int monthForm, int yearForm,
                 const char* sepWeekday, const char* sep1, const char* sep2, char* out);
+// Reads a date text in the given order. A year of one or two digits takes the current
+// century, one of three digits is the year less 1900 (the form written before), four digits
+// stand as they are.
 void ParseDate(int order, int16_t* year, int16_t* month, int16_t* day, const char* text);
+// Whether year/month/day is a real day of the Gregorian calendar (years 1 to 9999).
+bool IsCalendarDay(int year, int month, int day);
 void TimeNow(int16_t* hour, int16_t* minute, int16_t* second, int16_t* hundredths);

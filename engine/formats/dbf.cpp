@@ -1,5 +1,7 @@
 // dBase III/IV files: opening, reading and writing records, converting between the stored
 // text form and the working record, creating empty files and exporting any table to dBase.
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "engine/numtext.h"
 #include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
+#include "engine/tablefiles.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -140,6 +143,83 @@ void FormatField(const FieldDef& fd, const uint8_t* src, uint8_t* dst, int lengt
 
 }  // namespace
 
+namespace {
+
+// The date of a Julian day number (the day count of Visual FoxPro date-times).
+void JulianToDate(long jdn, int& year, int& month, int& day) {
+    long a = jdn + 32044;
+    long b = (4 * a + 3) / 146097;
+    long c = a - 146097 * b / 4;
+    long d = (4 * c + 3) / 1461;
+    long e = c - 1461 * d / 4;
+    long m = (5 * e + 2) / 153;
+    day = static_cast<int>(e - (153 * m + 2) / 5 + 1);
+    month = static_cast<int>(m + 3 - 12 * (m / 10));
+    year = static_cast<int>(100 * b + d - 4800 + m / 10);
+}
+
+// The working value of a field stored in binary form.
+void ConvertStored(const FieldDef& fd, const uint8_t* src, int length, uint8_t* dst) {
+    switch (fd.storage) {
+        case kStoredInteger: {
+            int32_t v;
+            std::memcpy(&v, src, 4);
+            std::memcpy(dst, &v, 4);
+            break;
+        }
+        case kStoredCurrency: {
+            int64_t v;
+            std::memcpy(&v, src, 8);
+            double d = static_cast<double>(v) / 10000.0;
+            std::memcpy(dst, &d, 8);
+            break;
+        }
+        case kStoredDouble: std::memcpy(dst, src, 8); break;
+        case kStoredDateTime: {
+            int32_t jdn, ms;
+            std::memcpy(&jdn, src, 4);
+            std::memcpy(&ms, src + 4, 4);
+            if (jdn <= 0) break;
+            int y, m, d;
+            JulianToDate(jdn, y, m, d);
+            if (y < 1 || y > 9999) break;
+            const long s = ms > 0 ? ms / 1000 : 0;
+            std::snprintf(reinterpret_cast<char*>(dst), fd.width, "%04d/%02d/%02d %02ld:%02ld:%02ld", y, m, d,
+                          s / 3600 % 24, s / 60 % 60, s % 60);
+            break;
+        }
+        case kStoredNullFlags: {
+            static const char kHex[] = "0123456789ABCDEF";
+            for (int i = 0; i < length && 2 * i + 1 < fd.width; ++i) {
+                dst[2 * i] = static_cast<uint8_t>(kHex[src[i] >> 4]);
+                dst[2 * i + 1] = static_cast<uint8_t>(kHex[src[i] & 15]);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace
+
+bool DbfBinaryField(const DbfDescriptor& d, uint8_t version) {
+    const bool foxPro = version == 0x30 || version == 0x31 || version == 0x32;
+    switch (d.type) {
+        case 'I':
+        case 'Y':
+        case 'T':
+        case '0':
+        case '@':
+        case '+':
+        case 'O': return true;
+        case 'B': return foxPro || d.length == 8;
+        case 'M':
+        case 'G':
+        case 'P': return d.length == 4;
+        default: return false;
+    }
+}
+
 bool XDataBase::OpenHandle(TableHandle& h, bool update) {
     if (!(h.file = TableFiles::Open(dir, file, update ? "r+b" : "rb"))) {
         EngineFileMessage(kMsgCantOpen, file);
@@ -186,6 +266,18 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
     DbfHeader h;
     if (std::fread(&h, 1, sizeof h, f) != sizeof h) return fail(EngineFileMessage(kMsgReadError, n));
     dbf.header = h;
+    // Versions whose layout differs from dBase III and IV are refused by name rather than
+    // read as garbage.
+    const char* other = h.version == 0x02 ? "dBase II" : (h.version & 0x07) == 0x04 ? "dBase 7" : nullptr;
+    if (other) {
+        char upper[kMaxPath], text[kMaxPath + 96];
+        StrCopyN(upper, n, kMaxPath - 1);
+        StrUpper(upper);
+        std::snprintf(text, sizeof text, "%s\n\n[ %s ] is a %s file, which is not read",
+                      EngineMessageFormat(kMsgCorrupted), upper, other);
+        EngineReporter().ShowMessage(kMsgCorrupted, text);
+        return fail(kMsgCorrupted);
+    }
 
     // Records actually present: a header count beyond them (a file cut short) opens with what is
     // there, and a count of 0 over whole records (writers that never update it) uses them.
@@ -232,7 +324,32 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
         fd.elements = 1;
         fd.offset = static_cast<uint16_t>(offset);
         char letter = static_cast<char>(dd.type >= 'a' && dd.type <= 'z' ? dd.type - 32 : dd.type);
-        if (letter == 'D') {
+        const bool foxPro = h.version == 0x30 || h.version == 0x31 || h.version == 0x32;
+        if (letter == 'I' && dd.length == 4) {
+            fd.type = kLongInt;
+            fd.width = 4;
+            fd.storage = kStoredInteger;
+        } else if ((letter == 'Y' || (letter == 'B' && foxPro)) && dd.length == 8) {
+            fd.type = kDouble;
+            fd.width = 8;
+            fd.decimals = letter == 'Y' ? 4 : dd.decimals;
+            fd.storage = letter == 'Y' ? kStoredCurrency : kStoredDouble;
+        } else if (letter == 'T' && dd.length == 8) {
+            fd.type = kCharacter;
+            fd.width = 20;  // "YYYY/MM/DD HH:MM:SS"
+            fd.sourceWidth = 19;
+            fd.storage = kStoredDateTime;
+        } else if (letter == '0') {
+            fd.type = kCharacter;
+            fd.width = static_cast<uint16_t>(2 * dd.length + 1);  // hexadecimal
+            fd.sourceWidth = static_cast<uint16_t>(2 * dd.length);
+            fd.storage = kStoredNullFlags;
+        } else if (letter == 'M' || letter == 'G' || letter == 'P' || (letter == 'B' && dd.length == 10)) {
+            // The working record holds the block number as text; the value is MemoText's.
+            fd.type = kCharacter;
+            fd.width = static_cast<uint16_t>(dd.length + 1);
+            fd.storage = letter == 'M' ? kStoredMemo : kStoredMemoBinary;
+        } else if (letter == 'D') {
             fd.type = dateType == kDateChar ? kDateChar : kDateLong;
             fd.width = fd.type == kDateChar ? 16 : 4;
         } else if (letter == 'L') {
@@ -255,6 +372,15 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
     }
     if (rawPos > h.recordLength) return fail(EngineMessage(kMsgCorrupted));
     if (offset > kMaxRecord) return fail(EngineMessage(kMsgRecordTooBig, offset, kMaxRecord));
+    // What files made like this one copy: the header area as stored, and the end-of-file mark
+    // after the last record.
+    dbf.headerAreaLength = static_cast<uint16_t>(std::min<size_t>(area.size(), kMaxHeaderArea));
+    std::memcpy(dbf.headerArea, area.data(), dbf.headerAreaLength);
+    {
+        uint8_t mark = 0;
+        const long end = static_cast<long>(h.headerLength) + static_cast<long>(count) * h.recordLength;
+        dbf.eofMark = ReadFileAt(f, end, &mark, 1) && mark == 0x1A;
+    }
     std::fclose(f);
 
     dbf.slots = new (std::nothrow) IndexSlot[static_cast<size_t>(fieldsFound) + 1];
@@ -274,7 +400,18 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
     recordCount = count;
     recordLength = static_cast<int16_t>(offset);
     Navigate(kNavFirst);
-    if (shortFile) EngineMessage(kMsgCorrupted);
+    if (shortFile) {
+        // A damaged table is read, never written: its records can be seen and exported, and a
+        // rebuild repairs it when the user asks for that.
+        flags |= kReadOnly;
+        readOnlyCause = kReadOnlyDamaged;
+        headerRecords = static_cast<int32_t>(std::min<uint32_t>(h.records, 0x7FFFFFFF));
+        EngineMessage(kMsgCorrupted);
+    } else if (GetFileAttributesA(given.path) & FILE_ATTRIBUTE_READONLY) {
+        // Read commands still work on a file that may not be written; changes are refused.
+        flags |= kReadOnly;
+        readOnlyCause = kReadOnlyNoWrite;
+    }
     return 0;
 }
 
@@ -332,7 +469,12 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
         result = EngineFileMessage(kMsgWriteError, file);
     } else {
         dbf.currentRecord = record;
-        if (append) {
+        if (append && dbf.eofMark) {
+            // The file ended with the end-of-file mark: it follows the new last record again.
+            const uint8_t mark = 0x1A;
+            if (!WriteFileAt(h->file, offset + len, &mark, 1)) result = EngineFileMessage(kMsgWriteError, file);
+        }
+        if (append && result == 0) {
             // An append: the record is on disk, now the header counts it.
             DbfHeader updated = dbf.header;
             updated.records = static_cast<uint32_t>(record) + 1;
@@ -352,13 +494,17 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
     return result;
 }
 
-void XDataBase::RawToWorking() {
-    std::memset(work, 0, static_cast<size_t>(recordLength));
+void XDataBase::ConvertRaw(const uint8_t* raw, uint8_t* out) const {
+    std::memset(out, 0, static_cast<size_t>(recordLength));
     for (int i = 0; i < dbf.fieldCount; ++i) {
         const FieldDef& fd = fields[i];
-        const uint8_t* src = dbf.raw + dbf.descriptors[i].position;
+        const uint8_t* src = raw + dbf.descriptors[i].position;
         const int length = dbf.descriptors[i].length;
-        uint8_t* dst = work + fd.offset;
+        uint8_t* dst = out + fd.offset;
+        if (fd.storage != kStoredAsText && fd.storage != kStoredMemo && fd.storage != kStoredMemoBinary) {
+            ConvertStored(fd, src, length, dst);
+            continue;
+        }
         switch (fd.type) {
             case kLogical: dst[0] = length > 0 ? src[0] : 0; break;
             case kDateChar:
@@ -398,11 +544,54 @@ void XDataBase::RawToWorking() {
     }
 }
 
-void XDataBase::WorkingToRaw() {
-    std::memset(dbf.raw, ' ', static_cast<size_t>(dbf.header.recordLength));
+void XDataBase::RawToWorking() { ConvertRaw(dbf.raw, work); }
+
+void XDataBase::EmptyRaw(uint8_t* raw) const {
+    std::memset(raw, ' ', static_cast<size_t>(dbf.header.recordLength));
     for (int i = 0; i < dbf.fieldCount; ++i)
-        FormatField(fields[i], work + fields[i].offset, dbf.raw + dbf.descriptors[i].position,
-                    dbf.descriptors[i].length);
+        if (DbfBinaryField(dbf.descriptors[i], dbf.header.version))
+            std::memset(raw + dbf.descriptors[i].position, 0, dbf.descriptors[i].length);
+}
+
+void XDataBase::WorkingToRaw() {
+    // Only the fields whose working value differs from the value their stored bytes give are
+    // formatted again: every other field keeps its bytes exactly as another program wrote them
+    // (blank numbers, starred overflows, wide numbers, binary fields).
+    uint8_t base[kMaxRecord];
+    ConvertRaw(dbf.raw, base);
+    for (int i = 0; i < dbf.fieldCount; ++i) {
+        const FieldDef& fd = fields[i];
+        const DbfDescriptor& dd = dbf.descriptors[i];
+        const size_t span = static_cast<size_t>(fd.width) * (fd.elements ? fd.elements : 1);
+        if (std::memcmp(work + fd.offset, base + fd.offset, span) == 0) continue;
+        // Binary and memo fields cannot be given as text: they keep what they hold.
+        if (DbfBinaryField(dd, dbf.header.version) || fd.storage != kStoredAsText) continue;
+        std::memset(dbf.raw + dd.position, ' ', dd.length);
+        FormatField(fd, work + fd.offset, dbf.raw + dd.position, dd.length);
+    }
+}
+
+void XDataBase::WorkingToNewRaw() {
+    EmptyRaw(dbf.raw);
+    WorkingToRaw();
+}
+
+int16_t XDataBase::CreateDbfLike(const char* dirName, const char* name, bool keepBackLink) const {
+    if (!IsKind(kIsDbf)) return -1;
+    FILE* f = TableFiles::Open(dirName, name, "wb");
+    if (!f) return EngineFileMessage(kMsgCantOpen, name);
+    DbfHeader h = dbf.header;
+    StampToday(h);
+    h.records = 0;
+    std::vector<uint8_t> area(static_cast<size_t>(h.headerLength) - 32, 0);
+    std::memcpy(area.data(), dbf.headerArea, std::min<size_t>(area.size(), dbf.headerAreaLength));
+    const size_t terminator = static_cast<size_t>(dbf.fieldCount) * 32;
+    if (!keepBackLink && terminator < area.size())
+        std::fill(area.begin() + static_cast<long>(terminator) + 1, area.end(), 0);
+    bool ok = std::fwrite(&h, 1, sizeof h, f) == sizeof h && std::fwrite(area.data(), 1, area.size(), f) == area.size();
+    if (ok && dbf.eofMark) ok = std::fputc(0x1A, f) != EOF;
+    if (std::fclose(f) != 0) ok = false;
+    return ok ? 0 : EngineFileMessage(kMsgWriteError, name);
 }
 
 int16_t XDataBase::CreateEmptyDbf(const char* dirName, const char* name, const DbfDescriptor* descriptors, int n) {
@@ -424,18 +613,96 @@ int16_t XDataBase::CreateEmptyDbf(const char* dirName, const char* name, const D
     return ok ? 0 : EngineFileMessage(kMsgWriteError, nm);
 }
 
+namespace {
+
+bool FoxProVersion(uint8_t version) {
+    return version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5 || version == 0xFB;
+}
+
+// A field whose value lies in the memo file: its bytes are a block number.
+bool MemoField(const DbfDescriptor& d, uint8_t version) {
+    if (d.type == 'M' || d.type == 'G' || d.type == 'P') return true;
+    return d.type == 'B' && !FoxProVersion(version) && d.length == 10;
+}
+
+// Copies a whole file; false when it cannot be read or written.
+bool CopyWholeFile(const char* from, const char* to) {
+    FILE* in = platform::OpenFile(from, "rb");
+    if (!in) return false;
+    FILE* out = platform::OpenFile(to, "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+        if (std::fwrite(buffer.data(), 1, n, out) != n) ok = false;
+    if (std::ferror(in)) ok = false;
+    std::fclose(in);
+    if (std::fclose(out) != 0) ok = false;
+    return ok;
+}
+
+}  // namespace
+
+std::string XDataBase::MemoFileName() const {
+    if (!IsKind(kIsDbf)) return "";
+    bool memo = false;
+    for (int i = 0; i < dbf.fieldCount; ++i) memo = memo || MemoField(dbf.descriptors[i], dbf.header.version);
+    if (!memo) return "";
+    TableFiles files(dir, file);
+    std::string ext = FoxProVersion(dbf.header.version) ? ".FPT" : ".DBT";
+    const char* dot = std::strrchr(file, '.');
+    if (dot && dot[1] >= 'a' && dot[1] <= 'z')
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return files.Base() + ext;
+}
+
 int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
     if (fieldCount <= 0) return -1;
     const char* nm = name ? name : "";
     char path[kMaxPath];
     if (!TableFiles::Join(dirName, nm, path)) return EngineFileMessage(kMsgCantOpen, nm);
+    const bool fromDbf = IsKind(kIsDbf);
+
+    // A dBase table with memo fields takes its memo file along (its block numbers stay valid);
+    // without that file the export is refused before anything is written.
+    std::string memoName = fromDbf ? MemoFileName() : "";
+    char memoPath[kMaxPath] = "", memoTarget[kMaxPath] = "";
+    std::string targetMemo;
+    if (!memoName.empty()) {
+        if (!TableFiles::Join(dir, memoName.c_str(), memoPath) || !platform::FileExists(memoPath))
+            return EngineFileMessage(kMsgCantOpen, memoName.c_str());
+        std::string ext = memoName.substr(memoName.size() - 4);
+        const char* dot = std::strrchr(nm, '.');
+        const bool lower = dot && dot[1] >= 'a' && dot[1] <= 'z';
+        for (char& c : ext)
+            c = static_cast<char>(lower ? std::tolower(static_cast<unsigned char>(c))
+                                        : std::toupper(static_cast<unsigned char>(c)));
+        targetMemo = TableFiles::WithoutExtension(nm) + ext;
+        if (!TableFiles::Join(dirName, targetMemo.c_str(), memoTarget) || platform::SameFile(memoPath, memoTarget))
+            return EngineFileMessage(kMsgCantOpen, targetMemo.c_str());
+    }
 
     TableHandle source;
-    if (IsKind(kIsDbf) && !OpenHandle(source, false)) return kMsgCantOpen;
+    if (fromDbf && !OpenHandle(source, false)) return kMsgCantOpen;
     // Writing over the table being read would destroy it.
     if (IsTableOwnFile(*this, path)) {
         CloseHandle(source);
         return EngineFileMessage(kMsgCantOpen, nm);
+    }
+    // Another existing file is replaced only when the user says so.
+    if (platform::FileExists(path) || (memoTarget[0] && platform::FileExists(memoTarget))) {
+        char upper[kMaxPath], text[kMaxPath + 64];
+        StrCopyN(upper, nm, kMaxPath - 1);
+        StrUpper(upper);
+        std::snprintf(text, sizeof text, "[%s] already exists.\n\nReplace it ?", upper);
+        if (EngineReporter().Ask(EngineQuestion::kReplaceFile, text, MB_YESNO) != IDYES) {
+            CloseHandle(source);
+            return -1;
+        }
     }
     FILE* out = platform::OpenFile(path, "wb");
     if (!out) {
@@ -446,44 +713,70 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
     std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
 
     DbfHeader h = {};
-    h.version = 3;
-    StampToday(h);
-    h.headerLength = static_cast<uint16_t>(32 * fieldCount + 33);
     int length = 1;
     std::vector<int> widths(static_cast<size_t>(fieldCount));
-    for (int i = 0; i < fieldCount; ++i) {
-        widths[static_cast<size_t>(i)] = std::min<int>(fields[i].sourceWidth, 255);
-        length += widths[static_cast<size_t>(i)];
+    bool ok;
+    if (fromDbf) {
+        // A dBase table keeps what it is: version, language byte and flags, every descriptor as
+        // stored (letters, lengths, decimals), the header's length; a Visual FoxPro back-link
+        // area is kept empty (the copy belongs to no database).
+        h = dbf.header;
+        StampToday(h);
+        h.records = 0;
+        length = h.recordLength;
+        std::vector<uint8_t> area(static_cast<size_t>(h.headerLength) - 32, 0);
+        std::memcpy(area.data(), dbf.headerArea, std::min<size_t>(area.size(), dbf.headerAreaLength));
+        const size_t terminator = static_cast<size_t>(dbf.fieldCount) * 32;
+        if (terminator < area.size()) {
+            area[terminator] = kDbfTerminator;
+            std::fill(area.begin() + static_cast<long>(terminator) + 1, area.end(), 0);
+        }
+        ok = std::fwrite(&h, 1, sizeof h, out) == sizeof h &&
+             std::fwrite(area.data(), 1, area.size(), out) == area.size();
+    } else {
+        h.version = 3;
+        StampToday(h);
+        h.headerLength = static_cast<uint16_t>(32 * fieldCount + 33);
+        for (int i = 0; i < fieldCount; ++i) {
+            widths[static_cast<size_t>(i)] = std::min<int>(fields[i].sourceWidth, 255);
+            length += widths[static_cast<size_t>(i)];
+        }
+        h.recordLength = static_cast<uint16_t>(length);
+        ok = std::fwrite(&h, 1, sizeof h, out) == sizeof h;
+        for (int i = 0; i < fieldCount && ok; ++i) {
+            DbfDescriptor dd = {};
+            std::memcpy(dd.name, fields[i].name, strnlen(fields[i].name, 10));
+            uint16_t t = fields[i].type;
+            dd.type = t == kLogical                                        ? 'L'
+                      : IsDateType(t)                                      ? 'D'
+                      : (IsShortType(t) || IsLongType(t) || IsRealType(t)) ? 'N'
+                                                                           : 'C';
+            dd.length = static_cast<uint8_t>(widths[static_cast<size_t>(i)]);
+            dd.decimals = static_cast<uint8_t>(IsRealType(t) ? fields[i].decimals : 0);
+            ok = std::fwrite(&dd, 1, sizeof dd, out) == sizeof dd;
+        }
+        if (ok) ok = std::fputc(kDbfTerminator, out) != EOF;
     }
-    h.recordLength = static_cast<uint16_t>(length);
-    bool ok = std::fwrite(&h, 1, sizeof h, out) == sizeof h;
-    for (int i = 0; i < fieldCount && ok; ++i) {
-        DbfDescriptor dd = {};
-        std::memcpy(dd.name, fields[i].name, strnlen(fields[i].name, 10));
-        uint16_t t = fields[i].type;
-        dd.type = t == kLogical                                        ? 'L'
-                  : IsDateType(t)                                      ? 'D'
-                  : (IsShortType(t) || IsLongType(t) || IsRealType(t)) ? 'N'
-                                                                       : 'C';
-        dd.length = static_cast<uint8_t>(widths[static_cast<size_t>(i)]);
-        dd.decimals = static_cast<uint8_t>(IsRealType(t) ? fields[i].decimals : 0);
-        ok = std::fwrite(&dd, 1, sizeof dd, out) == sizeof dd;
-    }
-    if (ok) ok = std::fputc(kDbfTerminator, out) != EOF;
 
     BeginWait();
     std::vector<uint8_t> rec(static_cast<size_t>(length));
     long written = 0;
-    TableHandle* nav = IsKind(kIsDbf) ? &source : nullptr;
+    TableHandle* nav = fromDbf ? &source : nullptr;
     StopPoll escPressed(StopKind::kEscKey);
     for (int16_t r = ok ? Navigate(kNavFirst, nav) : -1; r == 0 && ok; r = Navigate(kNavNext, nav)) {
         if (escPressed()) break;
-        std::memset(rec.data(), ' ', rec.size());
-        uint8_t* p = rec.data() + 1;
-        for (int i = 0; i < fieldCount; ++i) {
-            const int w = widths[static_cast<size_t>(i)];
-            FormatField(fields[i], work + fields[i].offset, p, w);
-            p += w;
+        if (fromDbf) {
+            // The record as stored, its deleted mark with it.
+            std::memcpy(rec.data(), dbf.raw, rec.size());
+        } else {
+            std::memset(rec.data(), ' ', rec.size());
+            rec[0] = IsDeleted() ? '*' : ' ';
+            uint8_t* p = rec.data() + 1;
+            for (int i = 0; i < fieldCount; ++i) {
+                const int w = widths[static_cast<size_t>(i)];
+                FormatField(fields[i], work + fields[i].offset, p, w);
+                p += w;
+            }
         }
         if (std::fwrite(rec.data(), 1, rec.size(), out) != rec.size()) ok = false;
         ++written;
@@ -491,12 +784,100 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
     }
     EndWait();
     CloseHandle(source);
+    if (ok && fromDbf && dbf.eofMark) ok = std::fputc(0x1A, out) != EOF;
     if (ok) {
         h.records = static_cast<uint32_t>(written);
         ok =
             std::fflush(out) == 0 && std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(&h, 1, sizeof h, out) == sizeof h;
     }
     if (std::fclose(out) != 0) ok = false;
+    if (ok && memoPath[0] && !CopyWholeFile(memoPath, memoTarget)) {
+        Progress("");
+        return EngineFileMessage(kMsgWriteError, targetMemo.c_str());
+    }
     Progress("");
     return ok ? 0 : EngineFileMessage(kMsgWriteError, nm);
+}
+
+std::string XDataBase::MemoText(int field) {
+    if (!IsKind(kIsDbf) || field < 0 || field >= dbf.fieldCount) return "";
+    const FieldDef& fd = fields[field];
+    if (fd.storage != kStoredMemo && fd.storage != kStoredMemoBinary) return "";
+    const DbfDescriptor& dd = dbf.descriptors[field];
+    const uint8_t* p = dbf.raw + dd.position;
+    // The block number: four bytes in Visual FoxPro, else digits.
+    long block = 0;
+    if (dd.length == 4) {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        block = v;
+    } else {
+        for (int i = 0; i < dd.length; ++i)
+            if (p[i] >= '0' && p[i] <= '9') block = block * 10 + (p[i] - '0');
+    }
+    if (block <= 0) return "";
+    const std::string name = MemoFileName();
+    auto failed = [&](int code) {
+        if (!dbf.memoReported) EngineFileMessage(code, name.c_str());
+        dbf.memoReported = true;
+        return std::string();
+    };
+    FILE* f = TableFiles::Open(dir, name.c_str(), "rb");
+    if (!f) return failed(kMsgCantOpen);
+    std::string out;
+    uint8_t head[512];
+    const bool fox = FoxProVersion(dbf.header.version);
+    bool ok = std::fread(head, 1, sizeof head, f) >= 24;
+    long blockSize = 512;
+    if (ok && fox) blockSize = (head[6] << 8) | head[7];
+    if (ok && !fox && dbf.header.version != 0x83) {
+        const long four = head[20] | (head[21] << 8);
+        if (four > 0) blockSize = four;
+    }
+    if (blockSize <= 0) blockSize = 512;
+    const long at = block * blockSize;
+    uint8_t lead[8];
+    ok = ok && std::fseek(f, at, SEEK_SET) == 0 && std::fread(lead, 1, 8, f) == 8;
+    constexpr long kMaxMemo = 1 << 24;
+    bool binary = fd.storage == kStoredMemoBinary;
+    if (ok && fox) {
+        // Type and length, both big-endian; then the data.
+        const long type = (lead[0] << 24) | (lead[1] << 16) | (lead[2] << 8) | lead[3];
+        const long length = (static_cast<long>(lead[4]) << 24) | (lead[5] << 16) | (lead[6] << 8) | lead[7];
+        if (type != 1) binary = true;
+        if (length < 0 || length > kMaxMemo) {
+            ok = false;
+        } else if (binary) {
+            out = "(binary, " + std::to_string(length) + " bytes)";
+        } else {
+            out.resize(static_cast<size_t>(length));
+            ok = std::fread(&out[0], 1, out.size(), f) == out.size();
+        }
+    } else if (ok && lead[0] == 0xFF && lead[1] == 0xFF && lead[2] == 0x08 && lead[3] == 0x00) {
+        // dBase IV: the length counts the eight bytes before the data.
+        const long length = (lead[4] | (lead[5] << 8) | (lead[6] << 16) | (static_cast<long>(lead[7]) << 24)) - 8;
+        if (length < 0 || length > kMaxMemo) {
+            ok = false;
+        } else if (binary) {
+            out = "(binary, " + std::to_string(length) + " bytes)";
+        } else {
+            out.resize(static_cast<size_t>(length));
+            ok = std::fread(&out[0], 1, out.size(), f) == out.size();
+        }
+    } else if (ok) {
+        // dBase III: the text runs to the end-of-text byte 0x1A.
+        out.assign(reinterpret_cast<char*>(lead), 8);
+        size_t end = out.find('\x1A');
+        if (end != std::string::npos) {
+            out.resize(end);
+        } else {
+            int ch;
+            while (out.size() < static_cast<size_t>(kMaxMemo) && (ch = std::fgetc(f)) != EOF && ch != 0x1A)
+                out.push_back(static_cast<char>(ch));
+        }
+        if (binary) out = "(binary, " + std::to_string(out.size()) + " bytes)";
+    }
+    std::fclose(f);
+    if (!ok) return failed(kMsgReadError);
+    return out;
 }

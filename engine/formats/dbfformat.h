@@ -29,3 +29,8 @@ static_assert(sizeof(DbfHeader) == 32, "dBase header is 32 bytes");
 static_assert(sizeof(DbfDescriptor) == 32, "dBase descriptor is 32 bytes");
 
 constexpr uint8_t kDbfTerminator = 0x0D;
+
+// Whether a field is stored in binary form rather than as text (Visual FoxPro integers,
+// currency, date-times, doubles, 4-byte memo block numbers, the null flags; dBase 7 kinds),
+// given the file's version byte.
+bool DbfBinaryField(const DbfDescriptor& d, uint8_t version);

@@ -96,8 +96,11 @@ int16_t WriteIndexFile(XDataBase& db, IndexSlot& s, ListNode* const* order, long
 
 }  // namespace
 
-int16_t XDataBase::BuildIndex(int field, int width) {
-    if (ReadOnly() || !IsKind(kIsDbf) || !dbf.slots || field < 0 || field >= dbf.fieldCount) return -1;
+int16_t XDataBase::BuildIndex(int field, int width, bool save) {
+    if ((save && ReadOnly()) || !IsKind(kIsDbf) || !dbf.slots || field < 0 || field >= dbf.fieldCount) return -1;
+    // Keys are built from the stored text: fields stored otherwise are not indexed.
+    if (!IsEditable(fields[field])) return -1;
+    const bool memoryOnly = !save;
     KeySpec spec;
     if (!KeySpecFor(fields[field].type, width, &spec)) return -1;
 
@@ -145,14 +148,16 @@ int16_t XDataBase::BuildIndex(int field, int width) {
     // million freshly relinked nodes one pointer at a time.
     int16_t saved = 0;
     bool written = false;
-    SortVisitor save = [&](ListNode* const* order, long n) {
+    SortVisitor writer = [&](ListNode* const* order, long n) {
         saved = WriteIndexFile(*this, s, order, n);
         written = true;
     };
+    s.memoryOnly = memoryOnly;
     if (s.keys)
-        SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressWindow, nullptr, &save);
+        SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressWindow, nullptr,
+                 memoryOnly ? nullptr : &writer);
     s.cursor = s.keys;
-    if (!written) saved = ReadOnly() ? -1 : WriteIndexFile(*this, s, nullptr, 0);
+    if (!written && !memoryOnly) saved = ReadOnly() ? -1 : WriteIndexFile(*this, s, nullptr, 0);
     dbf.currentIndex = static_cast<int16_t>(field + 1);
     flags |= kIsIndexed;
     Progress("");
@@ -164,6 +169,7 @@ int16_t XDataBase::BuildIndex(int field, int width) {
 int16_t XDataBase::SaveIndexFile(int slot) {
     if (ReadOnly()) return -1;
     if (!IsKind(kIsDbf) || !dbf.slots || slot < 0 || slot >= dbf.fieldCount || !dbf.slots[slot].InUse()) return -1;
+    if (dbf.slots[slot].memoryOnly) return 0;
     // Keys other programs appended since this copy read them are written too: the file must
     // keep covering every record of the dBase file.
     TableLock table;

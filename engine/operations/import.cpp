@@ -35,9 +35,11 @@ int32_t Truncate(double v) {
     return static_cast<int32_t>(v);
 }
 
-// Year, month and day numbers of a date text. In the "Date - Character" form the year is
-// stored less 1900 ("98/12/31", "101/01/05"); other texts are read in year/month/day order
-// and completed by MakeDate (a two-digit year takes the current century).
+// Year, month and day numbers of a date text. "Date - Character" texts are read in their
+// form (full year, or the year less 1900 of the form written before); other texts are read in
+// year/month/day order (a two-digit year takes the current century, three digits are the year
+// less 1900). A real calendar day is kept as it is, whatever its year; anything else is
+// completed by MakeDate.
 PackedDate DateFromText(const char* text, bool dateCharForm) {
     int16_t year = 0, month = 0, day = 0;
     if (dateCharForm) {
@@ -51,6 +53,7 @@ PackedDate DateFromText(const char* text, bool dateCharForm) {
     }
     // No date rather than one invented from nothing: an empty or partial text stays empty.
     if (year <= 0 || month <= 0 || day <= 0) return 0;
+    if (IsCalendarDay(year, month, day)) return year * 65536 + month * 256 + day;
     return MakeDate(year, month, day);
 }
 
@@ -142,8 +145,6 @@ void WriteText(const FieldDef& target, uint8_t* to, const SourceValue& v) {
                 int y = DateYear(d), m = DateMonth(d), dd = DateDay(d);
                 if (!d || !y || !m || !dd)
                     out[0] = 0;
-                else if (target.type == kDateChar)
-                    std::snprintf(out, sizeof out, "%2d/%02d/%02d", y - 1900, m, dd);
                 else
                     std::snprintf(out, sizeof out, "%04d/%02d/%02d", y, m, dd);
             } else {

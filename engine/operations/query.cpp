@@ -128,8 +128,16 @@ struct Condition {
             }
         } else {
             double x;
-            pass =
-                NumberOf(type, value, &x) ? NumberPasses(field->queryOptions, x, field->number1, field->number2) : true;
+            if (!NumberOf(type, value, &x)) {
+                pass = true;
+            } else if (type == kDateLong && x == 0 &&
+                       (field->queryOptions &
+                        (kQueryLe1 | kQueryEq1 | kQueryGe1 | kQueryLe2 | kQueryEq2 | kQueryGe2))) {
+                // No date lies in no range and compares with no date, whichever way round.
+                return false;
+            } else {
+                pass = NumberPasses(field->queryOptions, x, field->number1, field->number2);
+            }
         }
         return negate ? !pass : pass;
     }

@@ -32,9 +32,9 @@ TEST_F(CliTest, DumpWritesOneEscapedUtf8LinePerRecord) {
     CliRun r = Run({"dump", table});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
-              "1\t \tAnn\t12.50\t7\t98/12/31\tT\n"
+              "1\t \tAnn\t12.50\t7\t1998/12/31\tT\n"
               "2\t*\tTab\\there\t-1.00\t-42\t\tF\n"
-              "3\t \tCaf\xC3\xA9\\\\x\t0.00\t0\t101/01/05\t?\n");
+              "3\t \tCaf\xC3\xA9\\\\x\t0.00\t0\t2001/01/05\t?\n");
     EXPECT_EQ(r.err, "");
 
     r = Run({"--date-type", "16", "dump", table, "--fields", "--codepage", "437"});
@@ -82,10 +82,9 @@ TEST_F(CliTest, ExportGivesTheSameRecords) {
     ASSERT_EQ(r.status, 0) << r.err;
     CliRun a = Run({"dump", table}), b = Run({"dump", out});
     ASSERT_EQ(b.status, 0) << b.err;
-    // The export writes every record with a blank mark.
-    std::string expected = a.out;
-    expected.replace(expected.find("\t*\t"), 3, "\t \t");
-    EXPECT_EQ(b.out, expected);
+    // The export writes every record with its deleted mark.
+    EXPECT_NE(a.out.find("\t*\t"), std::string::npos);
+    EXPECT_EQ(b.out, a.out);
 }
 
 TEST_F(CliTest, ExitStatusesAndMessages) {

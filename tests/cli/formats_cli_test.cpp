@@ -36,10 +36,10 @@ TEST_F(FormatsCliTest, ExportsRoundTripThroughEveryKind) {
     std::vector<std::string> original = Values(table);
     ASSERT_EQ(original.size(), 3u);
     EXPECT_EQ(original[0], "Ann, Jr.\tOslo\t1.50\t7\t1999/12/31");
-    // CSV keeps dates as their text (year less 1900) and reals with four decimals; FLB keeps
-    // every type.
-    std::vector<std::string> asCsv = {"Ann, Jr.\tOslo\t1.5000\t7\t99/12/31", "Bo \"B\"\tRome\t-2.2500\t-3\t101/01/05",
-                                      "Caf\xC3\xA9\t\t0.0000\t0\t"};
+    // CSV keeps dates as year/month/day with the full year and reals with the field's own
+    // decimals, so it reads back as it was; FLB keeps every type.
+    std::vector<std::string> asCsv = {"Ann, Jr.\tOslo\t1.50\t7\t1999/12/31", "Bo \"B\"\tRome\t-2.25\t-3\t2001/01/05",
+                                      "Caf\xC3\xA9\t\t0.00\t0\t"};
     struct Case {
         const char* file;
         const char* back;

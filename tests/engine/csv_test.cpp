@@ -253,8 +253,8 @@ TEST(CsvExport, ADbaseTableIsWrittenInOrderWithDatesAsText) {
     ASSERT_EQ(db.ExportTable(dir.path().c_str(), "out.txt"), 0);
     EXPECT_EQ(ReadFile(dir.file("out.txt")),
               "\"NAME\",\"BORN\",\"QTY\",\"AMT\"\n"
-              "\"Ann\",\"101/01/05\",\"12\",\"2.5000\"\n"
-              "\"Bob \"\"B\"\"\",\"\",\"-3\",\"0.0000\"\n");
+              "\"Ann\",\"2001/01/05\",\"12\",\"2.50\"\n"
+              "\"Bob \"\"B\"\"\",\"\",\"-3\",\"0.00\"\n");
     EXPECT_TRUE(boxes.boxes.empty());
 }
 

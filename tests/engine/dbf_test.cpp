@@ -230,7 +230,7 @@ TEST_F(DbfTest, DatesConvertBothWays) {
     std::vector<Field> f = {{"D", 'D', 8}};
     std::vector<Row> rows = {{{"19981231"}}, {{"20010105"}}, {{"        "}}, {{"19500517"}}};
     ASSERT_EQ(Open(DbfBytes(f, rows), kDateChar), 0);
-    const char* asText[] = {"98/12/31", "101/01/05", "", "50/05/17"};
+    const char* asText[] = {"1998/12/31", "2001/01/05", "", "1950/05/17"};
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(db.Navigate(kNavNth, nullptr, nullptr, i), 0);
         EXPECT_EQ(Text(0), asText[i]);
@@ -324,7 +324,8 @@ TEST_F(DbfTest, AppendWritesTheRecordThenTheHeader) {
     EXPECT_EQ(count, 11u);
     EXPECT_EQ(after.substr(1, 3), ten.substr(1, 3));  // the header date stays
     EXPECT_EQ(after.size(), ten.size() + 33);
-    EXPECT_EQ(after.substr(ten.size()), " Zed           9.50    020030405 ");
+    // A field not given (the whole number) gets its empty form: spaces.
+    EXPECT_EQ(after.substr(ten.size()), " Zed           9.50     20030405 ");
 
     // Update changes only the named field and keeps the deleted mark.
     ASSERT_EQ(db.Navigate(kNavNth, nullptr, nullptr, 4), 0);
@@ -443,8 +444,7 @@ TEST_F(DbfTest, ExportWritesANewDbaseFile) {
     EXPECT_EQ(db.dbf.currentRecord, 7);  // the user's place is kept
     std::string out = FileBytes("OUT.DBF");
     std::string in = FileBytes();
-    // Same layout and records; the deleted mark is not carried, the date is today's.
-    rows[3].deleted = false;
+    // Same layout and records, the deleted mark with them; the date is today's.
     std::string want = DbfBytes(PeopleFields(), rows);
     ASSERT_EQ(out.size(), want.size());
     EXPECT_EQ(out[0], 3);

@@ -282,7 +282,7 @@ TEST(FlbExport, ArrayFieldsExportToCsvWithNumberedNames) {
     ASSERT_EQ(db.OpenTable(dir.path().c_str(), "t.flb", 16, 0, true, false), 0);
     ASSERT_EQ(db.ExportTable(dir.path().c_str(), "t.csv"), 0);
     EXPECT_EQ(ReadFile(dir.file("t.csv")),
-              "\"TOT [1]\",\"TOT [2]\",\"TOT [3]\",\"D\"\n\"1\",\"2\",\"3\",\"101/01/05\"\n");
+              "\"TOT [1]\",\"TOT [2]\",\"TOT [3]\",\"D\"\n\"1\",\"2\",\"3\",\"2001/01/05\"\n");
 }
 
 TEST(FlbExport, OwnFileIsRefusedBeforeTheQuestion) {

@@ -71,7 +71,7 @@ TEST(ImportConvert, EachTargetTypeFromEachSourceGroup) {
         {Of<uint16_t>(kUShortInt, 65535), kCharacter, "65535"},
         {Of<int32_t>(kLongInt, 123456), kCharacter, "123456"},
         {Of<int32_t>(kDateLong, d2001), kCharacter, "2001/01/05"},
-        {Of<int32_t>(kDateLong, d2001), kDateChar, "101/01/05"},
+        {Of<int32_t>(kDateLong, d2001), kDateChar, "2001/01/05"},
         {Of<int32_t>(kDateLong, 0), kCharacter, ""},
         {Txt(kCharacter, "abcdefghij"), kCharacter, "abcd", 5},  // width - 1 characters
         {Txt(kLogical, "T"), kLogical, "T", 2},

@@ -276,8 +276,12 @@ TEST_F(TableWinTest, FixupAsksBeforeItChangesTheTable) {
                 ASSERT_EQ(now.size(), rows.size());
                 for (size_t i = 0; i < now.size(); ++i) {
                     std::string up = rows[i].values[last];
-                    for (char& c : up)
-                        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+                    // The sample is in code page 1252: its accented small letters upper-case too.
+                    for (char& c : up) {
+                        const auto u = static_cast<unsigned char>(c);
+                        if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7))
+                            c = static_cast<char>(u - 32);
+                    }
                     // Deleted records are left as they are.
                     EXPECT_EQ(now[i].values[last], rows[i].deleted ? rows[i].values[last] : up) << i;
                 }

@@ -176,10 +176,7 @@ TEST_F(RecordEditTest, EditChangesOnlyTheTypedFieldAndCancelWritesNothing) {
                 EXPECT_STREQ(g->Column(1)->def.Title, "Record:  3");
                 auto rows = GridRows(g);
                 for (size_t f = 0; f < rows.size(); ++f) {
-                    std::string v = before[2].values[f];
-                    if (rows[f].first == "SINCE" && v.size() == 10)  // the window's dates as characters
-                        v = std::to_string(std::stoi(v.substr(0, 4)) - 1900) + v.substr(4, 6);
-                    EXPECT_EQ(rows[f].second, v) << rows[f].first;
+                    EXPECT_EQ(rows[f].second, before[2].values[f]) << rows[f].first;
                 }
                 for (int i = 0; i < city; ++i) Key(VK_RETURN);  // down to CITY, values kept
                 Type("Neustadt");

@@ -176,6 +176,33 @@ TEST(Dates, ParseDate) {
     }
 }
 
+TEST(Dates, ParseDateTakesTheYearByItsDigits) {
+    int c = Century();
+    struct Case {
+        int order;
+        const char* text;
+        int y;
+    } cases[] = {
+        {2, "5/01/02", c + 5},  {2, "26/12/24", c + 26}, {2, "105/07/12", 2005},  {2, "098/12/31", 1998},
+        {2, "126/12/24", 2026}, {2, "1870/06/30", 1870}, {2, "1653/05/22", 1653}, {0, "22/05/1653", 1653},
+        {1, "05/22/199", 2099}, {2, "0098/01/01", 98},
+    };
+    for (const Case& k : cases) {
+        int16_t y = -1, m = -1, d = -1;
+        ParseDate(k.order, &y, &m, &d, k.text);
+        EXPECT_EQ(y, k.y) << k.text;
+    }
+}
+
+TEST(Dates, IsCalendarDay) {
+    EXPECT_TRUE(IsCalendarDay(1653, 5, 22));
+    EXPECT_TRUE(IsCalendarDay(2000, 2, 29));
+    EXPECT_FALSE(IsCalendarDay(1900, 2, 29));
+    EXPECT_FALSE(IsCalendarDay(2023, 2, 30));
+    EXPECT_FALSE(IsCalendarDay(2023, 13, 1));
+    EXPECT_FALSE(IsCalendarDay(0, 1, 1));
+}
+
 TEST(Dates, TimeNow) {
     int16_t h = -1, m = -1, s = -1, hs = -1;
     TimeNow(&h, &m, &s, &hs);

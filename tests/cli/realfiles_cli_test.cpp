@@ -1,0 +1,318 @@
+// tabulor-cli on tables written by other programs: what the user did not change stays as it
+// was, damaged and read-only tables are read but never written, and every refusal says why.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dbf_fixture.h"
+#include "foreign_tables.h"
+#include "run_cli.h"
+
+using fixture::TempDir;
+
+namespace {
+
+// The first and last lines of a text, "" when it has none.
+std::string FirstLine(const std::string& text) {
+    std::vector<std::string> l = Lines(text);
+    return l.empty() ? "" : l.front();
+}
+std::string LastLine(const std::string& text) {
+    std::vector<std::string> l = Lines(text);
+    return l.empty() ? "" : l.back();
+}
+
+class RealFilesCli : public ::testing::Test {
+  protected:
+    TempDir tmp;
+    std::vector<std::string> Dump(const std::string& path) { return Lines(RunCli({"dump", path}, tmp).out); }
+    std::string Bytes(const std::string& name) { return fixture::ReadFile(tmp / name); }
+};
+
+// A header that counts five records over a file holding three.
+std::string Damaged() {
+    foreign::Table t = foreign::OddNumbers();
+    std::string bytes = foreign::Bytes(t);
+    uint32_t five = 5;
+    std::memcpy(&bytes[4], &five, 4);
+    return bytes;
+}
+
+TEST_F(RealFilesCli, ADamagedTableIsReadButNeverWritten) {
+    const std::string bytes = Damaged();
+    tmp.Write("odd.dbf", bytes);
+    const std::string table = tmp / "odd.dbf";
+    CliRun r = RunCli({"dump", table}, tmp);
+    EXPECT_EQ(Lines(r.out).size(), 3u);
+    EXPECT_NE(r.err.find("[5] File 'Corrupted' or 'Illegal Format'"), std::string::npos) << r.err;
+    // Its records can be exported (the run ends with 3: the damage message was shown).
+    r = RunCli({"export", table, tmp / "out.csv"}, tmp);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(Lines(Bytes("out.csv")).size(), 4u);
+
+    const std::vector<std::vector<std::string>> writers = {
+        {"append", table, "NAME=x"},
+        {"update", table, "--record", "1", "NAME=x"},
+        {"delete", table, "--record", "1"},
+        {"undelete", table, "--record", "3"},
+        {"fixup", table, "--set", "NAME", "Upper Case"},
+        {"rebuild", table},
+    };
+    for (const auto& args : writers) {
+        SCOPED_TRACE(args[0]);
+        r = RunCli(args, tmp);
+        EXPECT_EQ(r.status, 3);
+        EXPECT_NE(r.err.find("damaged: its header counts 5 records but the file holds 3"), std::string::npos) << r.err;
+        EXPECT_TRUE(Bytes("odd.dbf") == bytes);
+    }
+
+    // Asked for, the rebuild repairs it from the records present (the deleted one is dropped).
+    r = RunCli({"rebuild", table, "--repair"}, tmp);
+    ASSERT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.out, "1\n");
+    std::string after = Bytes("odd.dbf");
+    foreign::Layout l = foreign::ReadLayout(after);
+    EXPECT_EQ(l.records, 2u);
+    EXPECT_EQ(l.Record(after, 0), foreign::ReadLayout(bytes).Record(bytes, 0));
+    EXPECT_EQ(l.Record(after, 1), foreign::ReadLayout(bytes).Record(bytes, 1));
+    r = RunCli({"append", table, "NAME=x"}, tmp);
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(RealFilesCli, ReadOnlyRefusalsSayWhy) {
+    tmp.Write("odd.dbf", foreign::Bytes(foreign::OddNumbers()));
+    const std::string table = tmp / "odd.dbf";
+    CliRun r = RunCli({"--read-only", "append", table, "NAME=x"}, tmp);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the table was opened read-only"), std::string::npos) << r.err;
+    r = RunCli({"--read-only", "rebuild", table, "--repair"}, tmp);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+}
+
+TEST_F(RealFilesCli, AnExistingExportTargetIsReplacedOnlyWithYes) {
+    tmp.Write("odd.dbf", foreign::Bytes(foreign::OddNumbers()));
+    tmp.Write("there.dbf", "keep me");
+    CliRun r = RunCli({"export", tmp / "odd.dbf", tmp / "there.dbf"}, tmp);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("[THERE.DBF] already exists. Replace it ? [No]"), std::string::npos) << r.err;
+    EXPECT_EQ(Bytes("there.dbf"), "keep me");
+    r = RunCli({"export", tmp / "odd.dbf", tmp / "there.dbf", "--yes"}, tmp);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Dump(tmp / "there.dbf"), Dump(tmp / "odd.dbf"));
+    std::vector<std::string> lines = Dump(tmp / "odd.dbf");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].substr(0, 3), "3\t*");
+}
+
+// Read commands on a table opened read-only build the indexes they need in memory: they work,
+// and nothing is written beside the table.
+TEST_F(RealFilesCli, ReadOnlyReallyReads) {
+    tmp.Write("cities.dbf", fixture::ReadFile(std::string(TABULOR_REALFILES) + "/shapelib/cities.dbf"));
+    const std::string table = tmp / "cities.dbf";
+    const std::string before = Bytes("cities.dbf");
+    const std::vector<std::vector<std::string>> reads = {
+        {"--read-only", "query", table, "--where", "POPULATION", ">=", "1000000"},
+        {"--read-only", "query", table, "--where", "NAME", "begins", "B", "--dump"},
+        {"--read-only", "find", table, "--index", "NAME", "Tampico"},
+        {"--read-only", "dupes", table, "STATE_NAME"},
+        {"--read-only", "sort", table, "POPULATION", "--desc"},
+        {"--read-only", "dump", table, "--index", "STATE_NAME"},
+    };
+    for (const auto& args : reads) {
+        SCOPED_TRACE(args[1] + " " + args[3]);
+        CliRun r = RunCli(args, tmp);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(r.out.empty());
+    }
+    // Only the table and the runner's own output files are there.
+    for (auto& e : std::filesystem::directory_iterator(tmp.path())) {
+        std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "cities.dbf" || name == ".out" || name == ".err") << name;
+    }
+    EXPECT_TRUE(Bytes("cities.dbf") == before);
+    CliRun r = RunCli({"--read-only", "sort", table, "POPULATION", "--desc"}, tmp);
+    EXPECT_NE(FirstLine(r.out).find("Mexico City"), std::string::npos) << r.out;
+    r = RunCli({"--read-only", "index", table, "NAME"}, tmp);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+}
+
+// Text given on the command line is stored and compared in the table's code page.
+TEST_F(RealFilesCli, CodePagesBothWays) {
+    foreign::Table cyr = foreign::Cyrillic();
+    cyr.fields[1].name = "\xCA\xCE\xC4";  // "КОД"
+    tmp.Write("cyr.dbf", foreign::Bytes(cyr));
+    const std::string table = tmp / "cyr.dbf";
+    CliRun r = RunCli(
+        {"append", table, "NAME=\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\x9A\xD0\x9E\xD0\x94=3"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string bytes = Bytes("cyr.dbf");
+    foreign::Layout l = foreign::ReadLayout(bytes);
+    EXPECT_EQ(l.Value(bytes, 2, 0), foreign::Pad("\xCF\xF0\xE8\xE2\xE5\xF2", 12));  // Привет in 1251
+    EXPECT_EQ(l.Value(bytes, 2, 1), "   3");
+    // A query for "НИИ" finds its record.
+    r = RunCli({"query", table, "--where", "NAME", "begins", "\xD0\x9D\xD0\x98\xD0\x98", "--dump"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("= 1 Matching Records"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\xD0\x9D\xD0\x98\xD0\x98 \xD0\xA4"), std::string::npos) << r.out;
+    // Field names are shown decoded.
+    EXPECT_NE(FirstLine(RunCli({"dump", table, "--fields"}, tmp).out).find("\xD0\x9A\xD0\x9E\xD0\x94"),
+              std::string::npos);
+    // A letter without a place in code page 1251 is refused, never stored as UTF-8.
+    r = RunCli({"append", table, "NAME=\xE6\x97\xA5"}, tmp);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("has no place in the table's code page 1251"), std::string::npos) << r.err;
+    EXPECT_TRUE(Bytes("cyr.dbf") == bytes);
+
+    // Case fixups change the accented letters of the table's code page (1252 here).
+    foreign::Table t;
+    t.name = "w.dbf";
+    t.language = 0x03;
+    t.fields = {{"NAME", 'C', 8}};
+    t.records = {
+        " \xD1"
+        "and\xFA"};
+    tmp.Write("w.dbf", foreign::Bytes(t));
+    r = RunCli({"fixup", tmp / "w.dbf", "--set", "NAME", "Upper Case"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Bytes("w.dbf").substr(32 * 1 + 33 + 1, 8), foreign::Pad("\xD1"
+                                                                      "AND\xDA",
+                                                                      8));
+    r = RunCli({"fixup", tmp / "w.dbf", "--set", "NAME", "Lower Case"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Bytes("w.dbf").substr(32 * 1 + 33 + 1, 8), foreign::Pad("\xF1"
+                                                                      "and\xFA",
+                                                                      8));
+
+    // The Mazovia language byte names its code page: 0x86 is "ą".
+    t.language = 0x69;
+    t.records = {" \x86"};
+    tmp.Write("m.dbf", foreign::Bytes(t));
+    EXPECT_EQ(FirstLine(RunCli({"dump", tmp / "m.dbf"}, tmp).out), "1\t \t\xC4\x85");
+}
+
+// A usage error of dump after the table is open writes nothing half-buffered.
+TEST_F(RealFilesCli, DumpWithAnUnknownCodePageIsAUsageError) {
+    tmp.Write("odd.dbf", foreign::Bytes(foreign::OddNumbers()));
+    CliRun r = RunCli({"dump", tmp / "odd.dbf", "--fields", "--codepage", "9999"}, tmp);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("unknown code page"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    r = RunCli({"dump", tmp / "odd.dbf", "--fields", "--codepage", "1252"}, tmp);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(Lines(r.out).size(), 4u);
+}
+
+TEST_F(RealFilesCli, InfoFieldsShowsVersionCodePageAndEachFieldsLayout) {
+    struct Case {
+        foreign::Table table;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {foreign::FoxProTable(),
+         {"Version\t\t= Visual FoxPro (0x30)", "Code page\t= 1252 (language byte 0x03)",
+          "Field 2\t\t= COUNT\tI\t4\t0\t", "Field 5\t\t= RATIO\tB\t8\t2\t"}},
+        {foreign::DbaseFourMemo(),
+         {"Version\t\t= dBase IV with memo (0x8B)", "Code page\t= 1252 (language byte 0x57)",
+          "Field 2\t\t= BODY\tM\t10\t0\t"}},
+        {foreign::Cyrillic(), {"Version\t\t= dBase III (0x03)", "Code page\t= 1251 (language byte 0xC9)"}},
+        {foreign::OddNumbers(), {"Field 5\t\t= FLT\tF\t19\t11\t", "Field 4\t\t= WIDE\tN\t20\t0\t"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table.name);
+        tmp.Write(c.table.name, foreign::Bytes(c.table));
+        CliRun r = RunCli({"info", tmp / c.table.name, "--fields"}, tmp);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const std::string& line : c.lines) EXPECT_NE(r.out.find("\n" + line), std::string::npos) << line << r.out;
+    }
+}
+
+// Visual FoxPro binary fields and memo fields are shown, and cannot be edited.
+TEST_F(RealFilesCli, BinaryAndMemoFieldsAreShownReadOnly) {
+    for (const foreign::Table& t : {foreign::FoxProTable(), foreign::DbaseFourMemo()}) {
+        tmp.Write(t.name, foreign::Bytes(t));
+        tmp.Write(t.memoName, t.memo);
+    }
+    EXPECT_EQ(
+        Dump(tmp / "fox.dbf"),
+        (std::vector<std::string>{
+            "1\t \tWidget\t-7\t12.3450\t2025/12/24 12:00:00\t2.50\tA note typed in another program.\t2024/02/29\t00",
+            "2\t \tGadget\t32\t0.0000\t\t0.00\t\t\t02"}));
+    EXPECT_EQ(Dump(tmp / "four.dbf"), (std::vector<std::string>{"1\t \tFirst\tHello memo.\t120", "2\t \tSecond\t\t0"}));
+    // The memo text goes whole into CSV.
+    CliRun r = RunCli({"export", tmp / "fox.dbf", tmp / "fox.csv"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(Bytes("fox.csv").find("\"A note typed in another program.\""), std::string::npos) << Bytes("fox.csv");
+
+    const std::string before = Bytes("fox.dbf");
+    for (const char* set : {"COUNT=8", "PRICE=1", "STAMP=2020/01/01", "NOTE=x"}) {
+        SCOPED_TRACE(set);
+        r = RunCli({"update", tmp / "fox.dbf", "--record", "1", set}, tmp);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("cannot be edited"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(Bytes("fox.dbf") == before);
+    // Everything else of such a table can be edited.
+    r = RunCli({"update", tmp / "fox.dbf", "--record", "1", "NAME=Sprocket", "WHEN=2024/03/01"}, tmp);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        Dump(tmp / "fox.dbf")[0],
+        "1\t \tSprocket\t-7\t12.3450\t2025/12/24 12:00:00\t2.50\tA note typed in another program.\t2024/03/01\t00");
+
+    // Without its memo file the memo fields are empty, with one message.
+    std::filesystem::remove(tmp / "four.dbt");
+    r = RunCli({"dump", tmp / "four.dbf"}, tmp);
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"1\t \tFirst\t\t120", "2\t \tSecond\t\t0"}));
+    EXPECT_EQ(Lines(r.err), (std::vector<std::string>{"Runtime Error: [1] Can't 'Open' File [ FOUR.DBT ]"}));
+}
+
+TEST_F(RealFilesCli, ValuesThatCannotBeStoredAreRefusedWithTheFieldNamed) {
+    const std::string people = tmp / "people.dbf";
+    std::filesystem::copy_file(std::string(TABULOR_REALFILES) + "/dbfread/people.dbf", people);
+    std::filesystem::permissions(people, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    tmp.Write("cities.dbf", fixture::ReadFile(std::string(TABULOR_REALFILES) + "/shapelib/cities.dbf"));
+    const std::string cities = tmp / "cities.dbf";
+    const std::string peopleBefore = Bytes("people.dbf"), citiesBefore = Bytes("cities.dbf");
+    struct Case {
+        std::vector<std::string> args;
+        const char* field;
+    } cases[] = {
+        {{"append", cities, "NAME=X", "POPULATION=abc"}, "POPULATION"},
+        {{"append", cities, "POPULATION=1,5"}, "POPULATION"},
+        {{"update", cities, "--record", "2", "POPULATION=12x"}, "POPULATION"},
+        {{"append", people, "BIRTHDATE=garbage"}, "BIRTHDATE"},
+        {{"update", people, "--record", "1", "BIRTHDATE=2023/02/30"}, "BIRTHDATE"},
+        {{"--date-type", "16", "append", people, "BIRTHDATE=2023/02/30"}, "BIRTHDATE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[c.args.size() - 1]);
+        CliRun r = RunCli(c.args, tmp);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(std::string("field ") + c.field + ": '"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(Bytes("people.dbf") == peopleBefore);
+    EXPECT_TRUE(Bytes("cities.dbf") == citiesBefore);
+
+    // A full date is stored whatever the date type, and shown as it was typed.
+    for (const char* type : {"4", "16"}) {
+        CliRun r = RunCli({"--date-type", type, "append", people, "NAME=Neu", "BIRTHDATE=2001/02/03"}, tmp);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string bytes = Bytes("people.dbf");
+        foreign::Layout l = foreign::ReadLayout(bytes);
+        EXPECT_EQ(l.Value(bytes, l.records - 1, 1), "20010203");
+        EXPECT_EQ(LastLine(RunCli({"--date-type", type, "dump", people}, tmp).out),
+                  std::to_string(l.records) + "\t \tNeu\t2001/02/03");
+    }
+    // An old date shown as text keeps its year.
+    EXPECT_EQ(FirstLine(RunCli({"dump", people}, tmp).out), "1\t \tAlice\t1987/03/01");
+
+    // A directory is named as one.
+    std::filesystem::create_directory(tmp / "x.dbf");
+    CliRun r = RunCli({"dump", tmp / "x.dbf"}, tmp);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is a directory"), std::string::npos) << r.err;
+}
+
+}  // namespace
