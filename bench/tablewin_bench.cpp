@@ -127,10 +127,12 @@ int main(int argc, char** argv) {
     if (win->Create() != 0) return 1;
     Pump();
 
-    Figure("opening the XDB, first page painted", Time(1, [&](int) {
-               if (win->OpenFile(dir.c_str(), xdb.c_str()) != 0) std::exit(1);
-               UpdateWindow(host->Hwnd);
-           }),
+    Figure("opening the XDB, first page painted",
+           Time(1,
+                [&](int) {
+                    if (win->OpenFile(dir.c_str(), xdb.c_str()) != 0) std::exit(1);
+                    UpdateWindow(host->Hwnd);
+                }),
            500);
     {
         Stopwatch w;
@@ -140,18 +142,21 @@ int main(int argc, char** argv) {
                     w.Seconds() * 1000.0);
         alone.CloseTable(false);
     }
-    std::printf("%-38s %s, %ld records\n", "  shown", win->StatusText(), static_cast<long>(win->Database()->recordCount));
+    std::printf("%-38s %s, %ld records\n", "  shown", win->StatusText(),
+                static_cast<long>(win->Database()->recordCount));
     auto command = [&](int id) { SendMessageA(win->Hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0); };
     Figure("Page Down", Time(50, [&](int) { command(kTcPageDown); }), 16);
     Figure("Ctrl+End", Time(1, [&](int) { command(kTcLast); }), 16);
     Figure("Page Up (at the end)", Time(50, [&](int) { command(kTcPageUp); }), 16);
     XLibTable* grid = win->IndexGrid();
     HWND bar = grid->VBar->Hwnd;
-    Figure("thumb drag to the middle", Time(1, [&](int) {
-               SendMessageA(bar, SBM_SETPOS, 500, TRUE);
-               SendMessageA(grid->Hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 500), reinterpret_cast<LPARAM>(bar));
-               SendMessageA(grid->Hwnd, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(bar));
-           }),
+    Figure("thumb drag to the middle",
+           Time(1,
+                [&](int) {
+                    SendMessageA(bar, SBM_SETPOS, 500, TRUE);
+                    SendMessageA(grid->Hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 500), reinterpret_cast<LPARAM>(bar));
+                    SendMessageA(grid->Hwnd, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(bar));
+                }),
            16);
     std::printf("%-38s %s\n", "  position", win->PositionText().c_str());
     // The first switch to an index builds the engine's record-to-key map of that index.
@@ -165,19 +170,21 @@ int main(int argc, char** argv) {
 
     GetSettings()->MultiUser = 1;
     Figure("multi-user refresh, nothing changed", Time(20, [&](int) { win->RefreshShared(); }), 16);
-    Figure("reading the three index headers", Time(20, [&](int) {
-               for (int i = 0; i < win->Database()->fieldCount; ++i) {
-                   const IndexSlot* s = win->Database()->IndexOf(i);
-                   if (!s) continue;
-                   char p[600];
-                   std::snprintf(p, sizeof p, "%s/%s", s->dir, s->file);
-                   if (FILE* f = std::fopen(p, "rb")) {
-                       char head[64];
-                       if (std::fread(head, 1, sizeof head, f) != sizeof head) std::printf("short header\n");
-                       std::fclose(f);
-                   }
-               }
-           }),
+    Figure("reading the three index headers",
+           Time(20,
+                [&](int) {
+                    for (int i = 0; i < win->Database()->fieldCount; ++i) {
+                        const IndexSlot* s = win->Database()->IndexOf(i);
+                        if (!s) continue;
+                        char p[600];
+                        std::snprintf(p, sizeof p, "%s/%s", s->dir, s->file);
+                        if (FILE* f = std::fopen(p, "rb")) {
+                            char head[64];
+                            if (std::fread(head, 1, sizeof head, f) != sizeof head) std::printf("short header\n");
+                            std::fclose(f);
+                        }
+                    }
+                }),
            16);
     std::printf("%-38s %.1f MiB\n", "peak memory", PeakMiB());
     host->Status = 2;

@@ -30,7 +30,7 @@ bool Open(const XDataBase* db) { return db && db->IsKind(kIsCsv | kIsFlb | kIsDb
 // inode; false when there is no such file.
 bool FileIdentity(const std::string& path, dev_t* dev, ino_t* ino) {
     std::string resolved = platform::ResolvePath(path.c_str());
-    struct stat st{};
+    struct stat st {};
     if (::stat(resolved.c_str(), &st) != 0) return false;
     *dev = st.st_dev;
     *ino = st.st_ino;
@@ -99,8 +99,9 @@ void XTableWin::Refuse(const char* text) { Ask(text, MB_OK | MB_ICONEXCLAMATION)
 
 bool XTableWin::CheckWritable() {
     if (!db_->IsKind(kIsIndexed) || !(db_->flags & kDuplicatesView)) return true;
-    Refuse("The duplicates view shows the records whose keys repeat: records cannot be added, changed or deleted "
-           "in it.\n\nClear the query (Shift+F4) first.");
+    Refuse(
+        "The duplicates view shows the records whose keys repeat: records cannot be added, changed or deleted "
+        "in it.\n\nClear the query (Shift+F4) first.");
     return false;
 }
 
@@ -142,8 +143,9 @@ void XTableWin::Command(int id) {
     switch (id) {
         case kTcClose:
             if (!open) return;
-            db_->CloseTable(true);
+            // The grids let go of the table's lists before they are freed.
             ClearDisplay();
+            db_->CloseTable(true);
             markedFields_.clear();
             ShowButtons();
             AfterChange();
@@ -206,7 +208,7 @@ void XTableWin::Command(int id) {
         case kTcQuery:
         case kTcClearQuery:
         case kTcInvertQuery:
-            if (records || (open && fast && (db_->flags & kQueryGroup))) Query(id);
+            if (fast && (records || (db_->flags & kQueryGroup))) Query(id);
             return;
         case kTcNew:
         case kTcEdit: {
@@ -350,8 +352,10 @@ void XTableWin::Find(int direction, bool repeat) {
             FieldDef& f = db_->fields[field];
             std::string text = f.findText;
             char prompt[160];
-            std::snprintf(prompt, sizeof prompt, "Find in %s (the start of the value; *text for a value that "
-                          "contains it):", f.name);
+            std::snprintf(prompt, sizeof prompt,
+                          "Find in %s (the start of the value; *text for a value that "
+                          "contains it):",
+                          f.name);
             if (LineEntry(this, "Find", prompt, text) != 0) return;
             std::memset(f.findText, 0, sizeof f.findText);
             f.findOptions = 0;
@@ -373,7 +377,8 @@ void XTableWin::Find(int direction, bool repeat) {
         reporter_.Progress(nullptr, text);
         return;
     }
-    ListNode* entry = db_->IsKind(kIsIndexed) ? (db_->CurrentSlot() ? db_->CurrentSlot()->cursor : nullptr) : db_->current;
+    ListNode* entry =
+        db_->IsKind(kIsIndexed) ? (db_->CurrentSlot() ? db_->CurrentSlot()->cursor : nullptr) : db_->current;
     XLibTable* g = db_->IsKind(kIsIndexed) ? indexGrid_ : recordGrid_;
     int32_t a;
     if (db_->flags & kQueryGroup) {
@@ -423,7 +428,8 @@ void XTableWin::Query(int which) {
                       (text_ ? (op == "begins" || op == "contains") : (op == "<=" || op == "=" || op == ">="));
             if (ok && db_->IsKind(kIsDbf) && !db_->IndexOf(field)) {
                 char msg[160];
-                std::snprintf(msg, sizeof msg, "A query on %s needs its index: create it first.", db_->fields[field].name);
+                std::snprintf(msg, sizeof msg, "A query on %s needs its index: create it first.",
+                              db_->fields[field].name);
                 Refuse(msg);
                 return;
             }
@@ -440,8 +446,10 @@ void XTableWin::Query(int which) {
             }
             if (!ok) {
                 char msg[400];
-                std::snprintf(msg, sizeof msg, "\"%.200s\" is not a query: write FIELD begins|contains TEXT for a "
-                              "text field, FIELD <=|=|>= VALUE for a number or a date.", line.c_str());
+                std::snprintf(msg, sizeof msg,
+                              "\"%.200s\" is not a query: write FIELD begins|contains TEXT for a "
+                              "text field, FIELD <=|=|>= VALUE for a number or a date.",
+                              line.c_str());
                 Refuse(msg);
                 return;
             }
@@ -472,8 +480,10 @@ void XTableWin::DeleteToggle() {
     const bool deleted = db_->IsDeleted() == 1;
     int16_t r = db_->WriteRecord(deleted ? kWriteUndelete : kWriteDelete);
     if (r < 0) Refuse("The record was not changed (another user may have changed it: it is shown again as it is now).");
-    if (db_->IsKind(kIsDbf)) FillPage(true);
-    else FillPage(false);
+    if (db_->IsKind(kIsDbf))
+        FillPage(true);
+    else
+        FillPage(false);
     SendTitle();
 }
 
@@ -483,8 +493,10 @@ void XTableWin::DeleteAllCommand(bool del) {
                            : "This will UnDelete 'ALL Selected Records'.\n\nDo you wish to continue ?";
     if (Ask(text, MB_YESNO | MB_ICONHAND) == IDYES) {
         if (db_->DeleteAll(del) < 0 && db_->ReadOnly()) Refuse("The table is read-only: nothing was changed.");
-        if (db_->IsKind(kIsDbf)) FillPage(true);
-        else if (recordGrid_->Hwnd) InvalidateRect(recordGrid_->Hwnd, nullptr, FALSE);
+        if (db_->IsKind(kIsDbf))
+            FillPage(true);
+        else if (recordGrid_->Hwnd)
+            InvalidateRect(recordGrid_->Hwnd, nullptr, FALSE);
     }
     ShowPosition();
     UpdateStatus();
@@ -499,7 +511,8 @@ void XTableWin::Export() {
     AppSettings* s = GetSettings();
     char dir[kMaxPath], name[kMaxPath] = "";
     StrCopyN(dir, s->DataBase, kMaxPath - 1);
-    int16_t r = WithDialog([&] { return FileDialog(Hwnd, dir, name, "File Export", kFdDbf | kFdFlb | kFdCsv, kFdDbf); });
+    int16_t r =
+        WithDialog([&] { return FileDialog(Hwnd, dir, name, "File Export", kFdDbf | kFdFlb | kFdCsv, kFdDbf); });
     if (r != 0) return;
     if (IsTableFile(*db_, dir, name)) {
         char text[400];
@@ -516,7 +529,8 @@ void XTableWin::Rebuild() {
             "Do you wish to proceed ?",
             MB_YESNO | MB_ICONHAND) != IDYES)
         return;
-    int a = Ask("Do you want to archive deleted records before rebuilding the database ?", MB_YESNOCANCEL | MB_ICONQUESTION);
+    int a = Ask("Do you want to archive deleted records before rebuilding the database ?",
+                MB_YESNOCANCEL | MB_ICONQUESTION);
     if (a == IDCANCEL) return;
     char dir[kMaxPath] = "", name[kMaxPath] = "";
     if (a == IDYES) {
@@ -565,8 +579,9 @@ void XTableWin::Fixup() {
         int field = db_->FindField(name.c_str());
         int command = parts.empty() ? -1 : FixupCommandByName(parts[0].c_str());
         if (field < 0 || command <= 0) {
-            Refuse("That is not a fixup: write FIELD: Command, with a command such as Upper Case, Lower Case, "
-                   "Proper Case, Format Phone, Remove Punctuation, Change To; new value.");
+            Refuse(
+                "That is not a fixup: write FIELD: Command, with a command such as Upper Case, Lower Case, "
+                "Proper Case, Format Phone, Remove Punctuation, Change To; new value.");
             return;
         }
         for (FixupEntry& e : script_) e = FixupEntry{};

@@ -53,7 +53,12 @@ bool RightAligned(uint16_t type) { return (type & 0x3F0) != 0; }
 // The grid column type that shows a key of this type (binary keys keep their type).
 uint16_t KeyColumnType(uint16_t keyType) {
     switch (keyType) {
-        case 16: case 32: case 64: case 128: case 256: case 512: return keyType;
+        case 16:
+        case 32:
+        case 64:
+        case 128:
+        case 256:
+        case 512: return keyType;
         default: return XLIB_CT_TEXT;
     }
 }
@@ -77,10 +82,14 @@ LRESULT CALLBACK RecordBodyKeys(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             GetKeyState(VK_CONTROL) >= 0) {
             XLibTable* g = win->RecordGrid();
             int command = 0;
-            if (wParam == VK_NEXT) command = kTcPageDown;
-            else if (wParam == VK_PRIOR) command = kTcPageUp;
-            else if (wParam == VK_DOWN && g->CurrentRow() + 1 >= g->RowCount()) command = kTcNext;
-            else if (wParam == VK_UP && g->CurrentRow() == 0) command = kTcPrev;
+            if (wParam == VK_NEXT)
+                command = kTcPageDown;
+            else if (wParam == VK_PRIOR)
+                command = kTcPageUp;
+            else if (wParam == VK_DOWN && g->CurrentRow() + 1 >= g->RowCount())
+                command = kTcNext;
+            else if (wParam == VK_UP && g->CurrentRow() == 0)
+                command = kTcPrev;
             if (command) {
                 SendMessageA(win->Hwnd, WM_COMMAND, static_cast<WPARAM>(command), 0);
                 return 0;
@@ -126,11 +135,11 @@ XTableWin::XTableWin(const DocumentPlace& place, XDataBase* borrowed)
         db_ = new XDataBase(GetSettings());
     }
     int h = std::max(1, Height - kGridTop);
-    bar_ = new XLibBBarWin(this, "", kTwButtonBar, 0, 0, 644, 24, XLIB_BAR_HORIZONTAL, XLIB_LTGREY, kButtons, 48, 24,
-                           0, 0);
+    bar_ = new XLibBBarWin(this, "", kTwButtonBar, 0, 0, 644, 24, XLIB_BAR_HORIZONTAL, XLIB_LTGREY, kButtons, 48, 24, 0,
+                           0);
     indexGrid_ = new XLibTable(this, "", kTwIndexGrid, 0, kGridTop, 160, h, kIndexGridFlags);
-    recordGrid_ = new XLibTable(this, "", kTwRecordGrid, 160 + kGap, kGridTop, std::max(1, Width - 168), h,
-                                kRecordGridFlags);
+    recordGrid_ =
+        new XLibTable(this, "", kTwRecordGrid, 160 + kGap, kGridTop, std::max(1, Width - 168), h, kRecordGridFlags);
 }
 
 XTableWin::~XTableWin() {
@@ -155,12 +164,17 @@ void XTableWin::Init() {
     indexGrid_->SetTableHint(kIndexHint);
     if (recordGrid_->Body && recordGrid_->Body->Hwnd) {
         HWND body = recordGrid_->Body->Hwnd;
-        BodyProcs()[body] =
-            reinterpret_cast<WNDPROC>(SetWindowLongPtrA(body, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordBodyKeys)));
+        BodyProcs()[body] = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(body, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordBodyKeys)));
     }
-    if (statusBar_ && statusBar_->Pane(kPaneHint)) db_->progressWindow = statusBar_->Pane(kPaneHint)->Hwnd;
+    BindStatus();
     ShowButtons();
     Layout();
+}
+
+void XTableWin::BindStatus() {
+    if (db_ && statusBar_ && WindowRegistry::IndexOf(statusBar_) >= 0 && statusBar_->Pane(kPaneHint))
+        db_->progressWindow = statusBar_->Pane(kPaneHint)->Hwnd;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,10 +185,12 @@ int16_t XTableWin::OpenFile(const char* dir, const char* name) {
     SetDatabaseDir(dir);
     ScopedReporter scope(&reporter_);
     if (db_->IsKind(kIsCsv | kIsFlb | kIsDbf)) {
-        db_->CloseTable(true);
         ClearDisplay();
+        db_->CloseTable(true);
     }
+    BindStatus();
     if (db_->OpenTable(dir, name, 4, 0, true, false) != 0) return -1;
+    BindStatus();
     pageTop_ = current_ = 0;
     markedFields_.clear();
     ShowButtons();
@@ -246,8 +262,10 @@ void XTableWin::Layout() {
     }
     BuildRecordColumns();
     --quiet_;
-    if (db_->IsKind(kIsDbf)) FillPage(true);
-    else ShowPosition();
+    if (db_->IsKind(kIsDbf))
+        FillPage(true);
+    else
+        ShowPosition();
 }
 
 void XTableWin::BuildRecordColumns() {
@@ -284,8 +302,10 @@ void XTableWin::BuildRecordColumns() {
             columnField_[static_cast<size_t>(c)] = i;
         }
     }
-    if (db_->InMemory()) recordGrid_->SetRows(&db_->records);
-    else recordGrid_->SetRows(nullptr);
+    if (db_->InMemory())
+        recordGrid_->SetRows(&db_->records);
+    else
+        recordGrid_->SetRows(nullptr);
     --quiet_;
 }
 
@@ -384,7 +404,9 @@ void XTableWin::FillPage(bool reload) {
                 if (n->flags & kNodeHidden) continue;
                 if (db_->Navigate(kNavNode, held ? &h : nullptr, n) != 0) break;
                 ListNode* row = recordGrid_->InsertRow(count, db_->work, db_->recordLength, 1);
-                if (row) row->flags = static_cast<uint16_t>((n->flags & kNodeMarked) | (db_->IsDeleted() ? kNodeDeleted : 0));
+                if (row)
+                    row->flags =
+                        static_cast<uint16_t>((n->flags & kNodeMarked) | (db_->IsDeleted() ? kNodeDeleted : 0));
                 ++count;
             }
             if (held) XDataBase::CloseHandle(h);
@@ -395,8 +417,10 @@ void XTableWin::FillPage(bool reload) {
         const int32_t n = db_->recordCount;
         current_ = std::clamp<int32_t>(current_, 0, std::max<int32_t>(0, n - 1));
         if (reload || recordGrid_->RowCount() == 0 || current_ < pageTop_ || current_ >= pageTop_ + vis) {
-            if (current_ < pageTop_) pageTop_ = current_;
-            else if (current_ >= pageTop_ + vis) pageTop_ = current_ - vis + 1;
+            if (current_ < pageTop_)
+                pageTop_ = current_;
+            else if (current_ >= pageTop_ + vis)
+                pageTop_ = current_ - vis + 1;
             pageTop_ = std::max<int32_t>(0, std::min(pageTop_, std::max<int32_t>(0, n - 1)));
             recordGrid_->ClearRows();
             TableHandle h;
@@ -485,12 +509,12 @@ void XTableWin::UpdateStatus() {
         }
         for (char* p = name; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
     }
-    if (!db_->IsKind(kIsCsv | kIsFlb | kIsDbf))
-        status_[0] = 0;
-    else if (db_->flags & kDuplicatesView)
-        std::snprintf(status_, sizeof status_, "Table : [ %s ] Duplicates = %ld records", name, static_cast<long>(db_->matchCount));
+    if (db_->flags & kDuplicatesView)
+        std::snprintf(status_, sizeof status_, "Table : [ %s ] Duplicates = %ld records", name,
+                      static_cast<long>(db_->matchCount));
     else if (db_->flags & kQueryActive)
-        std::snprintf(status_, sizeof status_, "Table : [ %s ] Query = %ld records", name, static_cast<long>(db_->MatchCount()));
+        std::snprintf(status_, sizeof status_, "Table : [ %s ] Query = %ld records", name,
+                      static_cast<long>(db_->MatchCount()));
     else
         std::snprintf(status_, sizeof status_, "Table : [ %s ] %ld records", name, static_cast<long>(db_->recordCount));
     ResendStatus();
@@ -514,8 +538,12 @@ void XTableWin::Browse(int command) {
     if (!HasRecords()) return;
     if (db_->IsKind(kIsIndexed) || db_->InMemory()) {
         XLibTable* g = db_->IsKind(kIsIndexed) ? indexGrid_ : recordGrid_;
-        int code = command == kTcFirst ? SB_TOP : command == kTcLast ? SB_BOTTOM : command == kTcPrev ? SB_LINEUP
-                 : command == kTcNext ? SB_LINEDOWN : command == kTcPageUp ? SB_PAGEUP : SB_PAGEDOWN;
+        int code = command == kTcFirst    ? SB_TOP
+                   : command == kTcLast   ? SB_BOTTOM
+                   : command == kTcPrev   ? SB_LINEUP
+                   : command == kTcNext   ? SB_LINEDOWN
+                   : command == kTcPageUp ? SB_PAGEUP
+                                          : SB_PAGEDOWN;
         if (!g->VBar || !g->VBar->Hwnd) return;
         SendMessageA(g->Hwnd, WM_VSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(g->VBar->Hwnd));
         SendMessageA(g->Hwnd, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(g->VBar->Hwnd));
@@ -536,8 +564,8 @@ void XTableWin::Browse(int command) {
 }
 
 void XTableWin::PositionOn(ListNode* entry, int32_t a) {
-    XLibTable* g = db_->IsKind(kIsIndexed) || db_->InMemory() ? (db_->IsKind(kIsIndexed) ? indexGrid_ : recordGrid_)
-                                                               : nullptr;
+    XLibTable* g =
+        db_->IsKind(kIsIndexed) || db_->InMemory() ? (db_->IsKind(kIsIndexed) ? indexGrid_ : recordGrid_) : nullptr;
     const int p = VisibleRows();
     current_ = std::max<int32_t>(0, a);
     int32_t top = std::max<int32_t>(0, a - p / 2);
@@ -572,9 +600,12 @@ void XTableWin::PositionOn(ListNode* entry, int32_t a) {
 void XTableWin::GridNotice(int id, int code) {
     if (quiet_ > 0 || !db_->IsKind(kIsCsv | kIsFlb | kIsDbf)) return;
     if (id == kTwIndexGrid) {
-        if (code == XLIB_TN_CLICK || code == XLIB_TN_MOVED) FillPage(false);
-        else if (code == XLIB_TN_DBLCLICK) Command(kTcEdit);
-        else if (code == XLIB_TN_COLTITLE) Command(kTcNextIndex);
+        if (code == XLIB_TN_CLICK || code == XLIB_TN_MOVED)
+            FillPage(false);
+        else if (code == XLIB_TN_DBLCLICK)
+            Command(kTcEdit);
+        else if (code == XLIB_TN_COLTITLE)
+            Command(kTcNextIndex);
         return;
     }
     if (id != kTwRecordGrid) return;
@@ -693,11 +724,15 @@ void XTableWin::RefreshShared() {
         return;
     }
     ScopedReporter scope(&reporter_);
+    BindStatus();
     ++refreshes_;
     ListNode* cur = indexGrid_->CurrentNode();
     const int32_t record = cur ? static_cast<const KeyNodeHead*>(cur->data())->record : -1;
     if (db_->RefreshShared(true) == 1) {
-        BuildIndexColumns();
+        // Keys were added, or the table was rebuilt elsewhere and opened again: everything is
+        // laid out anew, then the record that was current is found again.
+        ShowButtons();
+        Layout();
         IndexSlot* slot = db_->CurrentSlot();
         ListNode* found = nullptr;
         int32_t a = 0;
@@ -709,12 +744,9 @@ void XTableWin::RefreshShared() {
                 }
                 if (!(n->flags & kNodeHidden)) ++a;
             }
-        ++quiet_;
-        recordGrid_->ClearRows();
-        --quiet_;
         if (found) PositionOn(found, a);
-        else FillPage(true);
         UpdateStatus();
+        SendTitle();
         return;
     }
     ResendStatus();
@@ -767,6 +799,7 @@ LRESULT XTableWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             WithDialog([&] {
                 ScopedReporter scope(&reporter_);
+                BindStatus();
                 Command(id);
                 return 0;
             });
@@ -790,5 +823,6 @@ LRESULT XTableWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // Registration with the frame.
 
 void RegisterTableWindow() {
-    RegisterDocumentFactory(kDocTable, [](const DocumentPlace& place) -> TblrDocument* { return new XTableWin(place); });
+    RegisterDocumentFactory(kDocTable,
+                            [](const DocumentPlace& place) -> TblrDocument* { return new XTableWin(place); });
 }

@@ -22,21 +22,62 @@
 // Control ids of the window's children.
 enum : int {
     kTwButtonBar = 1101,
-    kTwFind = 1102, kTwFindPrev = 1103, kTwFindNext = 1104,
-    kTwFirst = 1105, kTwPgUp = 1106, kTwPrev = 1107, kTwNext = 1108, kTwPgDn = 1109, kTwLast = 1110,
-    kTwNew = 1111, kTwEdit = 1112, kTwDelete = 1113, kTwPosition = 1114,
-    kTwIndexGrid = 1115, kTwRecordGrid = 1116,
+    kTwFind = 1102,
+    kTwFindPrev = 1103,
+    kTwFindNext = 1104,
+    kTwFirst = 1105,
+    kTwPgUp = 1106,
+    kTwPrev = 1107,
+    kTwNext = 1108,
+    kTwPgDn = 1109,
+    kTwLast = 1110,
+    kTwNew = 1111,
+    kTwEdit = 1112,
+    kTwDelete = 1113,
+    kTwPosition = 1114,
+    kTwIndexGrid = 1115,
+    kTwRecordGrid = 1116,
 };
 
 // Commands of the table menu.
 enum TableCommand : int {
-    kTcClose = 101, kTcSave = 102, kTcImport = 104, kTcExport = 105, kTcDesignFlb = 106, kTcDesignDbf = 107,
-    kTcPrinterSetup = 108, kTcPrint = 109, kTcPrevIndex = 112, kTcNextIndex = 113, kTcSortUp = 114,
-    kTcSortDown = 115, kTcDupes = 116, kTcCreateIndex = 117, kTcSaveIndex = 118, kTcRemoveIndex = 119,
-    kTcFind = 120, kTcFindPrev = 121, kTcFindNext = 122, kTcQuery = 123, kTcClearQuery = 124,
-    kTcInvertQuery = 125, kTcNew = 129, kTcEdit = 130, kTcDelete = 131, kTcDeleteAll = 132,
-    kTcUndeleteAll = 133, kTcFirst = 134, kTcLast = 135, kTcPrev = 136, kTcNext = 137, kTcPageUp = 138,
-    kTcPageDown = 139, kTcFixup = 141, kTcRebuild = 142, kTcAnalyze = 143, kTcReportDesign = 144,
+    kTcClose = 101,
+    kTcSave = 102,
+    kTcImport = 104,
+    kTcExport = 105,
+    kTcDesignFlb = 106,
+    kTcDesignDbf = 107,
+    kTcPrinterSetup = 108,
+    kTcPrint = 109,
+    kTcPrevIndex = 112,
+    kTcNextIndex = 113,
+    kTcSortUp = 114,
+    kTcSortDown = 115,
+    kTcDupes = 116,
+    kTcCreateIndex = 117,
+    kTcSaveIndex = 118,
+    kTcRemoveIndex = 119,
+    kTcFind = 120,
+    kTcFindPrev = 121,
+    kTcFindNext = 122,
+    kTcQuery = 123,
+    kTcClearQuery = 124,
+    kTcInvertQuery = 125,
+    kTcNew = 129,
+    kTcEdit = 130,
+    kTcDelete = 131,
+    kTcDeleteAll = 132,
+    kTcUndeleteAll = 133,
+    kTcFirst = 134,
+    kTcLast = 135,
+    kTcPrev = 136,
+    kTcNext = 137,
+    kTcPageUp = 138,
+    kTcPageDown = 139,
+    kTcFixup = 141,
+    kTcRebuild = 142,
+    kTcAnalyze = 143,
+    kTcReportDesign = 144,
 };
 
 // The private message of the tab title (the database file name in lparam).
@@ -137,6 +178,8 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void SplitterUp();
     void DrawSplitBar(int x);
     void ClearDisplay();
+    // Binds the table's progress texts to the frame's status pane (opening a table unbinds it).
+    void BindStatus();
     // Commands (commands.cpp).
     int Ask(const char* text, UINT type);
     void NotYet(const char* what);

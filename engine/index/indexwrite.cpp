@@ -25,6 +25,10 @@ constexpr size_t kScanChunk = 1 << 20;  // bytes read at a time when a whole ind
 int16_t TakeAppendedKeys(IndexSlot& s, FILE* f, const IndexHeader& h) {
     const int32_t old = s.header.records;
     const size_t nodeSize = kKeyOffset + s.header.keyWidth;
+    // A sound file holds at least the nodes its header counts (appends write the node first).
+    const long size = FileSizeOf(f);
+    if (size < 0 || static_cast<unsigned long>(size) < 64 + static_cast<unsigned long>(h.records) * nodeSize)
+        return EngineMessage(kMsgCorrupted);
     std::vector<uint8_t> nodes(static_cast<size_t>(h.records - old) * nodeSize);
     bool inPlace = ReadFileAt(f, 64 + static_cast<long>(old) * static_cast<long>(nodeSize), nodes.data(), nodes.size());
     for (int32_t p = old; inPlace && p < h.records; ++p) {
@@ -329,6 +333,7 @@ int16_t XDataBase::RewriteSortedIndex(int slot) {
         std::fclose(f);
         return 0;
     }
+    if (ok) ok = FileSizeOf(f) >= static_cast<long>(sizeof h + static_cast<size_t>(h.records) * nodeSize);
     if (ok) {
         before.resize(sizeof h + static_cast<size_t>(h.records) * nodeSize);
         ok = ReadFileAt(f, 0, before.data(), before.size());  // shorter than its header says: not sorted

@@ -37,6 +37,6 @@ class HeldMessages : public Reporter {
 
   private:
     Reporter* next_;      // the reporter in use before (shown the held messages)
-    Reporter* replaced_;  // what SetEngineReporter answered (null: the platform reporter)
+    Reporter* replaced_;  // what SetEngineReporter answered, put back on release
     std::vector<std::pair<int, std::string>> held_;
 };

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "support.h"
+#include "engine/formats/dbfformat.h"
 #include "shell/frame.h"
 #include "shell/settings.h"
-#include "engine/formats/dbfformat.h"
+#include "support.h"
 
 using namespace twtest;
 using shtest::Box;
@@ -38,43 +38,42 @@ TEST_F(TableWinTest, CsvSortsByTwoMarkedColumnsAThenBAndSaves) {
         for (int i = 0; i < column; ++i) x += g->Column(i)->style.Width;
         Click(g->Body->Hwnd, x + g->Column(column)->style.Width / 2, 10);
     };
-    RunApp(data + "/PEOPLE.CSV",
-           {[&] {
-                XTableWin* w = Win();
-                ASSERT_NE(w, nullptr);
-                EXPECT_EQ(Status(), "Table : [ people.csv ] 5 records");
-                EXPECT_TRUE(IsWindowVisible(w->Buttons()->Button(kTwFind)->Hwnd));
-                clickTitle(w->RecordGrid(), 1);  // CITY first: the main key
-                clickTitle(w->RecordGrid(), 0);  // then NAME
-            },
-            [&] {
-                EXPECT_EQ(Win()->MarkedFields(), (std::vector<int>{2, 1}));
-                Key(VK_F8);
-            },
-            [&] {
-                XTableWin* w = Win();
-                std::string order;
-                for (int r = 0; r < 5; ++r) order += Cell(w->RecordGrid(), 2, r);
-                EXPECT_EQ(order, "41325") << "by CITY, ties by NAME";
-                EXPECT_EQ(w->PositionText(), "Record : 1");
-                Shift(VK_F8);  // descending by the same fields
-            },
-            [&] {
-                XTableWin* w = Win();
-                std::string order;
-                for (int r = 0; r < 5; ++r) order += Cell(w->RecordGrid(), 2, r);
-                EXPECT_EQ(order, "52314");
-                Key(VK_F8);
-            },
-            [&] { Ctrl('S'); },
-            [&] {
-                std::string text = ReadText(data + "/PEOPLE.CSV");
-                std::vector<Row> rows = ReadTable(data, "PEOPLE.CSV");
-                std::string order;
-                for (const Row& r : rows) order += r.values[2];
-                EXPECT_EQ(order, "41325") << text;
-                Quit();
-            }});
+    RunApp(data + "/PEOPLE.CSV", {[&] {
+                                      XTableWin* w = Win();
+                                      ASSERT_NE(w, nullptr);
+                                      EXPECT_EQ(Status(), "Table : [ people.csv ] 5 records");
+                                      EXPECT_TRUE(IsWindowVisible(w->Buttons()->Button(kTwFind)->Hwnd));
+                                      clickTitle(w->RecordGrid(), 1);  // CITY first: the main key
+                                      clickTitle(w->RecordGrid(), 0);  // then NAME
+                                  },
+                                  [&] {
+                                      EXPECT_EQ(Win()->MarkedFields(), (std::vector<int>{2, 1}));
+                                      Key(VK_F8);
+                                  },
+                                  [&] {
+                                      XTableWin* w = Win();
+                                      std::string order;
+                                      for (int r = 0; r < 5; ++r) order += Cell(w->RecordGrid(), 2, r);
+                                      EXPECT_EQ(order, "41325") << "by CITY, ties by NAME";
+                                      EXPECT_EQ(w->PositionText(), "Record : 1");
+                                      Shift(VK_F8);  // descending by the same fields
+                                  },
+                                  [&] {
+                                      XTableWin* w = Win();
+                                      std::string order;
+                                      for (int r = 0; r < 5; ++r) order += Cell(w->RecordGrid(), 2, r);
+                                      EXPECT_EQ(order, "52314");
+                                      Key(VK_F8);
+                                  },
+                                  [&] { Ctrl('S'); },
+                                  [&] {
+                                      std::string text = ReadText(data + "/PEOPLE.CSV");
+                                      std::vector<Row> rows = ReadTable(data, "PEOPLE.CSV");
+                                      std::string order;
+                                      for (const Row& r : rows) order += r.values[2];
+                                      EXPECT_EQ(order, "41325") << text;
+                                      Quit();
+                                  }});
 }
 
 TEST_F(TableWinTest, QueryInvertAndClearUpdateTheStatusLine) {
@@ -118,30 +117,29 @@ TEST_F(TableWinTest, DeleteAndUndeleteChangeTheButtonAndTheFile) {
     CopySample();
     std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
     ASSERT_FALSE(rows[0].deleted);
-    RunApp(data + "/CUSTOMER.DBF",
-           {[&] {
-                XTableWin* w = Win();
-                EXPECT_STREQ(w->Buttons()->Button(kTwDelete)->Title, "Delete");
-                Key(VK_F7);
-            },
-            [&] {
-                XTableWin* w = Win();
-                XLibBButton* d = w->Buttons()->Button(kTwDelete);
-                EXPECT_STREQ(d->Title, "UnDelete");
-                EXPECT_EQ(d->FaceColour, 11) << "light yellow on a deleted record";
-                EXPECT_EQ(w->Buttons()->Button(kTwPosition)->FaceColour, 11);
-                EXPECT_TRUE(ReadTable(data, "CUSTOMER.DBF")[0].deleted);
-                ClickButton(kTwDelete);
-            },
-            [&] {
-                XTableWin* w = Win();
-                EXPECT_STREQ(w->Buttons()->Button(kTwDelete)->Title, "Delete");
-                EXPECT_EQ(w->Buttons()->Button(kTwDelete)->FaceColour, 3);
-                std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
-                EXPECT_FALSE(now[0].deleted);
-                EXPECT_EQ(now[0].values, rows[0].values);
-                Quit();
-            }});
+    RunApp(data + "/CUSTOMER.DBF", {[&] {
+                                        XTableWin* w = Win();
+                                        EXPECT_STREQ(w->Buttons()->Button(kTwDelete)->Title, "Delete");
+                                        Key(VK_F7);
+                                    },
+                                    [&] {
+                                        XTableWin* w = Win();
+                                        XLibBButton* d = w->Buttons()->Button(kTwDelete);
+                                        EXPECT_STREQ(d->Title, "UnDelete");
+                                        EXPECT_EQ(d->FaceColour, 11) << "light yellow on a deleted record";
+                                        EXPECT_EQ(w->Buttons()->Button(kTwPosition)->FaceColour, 11);
+                                        EXPECT_TRUE(ReadTable(data, "CUSTOMER.DBF")[0].deleted);
+                                        ClickButton(kTwDelete);
+                                    },
+                                    [&] {
+                                        XTableWin* w = Win();
+                                        EXPECT_STREQ(w->Buttons()->Button(kTwDelete)->Title, "Delete");
+                                        EXPECT_EQ(w->Buttons()->Button(kTwDelete)->FaceColour, 3);
+                                        std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                                        EXPECT_FALSE(now[0].deleted);
+                                        EXPECT_EQ(now[0].values, rows[0].values);
+                                        Quit();
+                                    }});
 }
 
 TEST_F(TableWinTest, DeleteAllUnderAQueryThenRebuildWithoutArchive) {
@@ -153,8 +151,7 @@ TEST_F(TableWinTest, DeleteAllUnderAQueryThenRebuildWithoutArchive) {
     int adamsDeletedBefore = 0;
     for (const Row& r : rows) adamsDeletedBefore += r.deleted && r.values[last] == "Adams";
     RunApp(data + "/CUSTOMER.XDB",
-           {[&] { Key(VK_F4); },
-            [&] { Type("LAST begins Adams"); },
+           {[&] { Key(VK_F4); }, [&] { Type("LAST begins Adams"); },
             [&] {
                 answers = {IDYES};
                 Shift(VK_F7);
@@ -166,8 +163,10 @@ TEST_F(TableWinTest, DeleteAllUnderAQueryThenRebuildWithoutArchive) {
                 EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONHAND));
                 std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
                 for (size_t i = 0; i < now.size(); ++i) {
-                    if (now[i].values[last] == "Adams") EXPECT_TRUE(now[i].deleted) << i;
-                    else EXPECT_EQ(now[i].deleted, rows[i].deleted) << "only the visible records: " << i;
+                    if (now[i].values[last] == "Adams")
+                        EXPECT_TRUE(now[i].deleted) << i;
+                    else
+                        EXPECT_EQ(now[i].deleted, rows[i].deleted) << "only the visible records: " << i;
                 }
                 bool sawProgress = false;
                 for (const std::string& t : Win()->Reporter().Shown()) sawProgress |= t.rfind("Deleting... [", 0) == 0;
@@ -309,7 +308,8 @@ TEST_F(TableWinTest, ExportsToEachKindAndRefusesTheTablesOwnFiles) {
             for (const Row& r : rows) numbers.push_back(r.values.empty() ? "" : r.values[0]);
             std::sort(numbers.begin(), numbers.end());
             EXPECT_EQ(numbers, custno) << out;
-            if (!rows.empty() && !rows[0].values.empty() && rows[0].values.size() > 2) EXPECT_EQ(rows[0].values[2], "Adams") << out;
+            if (!rows.empty() && !rows[0].values.empty() && rows[0].values.size() > 2)
+                EXPECT_EQ(rows[0].values[2], "Adams") << out;
         });
     }
     for (const char* target : {"customer.dbf", "LINK.DBF", "CUSTOMER.X02", "customer.xdb"}) {
@@ -373,17 +373,16 @@ TEST_F(TableWinTest, CommandsWithoutTheirDialogSaySoAndTheDuplicatesViewRefusesE
 TEST_F(TableWinTest, EscStopsDeleteAll) {
     CopySample();
     const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
-    RunApp(data + "/CUSTOMER.DBF",
-           {[&] {
-                answers = {IDYES};
-                Shift(VK_F7);
-                Key(VK_ESCAPE);  // waiting in the queue when the loop looks
-            },
-            [&] {
-                std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
-                EXPECT_LT(Deleted(now), 300) << "stopped before the end";
-                Quit();
-            }});
+    RunApp(data + "/CUSTOMER.DBF", {[&] {
+                                        answers = {IDYES};
+                                        Shift(VK_F7);
+                                        Key(VK_ESCAPE);  // waiting in the queue when the loop looks
+                                    },
+                                    [&] {
+                                        std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                                        EXPECT_LT(Deleted(now), 300) << "stopped before the end";
+                                        Quit();
+                                    }});
 }
 
 TEST_F(TableWinTest, FindWithF3AndShiftF3) {
@@ -432,24 +431,24 @@ TEST_F(TableWinTest, AnEmptyTableShowsRecordZeroAndItsCommandsDoNothing) {
     d.length = 10;
     ASSERT_EQ(XDataBase::CreateEmptyDbf(data.c_str(), "EMPTY.DBF", &d, 1), 0);
     RunApp(data + "/EMPTY.DBF", {[&] {
-                XTableWin* w = Win();
-                ASSERT_NE(w, nullptr);
-                EXPECT_EQ(Status(), "Table : [ empty.dbf ] 0 records");
-                EXPECT_EQ(w->PositionText(), "Record : 0");
-                Key(VK_F7);
-                Ctrl(VK_NEXT);
-                Shift(VK_F7);
-            },
-            [&] {
-                EXPECT_TRUE(boxes.empty()) << "nothing to delete, browse or confirm";
-                EXPECT_EQ(Win()->PositionText(), "Record : 0");
-                Shift(VK_F2);  // Edit on an empty table is a new record
-            },
-            [&] {
-                ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0].text, "The record edit dialog is not available yet.");
-                Quit();
-            }});
+                                     XTableWin* w = Win();
+                                     ASSERT_NE(w, nullptr);
+                                     EXPECT_EQ(Status(), "Table : [ empty.dbf ] 0 records");
+                                     EXPECT_EQ(w->PositionText(), "Record : 0");
+                                     Key(VK_F7);
+                                     Ctrl(VK_NEXT);
+                                     Shift(VK_F7);
+                                 },
+                                 [&] {
+                                     EXPECT_TRUE(boxes.empty()) << "nothing to delete, browse or confirm";
+                                     EXPECT_EQ(Win()->PositionText(), "Record : 0");
+                                     Shift(VK_F2);  // Edit on an empty table is a new record
+                                 },
+                                 [&] {
+                                     ASSERT_EQ(boxes.size(), 1u);
+                                     EXPECT_EQ(boxes[0].text, "The record edit dialog is not available yet.");
+                                     Quit();
+                                 }});
 }
 
 TEST_F(TableWinTest, ExportOfACsvTableRefusesItsOwnFileInAnotherSpelling) {

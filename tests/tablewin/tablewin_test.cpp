@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "support.h"
 #include "engine/index/indexslot.h"
 #include "shell/frame.h"
 #include "shell/settings.h"
+#include "support.h"
 
 using namespace twtest;
 using shtest::Box;
@@ -132,16 +132,16 @@ TEST_F(TableWinTest, PlainDbfBrowsesToTheEndWithPageDown) {
 TEST_F(TableWinTest, PositioningOnAPlainDbfCentresByTheVisibleRows) {
     CopySample();
     RunApp(data + "/CUSTOMER.DBF", {[&] {
-                XTableWin* w = Win();
-                ASSERT_NE(w, nullptr);
-                int p = w->RecordGrid()->VisibleRows();
-                // Finding and index switching do not reach a plain table: called directly.
-                w->PositionOn(nullptr, 150);
-                EXPECT_EQ(w->CurrentPosition(), 150);
-                EXPECT_EQ(w->PageTop(), 150 - p / 2) << "half a page above, not at the record itself";
-                EXPECT_EQ(w->PositionText(), "Record : 151");
-                Quit();
-            }});
+               XTableWin* w = Win();
+               ASSERT_NE(w, nullptr);
+               int p = w->RecordGrid()->VisibleRows();
+               // Finding and index switching do not reach a plain table: called directly.
+               w->PositionOn(nullptr, 150);
+               EXPECT_EQ(w->CurrentPosition(), 150);
+               EXPECT_EQ(w->PageTop(), 150 - p / 2) << "half a page above, not at the record itself";
+               EXPECT_EQ(w->PositionText(), "Record : 151");
+               Quit();
+           }});
 }
 
 TEST_F(TableWinTest, IndexedXdbSwitchesIndexesAndKeepsTheSplitterInTheXdb) {
@@ -207,8 +207,7 @@ TEST_F(TableWinTest, IndexedXdbSwitchesIndexesAndKeepsTheSplitterInTheXdb) {
                 platform::InjectMouseMove(press.x, press.y);
                 platform::InjectMouseButton(0, true);
             },
-            [&] { platform::InjectMouseMove(press.x + 136, press.y); },
-            [&] { platform::InjectMouseButton(0, false); },
+            [&] { platform::InjectMouseMove(press.x + 136, press.y); }, [&] { platform::InjectMouseButton(0, false); },
             [&] {
                 XTableWin* w = Win();
                 EXPECT_EQ(w->Database()->indexWidth, 164 + 136);
@@ -219,8 +218,7 @@ TEST_F(TableWinTest, IndexedXdbSwitchesIndexesAndKeepsTheSplitterInTheXdb) {
                 platform::InjectMouseMove(press.x, press.y);
                 platform::InjectMouseButton(0, true);
             },
-            [&] { platform::InjectMouseMove(press.x + 900, press.y); },
-            [&] { platform::InjectMouseButton(0, false); },
+            [&] { platform::InjectMouseMove(press.x + 900, press.y); }, [&] { platform::InjectMouseButton(0, false); },
             [&] {
                 XTableWin* w = Win();
                 RECT wr;
@@ -230,8 +228,7 @@ TEST_F(TableWinTest, IndexedXdbSwitchesIndexesAndKeepsTheSplitterInTheXdb) {
                 platform::InjectMouseMove(press.x, press.y);
                 platform::InjectMouseButton(0, true);
             },
-            [&] { platform::InjectMouseMove(press.x - 2000, press.y); },
-            [&] { platform::InjectMouseButton(0, false); },
+            [&] { platform::InjectMouseMove(press.x - 2000, press.y); }, [&] { platform::InjectMouseButton(0, false); },
             [&] {
                 XTableWin* w = Win();
                 RECT wr;
@@ -248,8 +245,9 @@ TEST_F(TableWinTest, IndexedXdbSwitchesIndexesAndKeepsTheSplitterInTheXdb) {
                 Ctrl('C');  // Close: the descriptor is written again
             },
             [&] {
-                EXPECT_EQ(Status(), "");
+                EXPECT_EQ(Status(), "Table : [ Untitled ] 0 records");
                 EXPECT_EQ(Win()->PositionText(), "Record : 0");
+                EXPECT_STREQ(Frame()->Tabs()->TabTexts[0], "Untitled");
                 std::string xdb = ReadText(data + "/CUSTOMER.XDB");
                 EXPECT_NE(xdb.find("Index_Width=\"250\""), std::string::npos) << xdb;
                 EXPECT_NE(xdb.find("Index=\"LAST\",\"CUSTOMER.X02\""), std::string::npos) << xdb;
@@ -260,38 +258,39 @@ TEST_F(TableWinTest, IndexedXdbSwitchesIndexesAndKeepsTheSplitterInTheXdb) {
 TEST_F(TableWinTest, RowMarksOfTheRecordGridFollowTheIndex) {
     CopySample();
     RunApp(data + "/CUSTOMER.XDB", {[&] {
-                XTableWin* w = Win();
-                ASSERT_NE(w, nullptr);
-                XDTWin* body = w->RecordGrid()->Body;
-                // The marker column of the third row.
-                Click(body->Hwnd, 8, 20 + 2 * 15 + 7);
-            },
-            [&] {
-                XTableWin* w = Win();
-                ListNode* rec = w->RecordGrid()->RowNode(2);
-                ASSERT_NE(rec, nullptr);
-                EXPECT_TRUE(rec->flags & kNodeMarked);
-                ListNode* n = w->IndexGrid()->FirstNode();
-                ASSERT_TRUE(n && n->next() && n->next()->next());
-                EXPECT_TRUE(n->next()->next()->flags & kNodeMarked) << "the index row beside it is marked";
-                EXPECT_FALSE(n->next()->flags & kNodeMarked);
-                // Down a page and back: the page is filled again with the mark from the index.
-                Ctrl(VK_NEXT);
-            },
-            [&] { Ctrl(VK_HOME); },
-            [&] {
-                XTableWin* w = Win();
-                ListNode* rec = w->RecordGrid()->RowNode(2);
-                ASSERT_NE(rec, nullptr);
-                EXPECT_TRUE(rec->flags & kNodeMarked);
-                Click(w->RecordGrid()->Body->Hwnd, 8, 20 + 2 * 15 + 7);
-            },
-            [&] {
-                XTableWin* w = Win();
-                ListNode* n = w->IndexGrid()->FirstNode();
-                EXPECT_FALSE(n->next()->next()->flags & kNodeMarked) << "unmarked again";
-                Quit();
-            }});
+                                        XTableWin* w = Win();
+                                        ASSERT_NE(w, nullptr);
+                                        XDTWin* body = w->RecordGrid()->Body;
+                                        // The marker column of the third row.
+                                        Click(body->Hwnd, 8, 20 + 2 * 15 + 7);
+                                    },
+                                    [&] {
+                                        XTableWin* w = Win();
+                                        ListNode* rec = w->RecordGrid()->RowNode(2);
+                                        ASSERT_NE(rec, nullptr);
+                                        EXPECT_TRUE(rec->flags & kNodeMarked);
+                                        ListNode* n = w->IndexGrid()->FirstNode();
+                                        ASSERT_TRUE(n && n->next() && n->next()->next());
+                                        EXPECT_TRUE(n->next()->next()->flags & kNodeMarked)
+                                            << "the index row beside it is marked";
+                                        EXPECT_FALSE(n->next()->flags & kNodeMarked);
+                                        // Down a page and back: the page is filled again with the mark from the index.
+                                        Ctrl(VK_NEXT);
+                                    },
+                                    [&] { Ctrl(VK_HOME); },
+                                    [&] {
+                                        XTableWin* w = Win();
+                                        ListNode* rec = w->RecordGrid()->RowNode(2);
+                                        ASSERT_NE(rec, nullptr);
+                                        EXPECT_TRUE(rec->flags & kNodeMarked);
+                                        Click(w->RecordGrid()->Body->Hwnd, 8, 20 + 2 * 15 + 7);
+                                    },
+                                    [&] {
+                                        XTableWin* w = Win();
+                                        ListNode* n = w->IndexGrid()->FirstNode();
+                                        EXPECT_FALSE(n->next()->next()->flags & kNodeMarked) << "unmarked again";
+                                        Quit();
+                                    }});
 }
 
 // Another program (tabulor-cli, the engine in a process of its own) appends to the shared
@@ -327,9 +326,7 @@ TEST_F(TableWinTest, MultiUserRefreshShowsAnotherProgramsAppendButNotUnderADialo
                 ASSERT_EQ(std::system(cli.c_str()), 0);
                 platform::AdvanceTestClock(1000);
             },
-            [&] {
-                platform::AdvanceTestClock(1000);
-            },
+            [&] { platform::AdvanceTestClock(1000); },
             [&] {
                 XTableWin* w = Win();
                 EXPECT_EQ(w->Refreshes(), before) << "no refresh while the dialog is open";
@@ -346,4 +343,66 @@ TEST_F(TableWinTest, MultiUserRefreshShowsAnotherProgramsAppendButNotUnderADialo
                 EXPECT_EQ(Status(), "Table : [ customer.xdb ] 302 records");
                 Quit();
             }});
+}
+
+TEST_F(TableWinTest, MultiUserRefreshOpensATableRebuiltByAnotherProgram) {
+    CopySample();
+    const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    int deleted = 0;
+    for (const Row& r : rows) deleted += r.deleted;
+    ASSERT_GT(deleted, 0);
+    std::string cli = std::string(TABULOR_CLI) + " rebuild " + data + "/CUSTOMER.XDB >/dev/null";
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] {
+                ASSERT_NE(Win(), nullptr);
+                GetSettings()->MultiUser = 1;
+                SetClock(2026, 12, 24, 10, 20, 29);
+                Ctrl(VK_END);
+            },
+            [&] {
+                ASSERT_EQ(std::system(cli.c_str()), 0);
+                SetClock(2026, 12, 24, 10, 20, 30);
+                platform::AdvanceTestClock(1000);
+            },
+            [&] {
+                XTableWin* w = Win();
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] " + std::to_string(300 - deleted) + " records");
+                EXPECT_EQ(w->IndexGrid()->RowCount(), 300 - deleted);
+                EXPECT_EQ(w->RecordGrid()->RowCount(), w->IndexGrid()->VisibleRows());
+                // Browsing the new table reads records that are there.
+                Ctrl(VK_END);
+            },
+            [&] {
+                XTableWin* w = Win();
+                std::string pos = w->PositionText();
+                EXPECT_EQ(pos.substr(0, pos.find(' ', 4)), "IX: " + std::to_string(300 - deleted));
+                Quit();
+            }});
+}
+
+TEST_F(TableWinTest, EachTabShowsItsOwnTablesStatusLine) {
+    CopySample();
+    std::ofstream(data + "/PEOPLE.CSV") << "NAME,N\r\na,1\r\nb,2\r\n";
+    RunApp(data + "/CUSTOMER.DBF", {[&] {
+                                        EXPECT_EQ(Status(), "Table : [ customer.dbf ] 300 records");
+                                        ClickCentre(Frame()->Tabs()->TabEar(1)->Hwnd);
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(Frame()->CurrentSlot(), 1);
+                                        Ctrl('O');
+                                    },
+                                    [&] {
+                                        ASSERT_NE(TopDialog(), nullptr);
+                                        TypeFileName(data + "/PEOPLE.CSV");
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(Status(), "Table : [ people.csv ] 2 records");
+                                        EXPECT_STREQ(Frame()->Tabs()->TabTexts[1], "PEOPLE");
+                                        ClickCentre(Frame()->Tabs()->TabEar(0)->Hwnd);
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(Frame()->CurrentSlot(), 0);
+                                        EXPECT_EQ(Status(), "Table : [ customer.dbf ] 300 records");
+                                        Quit();
+                                    }});
 }
