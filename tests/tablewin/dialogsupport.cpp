@@ -3,6 +3,7 @@
 #include "tablewin/dialogentries.h"
 #include "xlib/draw.h"
 #include "xlib/registry.h"
+#include "xlib/tbutton.h"
 
 namespace twtest {
 
@@ -53,6 +54,12 @@ std::string DialogTest::Cells(XLibTable* grid, int column, int rows) {
     std::string s;
     for (int r = 0; r < rows; ++r) s += Cell(grid, column, r) + "|";
     return s;
+}
+
+std::string DialogTest::LabelText(int id) {
+    HWND h = DialogItem(id);
+    auto* b = h ? dynamic_cast<XLibTButton*>(FindObject(h)) : nullptr;
+    return b && b->Text() ? b->Text() : "<none>";
 }
 
 std::string DialogTest::DialogCaption() { return WindowText(TopDialog()); }

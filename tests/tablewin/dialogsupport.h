@@ -25,6 +25,8 @@ class DialogTest : public TableWinTest {
     // Types a new value into the grid's current cell (an edit begun by typing) and presses Enter.
     static void TypeInCell(XLibTable* grid, const std::string& text);
     static std::string DialogCaption();
+    // The text of a label or display box of the top dialog.
+    static std::string LabelText(int id);
     // The texts of a column's first rows, each followed by "|".
     static std::string Cells(XLibTable* grid, int column, int rows);
     // The number of boxes shown so far whose caption or text contains `part`.
