@@ -147,6 +147,10 @@ int16_t XDataBase::DeleteAll(bool del) {
         TableHandle h;
         if (!LockTable(lock)) {
             result = EngineFileMessage(kMsgCantOpen, file);
+        } else if (TableReplaced(lock)) {
+            // Rebuilt by another program: the numbers chosen name other records now.
+            lock.Release();
+            result = EngineMessage(kMsgRecordChanged, static_cast<int>(chosen.front() + 1));
         } else if (!OpenHandle(h, true)) {
             result = kMsgCantOpen;
         } else {

@@ -31,6 +31,9 @@ class HeldMessages : public Reporter {
         return next_->Ask(question, text, buttons);
     }
     void Progress(HWND statusWindow, const char* text) override { next_->Progress(statusWindow, text); }
+    void ProgressCount(HWND statusWindow, const char* format, long count) override {
+        next_->ProgressCount(statusWindow, format, count);
+    }
     void BeginWait() override { next_->BeginWait(); }
     void EndWait() override { next_->EndWait(); }
     bool StopRequested(StopKind kind) override { return next_->StopRequested(kind); }

@@ -189,6 +189,14 @@ TEST_F(CopiesTest, ARebuildElsewhereIsSeenAtTheNextRefreshAndWrite) {
     EXPECT_EQ(d.WriteRecord(kWriteUpdate), kMsgRecordChanged);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_NE(boxes.last().find("[11]"), std::string::npos) << boxes.last();
+    // So is marking every record by the numbers read before.
+    EXPECT_EQ(d.DeleteAll(true), kMsgRecordChanged);
+    XDataBase after;
+    ASSERT_EQ(after.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, true), 0);
+    for (int32_t r = 0; r < after.recordCount; ++r) {
+        ASSERT_EQ(after.NavigatePlain(kNavNth, nullptr, r), 0);
+        EXPECT_EQ(after.IsDeleted(), 0) << r;
+    }
 }
 
 // A copy closing the table writes the descriptor; the next number it holds may be older than

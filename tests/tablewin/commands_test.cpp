@@ -412,6 +412,14 @@ TEST_F(TableWinTest, FindWithF3AndShiftF3) {
             [&] {
                 XTableWin* w = Win();
                 EXPECT_EQ(w->CurrentPosition(), CountBegins(rows, last, "A") + CountBegins(rows, last, "B"));
+                ClickButton(kTwFind);
+            },
+            [&] { Type("Zebra"); },
+            [&] {
+                XTableWin* w = Win();
+                EXPECT_EQ(w->CurrentPosition(), CountBegins(rows, last, "A") + CountBegins(rows, last, "B"))
+                    << "nothing moves when nothing is found";
+                EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), "Not found: Zebra");
                 Quit();
             }});
 }
