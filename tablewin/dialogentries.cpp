@@ -1,11 +1,20 @@
 // The database dialogs made known to the table window and to the main frame.
 #include "tablewin/dialogentries.h"
 
+#include "shell/frame.h"
+#include "tablewin/designdlg.h"
 #include "tablewin/dialogs.h"
+#include "tablewin/tablewin.h"
 #include "tablewin/fixupdlg.h"
 #include "tablewin/importdlg.h"
 #include "tablewin/indexdlg.h"
 #include "tablewin/selectfields.h"
+
+namespace {
+
+int DesignFromTable(XTableWin* win, int command) { return DesignTableDialog(win, win->Database(), command); }
+
+}  // namespace
 
 void RegisterDatabaseDialogs(bool on) {
     TableDialogs& d = TableDialogHooks();
@@ -13,4 +22,7 @@ void RegisterDatabaseDialogs(bool on) {
     d.fixup = on ? FixupDialog : nullptr;
     d.createIndex = on ? CreateIndexDialog : nullptr;
     d.import = on ? ImportDialog : nullptr;
+    d.designTable = on ? DesignFromTable : nullptr;
+    RegisterFrameDialog(106, on ? DesignFromFrame : nullptr);
+    RegisterFrameDialog(107, on ? DesignFromFrame : nullptr);
 }

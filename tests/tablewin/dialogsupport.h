@@ -11,7 +11,7 @@
 namespace twtest {
 
 class DialogTest : public TableWinTest {
-  protected:
+  public:
     void SetUp() override;
     void TearDown() override;
 
@@ -32,5 +32,8 @@ class DialogTest : public TableWinTest {
     // The number of boxes shown so far whose caption or text contains `part`.
     int BoxesWith(const std::string& part) const;
 };
+
+// The helpers for step builders outside a test body.
+using DialogTestAccess = DialogTest;
 
 }  // namespace twtest
