@@ -2,6 +2,7 @@
 #include "tablewin/dialogentries.h"
 
 #include "shell/frame.h"
+#include "tablewin/analyzedlg.h"
 #include "tablewin/designdlg.h"
 #include "tablewin/dialogs.h"
 #include "tablewin/tablewin.h"
@@ -23,6 +24,7 @@ void RegisterDatabaseDialogs(bool on) {
     d.createIndex = on ? CreateIndexDialog : nullptr;
     d.import = on ? ImportDialog : nullptr;
     d.designTable = on ? DesignFromTable : nullptr;
+    d.analyze = on ? AnalyzeDialog : nullptr;
     RegisterFrameDialog(106, on ? DesignFromFrame : nullptr);
     RegisterFrameDialog(107, on ? DesignFromFrame : nullptr);
 }

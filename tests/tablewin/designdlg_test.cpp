@@ -95,6 +95,7 @@ TEST_F(DialogTest, DesignsADbaseFileWithOneFieldOfEachTypeAndTheTableTakesARecor
         EXPECT_EQ(Cells(g, 1, 5), "Character|Date|Logical|Numeric|Picture|");
         EXPECT_EQ(Cells(g, 2, 6), "20|8|1|9|16||");
         EXPECT_EQ(Cells(g, 3, 5), "0|0|0|2|0|");
+        Shot("design-dialog.png");
         ClickCentre(DialogItem(XLIB_ID_OK));
     });
     steps.push_back([&] { TypeFileName(data + "/NEW.DBF"); });

@@ -1,5 +1,9 @@
 #include "dialogsupport.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+
 #include "tablewin/dialogentries.h"
 #include "xlib/draw.h"
 #include "xlib/registry.h"
@@ -69,6 +73,12 @@ int DialogTest::BoxesWith(const std::string& part) const {
     for (const shtest::Box& b : boxes)
         if (b.text.find(part) != std::string::npos || b.caption.find(part) != std::string::npos) ++n;
     return n;
+}
+
+void Shot(const char* name) {
+    if (!std::getenv("TABULOR_WRITE_SCREENS")) return;
+    mkdir(SCREENS_DIR, 0755);
+    EXPECT_TRUE(platform::SaveScreen((std::string(SCREENS_DIR) + "/" + name).c_str()));
 }
 
 }  // namespace twtest

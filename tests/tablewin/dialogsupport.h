@@ -33,6 +33,10 @@ class DialogTest : public TableWinTest {
     int BoxesWith(const std::string& part) const;
 };
 
+// Saves the screen as docs/screens/<name> when TABULOR_WRITE_SCREENS is set (the pictures of
+// the documentation are made that way).
+void Shot(const char* name);
+
 // The helpers for step builders outside a test body.
 using DialogTestAccess = DialogTest;
 
