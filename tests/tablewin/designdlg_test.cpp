@@ -203,3 +203,43 @@ TEST_F(DialogTest, ReplacingADbaseFileRemovesTheOldTablesIndexAndXdbFilesAndSays
     EXPECT_EQ(ReadTable(data, "OLD.DBF").size(), 0u);
     EXPECT_EQ(Field(data, "OLD.DBF", "CODE"), 0);
 }
+
+TEST_F(DialogTest, AnFlbDesignStartsFromTheOpenDbaseTableAndInsertAndDeleteMoveTheRows) {
+    CopySample();
+    RunApp(data + "/CUSTOMER.DBF",
+           {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 106, 0); },
+            [&] {
+                XLibTable* g = DialogGrid();
+                ASSERT_NE(g, nullptr);
+                // CUSTNO N6, FIRST C12, ... SINCE D, BALANCE N10.2, ACTIVE L
+                EXPECT_EQ(Cells(g, 0, 2), "CUSTNO|FIRST|");
+                EXPECT_EQ(Cell(g, 1, 0), "Num - Long Int");
+                EXPECT_EQ(Cell(g, 1, 1), "Character");
+                EXPECT_EQ(Cell(g, 2, 1), "12");
+                EXPECT_EQ(Cell(g, 1, 7), "Date - Long Int");
+                EXPECT_EQ(Cell(g, 1, 8), "Num - Double");
+                EXPECT_EQ(Cell(g, 3, 8), "2");
+                EXPECT_EQ(Cell(g, 1, 9), "Logical");
+                ClickCell(g, 0, 1);
+            },
+            [&] { ClickCentre(DialogItem(20003)); },  // Insert Field before FIRST
+            [&] {
+                XLibTable* g = DialogGrid();
+                EXPECT_EQ(Cells(g, 0, 3), "CUSTNO||FIRST|");
+                EXPECT_EQ(Cell(g, 0, 11), "NOTES");
+                ClickCentre(DialogItem(20004));  // Delete Field: the empty row goes again
+            },
+            [&] {
+                EXPECT_EQ(Cells(DialogGrid(), 0, 3), "CUSTNO|FIRST|LAST|");
+                ClickCell(DialogGrid(), 0, 0);
+            },
+            [&] { ClickCentre(DialogItem(20004)); },  // Delete CUSTNO
+            [&] {
+                EXPECT_EQ(Cells(DialogGrid(), 0, 2), "FIRST|LAST|");
+                Key(VK_ESCAPE);
+            },
+            [&] {
+                EXPECT_EQ(TopDialog(), nullptr);
+                Quit();
+            }});
+}
