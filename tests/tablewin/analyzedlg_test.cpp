@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 
@@ -157,4 +158,25 @@ TEST(AnalyzeTable, StopsWhenAskedAndKeepsTheCountsSoFar) {
     EXPECT_EQ(s.minimum[0], 1);
     EXPECT_EQ(s.maximum[0], 4);
     db.CloseTable(false);
+}
+
+TEST_F(DialogTest, AnalyzingADbaseFileThatIsGoneShowsTheEnginesMessage) {
+    CopySample();
+    RunApp(data + "/CUSTOMER.DBF",
+           {[&] {
+                std::filesystem::rename(data + "/CUSTOMER.DBF", data + "/MOVED.DBF");
+                PostMessageA(Frame()->Hwnd, WM_COMMAND, 143, 0);
+            },
+            [&] { ClickCentre(DialogItem(20002)); },
+            [&] {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_NE(boxes[0].text.find("CUSTOMER.DBF"), std::string::npos) << boxes[0].text;
+                EXPECT_EQ(LabelText(20003), "0");
+                EXPECT_EQ(DialogCaption(), "Analyze Database");
+                Key(VK_ESCAPE);
+            },
+            [&] {
+                std::filesystem::rename(data + "/MOVED.DBF", data + "/CUSTOMER.DBF");
+                Quit();
+            }});
 }

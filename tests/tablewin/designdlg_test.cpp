@@ -243,3 +243,19 @@ TEST_F(DialogTest, AnFlbDesignStartsFromTheOpenDbaseTableAndInsertAndDeleteMoveT
                 Quit();
             }});
 }
+
+TEST_F(DialogTest, ADesignWithoutANamedFirstRowStaysOpenAndSaysWhy) {
+    RunApp("", {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 107, 0); },
+                [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+                [&] {
+                    ASSERT_EQ(boxes.size(), 1u) << "no file dialog either";
+                    EXPECT_NE(boxes[0].text.find("Give the first field a name"), std::string::npos);
+                    EXPECT_EQ(DialogCaption(), "Design dBase File");
+                    Key(VK_ESCAPE);
+                },
+                [&] {
+                    EXPECT_EQ(TopDialog(), nullptr);
+                    Quit();
+                }});
+    EXPECT_TRUE(std::filesystem::is_empty(data));
+}
