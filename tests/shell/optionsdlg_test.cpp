@@ -36,6 +36,7 @@ class OptionsTest : public ShellTest {
         RegisterSetupOptions(false);
         ShellTest::TearDown();
     }
+    bool hintsWere_ = false;
     static XLibSpinButton* SpinAt(int id) {
         HWND h = DialogItem(id);
         return h ? dynamic_cast<XLibSpinButton*>(FindObject(h)) : nullptr;
@@ -194,4 +195,26 @@ TEST_F(OptionsTest, CancelPutsBackEveryValueTheDialogFound) {
         PostMessageA(Frame()->Hwnd, WM_CLOSE, 0, 0);
     });
     RunApp("", steps);
+}
+
+TEST_F(OptionsTest, TheHelpButtonSwitchesHintsAndTheFloatingHintsBoxFollows) {
+    RunApp("", {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 140, 0); },
+                [&] {
+                    EXPECT_EQ(CheckAt(20006)->IsChecked(), HintsOn() != 0);
+                    ClickCentre(DialogItem(XLIB_ID_HINTS));
+                },
+                [&] {
+                    EXPECT_EQ(CheckAt(20006)->IsChecked(), HintsOn() != 0) << "after Help";
+                    const bool on = HintsOn() != 0;
+                    ClickCentre(DialogItem(20006));
+                    hintsWere_ = on;
+                },
+                [&] {
+                    EXPECT_NE(HintsOn() != 0, hintsWere_) << "the box switches the hints";
+                    Key(VK_RETURN);
+                },
+                [&] {
+                    Frame()->QuitConfirmed();
+                    PostMessageA(Frame()->Hwnd, WM_CLOSE, 0, 0);
+                }});
 }
