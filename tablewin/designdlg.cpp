@@ -4,6 +4,8 @@
 // would otherwise be refused when the new table is opened.
 #include "tablewin/designdlg.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -35,10 +37,30 @@ const TypeName kDbfTypes[] = {{"Character", 'C'}, {"Date", 'D'}, {"Logical", 'L'
 
 int Clamp(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
 
+bool SameFile(const char* a, const char* b) {
+    struct stat sa{}, sb{};
+    if (::stat(platform::ResolvePath(a).c_str(), &sa) != 0 || ::stat(platform::ResolvePath(b).c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Whether dir/name is a file of the open table (its own file, XDB, dictionary or an index).
+bool IsOpenTableFile(const XDataBase* db, const char* dir, const char* name) {
+    if (!db || !db->IsKind(kIsCsv | kIsFlb | kIsDbf)) return false;
+    char chosen[kMaxPath], p[kMaxPath];
+    if (!TableFiles::Join(dir, name, chosen)) return false;
+    TableFiles files = db->Files();
+    std::vector<std::string> names{db->file, files.XdbName(), files.DictionaryName()};
+    for (int i = 0; i < db->fieldCount; ++i) names.push_back(files.IndexName(i));
+    for (const std::string& n : names)
+        if (files.Beside(n.c_str(), p) && SameFile(chosen, p)) return true;
+    return false;
+}
+
 class DesignDlg : public XLibDialog {
   public:
     DesignDlg(XLibBase* parent, XDataBase* db, bool flb)
-        : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1), flb_(flb), rows_(DesignRowsFrom(db, flb)) {
+        : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1), db_(db), flb_(flb), rows_(DesignRowsFrom(db, flb)) {
         auto* ins = dlgkit::TextButton(this, "Insert Field", kInsertId, 8, 8, 88, 24);
         ins->SetButtonHint("Insert a new field before the current row");
         auto* del = dlgkit::TextButton(this, "Delete Field", kDeleteId, 104, 8, 88, 24);
@@ -122,6 +144,14 @@ class DesignDlg : public XLibDialog {
         if (FileDialog(Hwnd, dir, name, flb_ ? "New FLB File" : "New dBase File", flb_ ? kFdFlb : kFdDbf,
                        flb_ ? kFdFlb : kFdDbf) != 0)
             return FALSE;
+        // The open table's own files stay as they are: the window still shows and writes them.
+        std::string dictionary = flb_ ? TableFiles(dir, name).DictionaryName() : "";
+        if (IsOpenTableFile(db_, dir, name) || (flb_ && IsOpenTableFile(db_, dir, dictionary.c_str()))) {
+            Box("That is a file of the table open in this window: a new table cannot replace it.\n\nChoose another "
+                "name.",
+                MB_ICONEXCLAMATION);
+            return FALSE;
+        }
         return (flb_ ? CreateFlb(dir, name, n) : CreateDbf(dir, name, n)) ? TRUE : FALSE;
     }
 
@@ -244,6 +274,7 @@ class DesignDlg : public XLibDialog {
         Box(text.c_str(), kept.empty() ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
     }
 
+    XDataBase* db_;
     bool flb_;
     std::vector<DesignRow> rows_;
     XLibComboBox* combo_ = nullptr;

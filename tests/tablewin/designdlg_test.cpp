@@ -259,3 +259,24 @@ TEST_F(DialogTest, ADesignWithoutANamedFirstRowStaysOpenAndSaysWhy) {
                 }});
     EXPECT_TRUE(std::filesystem::is_empty(data));
 }
+
+TEST_F(DialogTest, ADesignCannotReplaceTheTableOpenInTheWindow) {
+    CopySample();
+    const auto size = std::filesystem::file_size(data + "/CUSTOMER.DBF");
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 107, 0); },  // prefilled from the table
+            [&] {
+                answers = {IDYES};  // yes, replace it: still refused
+                ClickCentre(DialogItem(XLIB_ID_OK));
+            },
+            [&] { TypeFileName(data + "/customer.dbf"); },  // another spelling of the same file
+            [&] {
+                ASSERT_EQ(boxes.size(), 2u);
+                EXPECT_NE(boxes[1].text.find("a new table cannot replace it"), std::string::npos) << boxes[1].text;
+                EXPECT_EQ(DialogCaption(), "Design dBase File") << "the dialog stays open";
+                Key(VK_ESCAPE);
+            },
+            [&] { Quit(); }});
+    EXPECT_EQ(std::filesystem::file_size(data + "/CUSTOMER.DBF"), size);
+    EXPECT_TRUE(std::filesystem::exists(data + "/CUSTOMER.X02"));
+}
