@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
         StopPoll esc(StopKind::kEscKey);
         long ticks = 0;
         Stopwatch run;
-        AnalyzeTable(db, stats, [&] { return esc(); }, [&] { ++ticks; });
+        AnalyzeTable(
+            db, stats, [&] { return esc(); }, [&] { ++ticks; });
         Report("analyze, every field", run.Seconds(), 1.0);
         std::printf("  %ld records, %ld deleted, %d fields\n", static_cast<long>(stats.records),
                     static_cast<long>(stats.deleted), db.fieldCount);

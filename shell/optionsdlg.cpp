@@ -23,8 +23,8 @@ namespace {
 constexpr int kDateRadio = 20001, kTimeRadio = 20004, kHints = 20006, kMultiUser = 20007, kIdleEdit = 20008,
               kStartSpin = 20009, kStopSpin = 20010, kIntervalSpin = 20011;
 
-const char* const kStartTexts[] = {" 6.00  am", " 6.30  am", " 7.00  am", " 7.30  am", " 8.00  am", " 8.30  am",
-                                   " 9.00  am"};
+const char* const kStartTexts[] = {" 6.00  am", " 6.30  am", " 7.00  am", " 7.30  am",
+                                   " 8.00  am", " 8.30  am", " 9.00  am"};
 const int kStartValues[] = {360, 390, 420, 450, 480, 510, 540};
 const char* const kStopTexts[] = {" 5.00  pm", " 5.30  pm", " 6.00  pm", " 6.30  pm", " 7.00  pm",
                                   " 7.30  pm", " 8.00  pm", " 8.30  pm", " 9.00  pm", " 9.30  pm"};
@@ -40,8 +40,8 @@ struct Captured {
 
 Captured Capture() {
     AppSettings* s = GetSettings();
-    return {s->DateFormat, s->TimeFormat, s->MultiUser, s->MUIdleTime, s->DiaryStart, s->DiaryStop, s->DiaryInterval,
-            HintsOn()};
+    return {s->DateFormat, s->TimeFormat, s->MultiUser,     s->MUIdleTime,
+            s->DiaryStart, s->DiaryStop,  s->DiaryInterval, HintsOn()};
 }
 
 void Restore(const Captured& was) {
@@ -77,18 +77,22 @@ class OptionsDlg : public XLibDialog {
         time_[1] = new XLibCheck(this, "24 Hour (hh:mm:ss)", kTimeRadio + 1, 24, 160, 168, 20,
                                  XLIB_CF_RADIO | XLIB_CF_BOXLEFT, 0, 0);
         time_[1]->SetCheckHint("Time Format.\nSelects 24 hour (or military) format");
-        hints_ = new XLibCheck(this, "Floating Hints", kHints, 16, 192, 180, 16, XLIB_CF_CHECKBOX | XLIB_CF_BOXLEFT, 0, 0);
+        hints_ =
+            new XLibCheck(this, "Floating Hints", kHints, 16, 192, 180, 16, XLIB_CF_CHECKBOX | XLIB_CF_BOXLEFT, 0, 0);
         hints_->SetCheckHint("Enables the display of Floating Hints");
         new XLibGroup(this, "General Options", -1, 212, 16, 180, 76, titled, 0, XLIB_TF_BOLD, 0);
-        multi_ = new XLibCheck(this, "Multi-User", kMultiUser, 220, 36, 160, 20, XLIB_CF_CHECKBOX | XLIB_CF_BOXLEFT, 0, 0);
+        multi_ =
+            new XLibCheck(this, "Multi-User", kMultiUser, 220, 36, 160, 20, XLIB_CF_CHECKBOX | XLIB_CF_BOXLEFT, 0, 0);
         multi_->SetCheckHint("Check this option if you are running\nin a multi-user network environment");
         new XLibTButton(this, "Update Interval", -1, 220, 60, 100, 22, XLIB_BS_LEFT, 0, 0, 1);
         idle_ = new XLibEdit(this, "", kIdleEdit, 322, 61, 62, 22, 5, false, 0);
         new XLibGroup(this, "Diary Options", -1, 212, 108, 180, 116, titled, 0, XLIB_TF_BOLD, 0);
         const char* labels[] = {"Start", "Stop", "Interval"};
-        for (int i = 0; i < 3; ++i) new XLibTButton(this, labels[i], -1, 220, 128 + 32 * i, 52, 22, XLIB_BS_LEFT, 0, 0, 1);
+        for (int i = 0; i < 3; ++i)
+            new XLibTButton(this, labels[i], -1, 220, 128 + 32 * i, 52, 22, XLIB_BS_LEFT, 0, 0, 1);
         AppSettings* s = GetSettings();
-        start_ = Spin(kStartSpin, 129, kStartTexts, kStartValues, 7, s->DiaryStart, "The Start Time for the diary schedule");
+        start_ =
+            Spin(kStartSpin, 129, kStartTexts, kStartValues, 7, s->DiaryStart, "The Start Time for the diary schedule");
         stop_ = Spin(kStopSpin, 161, kStopTexts, kStopValues, 10, s->DiaryStop, "The Stop Time for the diary schedule");
         interval_ = Spin(kIntervalSpin, 193, kIntervalTexts, kIntervalValues, 5, s->DiaryInterval,
                          "The Interval for the diary schedule");
@@ -102,8 +106,8 @@ class OptionsDlg : public XLibDialog {
 
     void Init() override {
         int w = OuterWidth(488), h = OuterHeight(240);
-        SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2,
-                     w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
+                     h, SWP_NOZORDER | SWP_NOACTIVATE);
         SetWindowTextA(Hwnd, "Setup Options");
         AppSettings* s = GetSettings();
         const int d = std::clamp<int>(s->DateFormat, 0, 2), t = std::clamp<int>(s->TimeFormat, 0, 1);

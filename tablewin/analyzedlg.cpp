@@ -44,11 +44,14 @@ class AnalyzeDlg : public XLibDialog {
 
     void Init() override {
         dlgkit::Place(this, 620, 332, kTitle);
-        static const dlgkit::Column cols[] = {
-            {"Field Name", 31, 96},          {"Type", 8, 60},
-            {"Size", 6, 60, false, true},     {"Max Length", 8, 70, false, true},
-            {"Data Min", 24, 70, false, true}, {"Data Max", 24, 70, false, true},
-            {"Used", 10, 70, false, true},    {"Blank", 10, 70, false, true}};
+        static const dlgkit::Column cols[] = {{"Field Name", 31, 96},
+                                              {"Type", 8, 60},
+                                              {"Size", 6, 60, false, true},
+                                              {"Max Length", 8, 70, false, true},
+                                              {"Data Min", 24, 70, false, true},
+                                              {"Data Max", 24, 70, false, true},
+                                              {"Used", 10, 70, false, true},
+                                              {"Blank", 10, 70, false, true}};
         int length = dlgkit::DefineColumns(grid_, cols, 8);
         rows_.Make(db_->fieldCount, length);
         grid_->SetRows(rows_.Head());

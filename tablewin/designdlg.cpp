@@ -28,7 +28,7 @@ struct TypeName {
     const char* text;
     uint16_t type;
 };
-const TypeName kFlbTypes[] = {{"Character", kCharacter},     {"Logical", kLogical},
+const TypeName kFlbTypes[] = {{"Character", kCharacter},       {"Logical", kLogical},
                               {"Date - Character", kDateChar}, {"Date - Long Int", kDateLong},
                               {"Num - Short Int", kShortInt},  {"Num - UShort Int", kUShortInt},
                               {"Num - Long Int", kLongInt},    {"Num - Float", kFloat},
@@ -38,7 +38,8 @@ const TypeName kDbfTypes[] = {{"Character", 'C'}, {"Date", 'D'}, {"Logical", 'L'
 int Clamp(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
 
 bool SameFile(const char* a, const char* b) {
-    struct stat sa{}, sb{};
+    struct stat sa {
+    }, sb{};
     if (::stat(platform::ResolvePath(a).c_str(), &sa) != 0 || ::stat(platform::ResolvePath(b).c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -339,8 +340,11 @@ std::vector<DesignRow> DesignRowsFrom(const XDataBase* db, bool flb) {
         if (flb) {
             if (dbf) {
                 char letter = db->dbf.descriptors[i].type;
-                r.type = letter == 'C' ? kCharacter : letter == 'D' ? kDateLong : letter == 'L' ? kLogical
-                         : db->dbf.descriptors[i].decimals ? kDouble : kLongInt;
+                r.type = letter == 'C'                     ? kCharacter
+                         : letter == 'D'                   ? kDateLong
+                         : letter == 'L'                   ? kLogical
+                         : db->dbf.descriptors[i].decimals ? kDouble
+                                                           : kLongInt;
                 r.size = db->dbf.descriptors[i].length;
                 r.decimals = db->dbf.descriptors[i].decimals;
                 r.array = 1;

@@ -13,11 +13,11 @@ class TblrWin;
 // One row of the design grid.
 struct DesignRow {
     std::string name;
-    uint16_t type = 0;    // FLB: the field type code; dBase: the type letter
-    int storage = 0;      // FLB: bytes per element
-    int size = 0;         // FLB size, dBase length
+    uint16_t type = 0;  // FLB: the field type code; dBase: the type letter
+    int storage = 0;    // FLB: bytes per element
+    int size = 0;       // FLB size, dBase length
     int decimals = 0;
-    int array = 1;        // FLB elements
+    int array = 1;  // FLB elements
 };
 
 constexpr int kDesignRows = 64;

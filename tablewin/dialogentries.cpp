@@ -5,11 +5,11 @@
 #include "tablewin/analyzedlg.h"
 #include "tablewin/designdlg.h"
 #include "tablewin/dialogs.h"
-#include "tablewin/tablewin.h"
 #include "tablewin/fixupdlg.h"
 #include "tablewin/importdlg.h"
 #include "tablewin/indexdlg.h"
 #include "tablewin/selectfields.h"
+#include "tablewin/tablewin.h"
 
 namespace {
 

@@ -18,8 +18,8 @@ namespace dlgkit {
 
 // Help, OK and Cancel in a row at the top right of a client area `clientWidth` wide.
 inline void TopRightButtons(XLibDialog* d, int clientWidth) {
-    new XLibBButton(d, "", XLIB_ID_HINTS, clientWidth - 176, 8, 24, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
-                    XLIB_BMP_HINTS, 0);
+    new XLibBButton(d, "", XLIB_ID_HINTS, clientWidth - 176, 8, 24, 24,
+                    XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE, XLIB_BMP_HINTS, 0);
     new XLibBButton(d, "", XLIB_ID_OK, clientWidth - 144, 8, 64, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
                     XLIB_BMP_OK, 0);
     new XLibBButton(d, "", XLIB_ID_CANCEL, clientWidth - 72, 8, 64, 24,

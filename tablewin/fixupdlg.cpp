@@ -29,8 +29,7 @@ std::string JoinPath(const char* dir, const char* name) {
 class FixupDlg : public XLibDialog {
   public:
     FixupDlg(XTableWin* win, FixupEntry* script, int count)
-        : XLibDialog(win, XLIB_DIALOG_RESOURCE, 3, 1), win_(win), db_(win->Database()), script_(script),
-          count_(count) {
+        : XLibDialog(win, XLIB_DIALOG_RESOURCE, 3, 1), win_(win), db_(win->Database()), script_(script), count_(count) {
         dlgkit::Label(this, "Commands", 8, 8, 96, 24);
         combo_ = new XLibComboBox(this, "", kComboId, 109, 9, 158, 260, CBS_DROPDOWNLIST, 0, 0);
         dlgkit::TextButton(this, "Load...", kLoadId, 280, 8, 64, 24);

@@ -63,7 +63,8 @@ class ImportDlg : public XLibDialog {
     }
 
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_SETCURSOR) dlgkit::OfferSystemHint(this, wParam, combo_, "The list fields in the file being imported");
+        if (msg == WM_SETCURSOR)
+            dlgkit::OfferSystemHint(this, wParam, combo_, "The list fields in the file being imported");
         if (msg == WM_COMMAND) {
             int id = LOWORD(wParam);
             if (id == kGridId && (HIWORD(lParam) == XLIB_TN_MOVED || HIWORD(lParam) == XLIB_TN_CLICK)) {
@@ -104,7 +105,8 @@ class ImportDlg : public XLibDialog {
 };
 
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa{}, sb{};
+    struct stat sa {
+    }, sb{};
     std::string ra = platform::ResolvePath(a.c_str()), rb = platform::ResolvePath(b.c_str());
     if (::stat(ra.c_str(), &sa) != 0 || ::stat(rb.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

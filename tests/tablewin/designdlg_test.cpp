@@ -19,12 +19,20 @@ TEST(DesignRows, EachTypeKeepsItsLengths) {
         uint16_t wantType;
         int storage, wantSize, wantDecimals;
     } cases[] = {
-        {false, 'D', 20, 3, 'D', 0, 8, 0},   {false, 'L', 9, 0, 'L', 0, 1, 0},    {false, 'P', 1, 0, 'P', 0, 16, 0},
-        {false, 'N', 40, 12, 'N', 0, 12, 9}, {false, 'C', 300, 2, 'C', 0, 255, 0}, {false, 'X', 0, 0, 'C', 0, 1, 0},
-        {true, kCharacter, 40, 0, kCharacter, 41, 40, 0}, {true, kCharacter, 0, 0, kCharacter, 2, 1, 0},
-        {true, kLogical, 7, 2, kLogical, 2, 1, 0},         {true, kDateChar, 3, 0, kDateChar, 16, 15, 0},
-        {true, kShortInt, 9, 1, kShortInt, 2, 5, 0},       {true, kLongInt, 0, 0, kLongInt, 4, 1, 0},
-        {true, kFloat, 20, 7, kFloat, 4, 12, 5},           {true, kDouble, 5, 12, kDouble, 8, 5, 9},
+        {false, 'D', 20, 3, 'D', 0, 8, 0},
+        {false, 'L', 9, 0, 'L', 0, 1, 0},
+        {false, 'P', 1, 0, 'P', 0, 16, 0},
+        {false, 'N', 40, 12, 'N', 0, 12, 9},
+        {false, 'C', 300, 2, 'C', 0, 255, 0},
+        {false, 'X', 0, 0, 'C', 0, 1, 0},
+        {true, kCharacter, 40, 0, kCharacter, 41, 40, 0},
+        {true, kCharacter, 0, 0, kCharacter, 2, 1, 0},
+        {true, kLogical, 7, 2, kLogical, 2, 1, 0},
+        {true, kDateChar, 3, 0, kDateChar, 16, 15, 0},
+        {true, kShortInt, 9, 1, kShortInt, 2, 5, 0},
+        {true, kLongInt, 0, 0, kLongInt, 4, 1, 0},
+        {true, kFloat, 20, 7, kFloat, 4, 12, 5},
+        {true, kDouble, 5, 12, kDouble, 8, 5, 9},
         {true, 999, 2000, 0, kCharacter, 1024, 1023, 0},
     };
     for (const Case& c : cases) {
@@ -206,47 +214,45 @@ TEST_F(DialogTest, ReplacingADbaseFileRemovesTheOldTablesIndexAndXdbFilesAndSays
 
 TEST_F(DialogTest, AnFlbDesignStartsFromTheOpenDbaseTableAndInsertAndDeleteMoveTheRows) {
     CopySample();
-    RunApp(data + "/CUSTOMER.DBF",
-           {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 106, 0); },
-            [&] {
-                XLibTable* g = DialogGrid();
-                ASSERT_NE(g, nullptr);
-                // CUSTNO N6, FIRST C12, ... SINCE D, BALANCE N10.2, ACTIVE L
-                EXPECT_EQ(Cells(g, 0, 2), "CUSTNO|FIRST|");
-                EXPECT_EQ(Cell(g, 1, 0), "Num - Long Int");
-                EXPECT_EQ(Cell(g, 1, 1), "Character");
-                EXPECT_EQ(Cell(g, 2, 1), "12");
-                EXPECT_EQ(Cell(g, 1, 7), "Date - Long Int");
-                EXPECT_EQ(Cell(g, 1, 8), "Num - Double");
-                EXPECT_EQ(Cell(g, 3, 8), "2");
-                EXPECT_EQ(Cell(g, 1, 9), "Logical");
-                ClickCell(g, 0, 1);
-            },
-            [&] { ClickCentre(DialogItem(20003)); },  // Insert Field before FIRST
-            [&] {
-                XLibTable* g = DialogGrid();
-                EXPECT_EQ(Cells(g, 0, 3), "CUSTNO||FIRST|");
-                EXPECT_EQ(Cell(g, 0, 11), "NOTES");
-                ClickCentre(DialogItem(20004));  // Delete Field: the empty row goes again
-            },
-            [&] {
-                EXPECT_EQ(Cells(DialogGrid(), 0, 3), "CUSTNO|FIRST|LAST|");
-                ClickCell(DialogGrid(), 0, 0);
-            },
-            [&] { ClickCentre(DialogItem(20004)); },  // Delete CUSTNO
-            [&] {
-                EXPECT_EQ(Cells(DialogGrid(), 0, 2), "FIRST|LAST|");
-                Key(VK_ESCAPE);
-            },
-            [&] {
-                EXPECT_EQ(TopDialog(), nullptr);
-                Quit();
-            }});
+    RunApp(data + "/CUSTOMER.DBF", {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 106, 0); },
+                                    [&] {
+                                        XLibTable* g = DialogGrid();
+                                        ASSERT_NE(g, nullptr);
+                                        // CUSTNO N6, FIRST C12, ... SINCE D, BALANCE N10.2, ACTIVE L
+                                        EXPECT_EQ(Cells(g, 0, 2), "CUSTNO|FIRST|");
+                                        EXPECT_EQ(Cell(g, 1, 0), "Num - Long Int");
+                                        EXPECT_EQ(Cell(g, 1, 1), "Character");
+                                        EXPECT_EQ(Cell(g, 2, 1), "12");
+                                        EXPECT_EQ(Cell(g, 1, 7), "Date - Long Int");
+                                        EXPECT_EQ(Cell(g, 1, 8), "Num - Double");
+                                        EXPECT_EQ(Cell(g, 3, 8), "2");
+                                        EXPECT_EQ(Cell(g, 1, 9), "Logical");
+                                        ClickCell(g, 0, 1);
+                                    },
+                                    [&] { ClickCentre(DialogItem(20003)); },  // Insert Field before FIRST
+                                    [&] {
+                                        XLibTable* g = DialogGrid();
+                                        EXPECT_EQ(Cells(g, 0, 3), "CUSTNO||FIRST|");
+                                        EXPECT_EQ(Cell(g, 0, 11), "NOTES");
+                                        ClickCentre(DialogItem(20004));  // Delete Field: the empty row goes again
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(Cells(DialogGrid(), 0, 3), "CUSTNO|FIRST|LAST|");
+                                        ClickCell(DialogGrid(), 0, 0);
+                                    },
+                                    [&] { ClickCentre(DialogItem(20004)); },  // Delete CUSTNO
+                                    [&] {
+                                        EXPECT_EQ(Cells(DialogGrid(), 0, 2), "FIRST|LAST|");
+                                        Key(VK_ESCAPE);
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(TopDialog(), nullptr);
+                                        Quit();
+                                    }});
 }
 
 TEST_F(DialogTest, ADesignWithoutANamedFirstRowStaysOpenAndSaysWhy) {
-    RunApp("", {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 107, 0); },
-                [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+    RunApp("", {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 107, 0); }, [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
                 [&] {
                     ASSERT_EQ(boxes.size(), 1u) << "no file dialog either";
                     EXPECT_NE(boxes[0].text.find("Give the first field a name"), std::string::npos);

@@ -29,40 +29,36 @@ void MakeTarget(const std::string& dir, const char* name) {
 TEST_F(DialogTest, ImportMapsFieldsOneToOneAndNoneSkipsAField) {
     MakeTarget(data, "T.DBF");
     std::ofstream(data + "/SRC.CSV") << "TOWN,FULLNAME,YEARS\r\nparis,ann,31\r\nrome,bob,42\r\noslo,cy,7\r\n";
-    RunApp(data + "/T.DBF",
-           {[&] { Ctrl('I'); },
-            [&] { TypeFileName(data + "/SRC.CSV"); },
-            [&] {
-                EXPECT_EQ(DialogCaption(), "Import from  [ SRC.CSV ]  to  [ T.DBF ]");
-                XLibComboBox* c = DialogCombo(20002);
-                ASSERT_NE(c, nullptr);
-                EXPECT_EQ(c->Text(), "None");
-                XLibTable* g = DialogGrid();
-                EXPECT_EQ(Cells(g, 2, 3), "NAME|CITY|AGE|");
-                EXPECT_EQ(Cells(g, 3, 3), "10|10|3|");
-                ClickCell(g, 3, 0);  // NAME: any cell takes the row
-            },
-            [&] {
-                EXPECT_EQ(DialogGrid()->CurrentColumn(), 0);
-                Choose(20002, 2);  // 01 FULLNAME
-            },
-            [&] { ClickCell(DialogGrid(), 2, 1); },
-            [&] { Choose(20002, 1); },  // CITY from TOWN ...
-            [&] { Choose(20002, 0); },  // ... then None after all
-            [&] { ClickCell(DialogGrid(), 0, 2); },
-            [&] { Choose(20002, 3); },  // AGE from YEARS
-            [&] {
-                XLibTable* g = DialogGrid();
-                EXPECT_EQ(Cells(g, 0, 3), "FULLNAME||YEARS|");
-                EXPECT_EQ(Cells(g, 1, 3), "15||10|") << "the source fields' lengths";
-                ClickCentre(DialogItem(XLIB_ID_OK));
-            },
-            [&] {
-                EXPECT_EQ(TopDialog(), nullptr);
-                EXPECT_TRUE(boxes.empty()) << boxes[0].text;
-                EXPECT_EQ(Win()->Database()->recordCount, 3);
-                Quit();
-            }});
+    RunApp(data + "/T.DBF", {[&] { Ctrl('I'); }, [&] { TypeFileName(data + "/SRC.CSV"); },
+                             [&] {
+                                 EXPECT_EQ(DialogCaption(), "Import from  [ SRC.CSV ]  to  [ T.DBF ]");
+                                 XLibComboBox* c = DialogCombo(20002);
+                                 ASSERT_NE(c, nullptr);
+                                 EXPECT_EQ(c->Text(), "None");
+                                 XLibTable* g = DialogGrid();
+                                 EXPECT_EQ(Cells(g, 2, 3), "NAME|CITY|AGE|");
+                                 EXPECT_EQ(Cells(g, 3, 3), "10|10|3|");
+                                 ClickCell(g, 3, 0);  // NAME: any cell takes the row
+                             },
+                             [&] {
+                                 EXPECT_EQ(DialogGrid()->CurrentColumn(), 0);
+                                 Choose(20002, 2);  // 01 FULLNAME
+                             },
+                             [&] { ClickCell(DialogGrid(), 2, 1); }, [&] { Choose(20002, 1); },  // CITY from TOWN ...
+                             [&] { Choose(20002, 0); },  // ... then None after all
+                             [&] { ClickCell(DialogGrid(), 0, 2); }, [&] { Choose(20002, 3); },  // AGE from YEARS
+                             [&] {
+                                 XLibTable* g = DialogGrid();
+                                 EXPECT_EQ(Cells(g, 0, 3), "FULLNAME||YEARS|");
+                                 EXPECT_EQ(Cells(g, 1, 3), "15||10|") << "the source fields' lengths";
+                                 ClickCentre(DialogItem(XLIB_ID_OK));
+                             },
+                             [&] {
+                                 EXPECT_EQ(TopDialog(), nullptr);
+                                 EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                 EXPECT_EQ(Win()->Database()->recordCount, 3);
+                                 Quit();
+                             }});
     std::vector<Row> rows = ReadTable(data, "T.DBF");
     ASSERT_EQ(rows.size(), 3u);
     const char* names[] = {"ann", "bob", "cy"};
@@ -76,15 +72,13 @@ TEST_F(DialogTest, ImportMapsFieldsOneToOneAndNoneSkipsAField) {
 
 TEST_F(DialogTest, ImportIntoTheTableItselfIsRefused) {
     MakeTarget(data, "T.DBF");
-    RunApp(data + "/T.DBF",
-           {[&] { Ctrl('I'); },
-            [&] { TypeFileName(data + "/T.DBF"); },
-            [&] {
-                ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_NE(boxes[0].text.find("cannot be imported into itself"), std::string::npos);
-                EXPECT_EQ(TopDialog(), nullptr) << "no import dialog";
-                Quit();
-            }});
+    RunApp(data + "/T.DBF", {[&] { Ctrl('I'); }, [&] { TypeFileName(data + "/T.DBF"); },
+                             [&] {
+                                 ASSERT_EQ(boxes.size(), 1u);
+                                 EXPECT_NE(boxes[0].text.find("cannot be imported into itself"), std::string::npos);
+                                 EXPECT_EQ(TopDialog(), nullptr) << "no import dialog";
+                                 Quit();
+                             }});
     EXPECT_EQ(ReadTable(data, "T.DBF").size(), 0u);
 }
 
@@ -96,9 +90,7 @@ TEST_F(DialogTest, AnImportStoppedByEscKeepsWhatWasAppendedAndSaysHowMany) {
         for (int i = 0; i < 5000; ++i) out << "n" << i << "\r\n";
     }
     RunApp(data + "/T.DBF",
-           {[&] { Ctrl('I'); },
-            [&] { TypeFileName(data + "/SRC.CSV"); },
-            [&] { Choose(20002, 1); },
+           {[&] { Ctrl('I'); }, [&] { TypeFileName(data + "/SRC.CSV"); }, [&] { Choose(20002, 1); },
             [&] {
                 ClickCentre(DialogItem(XLIB_ID_OK));
                 Key(VK_ESCAPE);  // waiting when the import starts

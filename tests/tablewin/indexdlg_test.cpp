@@ -93,8 +93,7 @@ TEST_F(DialogTest, AFailedIndexBuildShowsOneMessage) {
     CopySample();
     std::filesystem::create_directory(data + "/CUSTOMER.X04");  // the index file cannot be written
     RunApp(data + "/CUSTOMER.XDB",
-           {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 117, 0); },
-            [&] { Choose(20001, 4); },  // CITY
+           {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 117, 0); }, [&] { Choose(20001, 4); },  // CITY
             [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
             [&] {
                 ASSERT_EQ(boxes.size(), 1u) << "the engine's message alone";
