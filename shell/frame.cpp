@@ -319,6 +319,15 @@ void TblrWin::CreateBars() {
     if (statusBar_->Create() != 0) statusBar_ = nullptr;
 }
 
+void TblrWin::SaveSettingsFile() {
+    uint32_t options = options_ ? *options_ : 0;
+    options &= ~3u;
+    if (DiarySlot() >= 0) options |= 1;
+    if (HintsOn()) options |= 2;
+    if (options_) *options_ = options;
+    SaveSettings(settingsLocation_, options);
+}
+
 BOOL TblrWin::CanClose() {
     // The close box, Alt+F4 and Exit all come here: the question first.
     if (!quitConfirmed_) {
@@ -327,12 +336,7 @@ BOOL TblrWin::CanClose() {
     }
     ShowHelp(Hwnd, nullptr, nullptr, -1);
     KillTimer(Hwnd, kClockTimer);
-    uint32_t options = options_ ? *options_ : 0;
-    options &= ~3u;
-    if (DiarySlot() >= 0) options |= 1;
-    if (HintsOn()) options |= 2;
-    if (options_) *options_ = options;
-    SaveSettings(settingsLocation_, options);
+    SaveSettingsFile();
     SendMessageA(Hwnd, WM_COMMAND, kCmdCloseAll, 0);
     for (int i = 0; i < kSlots; ++i)
         if (SlotDocument(i)) {

@@ -90,6 +90,8 @@ public:
     void QuitConfirmed() { quitConfirmed_ = true; }
     // Where the settings file is written at shutdown (the application's location flag).
     void SetSettingsLocation(int16_t location) { settingsLocation_ = location; }
+    // Writes the settings file now, with the option word as at shutdown (diary shown, hints).
+    void SaveSettingsFile();
 
 private:
     void CreateBars();

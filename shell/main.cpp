@@ -9,6 +9,8 @@
 
 #include "shell/app.h"
 #include "shell/document.h"
+#include "shell/optionsdlg.h"
+#include "tablewin/dialogentries.h"
 #include "tablewin/tablewin.h"
 #include "xlib/registry.h"
 
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     RegisterTableWindow();
+    RegisterDatabaseDialogs();
+    RegisterSetupOptions();
     HINSTANCE inst = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(1));
     auto* app = new TblrApp(inst, nullptr, file.c_str(), SW_SHOWMAXIMIZED);
     if (g_quitAfter >= 0) SetTimer(nullptr, kQuitTimer, static_cast<UINT>(g_quitAfter), Quit);
