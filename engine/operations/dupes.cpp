@@ -108,7 +108,7 @@ int16_t XDataBase::FindDuplicates() {
         return code;
     };
     SelectionBitmap bits;
-    if (!bits.Allocate()) return done(EngineMessage(kMsgNoMemory));
+    if (!bits.Allocate(SelectionSize(*this))) return done(EngineMessage(kMsgNoMemory));
     if (IndexSlot* cur = CurrentSlot(); cur && (flags & kQueryGroup))
         ForEachNode(cur->keys, [&](ListNode* n) {
             if (n->flags & kNodeHidden) bits.Set(KeyHead(n)->record);

@@ -216,8 +216,12 @@ bool IndexTestPasses(const FieldDef& f, const IndexSlot& slot, const ListNode* n
     return c.Passes(static_cast<const uint8_t*>(node->data()) + kKeyOffset);
 }
 
-bool SelectionBitmap::Allocate() {
-    bits_ = static_cast<uint8_t*>(MemAlloc(kMaxRecords / 8));
+bool SelectionBitmap::Allocate(int32_t records) {
+    MemFree(&bits_);
+    size_ = 0;
+    if (records < 1) records = 1;
+    bits_ = static_cast<uint8_t*>(MemAlloc(static_cast<long>(records) / 8 + 1));
+    if (bits_) size_ = records;
     return bits_ != nullptr;
 }
 
@@ -257,6 +261,15 @@ void ForEachList(XDataBase& db, Visit visit) {
         if (db.dbf.slots[i].InUse() && db.dbf.slots[i].keys) visit(db.dbf.slots[i].keys, i);
 }
 
+// Record numbers a selection must cover: the table's and those its key lists were built over.
+int32_t SelectionSizeOf(const XDataBase& db) {
+    int32_t n = db.recordCount;
+    if (db.IsKind(kIsDbf) && db.dbf.slots)
+        for (int i = 0; i <= db.dbf.fieldCount; ++i)
+            if (db.dbf.slots[i].InUse()) n = std::max(n, db.dbf.slots[i].header.records);
+    return n;
+}
+
 bool Queryable(const XDataBase& db) {
     return db.InMemory() || (db.IsKind(kIsDbf) && db.IsKind(kIsIndexed) && db.dbf.slots);
 }
@@ -271,6 +284,8 @@ void Finish(XDataBase& db) {
 }
 
 }  // namespace
+
+int32_t SelectionSize(const XDataBase& db) { return SelectionSizeOf(db); }
 
 void ApplyDeletedFilters(XDataBase& db) {
     DeletedFilter filter(db.flags);
@@ -334,7 +349,7 @@ int16_t XDataBase::RunQuery() {
     }
 
     SelectionBitmap bits;
-    if (!bits.Allocate()) {
+    if (!bits.Allocate(SelectionSize(*this))) {
         Progress("");
         EndWait();
         return -1;

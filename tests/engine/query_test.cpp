@@ -283,3 +283,20 @@ TEST(NodeWalk, VisitsEveryLiveNodeOnceInAnyOrder) {
 }
 
 }  // namespace
+
+TEST(SelectionBitmapTest, CoversTheRecordsItIsSizedFor) {
+    // Sized from the record count: records beyond the old 1,048,576 get their bits, records
+    // outside the table none.
+    SelectionBitmap bits;
+    ASSERT_TRUE(bits.Allocate(3000001));
+    for (int32_t r : {0, 7, 8, 1048575, 1048576, 3000000}) {
+        EXPECT_FALSE(bits.Test(r)) << r;
+        bits.Set(r);
+        EXPECT_TRUE(bits.Test(r)) << r;
+    }
+    EXPECT_FALSE(bits.Test(1048577));
+    bits.Set(3000001);
+    bits.Set(-1);
+    EXPECT_FALSE(bits.Test(3000001));
+    EXPECT_FALSE(bits.Test(-1));
+}
