@@ -56,5 +56,8 @@ struct IndexSlot {
     std::vector<ListNode*> byRecord;
     bool mapUnusable = false;  // no memory for the map: lookups scan the list instead
 
+    // The view of a query on a table without indexes: the list holds only the records shown.
+    bool viewOnly = false;
+
     bool InUse() const { return header.magic[0] == 'X'; }
 };

@@ -70,6 +70,12 @@ class SelectionBitmap {
         return record >= 0 && record < size_ && (bits_[record >> 3] & (1u << (record & 7))) != 0;
     }
 
+    void Clear(int32_t record) {
+        if (record >= 0 && record < size_) bits_[record >> 3] &= static_cast<uint8_t>(~(1u << (record & 7)));
+    }
+    // Every record's bit set.
+    void SetAll();
+
   private:
     uint8_t* bits_ = nullptr;
     int32_t size_ = 0;
@@ -81,6 +87,10 @@ class SelectionBitmap {
 // gets the number of moves, negative backward.
 template <typename Match>
 ListNode* StepSearch(ListNode* head, ListNode* start, bool forward, bool stepFirst, Match match, int32_t* steps);
+
+// Whether the table's order is the view of a query on a dBase table without indexes: a list
+// of only the records shown (records missing from it are hidden).
+bool QueryViewOnly(const XDataBase& db);
 
 // The record numbers a selection bitmap of this table must cover.
 int32_t SelectionSize(const XDataBase& db);
