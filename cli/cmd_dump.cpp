@@ -16,14 +16,16 @@ int RunDump(CliContext& c) {
     int status = OpenTableForCli(db, c.args[0], c);
     if (status != kCliDone) return status;
     if (!index.empty() && (status = CliApplyIndex(db, index, c)) != kCliDone) return status;
-    std::vector<char> buffer(1 << 20);
-    std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
-    if (header) CliPrintFieldHeader(db, stdout);
     int codepage = CliCodepage(db, c);
     if (!CodePageTable(codepage)) return c.Usage("unknown code page (try 437, 850, 852, 866, 1250, 1251 or 1252)");
+    // Standard output keeps its buffer until the process ends: whatever path returns, no
+    // write goes through freed memory.
+    static std::vector<char> buffer(1 << 20);
+    std::fflush(stdout);
+    std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
+    if (header) CliPrintFieldHeader(db, stdout);
     int r = CliForEachRecord(db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); });
     std::fflush(stdout);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     return r ? kCliEngineMessage : kCliDone;
 }
 

@@ -30,6 +30,8 @@ int RunIndex(CliContext& c) {
         std::fprintf(stderr, "tabulor-cli: no field '%s'\n", c.args[1].c_str());
         return kCliUsage;
     }
+    // The index file is written beside the table: not for a table that is only read.
+    if (db.ReadOnly()) return CliRefuseChange(db, c.args[0]);
     // As the create-index dialog: the characters to index plus one for the key's end mark.
     int width = (hasWidth ? chars : db.fields[field].sourceWidth) + 1;
     int16_t r = db.BuildIndex(field, width);

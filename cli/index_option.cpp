@@ -29,7 +29,7 @@ int CliApplyIndex(XDataBase& db, const std::string& name, const CliContext& c) {
     if (db.Files().ExistsBeside(indexName.c_str())) {
         r = db.LoadIndexFile(db.dir, indexName.c_str(), c.dateType);
     } else {
-        r = db.BuildIndex(field, db.fields[field].sourceWidth + 1);
+        r = db.BuildIndex(field, db.fields[field].sourceWidth + 1, !db.ReadOnly());
         if (r < 0) {
             std::fprintf(stderr, "tabulor-cli: field '%s' cannot be indexed%s\n", db.fields[field].name,
                          db.ReadOnly() ? " (read-only table)" : "");

@@ -104,10 +104,10 @@ int CliEnsureIndex(XDataBase& db, int field, int dateType) {
     char path[kMaxPath];
     int16_t r;
     if (db.Files().Beside(indexName.c_str(), path) && platform::FileExists(path) &&
-        (db.ReadOnly() || IndexFileFits(db, path))) {
+        IndexFileFits(db, path)) {
         r = db.LoadIndexFile(db.dir, indexName.c_str(), dateType);
     } else {
-        r = db.BuildIndex(field, db.fields[field].sourceWidth + 1);
+        r = db.BuildIndex(field, db.fields[field].sourceWidth + 1, !db.ReadOnly());
         if (r < 0)
             return Fail(kCliRefused, "field '%s' cannot be indexed%s", db.fields[field].name,
                         db.ReadOnly() ? " (read-only table)" : "");

@@ -16,6 +16,7 @@
 enum class EngineQuestion {
     kSaveBeforeClosing,  // an in-memory table was changed: "[%s] has not been saved.\n\nSave before closing ?"
     kScrambleFlb,        // an FLB export: "Do you wish to encript the data ?"
+    kReplaceFile,        // an export target exists: "[%s] already exists.\n\nReplace it ?"
 };
 
 // The two ways a long loop asks whether the user wants it to stop (each operation uses the one

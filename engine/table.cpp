@@ -8,6 +8,7 @@
 #include "engine/messages.h"
 #include "engine/operations/relations.h"
 #include "engine/reporter.h"
+#include "engine/tablefiles.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -384,6 +385,9 @@ int16_t XDataBase::ExportTable(const char* dirName, const char* name) {
     ListNode* node = CurrentNode();
     int32_t record = dbf.currentRecord;
     int16_t r;
+    const bool known = std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT") || std::strstr(upper, ".DBF") ||
+                       std::strstr(upper, ".FLB");
+    if (!known) return EngineFileMessage(kMsgBadExtension, name);
     if (std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT"))
         r = ExportCsv(dirName, name);
     else if (std::strstr(upper, ".DBF"))

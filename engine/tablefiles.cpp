@@ -4,6 +4,19 @@
 #include <cstring>
 
 #include "platform/win.h"
+#include "util/strings.h"
+
+bool GivenFile::Take(const char* givenDir, const char* givenName) {
+    StrCopyN(dir, givenDir ? givenDir : "", kMaxPath - 1);
+    StrCopyN(name, givenName ? givenName : "", kMaxPath - 1);
+    TrimPathEnd(dir);
+    TrimPathEnd(name);
+    return TableFiles::Join(dir, name, path);
+}
+
+bool GivenFile::Exists(const char* givenDir, const char* givenName) {
+    return Take(givenDir, givenName) && platform::FileExists(path);
+}
 
 FILE* TableFiles::Open(const char* dir, const char* name, const char* mode, char* pathOut) {
     char local[kMaxPath];

@@ -9,6 +9,18 @@
 
 #include "util/paths.h"
 
+// A file named by a caller, as a table keeps it: folder and name copied with their trailing
+// separators left out, and the path they join to.
+struct GivenFile {
+    char dir[kMaxPath] = {};
+    char name[kMaxPath] = {};
+    char path[kMaxPath] = {};
+    // False when the path would be too long.
+    bool Take(const char* givenDir, const char* givenName);
+    // Take, and the file exists.
+    bool Exists(const char* givenDir, const char* givenName);
+};
+
 class TableFiles {
   public:
     // The rebuild temporary, beside the table.

@@ -80,6 +80,8 @@ enum WriteMode { kWriteAppend = 1, kWriteUpdate = 2, kWriteDelete = 3, kWriteUnd
 
 // The dBase side of a table.
 // Its location is the table's own (XDataBase::dir and file).
+constexpr int kMaxHeaderArea = 32 * 255 + 1 + 263;
+
 struct DbfFile {
     int16_t fieldCount;
     int32_t currentRecord;   // 0-based, last read or written
@@ -88,6 +90,11 @@ struct DbfFile {
     DbfDescriptor descriptors[kMaxFields];
     IndexSlot* slots;        // fieldCount + 1 entries; the last is the duplicates key
     uint8_t raw[kMaxRecord]; // current record as stored, byte 0 the deleted mark
+    // The header after its first 32 bytes as read (descriptors as stored, the terminator and
+    // whatever follows it, such as the Visual FoxPro back-link area), for files made like it.
+    uint8_t headerArea[kMaxHeaderArea];
+    uint16_t headerAreaLength;
+    bool eofMark;            // the file ends its records with the end-of-file byte 0x1A
 };
 
 // An open file handle held by a loop, with the position the engine last left it at, so that
@@ -134,6 +141,9 @@ class XDataBase {
     // A record with every field empty: spaces, zero bytes for binary fields, mark ' '.
     void EmptyRaw(uint8_t* raw) const;
     int16_t ExportDbf(const char* dir, const char* name);
+    // The memo file beside a dBase table with memo fields ("BASE.DBT", or "BASE.FPT" for
+    // FoxPro versions; lower case when the table's extension is); "" when it has none.
+    std::string MemoFileName() const;
     // Opens the table's dBase file for reading or update into a handle; false after message 1.
     bool OpenHandle(TableHandle& h, bool update);
     static void CloseHandle(TableHandle& h);
@@ -171,7 +181,10 @@ class XDataBase {
 
     // --- Index files (engine/index/indexfile.cpp; WriteKey, ReloadAppendedKeys, RefreshShared
     // and MarkIndexKeys in engine/index/indexwrite.cpp) ---
-    int16_t BuildIndex(int field, int width);
+    // Builds the index of a field and writes its index file (refused, -1, on a read-only
+    // table); with `save` false the index is kept in memory only and no file is written, which
+    // a read-only table allows.
+    int16_t BuildIndex(int field, int width, bool save = true);
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType);
     int16_t SaveIndexFile(int slot);
     int16_t DropIndex(int slot);

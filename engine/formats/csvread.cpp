@@ -100,6 +100,148 @@ FILE* OpenCsvFile(const char* dir, const char* name) {
 
 }  // namespace
 
+namespace {
+
+// What the typing pass learnt: the columns, their statistics and names, and how many data
+// lines the reading takes.
+struct CsvScan {
+    std::vector<CsvColumnStats> stats;
+    int count = -1;       // field count, fixed by the first line taken
+    long dataLines = 0;   // data lines that will be read
+    bool more = false;    // lines remain beyond the record limit or an Esc
+    bool haveNames = false;
+    char names[kMaxFields][32] = {};
+};
+
+// The typing pass: every line that will be read. False after the message of a failure.
+bool ScanCsv(XDataBase& db, FILE* f, const char* name, int32_t recordLimit, bool firstLineNames, StopPoll& esc,
+             CsvScan& scan) {
+    CsvLine line;
+    int r = 0;
+    CsvReader typing(f);
+    while ((r = typing.Next(line)) == 1) {
+        if (scan.count < 0) {
+            if (line.total > kMaxFields) {
+                EngineMessage(kMsgTooManyFields, line.total, kMaxFields);
+                return false;
+            }
+            scan.count = line.count;
+            scan.stats.resize(static_cast<size_t>(scan.count));
+            if (firstLineNames) {
+                for (int j = 0; j < scan.count; ++j)
+                    StrCopyN(scan.names[j], line.values[j].text, std::min<int32_t>(31, line.values[j].length));
+                scan.haveNames = true;
+                continue;
+            }
+        }
+        if ((recordLimit > 0 && scan.dataLines >= recordLimit) || esc()) {
+            scan.more = true;
+            break;
+        }
+        if (scan.dataLines >= kMaxRecords) {
+            EngineMessage(kMsgTooManyRecords, static_cast<long>(scan.dataLines + 1), static_cast<long>(kMaxRecords));
+            return false;
+        }
+        int n = std::min(scan.count, line.count);
+        for (int j = 0; j < n; ++j) scan.stats[static_cast<size_t>(j)].Observe(line.values[j].text, line.values[j].length);
+        ++scan.dataLines;
+        if (scan.dataLines % 1000 == 0) db.ProgressCount("Scanning CSV... [ %ld ]  Esc to Stop", scan.dataLines);
+    }
+    if (r < 0) {
+        EngineFileMessage(kMsgReadError, name);
+        return false;
+    }
+    if (scan.count <= 0) {
+        // Nothing but comments and blank lines: there are no columns to make fields of.
+        EngineMessage(kMsgCorrupted);
+        return false;
+    }
+    return true;
+}
+
+// The fields the columns' values decided. False after message 9 when the record is too long.
+bool DecideFields(XDataBase& db, CsvScan& scan) {
+    std::memset(db.fields, 0, sizeof db.fields);
+    int offset = 0;
+    for (int j = 0; j < scan.count; ++j) {
+        FieldDef& fd = db.fields[j];
+        if (scan.haveNames) std::memcpy(fd.name, scan.names[j], sizeof fd.name);
+        scan.stats[static_cast<size_t>(j)].Decide(fd);
+        fd.offset = static_cast<uint16_t>(std::min(offset, 0xFFFF));
+        offset += fd.width;
+    }
+    if (offset > kMaxRecord) {
+        EngineMessage(kMsgRecordTooBig, offset, kMaxRecord);
+        return false;
+    }
+    db.fieldCount = static_cast<int16_t>(scan.count);
+    db.recordLength = static_cast<int16_t>(offset);
+    return true;
+}
+
+// One line's values in the record (cleared first) at the fields' places and types.
+void LineToRecord(const XDataBase& db, const CsvLine& line, uint8_t* record) {
+    std::memset(record, 0, static_cast<size_t>(db.recordLength));
+    int n = std::min<int>(db.fieldCount, line.count);
+    for (int j = 0; j < n; ++j) {
+        const FieldDef& fd = db.fields[j];
+        const CsvValue& v = line.values[j];
+        uint8_t* at = record + fd.offset;
+        if (fd.type == kCharacter) {
+            std::memcpy(at, v.text, static_cast<size_t>(std::min<int32_t>(v.length, fd.sourceWidth)));
+        } else if (fd.type == kLongInt) {
+            int32_t x = static_cast<int32_t>(TextToLong(v.text, v.length));
+            std::memcpy(at, &x, 4);
+        } else {
+            double x = TextToDouble(v.text, v.length);
+            std::memcpy(at, &x, 8);
+        }
+    }
+}
+
+// The reading pass: the same lines again from the start, each converted into one record of
+// the list. The number read, or -1 after the message of a failure.
+long ReadCsvRecords(XDataBase& db, FILE* f, const char* name, CsvScan& scan, StopPoll& esc) {
+    if (std::fseek(f, 0, SEEK_SET) != 0) {
+        EngineFileMessage(kMsgReadError, name);
+        return -1;
+    }
+    CsvReader reading(f);
+    CsvLine line;
+    uint8_t record[kMaxRecord];
+    ListNode* last = nullptr;
+    bool skipNames = scan.haveNames;
+    long read = 0;
+    int r = 0;
+    while (read < scan.dataLines && (r = reading.Next(line)) == 1) {
+        if (skipNames) {
+            skipNames = false;
+            continue;
+        }
+        if (esc()) {
+            scan.more = true;
+            break;
+        }
+        LineToRecord(db, line, record);
+        ListNode* node = InsertNodeSized(&db.records, last, record, db.recordLength, 1, 65536);
+        if (!node) {
+            // Opening only part of the file would lose the rest at the next save.
+            EngineMessage(kMsgNoMemory);
+            return -1;
+        }
+        last = node;
+        ++read;
+        if (read % 100 == 0) db.ProgressCount("Reading CSV... [ %ld ]  Esc to Stop", read);
+    }
+    if (r < 0) {
+        EngineFileMessage(kMsgReadError, name);
+        return -1;
+    }
+    return read;
+}
+
+}  // namespace
+
 int16_t XDataBase::OpenCsv(const char* dirName, const char* name, int32_t recordLimit, bool firstLineNames) {
     auto fail = [&]() -> int16_t {
         Progress("");
@@ -107,136 +249,20 @@ int16_t XDataBase::OpenCsv(const char* dirName, const char* name, int32_t record
         CloseTable(false);
         return -1;
     };
-
-    // Typing: every line that will be read, in one pass.
     FILE* f = OpenCsvFile(dirName, name);
     if (!f) return fail();
-    std::vector<CsvColumnStats> stats;
-    CsvLine line;
-    int count = -1;       // field count, fixed by the first line taken
-    long dataLines = 0;   // data lines that will be read
-    bool more = false;    // lines remain beyond the record limit or an Esc
-    bool haveNames = false;
-    char names[kMaxFields][32] = {};
-    int r = 0;
+    CsvScan scan;
     StopPoll esc(StopKind::kEscKey);
-    CsvReader typing(f);
-    while ((r = typing.Next(line)) == 1) {
-        if (count < 0) {
-            if (line.total > kMaxFields) {
-                std::fclose(f);
-                EngineMessage(kMsgTooManyFields, line.total, kMaxFields);
-                return fail();
-            }
-            count = line.count;
-            stats.resize(static_cast<size_t>(count));
-            if (firstLineNames) {
-                for (int j = 0; j < count; ++j)
-                    StrCopyN(names[j], line.values[j].text, std::min<int32_t>(31, line.values[j].length));
-                haveNames = true;
-                continue;
-            }
-        }
-        if ((recordLimit > 0 && dataLines >= recordLimit) || esc()) {
-            more = true;
-            break;
-        }
-        if (dataLines >= kMaxRecords) {
-            std::fclose(f);
-            EngineMessage(kMsgTooManyRecords, static_cast<long>(dataLines + 1), static_cast<long>(kMaxRecords));
-            return fail();
-        }
-        int n = std::min(count, line.count);
-        for (int j = 0; j < n; ++j) stats[static_cast<size_t>(j)].Observe(line.values[j].text, line.values[j].length);
-        ++dataLines;
-        if (dataLines % 1000 == 0) ProgressCount("Scanning CSV... [ %ld ]  Esc to Stop", dataLines);
-    }
-    if (r < 0) {
-        std::fclose(f);
-        EngineFileMessage(kMsgReadError, name);
-        return fail();
-    }
-    if (count <= 0) {
-        // Nothing but comments and blank lines: there are no columns to make fields of.
-        std::fclose(f);
-        EngineMessage(kMsgCorrupted);
-        return fail();
-    }
-
-    std::memset(fields, 0, sizeof fields);
-    int offset = 0;
-    for (int j = 0; j < count; ++j) {
-        FieldDef& fd = fields[j];
-        if (haveNames) std::memcpy(fd.name, names[j], sizeof fd.name);
-        stats[static_cast<size_t>(j)].Decide(fd);
-        fd.offset = static_cast<uint16_t>(std::min(offset, 0xFFFF));
-        offset += fd.width;
-    }
-    if (offset > kMaxRecord) {
-        std::fclose(f);
-        EngineMessage(kMsgRecordTooBig, offset, kMaxRecord);
-        return fail();
-    }
-    fieldCount = static_cast<int16_t>(count);
-    recordLength = static_cast<int16_t>(offset);
-
-    // Reading: the same lines again, each converted into one record.
-    if (std::fseek(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
-        EngineFileMessage(kMsgReadError, name);
-        return fail();
-    }
-    CsvReader reading(f);
-    uint8_t record[kMaxRecord];
-    ListNode* last = nullptr;
-    bool skipNames = haveNames;
-    long read = 0;
-    while (read < dataLines && (r = reading.Next(line)) == 1) {
-        if (skipNames) {
-            skipNames = false;
-            continue;
-        }
-        if (esc()) {
-            more = true;
-            break;
-        }
-        std::memset(record, 0, static_cast<size_t>(recordLength));
-        int n = std::min(count, line.count);
-        for (int j = 0; j < n; ++j) {
-            const FieldDef& fd = fields[j];
-            const CsvValue& v = line.values[j];
-            uint8_t* at = record + fd.offset;
-            if (fd.type == kCharacter) {
-                std::memcpy(at, v.text, static_cast<size_t>(std::min<int32_t>(v.length, fd.sourceWidth)));
-            } else if (fd.type == kLongInt) {
-                int32_t x = static_cast<int32_t>(TextToLong(v.text, v.length));
-                std::memcpy(at, &x, 4);
-            } else {
-                double x = TextToDouble(v.text, v.length);
-                std::memcpy(at, &x, 8);
-            }
-        }
-        ListNode* node = InsertNodeSized(&records, last, record, recordLength, 1, 65536);
-        if (!node) {
-            // Opening only part of the file would lose the rest at the next save.
-            std::fclose(f);
-            EngineMessage(kMsgNoMemory);
-            return fail();
-        }
-        last = node;
-        ++read;
-        if (read % 100 == 0) ProgressCount("Reading CSV... [ %ld ]  Esc to Stop", read);
-    }
+    long read = -1;
+    if (ScanCsv(*this, f, name, recordLimit, firstLineNames, esc, scan) && DecideFields(*this, scan))
+        read = ReadCsvRecords(*this, f, name, scan, esc);
     std::fclose(f);
-    if (r < 0) {
-        EngineFileMessage(kMsgReadError, name);
-        return fail();
-    }
+    if (read < 0) return fail();
     Progress("");
 
     recordCount = static_cast<int32_t>(read);
     // A table holding only part of its file (record limit, Esc) must not be saved over it.
-    flags = kIsCsv | (more ? static_cast<uint32_t>(kReadOnly) : 0u);
+    flags = kIsCsv | (scan.more ? static_cast<uint32_t>(kReadOnly) : 0u);
     current = records;
     std::memset(work, 0, sizeof work);
     if (current) std::memcpy(work, current->data(), static_cast<size_t>(recordLength));

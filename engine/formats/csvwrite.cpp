@@ -7,6 +7,7 @@
 #include "engine/datetext.h"
 #include "engine/formats/csvtext.h"
 #include "engine/formats/exporttarget.h"
+#include "engine/formats/recordchunks.h"
 #include "engine/reporter.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
@@ -15,8 +16,6 @@
 #include "util/dates.h"
 
 namespace {
-
-constexpr size_t kFlushAt = 1 << 20;
 
 void AppendHeader(std::string& out, const FieldDef* fields, int count) {
     bool firstValue = true;
@@ -171,33 +170,10 @@ void AppendRecord(std::string& out, const FieldDef* fields, int count, const uin
 
 int16_t XDataBase::SaveCsv() {
     if (!IsKind(kIsCsv)) return -1;
-    char path[kMaxPath];
-    ReplacingFile out;
-    if (!Files().Table(path) || !out.Open(path)) return EngineFileMessage(kMsgCantOpen, file);
-    BeginWait();
-    std::string text;
-    text.reserve(kFlushAt + 65536);
-    AppendHeader(text, fields, fieldCount);
-    bool ok = true;
-    long written = 0;
-    for (ListNode* n = records; n && ok; n = n->next()) {
-        if (n->flags & kNodeDeleted) continue;
-        AppendRecord(text, fields, fieldCount, static_cast<const uint8_t*>(n->data()), false);
-        if (text.size() >= kFlushAt) {
-            ok = out.Write(text.data(), text.size());
-            text.clear();
-        }
-        if (++written % 10 == 0) ProgressCount("Writing... [ %ld ]", written);
-    }
-    ok = ok && out.Write(text.data(), text.size()) && out.Commit();
-    Progress("");
-    EndWait();
-    if (!ok) {
-        out.Abandon();
-        return EngineFileMessage(kMsgWriteError, file);
-    }
-    flags &= ~kModified;
-    return 0;
+    std::string head;
+    AppendHeader(head, fields, fieldCount);
+    return SaveStoredRecords(*this, 1 << 20, std::move(head),
+                             [&](std::string& b, const uint8_t* record) { AppendRecord(b, fields, fieldCount, record, false); });
 }
 
 int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
@@ -212,27 +188,16 @@ int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
     }
     BeginWait();
     std::string text;
-    text.reserve(kFlushAt + 65536);
+    text.reserve(kRecordChunk + 65536);
     AppendHeader(text, fields, fieldCount);
-    bool ok = true;
+    // A read failure (already shown) keeps the old file.
     int16_t failure = 0;
-    long written = 0;
-    StopPoll esc(StopKind::kEscKey);
-    TableHandle* nav = IsKind(kIsDbf) ? &h : nullptr;
-    for (int16_t r = Navigate(kNavFirst, nav);; r = Navigate(kNavNext, nav)) {
-        if (r != 0) {
-            if (r > 0) failure = r;  // a read failure, already shown: keep the old file
-            break;
-        }
-        if (esc()) break;
-        AppendRecord(text, fields, fieldCount, work, IsKind(kIsDbf), IsKind(kIsDbf) ? this : nullptr);
-        if (text.size() >= kFlushAt) {
-            ok = out.Write(text.data(), text.size());
-            text.clear();
-            if (!ok) break;
-        }
-        if (++written % 10 == 0) ProgressCount("Writing CSV... [ %ld ]  Esc to Stop", written);
-    }
+    bool ok = WriteRecordChunks(
+        *this, RecordWalk::kVisible, IsKind(kIsDbf) ? &h : nullptr, out, text, "Writing CSV... [ %ld ]  Esc to Stop",
+        [&](std::string& b, const uint8_t* record) {
+            AppendRecord(b, fields, fieldCount, record, IsKind(kIsDbf), IsKind(kIsDbf) ? this : nullptr);
+        },
+        &failure);
     CloseHandle(h);
     if (failure) {
         out.Abandon();

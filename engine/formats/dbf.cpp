@@ -1,5 +1,7 @@
 // dBase III/IV files: opening, reading and writing records, converting between the stored
 // text form and the working record, creating empty files and exporting any table to dBase.
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "engine/messages.h"
 #include "engine/formats/exporttarget.h"
 #include "engine/numtext.h"
+#include "engine/tablefiles.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -182,13 +185,11 @@ int32_t XDataBase::RecordsPresent(FILE* f) {
 
 int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) {
     // The table's location is kept as given, trailing separators left out.
-    char path[kMaxPath], d[kMaxPath], n[kMaxPath];
-    StrCopyN(d, dirName ? dirName : "", kMaxPath - 1);
-    StrCopyN(n, name ? name : "", kMaxPath - 1);
-    TrimPathEnd(d);
-    TrimPathEnd(n);
-    if (!TableFiles::Join(d, n, path) || !platform::FileExists(path)) return -1;
-    FILE* f = platform::OpenFile(path, "rb");
+    GivenFile given;
+    if (!given.Exists(dirName, name)) return -1;
+    const char* d = given.dir;
+    const char* n = given.name;
+    FILE* f = platform::OpenFile(given.path, "rb");
     if (!f) return EngineFileMessage(kMsgCantOpen, n);
     auto fail = [&](int16_t code) {
         std::fclose(f);
@@ -276,6 +277,15 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
     }
     if (rawPos > h.recordLength) return fail(EngineMessage(kMsgCorrupted));
     if (offset > kMaxRecord) return fail(EngineMessage(kMsgRecordTooBig, offset, kMaxRecord));
+    // What files made like this one copy: the header area as stored, and the end-of-file mark
+    // after the last record.
+    dbf.headerAreaLength = static_cast<uint16_t>(std::min<size_t>(area.size(), kMaxHeaderArea));
+    std::memcpy(dbf.headerArea, area.data(), dbf.headerAreaLength);
+    {
+        uint8_t mark = 0;
+        const long end = static_cast<long>(h.headerLength) + static_cast<long>(count) * h.recordLength;
+        dbf.eofMark = ReadFileAt(f, end, &mark, 1) && mark == 0x1A;
+    }
     std::fclose(f);
 
     dbf.slots = new (std::nothrow) IndexSlot[static_cast<size_t>(fieldsFound) + 1];
@@ -302,7 +312,7 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
         readOnlyCause = kReadOnlyDamaged;
         headerRecords = static_cast<int32_t>(std::min<uint32_t>(h.records, 0x7FFFFFFF));
         EngineMessage(kMsgCorrupted);
-    } else if (GetFileAttributesA(path) & FILE_ATTRIBUTE_READONLY) {
+    } else if (GetFileAttributesA(given.path) & FILE_ATTRIBUTE_READONLY) {
         // Read commands still work on a file that may not be written; changes are refused.
         flags |= kReadOnly;
         readOnlyCause = kReadOnlyNoWrite;
@@ -364,7 +374,12 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
         result = EngineFileMessage(kMsgWriteError, file);
     } else {
         dbf.currentRecord = record;
-        if (append) {
+        if (append && dbf.eofMark) {
+            // The file ended with the end-of-file mark: it follows the new last record again.
+            const uint8_t mark = 0x1A;
+            if (!WriteFileAt(h->file, offset + len, &mark, 1)) result = EngineFileMessage(kMsgWriteError, file);
+        }
+        if (append && result == 0) {
             // An append: the record is on disk, now the header counts it.
             DbfHeader updated = dbf.header;
             updated.records = static_cast<uint32_t>(record) + 1;
@@ -483,18 +498,92 @@ int16_t XDataBase::CreateEmptyDbf(const char* dirName, const char* name, const D
     return ok ? 0 : EngineFileMessage(kMsgWriteError, nm);
 }
 
+namespace {
+
+bool FoxProVersion(uint8_t version) { return version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5 || version == 0xFB; }
+
+// A field whose value lies in the memo file: its bytes are a block number.
+bool MemoField(const DbfDescriptor& d, uint8_t version) {
+    if (d.type == 'M' || d.type == 'G' || d.type == 'P') return true;
+    return d.type == 'B' && !FoxProVersion(version) && d.length == 10;
+}
+
+// Copies a whole file; false when it cannot be read or written.
+bool CopyWholeFile(const char* from, const char* to) {
+    FILE* in = platform::OpenFile(from, "rb");
+    if (!in) return false;
+    FILE* out = platform::OpenFile(to, "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+        if (std::fwrite(buffer.data(), 1, n, out) != n) ok = false;
+    if (std::ferror(in)) ok = false;
+    std::fclose(in);
+    if (std::fclose(out) != 0) ok = false;
+    return ok;
+}
+
+}  // namespace
+
+std::string XDataBase::MemoFileName() const {
+    if (!IsKind(kIsDbf)) return "";
+    bool memo = false;
+    for (int i = 0; i < dbf.fieldCount; ++i) memo = memo || MemoField(dbf.descriptors[i], dbf.header.version);
+    if (!memo) return "";
+    TableFiles files(dir, file);
+    std::string ext = FoxProVersion(dbf.header.version) ? ".FPT" : ".DBT";
+    const char* dot = std::strrchr(file, '.');
+    if (dot && dot[1] >= 'a' && dot[1] <= 'z')
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return files.Base() + ext;
+}
+
 int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
     if (fieldCount <= 0) return -1;
     const char* nm = name ? name : "";
     char path[kMaxPath];
     if (!TableFiles::Join(dirName, nm, path)) return EngineFileMessage(kMsgCantOpen, nm);
+    const bool fromDbf = IsKind(kIsDbf);
+
+    // A dBase table with memo fields takes its memo file along (its block numbers stay valid);
+    // without that file the export is refused before anything is written.
+    std::string memoName = fromDbf ? MemoFileName() : "";
+    char memoPath[kMaxPath] = "", memoTarget[kMaxPath] = "";
+    std::string targetMemo;
+    if (!memoName.empty()) {
+        if (!TableFiles::Join(dir, memoName.c_str(), memoPath) || !platform::FileExists(memoPath))
+            return EngineFileMessage(kMsgCantOpen, memoName.c_str());
+        std::string ext = memoName.substr(memoName.size() - 4);
+        const char* dot = std::strrchr(nm, '.');
+        const bool lower = dot && dot[1] >= 'a' && dot[1] <= 'z';
+        for (char& c : ext) c = static_cast<char>(lower ? std::tolower(static_cast<unsigned char>(c)) : std::toupper(static_cast<unsigned char>(c)));
+        targetMemo = TableFiles::WithoutExtension(nm) + ext;
+        if (!TableFiles::Join(dirName, targetMemo.c_str(), memoTarget) || platform::SameFile(memoPath, memoTarget))
+            return EngineFileMessage(kMsgCantOpen, targetMemo.c_str());
+    }
 
     TableHandle source;
-    if (IsKind(kIsDbf) && !OpenHandle(source, false)) return kMsgCantOpen;
+    if (fromDbf && !OpenHandle(source, false)) return kMsgCantOpen;
     // Writing over the table being read would destroy it.
     if (IsTableOwnFile(*this, path)) {
         CloseHandle(source);
         return EngineFileMessage(kMsgCantOpen, nm);
+    }
+    // Another existing file is replaced only when the user says so.
+    if (platform::FileExists(path) || (memoTarget[0] && platform::FileExists(memoTarget))) {
+        char upper[kMaxPath], text[kMaxPath + 64];
+        StrCopyN(upper, nm, kMaxPath - 1);
+        StrUpper(upper);
+        std::snprintf(text, sizeof text, "[%s] already exists.\n\nReplace it ?", upper);
+        if (EngineReporter().Ask(EngineQuestion::kReplaceFile, text, MB_YESNO) != IDYES) {
+            CloseHandle(source);
+            return -1;
+        }
     }
     FILE* out = platform::OpenFile(path, "wb");
     if (!out) {
@@ -505,41 +594,66 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
     std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
 
     DbfHeader h = {};
-    h.version = 3;
-    StampToday(h);
-    h.headerLength = static_cast<uint16_t>(32 * fieldCount + 33);
     int length = 1;
     std::vector<int> widths(static_cast<size_t>(fieldCount));
-    for (int i = 0; i < fieldCount; ++i) {
-        widths[static_cast<size_t>(i)] = std::min<int>(fields[i].sourceWidth, 255);
-        length += widths[static_cast<size_t>(i)];
+    bool ok;
+    if (fromDbf) {
+        // A dBase table keeps what it is: version, language byte and flags, every descriptor as
+        // stored (letters, lengths, decimals), the header's length; a Visual FoxPro back-link
+        // area is kept empty (the copy belongs to no database).
+        h = dbf.header;
+        StampToday(h);
+        h.records = 0;
+        length = h.recordLength;
+        std::vector<uint8_t> area(static_cast<size_t>(h.headerLength) - 32, 0);
+        std::memcpy(area.data(), dbf.headerArea, std::min<size_t>(area.size(), dbf.headerAreaLength));
+        const size_t terminator = static_cast<size_t>(dbf.fieldCount) * 32;
+        if (terminator < area.size()) {
+            area[terminator] = kDbfTerminator;
+            std::fill(area.begin() + static_cast<long>(terminator) + 1, area.end(), 0);
+        }
+        ok = std::fwrite(&h, 1, sizeof h, out) == sizeof h && std::fwrite(area.data(), 1, area.size(), out) == area.size();
+    } else {
+        h.version = 3;
+        StampToday(h);
+        h.headerLength = static_cast<uint16_t>(32 * fieldCount + 33);
+        for (int i = 0; i < fieldCount; ++i) {
+            widths[static_cast<size_t>(i)] = std::min<int>(fields[i].sourceWidth, 255);
+            length += widths[static_cast<size_t>(i)];
+        }
+        h.recordLength = static_cast<uint16_t>(length);
+        ok = std::fwrite(&h, 1, sizeof h, out) == sizeof h;
+        for (int i = 0; i < fieldCount && ok; ++i) {
+            DbfDescriptor dd = {};
+            std::memcpy(dd.name, fields[i].name, strnlen(fields[i].name, 10));
+            uint16_t t = fields[i].type;
+            dd.type = t == kLogical ? 'L' : IsDateType(t) ? 'D' : (IsShortType(t) || IsLongType(t) || IsRealType(t)) ? 'N' : 'C';
+            dd.length = static_cast<uint8_t>(widths[static_cast<size_t>(i)]);
+            dd.decimals = static_cast<uint8_t>(IsRealType(t) ? fields[i].decimals : 0);
+            ok = std::fwrite(&dd, 1, sizeof dd, out) == sizeof dd;
+        }
+        if (ok) ok = std::fputc(kDbfTerminator, out) != EOF;
     }
-    h.recordLength = static_cast<uint16_t>(length);
-    bool ok = std::fwrite(&h, 1, sizeof h, out) == sizeof h;
-    for (int i = 0; i < fieldCount && ok; ++i) {
-        DbfDescriptor dd = {};
-        std::memcpy(dd.name, fields[i].name, strnlen(fields[i].name, 10));
-        uint16_t t = fields[i].type;
-        dd.type = t == kLogical ? 'L' : IsDateType(t) ? 'D' : (IsShortType(t) || IsLongType(t) || IsRealType(t)) ? 'N' : 'C';
-        dd.length = static_cast<uint8_t>(widths[static_cast<size_t>(i)]);
-        dd.decimals = static_cast<uint8_t>(IsRealType(t) ? fields[i].decimals : 0);
-        ok = std::fwrite(&dd, 1, sizeof dd, out) == sizeof dd;
-    }
-    if (ok) ok = std::fputc(kDbfTerminator, out) != EOF;
 
     BeginWait();
     std::vector<uint8_t> rec(static_cast<size_t>(length));
     long written = 0;
-    TableHandle* nav = IsKind(kIsDbf) ? &source : nullptr;
+    TableHandle* nav = fromDbf ? &source : nullptr;
     StopPoll escPressed(StopKind::kEscKey);
     for (int16_t r = ok ? Navigate(kNavFirst, nav) : -1; r == 0 && ok; r = Navigate(kNavNext, nav)) {
         if (escPressed()) break;
-        std::memset(rec.data(), ' ', rec.size());
-        uint8_t* p = rec.data() + 1;
-        for (int i = 0; i < fieldCount; ++i) {
-            const int w = widths[static_cast<size_t>(i)];
-            FormatField(fields[i], work + fields[i].offset, p, w);
-            p += w;
+        if (fromDbf) {
+            // The record as stored, its deleted mark with it.
+            std::memcpy(rec.data(), dbf.raw, rec.size());
+        } else {
+            std::memset(rec.data(), ' ', rec.size());
+            rec[0] = IsDeleted() ? '*' : ' ';
+            uint8_t* p = rec.data() + 1;
+            for (int i = 0; i < fieldCount; ++i) {
+                const int w = widths[static_cast<size_t>(i)];
+                FormatField(fields[i], work + fields[i].offset, p, w);
+                p += w;
+            }
         }
         if (std::fwrite(rec.data(), 1, rec.size(), out) != rec.size()) ok = false;
         ++written;
@@ -547,11 +661,16 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
     }
     EndWait();
     CloseHandle(source);
+    if (ok && fromDbf && dbf.eofMark) ok = std::fputc(0x1A, out) != EOF;
     if (ok) {
         h.records = static_cast<uint32_t>(written);
         ok = std::fflush(out) == 0 && std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(&h, 1, sizeof h, out) == sizeof h;
     }
     if (std::fclose(out) != 0) ok = false;
+    if (ok && memoPath[0] && !CopyWholeFile(memoPath, memoTarget)) {
+        Progress("");
+        return EngineFileMessage(kMsgWriteError, targetMemo.c_str());
+    }
     Progress("");
     return ok ? 0 : EngineFileMessage(kMsgWriteError, nm);
 }

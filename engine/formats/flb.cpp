@@ -6,6 +6,7 @@
 
 #include "engine/formats/exporttarget.h"
 #include "engine/formats/flb.h"
+#include "engine/formats/recordchunks.h"
 #include "engine/reporter.h"
 #include "engine/messages.h"
 #include "engine/formats/safewrite.h"
@@ -15,7 +16,12 @@
 
 namespace {
 
-constexpr size_t kChunk = 1 << 20;
+// One record as the FLB file holds it: the working record's bytes, scrambled when asked.
+void AppendFlbRecord(std::string& out, const uint8_t* record, int length, bool scramble) {
+    const size_t at = out.size();
+    out.append(reinterpret_cast<const char*>(record), static_cast<size_t>(length));
+    if (scramble) ScrambleRecord(reinterpret_cast<uint8_t*>(out.data() + at), length);
+}
 
 // Long dates written by old versions as seconds since 1 January 1970 become packed dates.
 // Returns true when any value changed.
@@ -83,7 +89,7 @@ int16_t XDataBase::OpenFlb(const char* dirName, const char* name, int32_t record
             return fail();
         }
         more = wanted < whole;
-        std::vector<uint8_t> chunk(std::max<size_t>(1, kChunk / static_cast<size_t>(length)) * static_cast<size_t>(length));
+        std::vector<uint8_t> chunk(std::max<size_t>(1, kRecordChunk / static_cast<size_t>(length)) * static_cast<size_t>(length));
         bool partial = false;
         while (read < wanted) {
             size_t got = std::fread(chunk.data(), 1, chunk.size(), f);
@@ -131,36 +137,9 @@ int16_t XDataBase::OpenFlb(const char* dirName, const char* name, int32_t record
 
 int16_t XDataBase::SaveFlb() {
     if (!IsKind(kIsFlb)) return -1;
-    char path[kMaxPath];
-    ReplacingFile out;
-    if (!Files().Table(path) || !out.Open(path, 0)) return EngineFileMessage(kMsgCantOpen, file);
-    BeginWait();
-    const size_t length = static_cast<size_t>(recordLength);
-    std::vector<uint8_t> chunk;
-    chunk.reserve(kChunk + length);
-    bool ok = true;
-    long written = 0;
-    for (ListNode* n = records; n && ok; n = n->next()) {
-        if (n->flags & kNodeDeleted) continue;
-        size_t at = chunk.size();
-        chunk.resize(at + length);
-        std::memcpy(chunk.data() + at, n->data(), length);
-        if (flbScrambled) ScrambleRecord(chunk.data() + at, recordLength);
-        if (chunk.size() >= kChunk) {
-            ok = out.Write(chunk.data(), chunk.size());
-            chunk.clear();
-        }
-        if (++written % 10 == 0) ProgressCount("Writing... [ %ld ]", written);
-    }
-    ok = ok && out.Write(chunk.data(), chunk.size()) && out.Commit();
-    Progress("");
-    EndWait();
-    if (!ok) {
-        out.Abandon();
-        return EngineFileMessage(kMsgWriteError, file);
-    }
-    flags &= ~kModified;
-    return 0;
+    return SaveStoredRecords(*this, 0, std::string(), [&](std::string& b, const uint8_t* record) {
+        AppendFlbRecord(b, record, recordLength, flbScrambled);
+    });
 }
 
 int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {
@@ -188,31 +167,12 @@ int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {
         return EngineFileMessage(kMsgCantOpen, name);
     }
     BeginWait();
-    const size_t length = static_cast<size_t>(recordLength);
-    std::vector<uint8_t> chunk;
-    chunk.reserve(kChunk + length);
-    bool ok = true;
-    int16_t failure = 0;
-    long written = 0;
-    StopPoll esc(StopKind::kEscKey);
-    TableHandle* nav = IsKind(kIsDbf) ? &h : nullptr;
-    for (int16_t r = Navigate(kNavFirst, nav);; r = Navigate(kNavNext, nav)) {
-        if (r != 0) {
-            if (r > 0) failure = r;  // a read failure, already shown
-            break;
-        }
-        if (esc()) break;
-        size_t at = chunk.size();
-        chunk.resize(at + length);
-        std::memcpy(chunk.data() + at, work, length);
-        if (scramble) ScrambleRecord(chunk.data() + at, recordLength);
-        if (chunk.size() >= kChunk) {
-            ok = out.Write(chunk.data(), chunk.size());
-            chunk.clear();
-            if (!ok) break;
-        }
-        if (++written % 10 == 0) ProgressCount("Writing FLB... [ %ld ]  Esc to Stop", written);
-    }
+    std::string chunk;
+    chunk.reserve(kRecordChunk + static_cast<size_t>(recordLength));
+    int16_t failure = 0;  // a read failure, already shown
+    bool ok = WriteRecordChunks(
+        *this, RecordWalk::kVisible, IsKind(kIsDbf) ? &h : nullptr, out, chunk, "Writing FLB... [ %ld ]  Esc to Stop",
+        [&](std::string& b, const uint8_t* record) { AppendFlbRecord(b, record, recordLength, scramble); }, &failure);
     CloseHandle(h);
     if (!failure) {
         ok = ok && out.Write(chunk.data(), chunk.size());

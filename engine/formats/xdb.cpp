@@ -125,16 +125,12 @@ bool UniqueTypeOk(const FieldDef& f) { return f.type == kLongInt || (f.type == k
 }  // namespace
 
 int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) {
-    char path[kMaxPath];
-    char d[kMaxPath], n[kMaxPath];
-    StrCopyN(d, dirName ? dirName : "", kMaxPath - 1);
-    StrCopyN(n, name ? name : "", kMaxPath - 1);
-    TrimPathEnd(d);
-    TrimPathEnd(n);
-    if (!TableFiles::Join(d, n, path) || !platform::FileExists(path)) return -1;
-    FILE* f = platform::OpenFile(path, "r");
-    if (!f) return EngineFileMessage(kMsgCantOpen, n);
-    ChainEntry opening(path);
+    GivenFile given;
+    if (!given.Exists(dirName, name)) return -1;
+    const char* d = given.dir;
+    FILE* f = platform::OpenFile(given.path, "r");
+    if (!f) return EngineFileMessage(kMsgCantOpen, given.name);
+    ChainEntry opening(given.path);
     char xdbDir[kMaxPath];
     StrCopyN(xdbDir, d[0] ? d : ".", kMaxPath - 1);
 

@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "engine/index/keyread.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
 #include "engine/index/sortlist.h"
@@ -77,8 +78,9 @@ int16_t WriteIndexFile(XDataBase& db, IndexSlot& s, ListNode* const* order, long
 
 }  // namespace
 
-int16_t XDataBase::BuildIndex(int field, int width) {
-    if (ReadOnly() || !IsKind(kIsDbf) || !dbf.slots || field < 0 || field >= dbf.fieldCount) return -1;
+int16_t XDataBase::BuildIndex(int field, int width, bool save) {
+    if ((save && ReadOnly()) || !IsKind(kIsDbf) || !dbf.slots || field < 0 || field >= dbf.fieldCount) return -1;
+    const bool memoryOnly = !save;
     KeySpec spec;
     if (!KeySpecFor(fields[field].type, width, &spec)) return -1;
 
@@ -98,66 +100,39 @@ int16_t XDataBase::BuildIndex(int field, int width) {
     StrCopyN(s.dir, dir, kMaxPath - 1);
     StrCopyN(s.file, Files().IndexName(field).c_str(), kMaxPath - 1);
 
-    TableHandle in;
-    if (!OpenHandle(in, false)) {
-        // Nothing was built: the slot is not left half in use.
-        s = IndexSlot{};
-        return kMsgCantOpen;
-    }
     BeginWait();
-    if (std::fseek(in.file, dbf.header.headerLength, SEEK_SET) != 0) {
-        CloseHandle(in);
-        s = IndexSlot{};
-        EndWait();
-        return EngineMessage(kMsgCorrupted);
-    }
-
     const int recLen = dbf.header.recordLength;
     const int pos = static_cast<int>(dbf.descriptors[field].position);
-    const int length = dbf.descriptors[field].length;
-    const int nodeSize = kKeyOffset + spec.keyWidth;
-    size_t perChunk = std::max<size_t>(1, kReadChunk / static_cast<size_t>(recLen));
-    std::vector<uint8_t> chunk(perChunk * static_cast<size_t>(recLen));
-    uint8_t payload[kKeyOffset + kMaxKeyWidth];
-    ListNode* last = nullptr;
+    const int avail = std::max(0, std::min<int>(dbf.descriptors[field].length, recLen - pos));
+    // A full memory ends the reading: the keys read so far are kept.
     bool full = false;
-    int32_t record = 0;
-    StartRecordMap(s, recordCount);
-    while (record < recordCount && !full) {
-        size_t want = std::min<size_t>(perChunk, static_cast<size_t>(recordCount - record));
-        size_t got = std::fread(chunk.data(), static_cast<size_t>(recLen), want, in.file);
-        for (size_t i = 0; i < got; ++i, ++record) {
-            const uint8_t* raw = chunk.data() + i * static_cast<size_t>(recLen);
-            KeyNodeHead head{record, record, static_cast<uint16_t>(raw[0] == '*' ? 1 : 0)};
-            std::memcpy(payload, &head, sizeof head);
-            int avail = std::max(0, std::min(length, recLen - pos));
-            BuildKey(spec.keyType, spec.keyWidth, reinterpret_cast<const char*>(raw + pos), avail, payload + kKeyOffset);
-            ListNode* node = InsertNodeSized(&s.keys, last, payload, nodeSize, 1, kKeyBlockSize);
-            if (!node) {
-                // A full memory ends the reading: the keys read so far are kept.
-                full = true;
-                break;
-            }
-            if (head.deleted) node->flags |= kNodeDeleted;
-            MapRecordNode(s, node);
-            last = node;
-            if (record % 100 == 0) ProgressCount("Indexing... [ %ld ]", record);
-        }
-        if (got < want) break;
+    const int16_t read = ReadRecordKeys(
+        *this, s, spec.keyWidth,
+        [&](const uint8_t* raw, uint8_t* key) {
+            BuildKey(spec.keyType, spec.keyWidth, reinterpret_cast<const char*>(raw + pos), avail, key);
+        },
+        full);
+    if (read != 0) {
+        // Nothing was built: the slot is not left half in use.
+        s = IndexSlot{};
+        EndWait();
+        return read;
     }
-    CloseHandle(in);
 
     // The file is written from the sort's own array of the new order, which saves walking a
     // million freshly relinked nodes one pointer at a time.
     int16_t saved = 0;
     bool written = false;
-    SortVisitor save = [&](ListNode* const* order, long n) {
+    SortVisitor writer = [&](ListNode* const* order, long n) {
         saved = WriteIndexFile(*this, s, order, n);
         written = true;
     };
-    if (s.keys) SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressWindow, nullptr, &save);
+    s.memoryOnly = memoryOnly;
+    if (s.keys)
+        SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressWindow, nullptr,
+                 memoryOnly ? nullptr : &writer);
     s.cursor = s.keys;
-    if (!written) saved = SaveIndexFile(field);
+    if (!written && !memoryOnly) saved = SaveIndexFile(field);
     dbf.currentIndex = static_cast<int16_t>(field + 1);
     flags |= kIsIndexed;
     Progress("");
@@ -169,6 +144,7 @@ int16_t XDataBase::BuildIndex(int field, int width) {
 int16_t XDataBase::SaveIndexFile(int slot) {
     if (ReadOnly()) return -1;
     if (!IsKind(kIsDbf) || !dbf.slots || slot < 0 || slot >= dbf.fieldCount || !dbf.slots[slot].InUse()) return -1;
+    if (dbf.slots[slot].memoryOnly) return 0;
     return WriteIndexFile(*this, dbf.slots[slot], nullptr, 0);
 }
 

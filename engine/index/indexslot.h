@@ -39,13 +39,18 @@ constexpr int kKeyOffset = 10;          // key position in a key node's payload
 constexpr long kKeyBlockSize = 65536;   // key lists live in 64 KB blocks
 
 struct IndexSlot {
-    IndexHeader header;
-    char dir[260];
-    char file[260];
+    // Every member starts zeroed, also in an array made with new (the header's magic is read
+    // when slots are dropped).
+    IndexHeader header = {};
+    char dir[260] = {};
+    char file[260] = {};
+    // Built for reading only (a read-only table, a read command): kept in memory, never
+    // written to an index file.
+    bool memoryOnly = false;
     ListNode* keys = nullptr;    // key list
     ListNode* cursor = nullptr;  // current node
     // Relation: the related table's XDB file, the related field (1-based) and the table itself.
-    char relXdb[260];
+    char relXdb[260] = {};
     int16_t relField = 0;
     XDataBase* related = nullptr;
     // The related table's record its working record was loaded from by the last follow (or

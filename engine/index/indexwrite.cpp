@@ -126,6 +126,7 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
     if (!IsKind(kIsDbf) || !dbf.slots || slot < 0 || slot >= dbf.fieldCount || !node) return -1;
     IndexSlot& s = dbf.slots[slot];
     if (!s.InUse()) return -1;
+    if (s.memoryOnly) return 0;  // no file holds it
     if (!append && deferredKeys) {
         deferredKeys->emplace_back(static_cast<int16_t>(slot), node);
         return 0;

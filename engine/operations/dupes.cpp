@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "engine/index/keyread.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
 #include "engine/operations/query.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr size_t kReadChunk = 1 << 20;  // bytes of records read at a time
 constexpr int kMaxPiece = 32;
 constexpr int kMaxDupKey = 256;
 
@@ -77,16 +77,15 @@ bool SameKey(ListNode* a, ListNode* b, int keyWidth) {
                        static_cast<size_t>(keyWidth)) == 0;
 }
 
-}  // namespace
-
-int16_t XDataBase::FindDuplicates() {
-    if (!IsKind(kIsDbf) || !dbf.slots || recordCount < 2) return -1;
+// The pieces of the key for the chosen fields (1-based numbers ended by 0), and the key's
+// width with its terminator.
+std::vector<Piece> KeyPieces(const XDataBase& db, int& keyWidth) {
     std::vector<Piece> pieces;
-    int keyWidth = 1;
-    for (int k = 0; k < kMaxFields && dupFields[k] != 0; ++k) {
-        const int field = dupFields[k] - 1;
-        if (field < 0 || field >= dbf.fieldCount) continue;
-        const DbfDescriptor& d = dbf.descriptors[field];
+    keyWidth = 1;
+    for (int k = 0; k < kMaxFields && db.dupFields[k] != 0; ++k) {
+        const int field = db.dupFields[k] - 1;
+        if (field < 0 || field >= db.dbf.fieldCount) continue;
+        const DbfDescriptor& d = db.dbf.descriptors[field];
         int width = std::min<int>(d.length, kMaxPiece);
         // Pieces beyond 255 characters of key are left out.
         width = std::min(width, kMaxDupKey - keyWidth);
@@ -96,6 +95,60 @@ int16_t XDataBase::FindDuplicates() {
         pieces.push_back({static_cast<int>(d.position), d.length, width, letter});
         keyWidth += width;
     }
+    return pieces;
+}
+
+// Marks in `bits` (records to hide) every record taking part whose key equals no neighbour's
+// in the sorted `order`; deleted records are hidden in every order, and those the query before
+// hid (already in `bits`) take no part.
+void MarkUnique(ListNode* const* order, long n, int keyWidth, SelectionBitmap& bits) {
+    ListNode* prev = nullptr;  // previous record taking part
+    bool prevPaired = false;   // prev equals the one before it
+    for (long i = 0; i < n; ++i) {
+        if (i + 8 < n) __builtin_prefetch(order[i + 8]);
+        ListNode* node = order[i];
+        const int32_t r = KeyHead(node)->record;
+        if (node->flags & kNodeDeleted) {
+            node->flags |= kNodeHidden;
+            bits.Set(r);
+            continue;
+        }
+        if (bits.Test(r)) continue;
+        const bool same = prev && SameKey(prev, node, keyWidth);
+        if (prev && !same && !prevPaired) bits.Set(KeyHead(prev)->record);
+        prevPaired = same;
+        prev = node;
+    }
+    if (prev && !prevPaired) bits.Set(KeyHead(prev)->record);
+}
+
+// Fills the duplicates slot with one key per record of the file, in file order. 0; -1 for
+// no keys; the code of a failure after its message (7 when memory ran out).
+int16_t ReadDupKeys(XDataBase& db, IndexSlot& s, const std::vector<Piece>& pieces, int keyWidth) {
+    IndexHeader& h = s.header;
+    std::memcpy(h.magic, "XB32", 4);
+    StrCopyN(h.dbfName, db.file, 15);
+    h.records = db.recordCount;
+    h.keyType = kCharacter;
+    h.slot = static_cast<uint16_t>(db.dbf.fieldCount);
+    h.keyWidth = static_cast<uint16_t>(keyWidth);
+    h.decimals = 0;
+    const int recLen = db.dbf.header.recordLength;
+    bool full = false;
+    const int16_t read = ReadRecordKeys(
+        db, s, keyWidth, [&](const uint8_t* raw, uint8_t* key) { BuildDupKey(pieces, raw, recLen, key, keyWidth); },
+        full);
+    if (read != 0) return read;
+    if (full) return EngineMessage(kMsgNoMemory);
+    return s.keys ? 0 : -1;
+}
+
+}  // namespace
+
+int16_t XDataBase::FindDuplicates() {
+    if (!IsKind(kIsDbf) || !dbf.slots || recordCount < 2) return -1;
+    int keyWidth = 1;
+    const std::vector<Piece> pieces = KeyPieces(*this, keyWidth);
     if (pieces.empty()) return -1;
 
     const int dupSlot = dbf.fieldCount;
@@ -123,66 +176,13 @@ int16_t XDataBase::FindDuplicates() {
     DropIndex(dupSlot);
 
     IndexSlot& s = dbf.slots[dupSlot];
-    IndexHeader& h = s.header;
-    std::memcpy(h.magic, "XB32", 4);
-    StrCopyN(h.dbfName, file, 15);
-    h.records = recordCount;
-    h.keyType = kCharacter;
-    h.slot = static_cast<uint16_t>(dupSlot);
-    h.keyWidth = static_cast<uint16_t>(keyWidth);
-    h.decimals = 0;
     auto dropSlot = [&]() {
         FreeList(&s.keys);
         s = IndexSlot{};
     };
-
-    TableHandle in;
-    if (!OpenHandle(in, false)) {
+    if (int16_t read = ReadDupKeys(*this, s, pieces, keyWidth)) {
         dropSlot();
-        return done(kMsgCantOpen);
-    }
-    if (std::fseek(in.file, dbf.header.headerLength, SEEK_SET) != 0) {
-        CloseHandle(in);
-        dropSlot();
-        return done(kMsgCorrupted);
-    }
-    const int recLen = dbf.header.recordLength;
-    const size_t perChunk = std::max<size_t>(1, kReadChunk / static_cast<size_t>(recLen));
-    std::vector<uint8_t> chunk(perChunk * static_cast<size_t>(recLen));
-    const int nodeSize = kKeyOffset + keyWidth;
-    uint8_t payload[kKeyOffset + kMaxDupKey];
-    ListNode* last = nullptr;
-    StartRecordMap(s, recordCount);
-    int32_t record = 0;
-    bool full = false;
-    while (record < recordCount && !full) {
-        const size_t want = std::min<size_t>(perChunk, static_cast<size_t>(recordCount - record));
-        const size_t got = std::fread(chunk.data(), static_cast<size_t>(recLen), want, in.file);
-        for (size_t i = 0; i < got; ++i, ++record) {
-            const uint8_t* raw = chunk.data() + i * static_cast<size_t>(recLen);
-            KeyNodeHead head{record, record, static_cast<uint16_t>(raw[0] == '*' ? 1 : 0)};
-            std::memcpy(payload, &head, sizeof head);
-            BuildDupKey(pieces, raw, recLen, payload + kKeyOffset, keyWidth);
-            ListNode* node = InsertNodeSized(&s.keys, last, payload, nodeSize, 1, kKeyBlockSize);
-            if (!node) {
-                full = true;
-                break;
-            }
-            if (head.deleted) node->flags |= kNodeDeleted;
-            MapRecordNode(s, node);
-            last = node;
-            if (record % 100 == 0) ProgressCount("Indexing... [ %ld ]", record);
-        }
-        if (got < want) break;
-    }
-    CloseHandle(in);
-    if (full) {
-        dropSlot();
-        return done(EngineMessage(kMsgNoMemory));
-    }
-    if (!s.keys) {
-        dropSlot();
-        return done(-1);
+        return done(read);
     }
     // The walk runs over the sort's own array of the new order (a million relinked nodes are
     // slow to follow one link at a time). A record is shown when its key equals the key of a
@@ -191,24 +191,7 @@ int16_t XDataBase::FindDuplicates() {
     bool walked = false;
     SortVisitor walk = [&](ListNode* const* order, long n) {
         Progress("Finding Duplicates...");
-        ListNode* prev = nullptr;  // previous record taking part
-        bool prevPaired = false;   // prev equals the one before it
-        for (long i = 0; i < n; ++i) {
-            if (i + 8 < n) __builtin_prefetch(order[i + 8]);
-            ListNode* node = order[i];
-            const int32_t r = KeyHead(node)->record;
-            if (node->flags & kNodeDeleted) {
-                node->flags |= kNodeHidden;
-                bits.Set(r);
-                continue;
-            }
-            if (bits.Test(r)) continue;
-            const bool same = prev && SameKey(prev, node, keyWidth);
-            if (prev && !same && !prevPaired) bits.Set(KeyHead(prev)->record);
-            prevPaired = same;
-            prev = node;
-        }
-        if (prev && !prevPaired) bits.Set(KeyHead(prev)->record);
+        MarkUnique(order, n, keyWidth, bits);
         walked = true;
     };
     bool stopped = false;

@@ -67,129 +67,142 @@ void BytesAsText(const uint8_t* from, int width, char* out, int size) {
 
 }  // namespace
 
-void ConvertFieldValue(const FieldDef& target, uint8_t* to, const FieldDef& source, const uint8_t* from) {
-    Group sg = GroupOf(source.type);
-    Group tg = GroupOf(target.type);
-    if (sg == Group::kOther) return;
+namespace {
 
-    // The source value in each form it may be needed in.
-    char text[1100] = {};
-    int64_t whole = 0;
-    double real = 0;
-    switch (sg) {
+// A source value in each form a target may need it in.
+struct SourceValue {
+    const FieldDef& field;
+    const uint8_t* from;
+    Group group;
+    char text[1100] = {};  // text fields
+    int64_t whole = 0;     // whole-number fields
+    double real = 0;       // every number field
+};
+
+void ReadSource(SourceValue& v) {
+    switch (v.group) {
         case Group::kText:
-            BytesAsText(from, source.width, text, sizeof text);
+            BytesAsText(v.from, v.field.width, v.text, sizeof v.text);
             break;
         case Group::kShort:
-            if (source.type == kUShortInt) {
-                uint16_t v;
-                std::memcpy(&v, from, 2);
-                whole = v;
+            if (v.field.type == kUShortInt) {
+                uint16_t x;
+                std::memcpy(&x, v.from, 2);
+                v.whole = x;
             } else {
-                int16_t v;
-                std::memcpy(&v, from, 2);
-                whole = v;
+                int16_t x;
+                std::memcpy(&x, v.from, 2);
+                v.whole = x;
             }
-            real = static_cast<double>(whole);
+            v.real = static_cast<double>(v.whole);
             break;
         case Group::kLong: {
-            int32_t v;
-            std::memcpy(&v, from, 4);
-            whole = v;
-            real = v;
+            int32_t x;
+            std::memcpy(&x, v.from, 4);
+            v.whole = x;
+            v.real = x;
             break;
         }
         case Group::kFloat: {
-            float v;
-            std::memcpy(&v, from, 4);
-            real = v;
+            float x;
+            std::memcpy(&x, v.from, 4);
+            v.real = x;
             break;
         }
         case Group::kDouble:
-            std::memcpy(&real, from, 8);
+            std::memcpy(&v.real, v.from, 8);
             break;
         default: break;
     }
+}
 
-    switch (tg) {
-        case Group::kText: {
-            char out[1100];
-            const char* value = out;
-            switch (sg) {
-                case Group::kText: value = text; break;
-                case Group::kShort: std::snprintf(out, sizeof out, "%d", static_cast<int>(whole)); break;
-                case Group::kLong:
-                    if (source.type == kDateLong) {
-                        // A date becomes date text, not the number that holds it.
-                        PackedDate d = static_cast<PackedDate>(whole);
-                        int y = DateYear(d), m = DateMonth(d), dd = DateDay(d);
-                        if (!d || !y || !m || !dd)
-                            out[0] = 0;
-                        else
-                            std::snprintf(out, sizeof out, "%04d/%02d/%02d", y, m, dd);
-                    } else {
-                        std::snprintf(out, sizeof out, "%ld", static_cast<long>(whole));
-                    }
-                    break;
-                case Group::kFloat: std::snprintf(out, sizeof out, "%f", real); break;
-                case Group::kDouble: std::snprintf(out, sizeof out, "%.4f", real); break;
-                default: out[0] = 0; break;
-            }
-            int room = std::max(0, static_cast<int>(target.width) - 1);
-            std::memset(to, 0, target.width);
-            std::memcpy(to, value, std::min(std::strlen(value), static_cast<size_t>(room)));
-            break;
-        }
-        case Group::kLong: {
-            int32_t v = 0;
-            if (target.type == kDateLong) {
-                if (sg == Group::kText) {
-                    v = DateFromText(text, source.type == kDateChar);
-                } else if (source.type == kDateLong) {
-                    v = static_cast<int32_t>(whole);
-                } else {
-                    char bytes[16];
-                    BytesAsText(from, source.width, bytes, sizeof bytes);
-                    v = DateFromText(bytes, false);
-                }
+// The value as a whole number: texts read as numbers, reals truncated toward zero.
+int32_t WholeOf(const SourceValue& v) {
+    switch (v.group) {
+        case Group::kText: return static_cast<int32_t>(TextToLong(v.text, static_cast<int>(std::strlen(v.text))));
+        case Group::kShort:
+        case Group::kLong: return static_cast<int32_t>(v.whole);
+        default: return Truncate(v.real);
+    }
+}
+
+double RealOf(const SourceValue& v) {
+    switch (v.group) {
+        case Group::kText: return TextToDouble(v.text, static_cast<int>(std::strlen(v.text)));
+        case Group::kShort:
+        case Group::kLong: return static_cast<double>(v.whole);
+        default: return v.real;
+    }
+}
+
+// A text target: at most width - 1 characters; a long date becomes date text, not the number
+// that holds it.
+void WriteText(const FieldDef& target, uint8_t* to, const SourceValue& v) {
+    char out[1100];
+    const char* value = out;
+    switch (v.group) {
+        case Group::kText: value = v.text; break;
+        case Group::kShort: std::snprintf(out, sizeof out, "%d", static_cast<int>(v.whole)); break;
+        case Group::kLong:
+            if (v.field.type == kDateLong) {
+                PackedDate d = static_cast<PackedDate>(v.whole);
+                int y = DateYear(d), m = DateMonth(d), dd = DateDay(d);
+                if (!d || !y || !m || !dd)
+                    out[0] = 0;
+                else
+                    std::snprintf(out, sizeof out, "%04d/%02d/%02d", y, m, dd);
             } else {
-                switch (sg) {
-                    case Group::kText: v = static_cast<int32_t>(TextToLong(text, static_cast<int>(std::strlen(text)))); break;
-                    case Group::kShort:
-                    case Group::kLong: v = static_cast<int32_t>(whole); break;
-                    default: v = Truncate(real); break;
-                }
+                std::snprintf(out, sizeof out, "%ld", static_cast<long>(v.whole));
             }
-            std::memcpy(to, &v, 4);
             break;
-        }
+        case Group::kFloat: std::snprintf(out, sizeof out, "%f", v.real); break;
+        case Group::kDouble: std::snprintf(out, sizeof out, "%.4f", v.real); break;
+        default: out[0] = 0; break;
+    }
+    int room = std::max(0, static_cast<int>(target.width) - 1);
+    std::memset(to, 0, target.width);
+    std::memcpy(to, value, std::min(std::strlen(value), static_cast<size_t>(room)));
+}
+
+// A long target; a date target reads texts (and other numbers' digits) as dates.
+void WriteLong(const FieldDef& target, uint8_t* to, const SourceValue& v) {
+    int32_t x = 0;
+    if (target.type != kDateLong) {
+        x = WholeOf(v);
+    } else if (v.group == Group::kText) {
+        x = DateFromText(v.text, v.field.type == kDateChar);
+    } else if (v.field.type == kDateLong) {
+        x = static_cast<int32_t>(v.whole);
+    } else {
+        char bytes[16];
+        BytesAsText(v.from, v.field.width, bytes, sizeof bytes);
+        x = DateFromText(bytes, false);
+    }
+    std::memcpy(to, &x, 4);
+}
+
+}  // namespace
+
+void ConvertFieldValue(const FieldDef& target, uint8_t* to, const FieldDef& source, const uint8_t* from) {
+    SourceValue v{source, from, GroupOf(source.type)};
+    if (v.group == Group::kOther) return;
+    ReadSource(v);
+    switch (GroupOf(target.type)) {
+        case Group::kText: WriteText(target, to, v); break;
+        case Group::kLong: WriteLong(target, to, v); break;
         case Group::kShort: {
-            int32_t v;
-            switch (sg) {
-                case Group::kText: v = static_cast<int32_t>(TextToLong(text, static_cast<int>(std::strlen(text)))); break;
-                case Group::kShort:
-                case Group::kLong: v = static_cast<int32_t>(whole); break;
-                default: v = Truncate(real); break;
-            }
-            uint16_t low = static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF);
+            uint16_t low = static_cast<uint16_t>(static_cast<uint32_t>(WholeOf(v)) & 0xFFFF);
             std::memcpy(to, &low, 2);
             break;
         }
-        case Group::kFloat:
+        case Group::kFloat: {
+            float f = static_cast<float>(RealOf(v));
+            std::memcpy(to, &f, 4);
+            break;
+        }
         case Group::kDouble: {
-            double v;
-            switch (sg) {
-                case Group::kText: v = TextToDouble(text, static_cast<int>(std::strlen(text))); break;
-                case Group::kShort:
-                case Group::kLong: v = static_cast<double>(whole); break;
-                default: v = real; break;
-            }
-            if (tg == Group::kFloat) {
-                float f = static_cast<float>(v);
-                std::memcpy(to, &f, 4);
-            } else {
-                std::memcpy(to, &v, 8);
-            }
+            double d = RealOf(v);
+            std::memcpy(to, &d, 8);
             break;
         }
         default:

@@ -145,6 +145,136 @@ int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, in
     return stopped ? -1 : 0;
 }
 
+namespace {
+
+// True when the archive is the table or its temporary file (or names the temporary file in the
+// table's folder): it would be read while it grows, or be overwritten.
+bool ArchiveIsTheTable(const XDataBase& db, const char* archiveDir, const char* archiveName, const char* archive,
+                       const char* table, const char* temp) {
+    if (platform::SameFile(archive, table) || platform::SameFile(archive, temp)) return true;
+    if (strcasecmp(archiveName, kTempName) != 0) return false;
+    char a[kMaxPath], t[kMaxPath];
+    StrCopyN(a, archiveDir, kMaxPath - 1);
+    StrCopyN(t, db.dir, kMaxPath - 1);
+    return platform::DirectoryExists(a) && platform::DirectoryExists(t) && platform::SameFile(a, t);
+}
+
+// What the reopened table must have again: its place, its indexes and order, what its
+// descriptor gave it (unique field, relations) and its status window. The related tables stay
+// open across the reopening.
+struct KeptTable {
+    struct Slot {
+        int16_t width = 0;
+        bool used = false;
+        XDataBase* related = nullptr;
+        char relXdb[260] = {};
+        int16_t relField = 0;
+    };
+    std::vector<Slot> slots;
+    int16_t currentIndex = 0, unique = 0, indexWidth = 0;
+    int32_t nextUnique = 0;
+    HWND progress = nullptr;
+    int dateType = kDateLong;
+    char dir[kMaxPath] = {}, name[kMaxPath] = {};
+    bool hadDescriptor = false;
+    DbfDescriptor descriptors[kMaxFields];
+    int descriptorCount = 0;
+
+    explicit KeptTable(const XDataBase& db) : slots(static_cast<size_t>(db.dbf.fieldCount)) {
+        for (int i = 0; i < db.dbf.fieldCount && db.dbf.slots; ++i) {
+            if (!db.dbf.slots[i].InUse()) continue;
+            slots[static_cast<size_t>(i)].width = static_cast<int16_t>(db.dbf.slots[i].header.keyWidth);
+            slots[static_cast<size_t>(i)].used = true;
+        }
+        currentIndex = db.dbf.currentIndex;
+        unique = db.uniqueField;
+        nextUnique = db.nextUnique;
+        indexWidth = db.indexWidth;
+        progress = db.progressWindow;
+        for (int i = 0; i < db.fieldCount; ++i)
+            if (db.fields[i].type == kDateChar) dateType = kDateChar;
+        StrCopyN(dir, db.dir, kMaxPath - 1);
+        StrCopyN(name, db.file, kMaxPath - 1);
+        hadDescriptor = db.IsKind(kIsIndexed) && db.Files().ExistsBeside(db.Files().XdbName().c_str());
+        descriptorCount = db.dbf.fieldCount;
+        std::memcpy(descriptors, db.dbf.descriptors, sizeof(DbfDescriptor) * static_cast<size_t>(descriptorCount));
+    }
+    ~KeptTable() { DropRelated(); }
+
+    // Takes the related tables from the table object, which lets them go when it closes.
+    void TakeRelated(XDataBase& db) {
+        for (int i = 0; i < db.dbf.fieldCount && db.dbf.slots && i < static_cast<int>(slots.size()); ++i) {
+            IndexSlot& s = db.dbf.slots[i];
+            if (!s.related) continue;
+            Slot& k = slots[static_cast<size_t>(i)];
+            k.related = s.related;
+            std::memcpy(k.relXdb, s.relXdb, sizeof k.relXdb);
+            k.relField = s.relField;
+            s.related = nullptr;
+        }
+    }
+    void DropRelated() {
+        for (Slot& k : slots) {
+            if (!k.related) continue;
+            k.related->CloseTable(false);
+            delete k.related;
+            k.related = nullptr;
+        }
+    }
+    int16_t Reopen(XDataBase& db) const {
+        int16_t opened = db.OpenTable(dir, name, dateType, 0, false, false);
+        db.progressWindow = progress;
+        return opened;
+    }
+    // Builds the indexes again and gives the reopened table back what it had.
+    void Restore(XDataBase& db) {
+        db.indexWidth = indexWidth;
+        for (int i = 0; i < db.dbf.fieldCount && i < static_cast<int>(slots.size()); ++i) {
+            if (!slots[static_cast<size_t>(i)].used) continue;
+            if (db.BuildIndex(i, slots[static_cast<size_t>(i)].width) != 0) break;
+        }
+        // What the descriptor gave the table: its unique field and its relations.
+        if (unique > 0 && unique <= db.fieldCount) {
+            db.uniqueField = unique;
+            db.nextUnique = nextUnique;
+        }
+        for (int i = 0; i < db.dbf.fieldCount && i < static_cast<int>(slots.size()); ++i) {
+            Slot& k = slots[static_cast<size_t>(i)];
+            if (!k.related || !db.dbf.slots[i].InUse()) continue;
+            db.dbf.slots[i].related = k.related;
+            std::memcpy(db.dbf.slots[i].relXdb, k.relXdb, sizeof db.dbf.slots[i].relXdb);
+            db.dbf.slots[i].relField = k.relField;
+            k.related = nullptr;
+        }
+        DropRelated();
+        if (db.IsKind(kIsIndexed)) {
+            if (currentIndex > 0 && currentIndex <= db.dbf.fieldCount) db.UseIndex(currentIndex, true);
+            // The descriptor names the index files built now, whole with its unique field and
+            // relations.
+            if (hadDescriptor) db.WriteXdb();
+        }
+    }
+};
+
+// Appends the marked records to the archive (created when missing), remembering in `archived`
+// what the archive was so that it can be put back. 0, or the code of the failure (-1 stopped).
+int16_t ArchiveMarked(XDataBase& db, const KeptTable& kept, const char* archiveDir, const char* archiveName,
+                      const char* archive, ArchiveState& archived) {
+    archived.created = !platform::FileExists(archive);
+    if (archived.created) {
+        archived.used = true;
+        StrCopyN(archived.path, archive, kMaxPath - 1);
+        int16_t c = XDataBase::CreateEmptyDbf(archiveDir, archiveName, kept.descriptors, kept.descriptorCount);
+        if (c != 0) return c > 0 ? c : -1;
+    } else if (!archived.Remember(archive)) {
+        archived.used = false;
+        return EngineFileMessage(kMsgReadError, archiveName);
+    }
+    return db.CopyRecords(archiveDir, archiveName, 1);
+}
+
+}  // namespace
+
 int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool repair) {
     if (!IsKind(kIsDbf)) return -1;
     if (ReadOnly() && !(repair && readOnlyCause == kReadOnlyDamaged)) return -1;
@@ -152,148 +282,55 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
     if (!Files().Table(table) || !Files().Beside(kTempName, temp)) return -1;
     const bool archiving = archiveDir && archiveDir[0] && archiveName && archiveName[0];
     if (archiving && !TableFiles::Join(archiveDir, archiveName, archive)) return EngineFileMessage(kMsgCantOpen, archiveName);
-    // An archive that is the table (or the temporary file) would be read while it grows, or
-    // be overwritten: refused before anything is written.
-    if (archiving) {
-        bool same = platform::SameFile(archive, table) || platform::SameFile(archive, temp);
-        if (!same && strcasecmp(archiveName, kTempName) == 0) {
-            char a[kMaxPath], t[kMaxPath];
-            StrCopyN(a, archiveDir, kMaxPath - 1);
-            StrCopyN(t, dir, kMaxPath - 1);
-            same = platform::DirectoryExists(a) && platform::DirectoryExists(t) &&
-                   platform::SameFile(a, t);
-        }
-        if (same) return EngineMessage(kMsgCorrupted);
-    }
+    // Refused before anything is written.
+    if (archiving && ArchiveIsTheTable(*this, archiveDir, archiveName, archive, table, temp))
+        return EngineMessage(kMsgCorrupted);
 
     BeginWait();
-    // What the reopened table must have again.
-    struct Kept {
-        int16_t width;
-        bool used;
-    };
-    std::vector<Kept> slots(static_cast<size_t>(dbf.fieldCount), Kept{0, false});
-    std::vector<XDataBase*> related(static_cast<size_t>(dbf.fieldCount), nullptr);
-    std::vector<IndexSlot> relation(static_cast<size_t>(dbf.fieldCount));
-    for (int i = 0; i < dbf.fieldCount && dbf.slots; ++i) {
-        if (dbf.slots[i].InUse()) slots[static_cast<size_t>(i)] = Kept{static_cast<int16_t>(dbf.slots[i].header.keyWidth), true};
-    }
-    const int16_t currentIndex = dbf.currentIndex;
-    const int16_t keptUnique = uniqueField;
-    const int32_t keptNext = nextUnique;
-    const int16_t keptWidth = indexWidth;
-    HWND keptProgress = progressWindow;
-    int dateType = kDateLong;
-    for (int i = 0; i < fieldCount; ++i)
-        if (fields[i].type == kDateChar) dateType = kDateChar;
-    // The table is closed and reopened: its location is kept for that.
-    char keptDir[kMaxPath], keptName[kMaxPath];
-    StrCopyN(keptDir, dir, kMaxPath - 1);
-    StrCopyN(keptName, file, kMaxPath - 1);
-    const bool hadDescriptor = IsKind(kIsIndexed) && Files().ExistsBeside(Files().XdbName().c_str());
-    DbfDescriptor descriptors[kMaxFields];
-    const int descriptorCount = dbf.fieldCount;
-    std::memcpy(descriptors, dbf.descriptors, sizeof(DbfDescriptor) * static_cast<size_t>(descriptorCount));
-
+    KeptTable kept(*this);
     // Other programs' appends wait until the table has its new file.
     TableLock lock;
     LockTable(lock);
 
-    ArchiveState kept;
+    ArchiveState archived;
     auto fail = [&](int16_t code) {
-        kept.Restore();
+        archived.Restore();
         platform::RemoveFile(temp);
         EndWait();
         return code;
     };
     if (archiving) {
-        kept.created = !platform::FileExists(archive);
-        if (kept.created) {
-            kept.used = true;
-            StrCopyN(kept.path, archive, kMaxPath - 1);
-            int16_t c = CreateEmptyDbf(archiveDir, archiveName, descriptors, descriptorCount);
-            if (c != 0) return fail(c > 0 ? c : -1);
-        } else if (!kept.Remember(archive)) {
-            kept.used = false;
-            EndWait();
-            return EngineFileMessage(kMsgReadError, archiveName);
-        }
-        int16_t c = CopyRecords(archiveDir, archiveName, 1);
+        int16_t c = ArchiveMarked(*this, kept, archiveDir, archiveName, archive, archived);
         if (c != 0) return fail(c);
     }
-    int16_t c = CreateEmptyDbf(dir, kTempName, descriptors, descriptorCount);
+    int16_t c = CreateEmptyDbf(dir, kTempName, kept.descriptors, kept.descriptorCount);
     if (c != 0) return fail(c > 0 ? c : -1);
     c = CopyRecords(dir, kTempName, 2);
     if (c != 0) return fail(c);
 
-    // The related tables stay open across the reopening; the table object lets them go.
-    for (int i = 0; i < dbf.fieldCount && dbf.slots; ++i) {
-        IndexSlot& s = dbf.slots[i];
-        if (!s.related) continue;
-        related[static_cast<size_t>(i)] = s.related;
-        std::memcpy(relation[static_cast<size_t>(i)].relXdb, s.relXdb, sizeof s.relXdb);
-        relation[static_cast<size_t>(i)].relField = s.relField;
-        s.related = nullptr;
-    }
-    auto dropRelated = [&]() {
-        for (XDataBase*& r : related) {
-            if (!r) continue;
-            r->CloseTable(false);
-            delete r;
-            r = nullptr;
-        }
-    };
+    kept.TakeRelated(*this);
     CloseTable(false);
     // The temporary file is on the disk already (synced by the copy): it replaces the table in
     // one step, so that at every moment the table's name holds a whole table.
     if (!platform::RenameFile(temp, table)) {
         lock.Release();
-        kept.Restore();
+        archived.Restore();
         platform::RemoveFile(temp);
-        EngineFileMessage(kMsgWriteError, keptName);
-        OpenTable(keptDir, keptName, dateType, 0, false, false);
-        progressWindow = keptProgress;
-        dropRelated();
+        EngineFileMessage(kMsgWriteError, kept.name);
+        kept.Reopen(*this);
+        kept.DropRelated();
         EndWait();
         return kMsgWriteError;
     }
     lock.Release();
 
-    int16_t opened = OpenTable(keptDir, keptName, dateType, 0, false, false);
-    progressWindow = keptProgress;
+    int16_t opened = kept.Reopen(*this);
     if (opened != 0) {
-        dropRelated();
+        kept.DropRelated();
         EndWait();
         return opened > 0 ? opened : -1;
     }
-    indexWidth = keptWidth;
-    for (int i = 0; i < dbf.fieldCount && i < static_cast<int>(slots.size()); ++i) {
-        if (!slots[static_cast<size_t>(i)].used) continue;
-        if (BuildIndex(i, slots[static_cast<size_t>(i)].width) != 0) break;
-    }
-    // What the descriptor gave the table: its unique field and its relations.
-    if (keptUnique > 0 && keptUnique <= fieldCount) {
-        uniqueField = keptUnique;
-        nextUnique = keptNext;
-    }
-    for (int i = 0; i < dbf.fieldCount && i < static_cast<int>(related.size()); ++i) {
-        XDataBase*& r = related[static_cast<size_t>(i)];
-        if (!r || !dbf.slots[i].InUse()) continue;
-        dbf.slots[i].related = r;
-        std::memcpy(dbf.slots[i].relXdb, relation[static_cast<size_t>(i)].relXdb, sizeof dbf.slots[i].relXdb);
-        dbf.slots[i].relField = relation[static_cast<size_t>(i)].relField;
-        r = nullptr;
-    }
-    dropRelated();
-    if (IsKind(kIsIndexed)) {
-        if (currentIndex > 0 && currentIndex <= dbf.fieldCount && dbf.slots[currentIndex - 1].InUse()) {
-            dbf.currentIndex = currentIndex;
-            dbf.slots[currentIndex - 1].cursor = dbf.slots[currentIndex - 1].keys;
-        }
-        // The descriptor names the index files built now, whole with its unique field and
-        // relations.
-        if (hadDescriptor) WriteXdb();
-    }
+    kept.Restore(*this);
     if (recordCount > 0) Navigate(kNavFirst);
     EndWait();
     return 0;

@@ -78,10 +78,9 @@ TEST_F(CliTest, ExportGivesTheSameRecords) {
     ASSERT_EQ(r.status, 0) << r.err;
     CliRun a = Run({"dump", table}), b = Run({"dump", out});
     ASSERT_EQ(b.status, 0) << b.err;
-    // The export writes every record with a blank mark.
-    std::string expected = a.out;
-    expected.replace(expected.find("\t*\t"), 3, "\t \t");
-    EXPECT_EQ(b.out, expected);
+    // The export writes every record with its deleted mark.
+    EXPECT_NE(a.out.find("\t*\t"), std::string::npos);
+    EXPECT_EQ(b.out, a.out);
 }
 
 TEST_F(CliTest, ExitStatusesAndMessages) {

@@ -82,6 +82,52 @@ TEST_F(RealFilesCli, ReadOnlyRefusalsSayWhy) {
     EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
 }
 
+TEST_F(RealFilesCli, AnExistingExportTargetIsReplacedOnlyWithYes) {
+    tmp.Write("odd.dbf", foreign::Bytes(foreign::OddNumbers()));
+    tmp.Write("there.dbf", "keep me");
+    CliRun r = RunCli({"export", tmp / "odd.dbf", tmp / "there.dbf"}, tmp);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("[THERE.DBF] already exists. Replace it ? [No]"), std::string::npos) << r.err;
+    EXPECT_EQ(Bytes("there.dbf"), "keep me");
+    r = RunCli({"export", tmp / "odd.dbf", tmp / "there.dbf", "--yes"}, tmp);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Dump(tmp / "there.dbf"), Dump(tmp / "odd.dbf"));
+    EXPECT_EQ(Dump(tmp / "odd.dbf")[2].substr(0, 3), "3\t*");
+}
+
+// Read commands on a table opened read-only build the indexes they need in memory: they work,
+// and nothing is written beside the table.
+TEST_F(RealFilesCli, ReadOnlyReallyReads) {
+    tmp.Write("cities.dbf", fixture::ReadFile(std::string(TABULOR_REALFILES) + "/shapelib/cities.dbf"));
+    const std::string table = tmp / "cities.dbf";
+    const std::string before = Bytes("cities.dbf");
+    const std::vector<std::vector<std::string>> reads = {
+        {"--read-only", "query", table, "--where", "POPULATION", ">=", "1000000"},
+        {"--read-only", "query", table, "--where", "NAME", "begins", "B", "--dump"},
+        {"--read-only", "find", table, "--index", "NAME", "Tampico"},
+        {"--read-only", "dupes", table, "STATE_NAME"},
+        {"--read-only", "sort", table, "POPULATION", "--desc"},
+        {"--read-only", "dump", table, "--index", "STATE_NAME"},
+    };
+    for (const auto& args : reads) {
+        SCOPED_TRACE(args[1] + " " + args[3]);
+        CliRun r = RunCli(args, tmp);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(r.out.empty());
+    }
+    // Only the table and the runner's own output files are there.
+    for (auto& e : std::filesystem::directory_iterator(tmp.path())) {
+        std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "cities.dbf" || name == ".out" || name == ".err") << name;
+    }
+    EXPECT_TRUE(Bytes("cities.dbf") == before);
+    CliRun r = RunCli({"--read-only", "sort", table, "POPULATION", "--desc"}, tmp);
+    EXPECT_NE(Lines(r.out)[0].find("Mexico City"), std::string::npos) << r.out;
+    r = RunCli({"--read-only", "index", table, "NAME"}, tmp);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+}
+
 TEST_F(RealFilesCli, ValuesThatCannotBeStoredAreRefusedWithTheFieldNamed) {
     const std::string people = tmp / "people.dbf";
     std::filesystem::copy_file(std::string(TABULOR_REALFILES) + "/dbfread/people.dbf", people);

@@ -442,8 +442,7 @@ TEST_F(DbfTest, ExportWritesANewDbaseFile) {
     EXPECT_EQ(db.dbf.currentRecord, 7);  // the user's place is kept
     std::string out = FileBytes("OUT.DBF");
     std::string in = FileBytes();
-    // Same layout and records; the deleted mark is not carried, the date is today's.
-    rows[3].deleted = false;
+    // Same layout and records, the deleted mark with them; the date is today's.
     std::string want = DbfBytes(PeopleFields(), rows);
     ASSERT_EQ(out.size(), want.size());
     EXPECT_EQ(out[0], 3);

@@ -3,15 +3,19 @@
 // table of foreign_tables.h.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dbf_fixture.h"
 #include "engine/fieldtext.h"
+#include "engine/messages.h"
 #include "engine/operations/fixup.h"
 #include "engine/xdatabase.h"
 #include "foreign_tables.h"
+#include "recording_reporter.h"
 #include "util/dates.h"
 
 namespace {
@@ -61,6 +65,12 @@ class ForeignFiles : public ::testing::Test {
     }
 
     std::string Bytes(const std::string& name) { return fixture::ReadFile(tmp / name); }
+    // The bytes of a file named without regard to case.
+    std::string BytesAnyCase(const std::string& name) {
+        for (auto& e : fs::directory_iterator(tmp.path()))
+            if (strcasecmp(e.path().filename().c_str(), name.c_str()) == 0) return fixture::ReadFile(e.path().string());
+        return "";
+    }
 };
 
 // The first field of a letter, -1 when none.
@@ -269,6 +279,88 @@ TEST_F(ForeignFiles, TypedValuesThatDoNotConvertWholeAreRefused) {
         EXPECT_EQ(problem.empty(), c.ok) << problem;
         EXPECT_EQ(FieldValueText(db, c.field, 0, kOrderYMD), c.shown);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An export to dBase keeps the version, language byte, descriptors, header length, every
+// record as stored (deleted marks too), the end-of-file mark and the memo file.
+TEST_F(ForeignFiles, AnExportToDbaseKeepsWhatTheTableIs) {
+    for (const Subject& s : Prepare()) {
+        SCOPED_TRACE(s.label);
+        const std::string before = Bytes(s.name);
+        XDataBase db;
+        ASSERT_EQ(db.OpenTable(tmp.path().c_str(), s.name.c_str(), kDateChar, 0, true, false), 0);
+        const std::string target = "exp_" + s.name;
+        ASSERT_EQ(db.ExportTable(tmp.path().c_str(), target.c_str()), 0);
+        const std::string memo = db.MemoFileName();
+        db.CloseTable(false);
+        const std::string after = Bytes(target);
+        foreign::Layout a = foreign::ReadLayout(before), b = foreign::ReadLayout(after);
+        ASSERT_TRUE(b.ok);
+        EXPECT_EQ(after[0], before[0]) << "version";
+        EXPECT_EQ(after.substr(4, 28), before.substr(4, 28)) << "counts, lengths, flags, language byte";
+        // Descriptors and terminator as stored; what follows the terminator is left empty.
+        const size_t descriptors = 32 * a.fields.size() + 1;
+        EXPECT_EQ(after.substr(32, descriptors), before.substr(32, descriptors));
+        EXPECT_EQ(after.substr(32 + descriptors, a.headerLength - 32 - descriptors),
+                  std::string(a.headerLength - 32 - descriptors, '\0'));
+        const size_t body = static_cast<size_t>(a.records) * a.recordLength;
+        EXPECT_TRUE(after.substr(a.headerLength, body) == before.substr(a.headerLength, body)) << "records";
+        EXPECT_EQ(after.substr(a.headerLength + body), before.substr(a.headerLength + body)) << "end-of-file mark";
+        if (!memo.empty()) {
+            std::string ext = memo.substr(memo.size() - 4);
+            const std::string copied = BytesAnyCase(fs::path(target).replace_extension(ext).string());
+            EXPECT_FALSE(copied.empty());
+            EXPECT_TRUE(copied == BytesAnyCase(memo)) << "memo file";
+        }
+    }
+}
+
+TEST_F(ForeignFiles, AnExistingExportTargetIsReplacedOnlyWhenTheUserSaysSo) {
+    Prepare();
+    fixture::RecordingReporter reporter;
+    fixture::WriteFile(tmp / "there.dbf", "keep me");
+    XDataBase db;
+    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "odd.dbf", kDateLong, 0, true, false), 0);
+    reporter.answer = IDNO;
+    EXPECT_EQ(db.ExportTable(tmp.path().c_str(), "there.dbf"), -1);
+    ASSERT_EQ(reporter.questions.size(), 1u);
+    EXPECT_EQ(reporter.questions[0].question, EngineQuestion::kReplaceFile);
+    EXPECT_EQ(reporter.questions[0].text, "[THERE.DBF] already exists.\n\nReplace it ?");
+    EXPECT_EQ(Bytes("there.dbf"), "keep me");
+    reporter.answer = IDYES;
+    EXPECT_EQ(db.ExportTable(tmp.path().c_str(), "there.dbf"), 0);
+    EXPECT_EQ(Bytes("there.dbf").size(), Bytes("odd.dbf").size());
+    // A new target asks nothing.
+    EXPECT_EQ(db.ExportTable(tmp.path().c_str(), "new.dbf"), 0);
+    EXPECT_EQ(reporter.questions.size(), 2u);
+}
+
+TEST_F(ForeignFiles, AnExportOfMemoFieldsWithoutTheirMemoFileIsRefused) {
+    Prepare();
+    fixture::RecordingReporter reporter;
+    fs::remove(tmp / "four.dbt");
+    XDataBase db;
+    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "four.dbf", kDateLong, 0, true, false), 0);
+    EXPECT_EQ(db.ExportTable(tmp.path().c_str(), "copy.dbf"), kMsgCantOpen);
+    EXPECT_EQ(reporter.messages.back().text, "Can't 'Open' File [ FOUR.DBT ]");
+    EXPECT_FALSE(fs::exists(tmp / "copy.dbf"));
+}
+
+// Appending to a table that ends with the end-of-file mark keeps the mark after the new record.
+TEST_F(ForeignFiles, AnAppendKeepsTheEndOfFileMark) {
+    Prepare();
+    XDataBase db;
+    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "odd.dbf", kDateLong, 0, true, false), 0);
+    ASSERT_EQ(db.PrepareNewRecord(), 0);
+    ASSERT_EQ(db.WriteRecord(kWriteAppend), 0);
+    std::string bytes = Bytes("odd.dbf");
+    foreign::Layout l = foreign::ReadLayout(bytes);
+    EXPECT_EQ(bytes.size(), l.headerLength + static_cast<size_t>(l.records) * l.recordLength + 1);
+    EXPECT_EQ(bytes.back(), '\x1A');
 }
 
 }  // namespace
