@@ -105,7 +105,8 @@ int16_t XDataBase::MarkIndexKeys(int32_t record, bool del) {
         if (!s.InUse()) continue;
         ListNode* node = FindRecordNode(s, record);
         if (!node) {
-            if (result == 0) result = -1;
+            // A query's view lists only the records it shows.
+            if (result == 0 && !s.viewOnly) result = -1;
             continue;
         }
         if (del)

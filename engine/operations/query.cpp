@@ -94,6 +94,12 @@ struct Condition {
         negate = (f.queryOptions & kQueryNot) != 0;
     }
 
+    // A text value of len characters (no terminator within them), the Not bit applied.
+    bool PassesText(const char* value, int len) const {
+        const bool pass = questionMark ? len == queryLength : ValueMatches(value, len, type, n, field->queryText, substring);
+        return negate ? !pass : pass;
+    }
+
     // True when the value passes (the Not bit applied).
     bool Passes(const uint8_t* value) const {
         bool pass;
@@ -333,8 +339,21 @@ int16_t ScanRecords(XDataBase& db, const std::vector<ScanTest>& tests, Selection
             if (deleted && raw[0] == '*') deleted->Set(record);
             if (hidden.Test(record)) continue;
             for (const ScanTest& t : tests) {
-                BuildKey(t.spec.keyType, t.spec.keyWidth, reinterpret_cast<const char*>(raw + t.position), t.length, key);
-                if (!t.c.Passes(key)) {
+                const char* text = reinterpret_cast<const char*>(raw + t.position);
+                bool pass;
+                if (t.spec.keyType == kCharacter) {
+                    // The key's text without copying it: trimmed as a key is, cut to its width.
+                    int b = 0, e = t.length;
+                    while (b < e && text[b] == ' ') ++b;
+                    if (const void* z = std::memchr(text + b, 0, static_cast<size_t>(e - b)))
+                        e = static_cast<int>(static_cast<const char*>(z) - text);
+                    while (e > b && text[e - 1] == ' ') --e;
+                    pass = t.c.PassesText(text + b, std::min(e - b, t.spec.keyWidth - 1));
+                } else {
+                    BuildKey(t.spec.keyType, t.spec.keyWidth, text, t.length, key);
+                    pass = t.c.Passes(key);
+                }
+                if (!pass) {
                     hidden.Set(record);
                     break;
                 }
