@@ -62,11 +62,12 @@ int RunUndelete(CliContext& c) { return RunMark(c, false); }
 int RunDeleteAll(CliContext& c) { return RunMarkAll(c, true); }
 int RunUndeleteAll(CliContext& c) { return RunMarkAll(c, false); }
 
-CommandRegistrar regDelete({"delete", "delete FILE --record N",
-                            "Puts the deleted mark on record N (counted from 1 in file order), in the file and in every "
-                            "index. A CSV or FLB table is saved, which leaves the record out. Refused with message 11 "
-                            "when another program changed the record.",
-                            RunDelete});
+CommandRegistrar regDelete(
+    {"delete", "delete FILE --record N",
+     "Puts the deleted mark on record N (counted from 1 in file order), in the file and in every "
+     "index. A CSV or FLB table is saved, which leaves the record out. Refused with message 11 "
+     "when another program changed the record.",
+     RunDelete});
 CommandRegistrar regUndelete({"undelete", "undelete FILE --record N",
                               "Removes the deleted mark of record N (counted from 1 in file order).", RunUndelete});
 CommandRegistrar regDeleteAll({"delete-all", "delete-all FILE [query options]",

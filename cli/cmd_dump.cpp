@@ -29,13 +29,14 @@ int RunDump(CliContext& c) {
     return r ? kCliEngineMessage : kCliDone;
 }
 
-CommandRegistrar reg({"dump", "dump FILE [--fields] [--index FIELD]",
-                      "Prints one line per visible record in the current order: the record number, '*' for a deleted "
-                      "record or a blank, then each field's value as the table grid shows it (dates as year/month/day), "
-                      "separated by tabs. Tabs, line breaks and backslashes inside values are written as \\t, \\r, \\n "
-                      "and \\\\. Text is written as UTF-8, decoded with the table's code page (see --codepage). "
-                      "--fields first prints a line of field names and types. --index FIELD lists the records in the "
-                      "order of that field's index (loaded from its index file, or built and saved).",
-                      RunDump});
+CommandRegistrar reg(
+    {"dump", "dump FILE [--fields] [--index FIELD]",
+     "Prints one line per visible record in the current order: the record number, '*' for a deleted "
+     "record or a blank, then each field's value as the table grid shows it (dates as year/month/day), "
+     "separated by tabs. Tabs, line breaks and backslashes inside values are written as \\t, \\r, \\n "
+     "and \\\\. Text is written as UTF-8, decoded with the table's code page (see --codepage). "
+     "--fields first prints a line of field names and types. --index FIELD lists the records in the "
+     "order of that field's index (loaded from its index file, or built and saved).",
+     RunDump});
 
 }  // namespace

@@ -41,7 +41,8 @@ bool TakeSettings(CliContext& c, std::vector<Setting>& out) {
         s.command = FixupCommandByName(c.rest[i + 2].c_str());
         if (s.command < 0) {
             std::string known;
-            for (int k = 0; k < kFixupCommands; ++k) known += std::string(k ? ", " : "") + "\"" + FixupCommandName(k) + "\"";
+            for (int k = 0; k < kFixupCommands; ++k)
+                known += std::string(k ? ", " : "") + "\"" + FixupCommandName(k) + "\"";
             c.Usage(("unknown fixup command '" + c.rest[i + 2] + "' (known: " + known + ")").c_str());
             return false;
         }
@@ -98,12 +99,13 @@ int RunFixup(CliContext& c) {
     return CliResult(kCliDone);
 }
 
-CommandRegistrar regFixup({"fixup", "fixup FILE --set FIELD COMMAND [IF] [NEW] [--set ...]",
-                           "Applies global repairs to every record that is not deleted. COMMAND is one of \"None\", "
-                           "\"Change To\" NEW, \"Change To If\" IF NEW, \"Change To If Blank\" NEW, \"Change To If Not\" "
-                           "IF NEW, \"Delete If\" IF, \"Delete If Blank\", \"Delete If Not\" IF, \"Format Phone\", "
-                           "\"Lower Case\", \"Proper Case\", \"Remove Punctuation\", \"Upper Case\". Records a delete "
-                           "command selects get the deleted mark; a CSV or FLB table is saved.",
-                           RunFixup});
+CommandRegistrar regFixup(
+    {"fixup", "fixup FILE --set FIELD COMMAND [IF] [NEW] [--set ...]",
+     "Applies global repairs to every record that is not deleted. COMMAND is one of \"None\", "
+     "\"Change To\" NEW, \"Change To If\" IF NEW, \"Change To If Blank\" NEW, \"Change To If Not\" "
+     "IF NEW, \"Delete If\" IF, \"Delete If Blank\", \"Delete If Not\" IF, \"Format Phone\", "
+     "\"Lower Case\", \"Proper Case\", \"Remove Punctuation\", \"Upper Case\". Records a delete "
+     "command selects get the deleted mark; a CSV or FLB table is saved.",
+     RunFixup});
 
 }  // namespace

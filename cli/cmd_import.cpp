@@ -32,7 +32,8 @@ int RunImport(CliContext& c) {
     }
     for (const std::string& m : maps) {
         size_t eq = m.find('=');
-        if (eq == std::string::npos || eq == 0) return c.Usage(("--map takes TARGETFIELD=SOURCEFIELD, got '" + m + "'").c_str());
+        if (eq == std::string::npos || eq == 0)
+            return c.Usage(("--map takes TARGETFIELD=SOURCEFIELD, got '" + m + "'").c_str());
         std::string to = m.substr(0, eq), from = m.substr(eq + 1);
         int t = target.FindField(to.c_str());
         if (t < 0) return c.Usage(("no field named '" + to + "' in the target").c_str());

@@ -43,8 +43,8 @@ int RunIndex(CliContext& c) {
     if (r > 0) return kCliEngineMessage;
     const IndexSlot* s = db.IndexOf(field);
     if (!s) return CliResult(kCliRefused);
-    std::printf("%s: %ld keys of field %s, key type %d, key width %d\n", s->file, static_cast<long>(CountNodes(s->keys)),
-                db.fields[field].name, s->header.keyType, s->header.keyWidth);
+    std::printf("%s: %ld keys of field %s, key type %d, key width %d\n", s->file,
+                static_cast<long>(CountNodes(s->keys)), db.fields[field].name, s->header.keyType, s->header.keyWidth);
     return CliResult(kCliDone);
 }
 

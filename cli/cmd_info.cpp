@@ -19,6 +19,9 @@ int RunInfo(CliContext& c) {
     return kCliDone;
 }
 
-CommandRegistrar reg({"info", "info FILE [--index FIELD]", "Prints the file information of a table: path, name, type, records, fields, record length and the query state.", RunInfo});
+CommandRegistrar reg(
+    {"info", "info FILE [--index FIELD]",
+     "Prints the file information of a table: path, name, type, records, fields, record length and the query state.",
+     RunInfo});
 
 }  // namespace

@@ -18,7 +18,8 @@ int RunQueryCommand(CliContext& c) {
     const bool header = c.TakeFlag("--fields");
     std::string index = CliTakeIndex(c);
     if (!c.Positional(1, 1)) return kCliUsage;
-    if (q.where.empty() && !q.deletedOnly && !q.notDeleted) return c.Usage("give at least one --where or a deleted filter");
+    if (q.where.empty() && !q.deletedOnly && !q.notDeleted)
+        return c.Usage("give at least one --where or a deleted filter");
     XDataBase db;
     int status = OpenTableForCli(db, c.args[0], c);
     if (status != kCliDone) return status;
@@ -32,7 +33,9 @@ int RunQueryCommand(CliContext& c) {
     const int codepage = CliCodepage(db, c);
     if (!CodePageTable(codepage)) return c.Usage("unknown code page (try 437, 850, 852, 866, 1250, 1251 or 1252)");
     if (header) CliPrintFieldHeader(db, stdout);
-    int r = db.MatchCount() > 0 ? CliForEachRecord(db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); }) : 0;
+    int r = db.MatchCount() > 0
+                ? CliForEachRecord(db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); })
+                : 0;
     return CliResult(r ? kCliEngineMessage : kCliDone);
 }
 

@@ -44,13 +44,14 @@ int RunRebuild(CliContext& c) {
     return CliResult(kCliDone);
 }
 
-CommandRegistrar regRebuild({"rebuild", "rebuild FILE [--archive PATH] [--repair]",
-                             "Drops the records that bear the deleted mark: they are appended to the archive file "
-                             "(created with the table's fields when missing), the others are copied into "
-                             "\"$_xtemp.dbf\", which then replaces the table in one step; every index is built again. "
-                             "Prints the number of records dropped. A failure or Esc leaves the table as it was. A table "
-                             "whose header counts more records than the file holds is only read; --repair rebuilds "
-                             "it from the records present.",
-                             RunRebuild});
+CommandRegistrar regRebuild(
+    {"rebuild", "rebuild FILE [--archive PATH] [--repair]",
+     "Drops the records that bear the deleted mark: they are appended to the archive file "
+     "(created with the table's fields when missing), the others are copied into "
+     "\"$_xtemp.dbf\", which then replaces the table in one step; every index is built again. "
+     "Prints the number of records dropped. A failure or Esc leaves the table as it was. A table "
+     "whose header counts more records than the file holds is only read; --repair rebuilds "
+     "it from the records present.",
+     RunRebuild});
 
 }  // namespace

@@ -3,6 +3,8 @@
 // Generated from the platform's codec tables; do not edit by hand.
 #include "cli/codepage.h"
 
+// The tables are laid out by hand, twelve values a line.
+// clang-format off
 namespace {
 
 const uint16_t kCp437[128] = {
@@ -293,3 +295,4 @@ const uint16_t* CodePageTable(int codepage) {
         default: return nullptr;
     }
 }
+// clang-format on

@@ -100,7 +100,8 @@ int OpenTableForCli(XDataBase& db, const std::string& path, const CliContext& c)
 
 int CliRefuseChange(const XDataBase& db, const std::string& path) {
     std::string why = db.ReadOnlyReason();
-    std::fprintf(stderr, "tabulor-cli: '%s' is not changed: %s\n", path.c_str(), why.empty() ? "it is read-only" : why.c_str());
+    std::fprintf(stderr, "tabulor-cli: '%s' is not changed: %s\n", path.c_str(),
+                 why.empty() ? "it is read-only" : why.c_str());
     return kCliRefused;
 }
 

@@ -2,12 +2,12 @@
 // and run on the table.
 #include "cli/query_option.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <strings.h>
 
 #include "engine/index/keys.h"
 #include "engine/operations/query.h"
@@ -103,8 +103,7 @@ int CliEnsureIndex(XDataBase& db, int field, int dateType) {
     const std::string indexName = db.Files().IndexName(field);
     char path[kMaxPath];
     int16_t r;
-    if (db.Files().Beside(indexName.c_str(), path) && platform::FileExists(path) &&
-        IndexFileFits(db, path)) {
+    if (db.Files().Beside(indexName.c_str(), path) && platform::FileExists(path) && IndexFileFits(db, path)) {
         r = db.LoadIndexFile(db.dir, indexName.c_str(), dateType);
     } else {
         r = db.BuildIndex(field, db.fields[field].sourceWidth + 1, !db.ReadOnly());
@@ -146,7 +145,8 @@ int CliApplyQuery(XDataBase& db, const QueryRequest& q) {
             std::memcpy(fd.queryText, w.value.data(), w.value.size());
             if (w.op == "contains") {
                 // Values are lower-cased for a substring match: so is the text.
-                for (char* p = fd.queryText; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+                for (char* p = fd.queryText; *p; ++p)
+                    *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
                 fd.queryOptions = kQueryContains;
             } else {
                 fd.queryOptions = kQueryBegins;
@@ -159,8 +159,9 @@ int CliApplyQuery(XDataBase& db, const QueryRequest& q) {
                 if (w.op == "begins" || w.op == "contains")
                     return Fail(kCliUsage, "'%s' is not a text field: use <=, = or >=", fd.name);
                 if (!NumberOfValue(type, w.value, &numbers[k]))
-                    return Fail(kCliUsage, IsDateType(type) ? "'%s' is not a date (year/month/day) for '%s'"
-                                                            : "'%s' is not a number for '%s'",
+                    return Fail(kCliUsage,
+                                IsDateType(type) ? "'%s' is not a date (year/month/day) for '%s'"
+                                                 : "'%s' is not a number for '%s'",
                                 w.value, fd.name);
                 uint32_t bit = w.op == "<=" ? kQueryLe1 : w.op == "=" ? kQueryEq1 : kQueryGe1;
                 options |= k == 0 ? bit : bit << 4;

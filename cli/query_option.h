@@ -18,7 +18,7 @@
 
 struct QueryCondition {
     std::string field;
-    std::string op;     // "begins", "contains", "<=", "=", ">="
+    std::string op;  // "begins", "contains", "<=", "=", ">="
     std::string value;
 };
 
@@ -51,7 +51,7 @@ int CliTakeQuery(CliContext& c, QueryRequest& q);
 int CliApplyQuery(XDataBase& db, const QueryRequest& q);
 
 // Loads the index of a field of a dBase table from its index file ("NAME.Xnn"), or builds (and
-// saves) it when there is none or the file no longer covers the table's records, keeping the current order (a table in file order takes the new
-// index as its order). Answers kCliDone, kCliRefused after a message (a field that cannot be
+// saves) it when there is none or the file no longer covers the table's records, keeping the current order (a table in
+// file order takes the new index as its order). Answers kCliDone, kCliRefused after a message (a field that cannot be
 // indexed, a read-only table, an index file that does not fit), or kCliEngineMessage.
 int CliEnsureIndex(XDataBase& db, int field, int dateType);

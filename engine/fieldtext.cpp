@@ -8,7 +8,6 @@
 #include "engine/numtext.h"
 #include "util/dates.h"
 
-
 int FieldValueTextTo(const XDataBase& db, int field, int element, int dateOrder, char* out, size_t size) {
     out[0] = 0;
     if (field < 0 || field >= db.fieldCount || size < 64) return 0;
@@ -24,9 +23,7 @@ int FieldValueTextTo(const XDataBase& db, int field, int element, int dateOrder,
     };
     switch (f.type) {
         case kLogical:
-        case kDateChar:
-            copyText(f.width);
-            break;
+        case kDateChar: copyText(f.width); break;
         case kDateLong: {
             int32_t d;
             std::memcpy(&d, p, 4);

@@ -47,12 +47,12 @@ class Reporter {
 // The program's own behaviour on the platform.
 class PlatformReporter : public Reporter {
   public:
-    void ShowMessage(int code, const char* text) override;             // ErrorBox
+    void ShowMessage(int code, const char* text) override;                      // ErrorBox
     int Ask(EngineQuestion question, const char* text, UINT buttons) override;  // task-modal box, empty caption
-    void Progress(HWND statusWindow, const char* text) override;       // SetWindowTextA on a live window
-    void BeginWait() override;                                         // IDC_WAIT, the previous cursor kept
-    void EndWait() override;                                           // the previous cursor back
-    bool StopRequested(StopKind kind) override;                        // PeekMessage / EscPressed
+    void Progress(HWND statusWindow, const char* text) override;                // SetWindowTextA on a live window
+    void BeginWait() override;                                                  // IDC_WAIT, the previous cursor kept
+    void EndWait() override;                                                    // the previous cursor back
+    bool StopRequested(StopKind kind) override;                                 // PeekMessage / EscPressed
 
   private:
     HCURSOR saved_ = nullptr;

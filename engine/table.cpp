@@ -189,7 +189,8 @@ int16_t XDataBase::NavigateMemory(int mode, ListNode* node, int32_t n) {
             break;
         case kNavLast:
             if (!records) break;
-            for (target = records->prev(); target && !visible(target); target = target == records ? nullptr : target->prev()) {}
+            for (target = records->prev(); target && !visible(target);
+                 target = target == records ? nullptr : target->prev()) {}
             break;
         case kNavNext:
             if (!current) return -1;
@@ -201,11 +202,10 @@ int16_t XDataBase::NavigateMemory(int mode, ListNode* node, int32_t n) {
                 target = current;
                 break;
             }
-            for (target = current->prev(); target && !visible(target); target = target == records ? nullptr : target->prev()) {}
+            for (target = current->prev(); target && !visible(target);
+                 target = target == records ? nullptr : target->prev()) {}
             break;
-        case kNavNode:
-            target = node ? node : current;
-            break;
+        case kNavNode: target = node ? node : current; break;
         case kNavNth: {
             if (n < 0 || n >= recordCount) return -1;
             target = StepNodes(records, records, n, 1);
@@ -231,9 +231,7 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
         return CascadeWrite(*this, mode);
     }
     switch (mode) {
-        case kWriteAppend:
-            WorkingToNewRaw();
-            return WriteDbfRecord(recordCount, handle);
+        case kWriteAppend: WorkingToNewRaw(); return WriteDbfRecord(recordCount, handle);
         case kWriteUpdate: {
             if (recordCount <= 0) return -1;
             // Another program may have changed the record since it was read.
@@ -245,8 +243,7 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
             return WriteDbfRecord(dbf.currentRecord, handle);
         }
         case kWriteDelete:
-        case kWriteUndelete:
-            return MarkDeleted(dbf.currentRecord, mode == kWriteDelete, handle);
+        case kWriteUndelete: return MarkDeleted(dbf.currentRecord, mode == kWriteDelete, handle);
         default: return -1;
     }
 }
@@ -298,14 +295,15 @@ int16_t XDataBase::FileInfo(char* text) {
         std::strcpy(text, "No file open");
         return -2;
     }
-    const char* type = IsKind(kIsCsv) ? "Comma Separated Variable"
-                       : IsKind(kIsFlb) ? "Fixed Length Binary"
+    const char* type = IsKind(kIsCsv)    ? "Comma Separated Variable"
+                       : IsKind(kIsFlb)  ? "Fixed Length Binary"
                        : HasFieldIndex() ? "Indexed dBase III/IV"
-                                            : "dBase III/IV";
+                                         : "dBase III/IV";
     long count = InMemory() ? recordCount : static_cast<long>(dbf.header.records);
     int length = InMemory() ? recordLength : dbf.header.recordLength;
     int n = std::sprintf(text,
-                         "File Information...\n\nPath\t\t= %s\nName\t\t= %s\nType\t\t= %s\nRecords\t= %ld\nFields\t\t= %d\nRecLength\t= %d",
+                         "File Information...\n\nPath\t\t= %s\nName\t\t= %s\nType\t\t= %s\nRecords\t= %ld\nFields\t\t= "
+                         "%d\nRecLength\t= %d",
                          dir, file, type, count, static_cast<int>(fieldCount), length);
     if (flags & kQueryGroup)
         std::sprintf(text + n, "\nQuery\t\t= %ld Matching Records", static_cast<long>(matchCount));

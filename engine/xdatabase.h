@@ -47,9 +47,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/formats/dbfformat.h"
 #include "engine/fielddef.h"
 #include "engine/fieldtypes.h"
+#include "engine/formats/dbfformat.h"
 #include "engine/index/indexslot.h"
 #include "engine/tablefiles.h"
 #include "platform/win.h"
@@ -84,17 +84,17 @@ constexpr int kMaxHeaderArea = 32 * 255 + 1 + 263;
 
 struct DbfFile {
     int16_t fieldCount;
-    int32_t currentRecord;   // 0-based, last read or written
-    int16_t currentIndex;    // 1-based index slot giving the order, 0 = file order
+    int32_t currentRecord;  // 0-based, last read or written
+    int16_t currentIndex;   // 1-based index slot giving the order, 0 = file order
     DbfHeader header;
     DbfDescriptor descriptors[kMaxFields];
-    IndexSlot* slots;        // fieldCount + 1 entries; the last is the duplicates key
-    uint8_t raw[kMaxRecord]; // current record as stored, byte 0 the deleted mark
+    IndexSlot* slots;         // fieldCount + 1 entries; the last is the duplicates key
+    uint8_t raw[kMaxRecord];  // current record as stored, byte 0 the deleted mark
     // The header after its first 32 bytes as read (descriptors as stored, the terminator and
     // whatever follows it, such as the Visual FoxPro back-link area), for files made like it.
     uint8_t headerArea[kMaxHeaderArea];
     uint16_t headerAreaLength;
-    bool eofMark;            // the file ends its records with the end-of-file byte 0x1A
+    bool eofMark;  // the file ends its records with the end-of-file byte 0x1A
 };
 
 // An open file handle held by a loop, with the position the engine last left it at, so that
@@ -279,11 +279,11 @@ class XDataBase {
     int16_t recordLength = 0;
     int16_t fieldCount = 0;
     int32_t recordCount = 0;
-    ListNode* records = nullptr;   // CSV/FLB record list
-    ListNode* current = nullptr;   // CSV/FLB current node
+    ListNode* records = nullptr;  // CSV/FLB record list
+    ListNode* current = nullptr;  // CSV/FLB current node
     FieldDef fields[kMaxFields] = {};
     DbfFile dbf = {};
-    int16_t uniqueField = 0;       // 1-based, 0 = none
+    int16_t uniqueField = 0;  // 1-based, 0 = none
     int32_t nextUnique = 0;
     int16_t indexWidth = 0;
     uint8_t work[kMaxRecord] = {};  // working record
@@ -299,10 +299,10 @@ class XDataBase {
     // Why the table is read-only, for the refusals of changing commands.
     enum ReadOnlyCause : uint8_t {
         kReadOnlyNone = 0,
-        kReadOnlyAsked,     // opened for reading only
-        kReadOnlyNoWrite,   // the file may not be written
-        kReadOnlyDamaged,   // the header counts more records than the file holds
-        kReadOnlyPartial,   // an in-memory table read only in part (record limit)
+        kReadOnlyAsked,    // opened for reading only
+        kReadOnlyNoWrite,  // the file may not be written
+        kReadOnlyDamaged,  // the header counts more records than the file holds
+        kReadOnlyPartial,  // an in-memory table read only in part (record limit)
     };
     ReadOnlyCause readOnlyCause = kReadOnlyNone;
     int32_t headerRecords = 0;  // a damaged table: the count its header gives

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct CsvPair {
-    int16_t start;   // -1 when the field is absent
+    int16_t start;  // -1 when the field is absent
     int16_t length;
 };
 

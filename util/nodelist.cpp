@@ -113,8 +113,8 @@ NodeBlock* NewBlock(NodeBlock* first, uint32_t length, uint32_t slotSize, long b
     } else {
         long target = blockSize > 0 ? blockSize : g_defaultBlockSize;
         target = std::min<long>(target, kMaxBlockSize);
-        size = slotSize ? FixedBlockSize(static_cast<uint32_t>(target), Stride(slotSize))
-                        : static_cast<uint32_t>(target);
+        size =
+            slotSize ? FixedBlockSize(static_cast<uint32_t>(target), Stride(slotSize)) : static_cast<uint32_t>(target);
     }
     // A node larger than the list's block size still gets a block of its own size.
     uint32_t need = kHeader + (slotSize ? Stride(slotSize) : RoundUp(length + kNodeHeader));

@@ -58,9 +58,9 @@ enum : uint16_t {
 };
 
 constexpr uintptr_t kNodeBlockAlign = 1u << 20;  // every block starts on a 1 MiB boundary
-constexpr int kNodeHeader = 16;                   // node header size in the accounting
-constexpr int kNodeAlign = 8;                     // nodes start on 8-byte boundaries (payload too)
-constexpr int kMaxSlots = 2048;                   // slots of a fixed-slot block (bits of the map)
+constexpr int kNodeHeader = 16;                  // node header size in the accounting
+constexpr int kNodeAlign = 8;                    // nodes start on 8-byte boundaries (payload too)
+constexpr int kMaxSlots = 2048;                  // slots of a fixed-slot block (bits of the map)
 
 struct NodeBlock {
     NodeBlock* prevBlock;  // the first block's previous is the last block
@@ -71,13 +71,13 @@ struct NodeBlock {
     uint16_t used;         // live nodes in the block
     uint8_t slotMap[256];  // one bit per slot of a fixed-slot block
     // Bookkeeping that keeps insertion and removal constant-time.
-    uint16_t slots;        // slot capacity of a fixed-slot block
-    uint8_t open;          // on the list's chain of blocks that may take nodes
-    uint8_t fromHeap;      // allocated from the heap rather than the block arena
-    NodeBlock* first;      // the first block of the list this block belongs to
-    NodeBlock* roomPrev;   // chain of blocks that may take nodes
+    uint16_t slots;       // slot capacity of a fixed-slot block
+    uint8_t open;         // on the list's chain of blocks that may take nodes
+    uint8_t fromHeap;     // allocated from the heap rather than the block arena
+    NodeBlock* first;     // the first block of the list this block belongs to
+    NodeBlock* roomPrev;  // chain of blocks that may take nodes
     NodeBlock* roomNext;
-    NodeBlock* roomHead;   // first block only: head of that chain
+    NodeBlock* roomHead;  // first block only: head of that chain
     uint8_t* nodeArea();
 };
 

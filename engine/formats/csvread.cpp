@@ -6,9 +6,9 @@
 
 #include "engine/formats/csvtable.h"
 #include "engine/formats/csvtext.h"
-#include "engine/reporter.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
+#include "engine/reporter.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -106,9 +106,9 @@ namespace {
 // lines the reading takes.
 struct CsvScan {
     std::vector<CsvColumnStats> stats;
-    int count = -1;       // field count, fixed by the first line taken
-    long dataLines = 0;   // data lines that will be read
-    bool more = false;    // lines remain beyond the record limit or an Esc
+    int count = -1;      // field count, fixed by the first line taken
+    long dataLines = 0;  // data lines that will be read
+    bool more = false;   // lines remain beyond the record limit or an Esc
     bool haveNames = false;
     char names[kMaxFields][32] = {};
 };
@@ -143,7 +143,8 @@ bool ScanCsv(XDataBase& db, FILE* f, const char* name, int32_t recordLimit, bool
             return false;
         }
         int n = std::min(scan.count, line.count);
-        for (int j = 0; j < n; ++j) scan.stats[static_cast<size_t>(j)].Observe(line.values[j].text, line.values[j].length);
+        for (int j = 0; j < n; ++j)
+            scan.stats[static_cast<size_t>(j)].Observe(line.values[j].text, line.values[j].length);
         ++scan.dataLines;
         if (scan.dataLines % 1000 == 0) db.ProgressCount("Scanning CSV... [ %ld ]  Esc to Stop", scan.dataLines);
     }

@@ -14,12 +14,12 @@
 #include "engine/fielddef.h"
 
 struct CsvColumnStats {
-    int32_t longest = 0;   // longest value, in characters
-    int16_t decimals = 0;  // most digits after a '.'
-    bool anyValue = false; // a non-empty value was seen
-    bool text = false;     // a value is not a number that converts whole
-    bool real = false;     // a value has a decimal point
-    bool wide = false;     // a whole number does not fit 32 bits
+    int32_t longest = 0;    // longest value, in characters
+    int16_t decimals = 0;   // most digits after a '.'
+    bool anyValue = false;  // a non-empty value was seen
+    bool text = false;      // a value is not a number that converts whole
+    bool real = false;      // a value has a decimal point
+    bool wide = false;      // a whole number does not fit 32 bits
 
     void Observe(const char* value, int32_t length);
     // Fills type, widths and decimals of the field (name and offset are left alone).

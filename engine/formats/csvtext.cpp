@@ -98,8 +98,10 @@ CsvReader::Parse CsvReader::ParseLine(bool multiLine, CsvLine& line, size_t& lin
                 // Doubled quotes become one; CR LF inside the value becomes LF.
                 char* o = out;
                 for (const char* c = q; c < textEnd; ++c) {
-                    if (*c == '"' && c + 1 < textEnd && c[1] == '"') ++c;
-                    else if (*c == '\r' && ((c + 1 < textEnd && c[1] == '\n') || c + 1 == textEnd)) continue;
+                    if (*c == '"' && c + 1 < textEnd && c[1] == '"')
+                        ++c;
+                    else if (*c == '\r' && ((c + 1 < textEnd && c[1] == '\n') || c + 1 == textEnd))
+                        continue;
                     *o++ = *c;
                 }
                 text = out;

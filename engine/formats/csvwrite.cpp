@@ -8,10 +8,10 @@
 #include "engine/formats/csvtext.h"
 #include "engine/formats/exporttarget.h"
 #include "engine/formats/recordchunks.h"
-#include "engine/reporter.h"
+#include "engine/formats/safewrite.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
-#include "engine/formats/safewrite.h"
+#include "engine/reporter.h"
 #include "engine/xdatabase.h"
 #include "util/dates.h"
 
@@ -55,7 +55,8 @@ void AppendValue(std::string& out, const FieldDef& f, const uint8_t* at, bool ow
         case kCharacter:
         case kLogical:
         case kPicture:
-            AppendCsvQuoted(out, reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), f.width));
+            AppendCsvQuoted(out, reinterpret_cast<const char*>(at),
+                            strnlen(reinterpret_cast<const char*>(at), f.width));
             break;
         case kDateChar: {
             char value[17];
@@ -113,9 +114,7 @@ void AppendValue(std::string& out, const FieldDef& f, const uint8_t* at, bool ow
             AppendNumber(out, text, FixedToText(v, decimals, text, sizeof text));
             break;
         }
-        default:
-            out.append("\"\"");
-            break;
+        default: out.append("\"\""); break;
     }
 }
 
@@ -156,7 +155,8 @@ void AppendRecord(std::string& out, const FieldDef* fields, int count, const uin
             if (!firstValue) out.push_back(',');
             firstValue = false;
             if (db && i < db->dbf.fieldCount && (IsShortType(f.type) || f.type == kLongInt || IsRealType(f.type)) &&
-                StoredNumberText(db->dbf.raw + db->dbf.descriptors[i].position, db->dbf.descriptors[i].length, stored)) {
+                StoredNumberText(db->dbf.raw + db->dbf.descriptors[i].position, db->dbf.descriptors[i].length,
+                                 stored)) {
                 AppendNumber(out, stored.data(), static_cast<int>(stored.size()));
                 continue;
             }
@@ -172,13 +172,15 @@ int16_t XDataBase::SaveCsv() {
     if (!IsKind(kIsCsv)) return -1;
     std::string head;
     AppendHeader(head, fields, fieldCount);
-    return SaveStoredRecords(*this, 1 << 20, std::move(head),
-                             [&](std::string& b, const uint8_t* record) { AppendRecord(b, fields, fieldCount, record, false); });
+    return SaveStoredRecords(*this, 1 << 20, std::move(head), [&](std::string& b, const uint8_t* record) {
+        AppendRecord(b, fields, fieldCount, record, false);
+    });
 }
 
 int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
     char path[kMaxPath];
-    if (!TableFiles::Join(dirName, name, path) || IsTableOwnFile(*this, path)) return EngineFileMessage(kMsgCantOpen, name);
+    if (!TableFiles::Join(dirName, name, path) || IsTableOwnFile(*this, path))
+        return EngineFileMessage(kMsgCantOpen, name);
     TableHandle h;
     if (IsKind(kIsDbf) && !OpenHandle(h, false)) return kMsgCantOpen;
     ReplacingFile out;

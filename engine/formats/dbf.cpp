@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "engine/datetext.h"
-#include "engine/sharing/filelock.h"
-#include "engine/reporter.h"
-#include "engine/messages.h"
 #include "engine/formats/exporttarget.h"
+#include "engine/messages.h"
 #include "engine/numtext.h"
+#include "engine/reporter.h"
+#include "engine/sharing/filelock.h"
 #include "engine/tablefiles.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
@@ -78,7 +78,6 @@ char LogicalChar(uint8_t v) {
     // Other marks found in foreign files ('Y', 'N', '?') are kept as they are.
     return (v > ' ' && v < 0x7F) ? static_cast<char>(v) : ' ';
 }
-
 
 // Formats one working-record value into its dBase field of `length` bytes (already filled
 // with spaces): the text form written on every update, append and export.
@@ -147,9 +146,17 @@ void FormatField(const FieldDef& fd, const uint8_t* src, uint8_t* dst, int lengt
 bool DbfBinaryField(const DbfDescriptor& d, uint8_t version) {
     const bool foxPro = version == 0x30 || version == 0x31 || version == 0x32;
     switch (d.type) {
-        case 'I': case 'Y': case 'T': case '0': case '@': case '+': case 'O': return true;
+        case 'I':
+        case 'Y':
+        case 'T':
+        case '0':
+        case '@':
+        case '+':
+        case 'O': return true;
         case 'B': return foxPro || d.length == 8;
-        case 'M': case 'G': case 'P': return d.length == 4;
+        case 'M':
+        case 'G':
+        case 'P': return d.length == 4;
         default: return false;
     }
 }
@@ -224,9 +231,11 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
             wide = present;
         }
     }
-    if (wide > kMaxRecords) return fail(EngineMessage(kMsgTooManyRecords, static_cast<long>(wide), static_cast<long>(kMaxRecords)));
+    if (wide > kMaxRecords)
+        return fail(EngineMessage(kMsgTooManyRecords, static_cast<long>(wide), static_cast<long>(kMaxRecords)));
     int32_t count = static_cast<int32_t>(wide);
-    if (h.recordLength > kMaxRecord) return fail(EngineMessage(kMsgRecordTooBig, static_cast<int>(h.recordLength), kMaxRecord));
+    if (h.recordLength > kMaxRecord)
+        return fail(EngineMessage(kMsgRecordTooBig, static_cast<int>(h.recordLength), kMaxRecord));
 
     // Descriptors run up to the 0x0D terminator and never past the header length; whatever
     // follows the terminator (a back-link area) is not a field.
@@ -235,7 +244,8 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
     size_t got = std::fread(area.data(), 1, area.size(), f);
     if (got != area.size()) return fail(EngineFileMessage(kMsgReadError, n));
     int fieldsFound = 0;
-    while (static_cast<size_t>(fieldsFound) * 32 + 32 <= area.size() && area[static_cast<size_t>(fieldsFound) * 32] != kDbfTerminator)
+    while (static_cast<size_t>(fieldsFound) * 32 + 32 <= area.size() &&
+           area[static_cast<size_t>(fieldsFound) * 32] != kDbfTerminator)
         ++fieldsFound;
     if (fieldsFound > kMaxFields) return fail(EngineMessage(kMsgTooManyFields, fieldsFound, kMaxFields));
     if (fieldsFound == 0) return fail(EngineMessage(kMsgCorrupted));
@@ -407,9 +417,7 @@ void XDataBase::ConvertRaw(const uint8_t* raw, uint8_t* out) const {
         const int length = dbf.descriptors[i].length;
         uint8_t* dst = out + fd.offset;
         switch (fd.type) {
-            case kLogical:
-                dst[0] = length > 0 ? src[0] : 0;
-                break;
+            case kLogical: dst[0] = length > 0 ? src[0] : 0; break;
             case kDateChar:
             case kDateLong: {
                 int year = length >= 4 ? Digits(src, 4) : 0;
@@ -500,7 +508,9 @@ int16_t XDataBase::CreateEmptyDbf(const char* dirName, const char* name, const D
 
 namespace {
 
-bool FoxProVersion(uint8_t version) { return version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5 || version == 0xFB; }
+bool FoxProVersion(uint8_t version) {
+    return version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5 || version == 0xFB;
+}
 
 // A field whose value lies in the memo file: its bytes are a block number.
 bool MemoField(const DbfDescriptor& d, uint8_t version) {
@@ -561,7 +571,9 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
         std::string ext = memoName.substr(memoName.size() - 4);
         const char* dot = std::strrchr(nm, '.');
         const bool lower = dot && dot[1] >= 'a' && dot[1] <= 'z';
-        for (char& c : ext) c = static_cast<char>(lower ? std::tolower(static_cast<unsigned char>(c)) : std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : ext)
+            c = static_cast<char>(lower ? std::tolower(static_cast<unsigned char>(c))
+                                        : std::toupper(static_cast<unsigned char>(c)));
         targetMemo = TableFiles::WithoutExtension(nm) + ext;
         if (!TableFiles::Join(dirName, targetMemo.c_str(), memoTarget) || platform::SameFile(memoPath, memoTarget))
             return EngineFileMessage(kMsgCantOpen, targetMemo.c_str());
@@ -612,7 +624,8 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
             area[terminator] = kDbfTerminator;
             std::fill(area.begin() + static_cast<long>(terminator) + 1, area.end(), 0);
         }
-        ok = std::fwrite(&h, 1, sizeof h, out) == sizeof h && std::fwrite(area.data(), 1, area.size(), out) == area.size();
+        ok = std::fwrite(&h, 1, sizeof h, out) == sizeof h &&
+             std::fwrite(area.data(), 1, area.size(), out) == area.size();
     } else {
         h.version = 3;
         StampToday(h);
@@ -627,7 +640,10 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
             DbfDescriptor dd = {};
             std::memcpy(dd.name, fields[i].name, strnlen(fields[i].name, 10));
             uint16_t t = fields[i].type;
-            dd.type = t == kLogical ? 'L' : IsDateType(t) ? 'D' : (IsShortType(t) || IsLongType(t) || IsRealType(t)) ? 'N' : 'C';
+            dd.type = t == kLogical                                        ? 'L'
+                      : IsDateType(t)                                      ? 'D'
+                      : (IsShortType(t) || IsLongType(t) || IsRealType(t)) ? 'N'
+                                                                           : 'C';
             dd.length = static_cast<uint8_t>(widths[static_cast<size_t>(i)]);
             dd.decimals = static_cast<uint8_t>(IsRealType(t) ? fields[i].decimals : 0);
             ok = std::fwrite(&dd, 1, sizeof dd, out) == sizeof dd;
@@ -664,7 +680,8 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
     if (ok && fromDbf && dbf.eofMark) ok = std::fputc(0x1A, out) != EOF;
     if (ok) {
         h.records = static_cast<uint32_t>(written);
-        ok = std::fflush(out) == 0 && std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(&h, 1, sizeof h, out) == sizeof h;
+        ok =
+            std::fflush(out) == 0 && std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(&h, 1, sizeof h, out) == sizeof h;
     }
     if (std::fclose(out) != 0) ok = false;
     if (ok && memoPath[0] && !CopyWholeFile(memoPath, memoTarget)) {

@@ -6,7 +6,7 @@
 #pragma pack(push, 1)
 struct DbfHeader {
     uint8_t version;
-    uint8_t year;   // year of last change - 1900
+    uint8_t year;  // year of last change - 1900
     uint8_t month;
     uint8_t day;
     uint32_t records;

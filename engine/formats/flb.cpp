@@ -7,12 +7,12 @@
 #include "engine/formats/exporttarget.h"
 #include "engine/formats/flb.h"
 #include "engine/formats/recordchunks.h"
-#include "engine/reporter.h"
-#include "engine/messages.h"
 #include "engine/formats/safewrite.h"
+#include "engine/messages.h"
+#include "engine/reporter.h"
 #include "engine/xdatabase.h"
-#include "util/strings.h"
 #include "util/dates.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -89,7 +89,8 @@ int16_t XDataBase::OpenFlb(const char* dirName, const char* name, int32_t record
             return fail();
         }
         more = wanted < whole;
-        std::vector<uint8_t> chunk(std::max<size_t>(1, kRecordChunk / static_cast<size_t>(length)) * static_cast<size_t>(length));
+        std::vector<uint8_t> chunk(std::max<size_t>(1, kRecordChunk / static_cast<size_t>(length)) *
+                                   static_cast<size_t>(length));
         bool partial = false;
         while (read < wanted) {
             size_t got = std::fread(chunk.data(), 1, chunk.size(), f);
@@ -147,8 +148,8 @@ int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {
     const std::string dictText = target.DictionaryName();
     const char* dictName = dictText.c_str();
     char flbPath[kMaxPath], dictPath[kMaxPath];
-    if (!target.Table(flbPath) || !target.Beside(dictName, dictPath) ||
-        IsTableOwnFile(*this, flbPath) || IsTableOwnFile(*this, dictPath))
+    if (!target.Table(flbPath) || !target.Beside(dictName, dictPath) || IsTableOwnFile(*this, flbPath) ||
+        IsTableOwnFile(*this, dictPath))
         return EngineFileMessage(kMsgCantOpen, name);
     if (fieldCount < 1 || recordLength < 1) return -1;
 
@@ -158,7 +159,8 @@ int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {
     // the end, so a failed export leaves any earlier pair as it was.
     ReplacingFile dict;
     if (!dict.Open(dictPath, 0)) return EngineFileMessage(kMsgCantOpen, dictName);
-    if (!WriteDictionaryText(dict.file(), name, fields, fieldCount, scramble)) return EngineFileMessage(kMsgWriteError, dictName);
+    if (!WriteDictionaryText(dict.file(), name, fields, fieldCount, scramble))
+        return EngineFileMessage(kMsgWriteError, dictName);
     TableHandle h;
     if (IsKind(kIsDbf) && !OpenHandle(h, false)) return kMsgCantOpen;
     ReplacingFile out;

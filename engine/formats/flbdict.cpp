@@ -1,15 +1,15 @@
 // The FLB dictionary (".FLD"): reading it with every limit it imposes, and writing it.
+#include <strings.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
-#include "engine/tablefiles.h"
 #include "engine/fieldtypes.h"
 #include "engine/formats/flb.h"
-#include "engine/messages.h"
 #include "engine/formats/safewrite.h"
+#include "engine/messages.h"
+#include "engine/tablefiles.h"
 #include "util/csvsplit.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -55,8 +55,7 @@ bool LimitField(FieldDef& f) {
             f.sourceWidth = clamp(f.sourceWidth, 1, 16);
             f.decimals = clamp(f.decimals, 0, 9);
             break;
-        default:
-            return false;
+        default: return false;
     }
     f.elements = clamp(f.elements, 1, 32);
     return true;
@@ -74,7 +73,8 @@ bool ReadDictLine(FILE* f, char* line) {
     }
     if (len > 256) len = 256;
     buf[len] = 0;
-    while (len > 0 && (buf[len - 1] == '\n' || buf[len - 1] == '\r' || buf[len - 1] == ' ' || buf[len - 1] == '\t')) buf[--len] = 0;
+    while (len > 0 && (buf[len - 1] == '\n' || buf[len - 1] == '\r' || buf[len - 1] == ' ' || buf[len - 1] == '\t'))
+        buf[--len] = 0;
     std::memcpy(line, buf, len + 1);
     return true;
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/messages.h"
 #include "engine/formats/safewrite.h"
+#include "engine/messages.h"
 #include "engine/xdatabase.h"
 #include "util/csvsplit.h"
 #include "util/paths.h"
@@ -55,7 +55,8 @@ bool NextLine(FILE* f, XdbLine& line) {
             while ((c = std::fgetc(f)) != EOF && c != '\n') {}
         }
         if (n > 256) line.text[n = 256] = 0;
-        while (n > 0 && (line.text[n - 1] == '\n' || line.text[n - 1] == '\r' || line.text[n - 1] == ' ' || line.text[n - 1] == '\t'))
+        while (n > 0 && (line.text[n - 1] == '\n' || line.text[n - 1] == '\r' || line.text[n - 1] == ' ' ||
+                         line.text[n - 1] == '\t'))
             line.text[--n] = 0;
         if (n == 0 || line.text[0] == '*' || line.text[0] == ';') continue;
         line.Split();
@@ -205,7 +206,8 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             delete slot.related;
             slot.related = related;
             // The related descriptor must lie in this one's directory, also once links are followed.
-            if (!InDirectory(xdbDir, third) || BeingOpened(xdbDir, third) || related->ReadXdb(xdbDir, third, kDateLong) != 0)
+            if (!InDirectory(xdbDir, third) || BeingOpened(xdbDir, third) ||
+                related->ReadXdb(xdbDir, third, kDateLong) != 0)
                 return relationError(kMsgXdbBadPath);
             int relField = named ? related->FindField(second) : -1;
             if (relField < 0 || relField >= related->dbf.fieldCount) return relationError(kMsgXdbBadRelated);
@@ -239,7 +241,8 @@ int16_t XDataBase::WriteXdb() {
     std::snprintf(line, sizeof line, "Index_Width=\"%d\"\n\n", indexWidth);
     text += line;
     if (uniqueField > 0 && uniqueField <= fieldCount) {
-        std::snprintf(line, sizeof line, "Unique_Field=\"%s\",\"%ld\"\n\n", fields[uniqueField - 1].name, static_cast<long>(nextUnique));
+        std::snprintf(line, sizeof line, "Unique_Field=\"%s\",\"%ld\"\n\n", fields[uniqueField - 1].name,
+                      static_cast<long>(nextUnique));
         text += line;
     }
     for (int i = 0; i < dbf.fieldCount; ++i) {

@@ -1,14 +1,14 @@
 // Index files: building a key list from the dBase file, saving and loading index files with
 // their checks, dropping, cycling through and sorting indexes.
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "engine/index/keyread.h"
 #include "engine/index/keys.h"
-#include "engine/messages.h"
 #include "engine/index/sortlist.h"
+#include "engine/messages.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
 #include "util/paths.h"
@@ -172,8 +172,9 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
               strcasecmp(storedDbf, file) == 0 && h.records == recordCount;
     // Keys of another type or width than a build makes for the field today (a field whose type
     // mapping changed, another field at that place) would be read as garbage.
-    if (ok) ok = KeySpecFits(fields[h.slot].type, h.keyType, h.keyWidth) &&
-                 strncasecmp(storedField, fields[h.slot].name, 15) == 0;
+    if (ok)
+        ok = KeySpecFits(fields[h.slot].type, h.keyType, h.keyWidth) &&
+             strncasecmp(storedField, fields[h.slot].name, 15) == 0;
     if (!ok) {
         std::fclose(f);
         return EngineMessage(kMsgCorrupted);

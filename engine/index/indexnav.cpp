@@ -26,9 +26,7 @@ int16_t XDataBase::NavigateIndexed(int mode, TableHandle* handle, ListNode* node
         case kNavFirst: target = VisibleFrom(head, head, true); break;
         case kNavLast: target = VisibleFrom(head, head->prev(), false); break;
         case kNavNext: target = VisibleFrom(head, cursor->next(), true); break;
-        case kNavPrev:
-            target = cursor == head ? cursor : VisibleFrom(head, cursor->prev(), false);
-            break;
+        case kNavPrev: target = cursor == head ? cursor : VisibleFrom(head, cursor->prev(), false); break;
         case kNavNode: target = node ? node : cursor; break;
         case kNavNth:
             for (ListNode* k = head; k; k = k->next())

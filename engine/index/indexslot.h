@@ -11,16 +11,16 @@ class XDataBase;
 
 #pragma pack(push, 1)
 struct IndexHeader {
-    char magic[4];         // "XB32"; a slot is in use when set
-    char dbfName[16];      // at most 15 characters, NUL-padded
-    int32_t records;       // records of the dBase file the keys cover
-    char fieldName[16];    // at most 15 characters
-    uint16_t keyType;      // field type code; 16 for a "Date - Character" field
-    uint16_t fieldPos;     // 1-based position in the dBase record
-    uint16_t slot;         // 0-based field number
+    char magic[4];       // "XB32"; a slot is in use when set
+    char dbfName[16];    // at most 15 characters, NUL-padded
+    int32_t records;     // records of the dBase file the keys cover
+    char fieldName[16];  // at most 15 characters
+    uint16_t keyType;    // field type code; 16 for a "Date - Character" field
+    uint16_t fieldPos;   // 1-based position in the dBase record
+    uint16_t slot;       // 0-based field number
     uint16_t keyWidth;
     uint16_t decimals;
-    uint16_t resort;       // 1 when keys were appended after the last sort
+    uint16_t resort;  // 1 when keys were appended after the last sort
     uint8_t zero[12];
 };
 
@@ -35,8 +35,8 @@ struct KeyNodeHead {
 static_assert(sizeof(IndexHeader) == 64, "index header is 64 bytes");
 static_assert(sizeof(KeyNodeHead) == 10, "key node head is 10 bytes");
 
-constexpr int kKeyOffset = 10;          // key position in a key node's payload
-constexpr long kKeyBlockSize = 65536;   // key lists live in 64 KB blocks
+constexpr int kKeyOffset = 10;         // key position in a key node's payload
+constexpr long kKeyBlockSize = 65536;  // key lists live in 64 KB blocks
 
 struct IndexSlot {
     // Every member starts zeroed, also in an array made with new (the header's magic is read

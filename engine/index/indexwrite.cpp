@@ -5,17 +5,15 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/sharing/filelock.h"
 #include "engine/index/keys.h"
-#include "engine/messages.h"
 #include "engine/index/sortlist.h"
+#include "engine/messages.h"
+#include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // The key node of the current raw record for one slot.
 static void BuildRawNode(const XDataBase& db, const IndexSlot& s, int field, int32_t record, uint8_t* payload) {
@@ -92,8 +90,7 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
             // The mark goes into the record and every index.
             return MarkDeleted(dbf.currentRecord, mode == kWriteDelete, handle);
         }
-        default:
-            return -1;
+        default: return -1;
     }
 }
 
@@ -212,7 +209,8 @@ int16_t XDataBase::ReloadAppendedKeys(int slot) {
         std::memcpy(&head, p.data(), sizeof head);
         if (head.record < 0 || head.record >= h.records) continue;
         if (s.header.keyType == kCharacter) p[nodeSize - 1] = 0;
-        ListNode* node = InsertNodeSized(&s.keys, LastNode(s.keys), p.data(), static_cast<int>(nodeSize), 1, kKeyBlockSize);
+        ListNode* node =
+            InsertNodeSized(&s.keys, LastNode(s.keys), p.data(), static_cast<int>(nodeSize), 1, kKeyBlockSize);
         if (!node) {
             result = EngineMessage(kMsgNoMemory);
             break;
@@ -237,7 +235,8 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
         if (!s.InUse()) continue;
         bool changed = checkFiles && ReloadAppendedKeys(i) == 0;
         if (s.header.resort) {
-            if (s.keys) SortList(&s.keys, s.header.keyType, kKeyOffset, s.header.keyWidth - 1, true, true, progressWindow);
+            if (s.keys)
+                SortList(&s.keys, s.header.keyType, kKeyOffset, s.header.keyWidth - 1, true, true, progressWindow);
             s.header.resort = 0;
             SaveIndexFile(i);
             changed = true;

@@ -18,17 +18,10 @@ bool KeySpecFor(uint16_t fieldType, int requestedWidth, KeySpec* out) {
             k.keyWidth = static_cast<uint16_t>(std::clamp(requestedWidth, kMinKeyWidth, kMaxKeyWidth));
             break;
         case kDateChar:
-        case kDateLong:
-            k = {kDateLong, 4};
-            break;
-        case kLongInt:
-            k = {kLongInt, 4};
-            break;
-        case kDouble:
-            k = {kDouble, 8};
-            break;
-        default:
-            return false;
+        case kDateLong: k = {kDateLong, 4}; break;
+        case kLongInt: k = {kLongInt, 4}; break;
+        case kDouble: k = {kDouble, 8}; break;
+        default: return false;
     }
     if (out) *out = k;
     return true;
@@ -86,8 +79,7 @@ void BuildKey(uint16_t keyType, uint16_t keyWidth, const char* text, int length,
             std::memcpy(key, &v, 8);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

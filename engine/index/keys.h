@@ -10,8 +10,8 @@
 
 constexpr int kMinKeyWidth = 2;
 constexpr int kMaxKeyWidth = 32;
-constexpr int kMaxLoadedNode = 64;    // largest node size an index file may have
-constexpr int kMaxReloadedNode = 256; // largest node size keys are reloaded for
+constexpr int kMaxLoadedNode = 64;     // largest node size an index file may have
+constexpr int kMaxReloadedNode = 256;  // largest node size keys are reloaded for
 
 struct KeySpec {
     uint16_t keyType;

@@ -98,8 +98,7 @@ uint64_t ValueKey(uint16_t type, const unsigned char* v, int avail, int compareL
             std::memcpy(&bits, &d, 8);
             return OrderBits64(bits);
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
@@ -158,8 +157,8 @@ constexpr size_t kInitialRun = 24;
 // After a stop the result is a permutation of the entries, sorted as far as the sort got.
 template <typename Less>
 // With `report`, each pass shows its progress text for the status window `progress`.
-SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, PassPoll& poll, bool shellMode,
-                     bool report, HWND progress, bool pollFirst) {
+SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, PassPoll& poll, bool shellMode, bool report,
+                     HWND progress, bool pollFirst) {
     long pass = 0;
     if (pollFirst) poll.Check();
     // Short runs by insertion.
@@ -243,14 +242,14 @@ int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareL
         int avail = static_cast<int>(node->length) - valuePos;
         if (avail < 0) avail = 0;
         entries[i].node = node;
-        entries[i].key = ValueKey(valueType, static_cast<const unsigned char*>(node->data()) + valuePos, avail,
-                                  compareLen);
+        entries[i].key =
+            ValueKey(valueType, static_cast<const unsigned char*>(node->data()) + valuePos, avail, compareLen);
     }
 
     PassPoll poll;
     // First by the keys alone; that is the whole order for numbers and for short texts.
-    SortEntry* sorted =
-        MergeSort(entries, buffer, static_cast<size_t>(n), KeyLess{ascending, &poll}, poll, shellMode, true, progress, true);
+    SortEntry* sorted = MergeSort(entries, buffer, static_cast<size_t>(n), KeyLess{ascending, &poll}, poll, shellMode,
+                                  true, progress, true);
     if (text && compareLen > 8) {
         // Texts that agree on their first eight characters stand together now: each such run
         // is ordered by the whole texts. Its nodes are few and read close together, instead of

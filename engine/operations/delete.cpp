@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/sharing/filelock.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
 #include "engine/reporter.h"
+#include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -15,7 +15,6 @@
 namespace {
 
 constexpr long kPatchWindow = 1 << 20;  // bytes read and written back at a time
-
 
 // Puts `size` bytes of `value` at each of the sorted offsets of the file, reading and writing
 // back a window of the file at a time. The caller holds the file's lock. False on a failed
@@ -186,7 +185,9 @@ int16_t XDataBase::DeleteAll(bool del) {
     Progress("");
     EndWait();
     // The working record shows the mark as it is now.
-    if (order && order->cursor) Navigate(kNavNode, nullptr, order->cursor);
-    else if (recordCount > 0) NavigatePlain(kNavNth, nullptr, std::min(dbf.currentRecord, recordCount - 1));
+    if (order && order->cursor)
+        Navigate(kNavNode, nullptr, order->cursor);
+    else if (recordCount > 0)
+        NavigatePlain(kNavNth, nullptr, std::min(dbf.currentRecord, recordCount - 1));
     return result;
 }

@@ -1,17 +1,17 @@
 // Finding duplicates: a temporary order over a combination of fields (the duplicates slot,
 // after the last field's slot) that shows only the records whose combination occurs more than
 // once.
+#include <strings.h>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "engine/index/keyread.h"
 #include "engine/index/keys.h"
+#include "engine/index/sortlist.h"
 #include "engine/messages.h"
 #include "engine/operations/query.h"
-#include "engine/index/sortlist.h"
 #include "engine/xdatabase.h"
 #include "util/strings.h"
 

@@ -67,13 +67,14 @@ int16_t XDataBase::FindNext(int field, int direction, bool stepFirst, int32_t* s
     ListNode* start = direction == kFindFromStart ? l.head : (l.cursor ? l.cursor : l.head);
     BeginWait();
     int32_t moved = 0;
-    ListNode* found = StepSearch(l.head, start, forward, stepFirst,
-                                 [&](ListNode* node) {
-                                     // A hidden match is passed over.
-                                     return !(node->flags & kNodeHidden) &&
-                                            ValueMatches(ValueIn(l, node), l.width, l.type, n, search, substring);
-                                 },
-                                 &moved);
+    ListNode* found = StepSearch(
+        l.head, start, forward, stepFirst,
+        [&](ListNode* node) {
+            // A hidden match is passed over.
+            return !(node->flags & kNodeHidden) &&
+                   ValueMatches(ValueIn(l, node), l.width, l.type, n, search, substring);
+        },
+        &moved);
     EndWait();
     if (steps) *steps = moved;
     if (!found) return -1;
@@ -91,9 +92,9 @@ int16_t XDataBase::FindKey(int field, const void* value) {
         std::strncpy(search, static_cast<const char*>(value), sizeof search - 1);
     else
         std::memcpy(search, value, static_cast<size_t>(std::min(l.width, 8)));
-    ListNode* found = StepSearch(l.head, l.head, true, false,
-                                 [&](ListNode* node) { return ValueMatches(ValueIn(l, node), l.width, l.type, n, search, false); },
-                                 nullptr);
+    ListNode* found = StepSearch(
+        l.head, l.head, true, false,
+        [&](ListNode* node) { return ValueMatches(ValueIn(l, node), l.width, l.type, n, search, false); }, nullptr);
     if (!found) return -1;
     if (found->flags & kNodeHidden) return -2;
     int16_t r = MakeCurrent(*this, l, found);

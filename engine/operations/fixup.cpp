@@ -1,18 +1,18 @@
 // Fixups: the thirteen commands on one record and the run over the whole table.
 #include "engine/operations/fixup.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
-#include "engine/sharing/filelock.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
 #include "engine/reporter.h"
+#include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -20,10 +20,10 @@
 namespace {
 
 const char* const kNames[kFixupCommands] = {
-    "None",    "Change To",       "Change To If",  "Change To If Blank", "Change To If Not",   "Delete If",  "Delete If Blank",
-    "Delete If Not", "Format Phone", "Lower Case", "Proper Case",        "Remove Punctuation", "Upper Case",
+    "None",        "Change To",          "Change To If",  "Change To If Blank", "Change To If Not",
+    "Delete If",   "Delete If Blank",    "Delete If Not", "Format Phone",       "Lower Case",
+    "Proper Case", "Remove Punctuation", "Upper Case",
 };
-
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
@@ -38,12 +38,32 @@ struct FieldRef {
     char* Chars() const { return reinterpret_cast<char*>(p); }
     double Number() const {
         switch (f.type) {
-            case kShortInt: { int16_t v; std::memcpy(&v, p, 2); return v; }
-            case kUShortInt: { uint16_t v; std::memcpy(&v, p, 2); return v; }
+            case kShortInt: {
+                int16_t v;
+                std::memcpy(&v, p, 2);
+                return v;
+            }
+            case kUShortInt: {
+                uint16_t v;
+                std::memcpy(&v, p, 2);
+                return v;
+            }
             case kDateLong:
-            case kLongInt: { int32_t v; std::memcpy(&v, p, 4); return v; }
-            case kFloat: { float v; std::memcpy(&v, p, 4); return v; }
-            case kDouble: { double v; std::memcpy(&v, p, 8); return v; }
+            case kLongInt: {
+                int32_t v;
+                std::memcpy(&v, p, 4);
+                return v;
+            }
+            case kFloat: {
+                float v;
+                std::memcpy(&v, p, 4);
+                return v;
+            }
+            case kDouble: {
+                double v;
+                std::memcpy(&v, p, 8);
+                return v;
+            }
             default: return 0;
         }
     }
@@ -67,12 +87,32 @@ struct FieldRef {
             return;
         }
         switch (f.type) {
-            case kShortInt: { int16_t v = static_cast<int16_t>(std::atol(text)); std::memcpy(p, &v, 2); break; }
-            case kUShortInt: { uint16_t v = static_cast<uint16_t>(std::atol(text)); std::memcpy(p, &v, 2); break; }
+            case kShortInt: {
+                int16_t v = static_cast<int16_t>(std::atol(text));
+                std::memcpy(p, &v, 2);
+                break;
+            }
+            case kUShortInt: {
+                uint16_t v = static_cast<uint16_t>(std::atol(text));
+                std::memcpy(p, &v, 2);
+                break;
+            }
             case kDateLong:
-            case kLongInt: { int32_t v = static_cast<int32_t>(std::atol(text)); std::memcpy(p, &v, 4); break; }
-            case kFloat: { float v = static_cast<float>(std::strtod(text, nullptr)); std::memcpy(p, &v, 4); break; }
-            case kDouble: { double v = std::strtod(text, nullptr); std::memcpy(p, &v, 8); break; }
+            case kLongInt: {
+                int32_t v = static_cast<int32_t>(std::atol(text));
+                std::memcpy(p, &v, 4);
+                break;
+            }
+            case kFloat: {
+                float v = static_cast<float>(std::strtod(text, nullptr));
+                std::memcpy(p, &v, 4);
+                break;
+            }
+            case kDouble: {
+                double v = std::strtod(text, nullptr);
+                std::memcpy(p, &v, 8);
+                break;
+            }
             default: break;
         }
     }
@@ -116,7 +156,9 @@ int16_t WriteDeferredKeys(XDataBase& db, std::vector<std::pair<int16_t, ListNode
         for (size_t k = i; k < end && ok;) {
             const long start = 64 + static_cast<long>(KeyHead(pending[k].second)->ordinal) * size;
             size_t last = k;
-            while (last + 1 < end && 64 + static_cast<long>(KeyHead(pending[last + 1].second)->ordinal) * size + size - start <= (1L << 20))
+            while (last + 1 < end &&
+                   64 + static_cast<long>(KeyHead(pending[last + 1].second)->ordinal) * size + size - start <=
+                       (1L << 20))
                 ++last;
             const long length = 64 + static_cast<long>(KeyHead(pending[last].second)->ordinal) * size + size - start;
             window.resize(static_cast<size_t>(length));
@@ -271,8 +313,7 @@ FixupOutcome FixupRecord(XDataBase& db, const FixupEntry* list, int count) {
                     change = true;
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
         if (character) {
             size_t lead = std::strspn(t, " ");

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "engine/datetext.h"
-#include "engine/operations/importconvert.h"
-#include "engine/reporter.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
+#include "engine/operations/importconvert.h"
+#include "engine/reporter.h"
 #include "engine/xdatabase.h"
 #include "util/dates.h"
 
@@ -81,9 +81,7 @@ struct SourceValue {
 
 void ReadSource(SourceValue& v) {
     switch (v.group) {
-        case Group::kText:
-            BytesAsText(v.from, v.field.width, v.text, sizeof v.text);
-            break;
+        case Group::kText: BytesAsText(v.from, v.field.width, v.text, sizeof v.text); break;
         case Group::kShort:
             if (v.field.type == kUShortInt) {
                 uint16_t x;
@@ -109,9 +107,7 @@ void ReadSource(SourceValue& v) {
             v.real = x;
             break;
         }
-        case Group::kDouble:
-            std::memcpy(&v.real, v.from, 8);
-            break;
+        case Group::kDouble: std::memcpy(&v.real, v.from, 8); break;
         default: break;
     }
 }
@@ -205,8 +201,7 @@ void ConvertFieldValue(const FieldDef& target, uint8_t* to, const FieldDef& sour
             std::memcpy(to, &d, 8);
             break;
         }
-        default:
-            break;  // other targets stay zero
+        default: break;  // other targets stay zero
     }
 }
 

@@ -12,8 +12,8 @@
 #include "engine/fieldtypes.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
-#include "util/strings.h"
 #include "engine/xdatabase.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -44,12 +44,37 @@ bool ContainsLowered(const char* value, int len, const char* search, int n) {
 // Numeric value of a stored value of a numeric or date type, as a double.
 bool NumberOf(uint16_t type, const uint8_t* p, double* out) {
     switch (type) {
-        case kShortInt: { int16_t v; std::memcpy(&v, p, 2); *out = v; return true; }
-        case kUShortInt: { uint16_t v; std::memcpy(&v, p, 2); *out = v; return true; }
+        case kShortInt: {
+            int16_t v;
+            std::memcpy(&v, p, 2);
+            *out = v;
+            return true;
+        }
+        case kUShortInt: {
+            uint16_t v;
+            std::memcpy(&v, p, 2);
+            *out = v;
+            return true;
+        }
         case kDateLong:
-        case kLongInt: { int32_t v; std::memcpy(&v, p, 4); *out = v; return true; }
-        case kFloat: { float v; std::memcpy(&v, p, 4); *out = v; return true; }
-        case kDouble: { double v; std::memcpy(&v, p, 8); *out = v; return true; }
+        case kLongInt: {
+            int32_t v;
+            std::memcpy(&v, p, 4);
+            *out = v;
+            return true;
+        }
+        case kFloat: {
+            float v;
+            std::memcpy(&v, p, 4);
+            *out = v;
+            return true;
+        }
+        case kDouble: {
+            double v;
+            std::memcpy(&v, p, 8);
+            *out = v;
+            return true;
+        }
         default: return false;
     }
 }
@@ -74,11 +99,11 @@ bool NumberPasses(uint32_t options, double x, double a, double b) {
 // One field's conditions, worked out once per query.
 struct Condition {
     const FieldDef* field;
-    uint16_t type;     // value type tested (the key type for an index)
-    int width;         // bytes of the value
-    int n;             // text search length
+    uint16_t type;  // value type tested (the key type for an index)
+    int width;      // bytes of the value
+    int n;          // text search length
     bool substring;
-    bool questionMark; // index test of a Character key: only the length counts
+    bool questionMark;  // index test of a Character key: only the length counts
     int queryLength;
     bool negate;
 
@@ -90,13 +115,15 @@ struct Condition {
         n = index ? std::min(queryLength, valueWidth - 1) : queryLength;
         if (n < 0) n = 0;
         substring = (f.queryOptions & kQueryContains) != 0;
-        questionMark = index && valueType == kCharacter && std::memchr(f.queryText, '?', static_cast<size_t>(queryLength));
+        questionMark =
+            index && valueType == kCharacter && std::memchr(f.queryText, '?', static_cast<size_t>(queryLength));
         negate = (f.queryOptions & kQueryNot) != 0;
     }
 
     // A text value of len characters (no terminator within them), the Not bit applied.
     bool PassesText(const char* value, int len) const {
-        const bool pass = questionMark ? len == queryLength : ValueMatches(value, len, type, n, field->queryText, substring);
+        const bool pass =
+            questionMark ? len == queryLength : ValueMatches(value, len, type, n, field->queryText, substring);
         return negate ? !pass : pass;
     }
 
@@ -114,7 +141,8 @@ struct Condition {
             if (!NumberOf(type, value, &x)) {
                 pass = true;
             } else if (type == kDateLong && x == 0 &&
-                       (field->queryOptions & (kQueryLe1 | kQueryEq1 | kQueryGe1 | kQueryLe2 | kQueryEq2 | kQueryGe2))) {
+                       (field->queryOptions &
+                        (kQueryLe1 | kQueryEq1 | kQueryGe1 | kQueryLe2 | kQueryEq2 | kQueryGe2))) {
                 // No date lies in no range and compares with no date, whichever way round.
                 return false;
             } else {
@@ -155,8 +183,18 @@ bool ValueMatches(const void* value, int valueWidth, uint16_t type, int n, const
         case kUShortInt: return std::memcmp(p, search, 2) == 0;
         case kDateLong:
         case kLongInt: return std::memcmp(p, search, 4) == 0;
-        case kFloat: { float a, b; std::memcpy(&a, p, 4); std::memcpy(&b, search, 4); return a == b; }
-        case kDouble: { double a, b; std::memcpy(&a, p, 8); std::memcpy(&b, search, 8); return a == b; }
+        case kFloat: {
+            float a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, search, 4);
+            return a == b;
+        }
+        case kDouble: {
+            double a, b;
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, search, 8);
+            return a == b;
+        }
         default: return false;
     }
 }
@@ -200,12 +238,36 @@ void SearchValueOf(uint16_t type, const char* text, void* out) {
     std::memset(out, 0, 32);
     if (!text) text = "";
     switch (type) {
-        case kShortInt: { int16_t v = static_cast<int16_t>(std::atoi(text)); std::memcpy(out, &v, 2); break; }
-        case kUShortInt: { uint16_t v = static_cast<uint16_t>(std::atoi(text)); std::memcpy(out, &v, 2); break; }
-        case kLongInt: { int32_t v = static_cast<int32_t>(std::atol(text)); std::memcpy(out, &v, 4); break; }
-        case kDateLong: { int32_t v = PackedDateOfText(text); std::memcpy(out, &v, 4); break; }
-        case kFloat: { float v = static_cast<float>(std::atof(text)); std::memcpy(out, &v, 4); break; }
-        case kDouble: { double v = std::atof(text); std::memcpy(out, &v, 8); break; }
+        case kShortInt: {
+            int16_t v = static_cast<int16_t>(std::atoi(text));
+            std::memcpy(out, &v, 2);
+            break;
+        }
+        case kUShortInt: {
+            uint16_t v = static_cast<uint16_t>(std::atoi(text));
+            std::memcpy(out, &v, 2);
+            break;
+        }
+        case kLongInt: {
+            int32_t v = static_cast<int32_t>(std::atol(text));
+            std::memcpy(out, &v, 4);
+            break;
+        }
+        case kDateLong: {
+            int32_t v = PackedDateOfText(text);
+            std::memcpy(out, &v, 4);
+            break;
+        }
+        case kFloat: {
+            float v = static_cast<float>(std::atof(text));
+            std::memcpy(out, &v, 4);
+            break;
+        }
+        case kDouble: {
+            double v = std::atof(text);
+            std::memcpy(out, &v, 8);
+            break;
+        }
         default: std::strncpy(static_cast<char*>(out), text, 31); break;
     }
 }
@@ -416,9 +478,7 @@ int16_t BuildQueryView(XDataBase& db, const SelectionBitmap& hidden, const Selec
     return 0;
 }
 
-bool Queryable(const XDataBase& db) {
-    return db.InMemory() || (db.IsKind(kIsDbf) && db.dbf.slots);
-}
+bool Queryable(const XDataBase& db) { return db.InMemory() || (db.IsKind(kIsDbf) && db.dbf.slots); }
 
 // Match count of the current order, stored in the table; then the first visible record.
 void Finish(XDataBase& db) {
@@ -612,9 +672,7 @@ int16_t XDataBase::InvertQuery() {
         Finish(*this);
         return 0;
     }
-    ForEachList(*this, [&](ListNode* head, int) {
-        ForEachNode(head, [&](ListNode* n) { n->flags ^= kNodeHidden; });
-    });
+    ForEachList(*this, [&](ListNode* head, int) { ForEachNode(head, [&](ListNode* n) { n->flags ^= kNodeHidden; }); });
     Finish(*this);
     return 0;
 }

@@ -13,15 +13,15 @@ class XDataBase;
 
 // Query option bits of FieldDef::queryOptions.
 enum QueryOption : uint32_t {
-    kQueryNot = 0x1,         // reverse the result for this field
-    kQueryBegins = 0x10,     // text: match from the beginning
-    kQueryContains = 0x20,   // text: match a substring
-    kQueryLe1 = 0x100,       // first number: less-or-equal
-    kQueryEq1 = 0x200,       // first number: equal
-    kQueryGe1 = 0x400,       // first number: greater-or-equal
-    kQueryLe2 = 0x1000,      // second number: less-or-equal
-    kQueryEq2 = 0x2000,      // second number: equal
-    kQueryGe2 = 0x4000,      // second number: greater-or-equal
+    kQueryNot = 0x1,        // reverse the result for this field
+    kQueryBegins = 0x10,    // text: match from the beginning
+    kQueryContains = 0x20,  // text: match a substring
+    kQueryLe1 = 0x100,      // first number: less-or-equal
+    kQueryEq1 = 0x200,      // first number: equal
+    kQueryGe1 = 0x400,      // first number: greater-or-equal
+    kQueryLe2 = 0x1000,     // second number: less-or-equal
+    kQueryEq2 = 0x2000,     // second number: equal
+    kQueryGe2 = 0x4000,     // second number: greater-or-equal
 };
 
 // FindNext directions.
@@ -126,7 +126,8 @@ void ForEachNode(ListNode* head, Visit visit) {
     for (NodeBlock* b = first; b; b = b->nextBlock) {
         // Nodes of a fixed-slot block lie at whole strides of the payload plus the header,
         // rounded to the node alignment; the slot map says which are live.
-        const size_t stride = (static_cast<size_t>(b->slotSize) + kNodeHeader + kNodeAlign - 1) & ~size_t(kNodeAlign - 1);
+        const size_t stride =
+            (static_cast<size_t>(b->slotSize) + kNodeHeader + kNodeAlign - 1) & ~size_t(kNodeAlign - 1);
         uint8_t* area = b->nodeArea();
         int left = b->used;
         for (int byte = 0; byte < kMaxSlots / 8 && left > 0; ++byte) {

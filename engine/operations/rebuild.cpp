@@ -2,14 +2,14 @@
 // temporary file "$_xtemp.dbf", which then takes the table's place in one step; the indexes are
 // built again. Until that step the table's file is untouched, and a failure or a stop leaves
 // the table and the archive as they were.
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
-#include "engine/sharing/filelock.h"
-#include "engine/reporter.h"
 #include "engine/messages.h"
+#include "engine/reporter.h"
+#include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -99,7 +99,8 @@ int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, in
     long read = 0, written = 0;
     bool stopped = false, failed = false;
     while (read < sourceRecords && !stopped && !failed) {
-        size_t batch = std::min<size_t>(in.size() / static_cast<size_t>(len), static_cast<size_t>(sourceRecords - read));
+        size_t batch =
+            std::min<size_t>(in.size() / static_cast<size_t>(len), static_cast<size_t>(sourceRecords - read));
         size_t got = std::fread(in.data(), static_cast<size_t>(len), batch, src.file);
         pending.clear();
         for (size_t i = 0; i < got; ++i) {
@@ -281,7 +282,8 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
     char table[kMaxPath], temp[kMaxPath], archive[kMaxPath];
     if (!Files().Table(table) || !Files().Beside(kTempName, temp)) return -1;
     const bool archiving = archiveDir && archiveDir[0] && archiveName && archiveName[0];
-    if (archiving && !TableFiles::Join(archiveDir, archiveName, archive)) return EngineFileMessage(kMsgCantOpen, archiveName);
+    if (archiving && !TableFiles::Join(archiveDir, archiveName, archive))
+        return EngineFileMessage(kMsgCantOpen, archiveName);
     // Refused before anything is written.
     if (archiving && ArchiveIsTheTable(*this, archiveDir, archiveName, archive, table, temp))
         return EngineMessage(kMsgCorrupted);

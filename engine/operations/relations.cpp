@@ -69,9 +69,9 @@ ListNode* RelatedNode(XDataBase& db, int i) {
     uint8_t value[32];
     KeyValueOf(db, i, other.header, value);
     const int w = other.header.keyWidth;
-    return StepSearch(other.keys, other.keys, true, false,
-                      [&](ListNode* n) { return ValueMatches(KeyBytes(n), w, other.header.keyType, w - 1, value, false); },
-                      nullptr);
+    return StepSearch(
+        other.keys, other.keys, true, false,
+        [&](ListNode* n) { return ValueMatches(KeyBytes(n), w, other.header.keyType, w - 1, value, false); }, nullptr);
 }
 
 // Clears a table's working record and those of its related tables.
@@ -134,7 +134,8 @@ void FollowRelations(XDataBase& db) {
         ClearWorking(*s.related);
         if (!HasRelation(db, i)) continue;
         ListNode* node = RelatedNode(db, i);
-        if (node && MakeRecordCurrent(*s.related, s.relField - 1, node) == 0) s.relRecord = s.related->dbf.currentRecord;
+        if (node && MakeRecordCurrent(*s.related, s.relField - 1, node) == 0)
+            s.relRecord = s.related->dbf.currentRecord;
     }
 }
 

@@ -15,7 +15,8 @@ class CliTest : public ::testing::Test {
     std::string table;
 
     void SetUp() override {
-        std::vector<Field> fields = {{"NAME", 'C', 10}, {"AMOUNT", 'N', 8, 2}, {"N", 'N', 5}, {"BORN", 'D', 8}, {"OK", 'L', 1}};
+        std::vector<Field> fields = {
+            {"NAME", 'C', 10}, {"AMOUNT", 'N', 8, 2}, {"N", 'N', 5}, {"BORN", 'D', 8}, {"OK", 'L', 1}};
         std::vector<Row> rows = {
             {{"Ann", "   12.50", "    7", "19981231", "T"}},
             {{"Tab\there", "   -1.00", "  -42", "        ", "F"}, true},
@@ -40,7 +41,8 @@ TEST_F(CliTest, DumpWritesOneEscapedUtf8LinePerRecord) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "#\t*\tNAME:Character\tAMOUNT:Num - Double\tN:Num - Long Int\tBORN:Date - Long Int\tOK:Logical");
+    EXPECT_EQ(lines[0],
+              "#\t*\tNAME:Character\tAMOUNT:Num - Double\tN:Num - Long Int\tBORN:Date - Long Int\tOK:Logical");
     EXPECT_EQ(lines[1], "1\t \tAnn\t12.50\t7\t1998/12/31\tT");
     EXPECT_EQ(lines[3], "3\t \tCaf\xCE\x98\\\\x\t0.00\t0\t2001/01/05\t?");  // 0xE9 is Θ in code page 437
 }
@@ -48,15 +50,17 @@ TEST_F(CliTest, DumpWritesOneEscapedUtf8LinePerRecord) {
 TEST_F(CliTest, InfoPrintsTheFileInformation) {
     CliRun r = Run({"info", table});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "File Information...\n\nPath\t\t= " + tmp.path() +
-                         "\nName\t\t= PEOPLE.DBF\nType\t\t= dBase III/IV\nRecords\t= 3\nFields\t\t= 5\nRecLength\t= 33\n"
-                         "Query\t\t= NO Query Active\n");
+    EXPECT_EQ(r.out,
+              "File Information...\n\nPath\t\t= " + tmp.path() +
+                  "\nName\t\t= PEOPLE.DBF\nType\t\t= dBase III/IV\nRecords\t= 3\nFields\t\t= 5\nRecLength\t= 33\n"
+                  "Query\t\t= NO Query Active\n");
     // The file name is found whatever its case.
     EXPECT_EQ(Run({"info", tmp.file("people.dbf")}).status, 0);
 }
 
 TEST_F(CliTest, AppendAndUpdateConvertTypedValues) {
-    CliRun r = Run({"append", table, "NAME=Zoe", "AMOUNT=3.14159", "N=99", "BORN=1950/05/17", "OK=t", "--date-type", "16"});
+    CliRun r =
+        Run({"append", table, "NAME=Zoe", "AMOUNT=3.14159", "N=99", "BORN=1950/05/17", "OK=t", "--date-type", "16"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "4\n");
     r = Run({"update", table, "--record", "1", "AMOUNT=1234567", "NAME=Annabel Lee"});
@@ -129,7 +133,8 @@ TEST_F(CliTest, HelpForEveryCommand) {
     ASSERT_EQ(r.status, 0);
     std::vector<std::string> commands;
     for (const std::string& line : Lines(r.out))
-        if (line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != '-') commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+        if (line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != '-')
+            commands.push_back(line.substr(2, line.find(' ', 2) - 2));
     EXPECT_GE(commands.size(), 5u);
     for (const std::string& c : commands) {
         SCOPED_TRACE(c);

@@ -13,7 +13,8 @@ class FormatsCliTest : public ::testing::Test {
     fixture::TempDir tmp;
     std::string table;
     void SetUp() override {
-        std::vector<Field> fields = {{"NAME", 'C', 12}, {"CITY", 'C', 10}, {"AMOUNT", 'N', 8, 2}, {"N", 'N', 4}, {"BORN", 'D', 8}};
+        std::vector<Field> fields = {
+            {"NAME", 'C', 12}, {"CITY", 'C', 10}, {"AMOUNT", 'N', 8, 2}, {"N", 'N', 4}, {"BORN", 'D', 8}};
         table = tmp.file("T.DBF");
         fixture::WriteFile(table, DbfBytes(fields, {{{"Ann, Jr.", "Oslo", "    1.50", "   7", "19991231"}},
                                                     {{"Bo \"B\"", "Rome", "   -2.25", "  -3", "20010105"}},
@@ -25,7 +26,8 @@ class FormatsCliTest : public ::testing::Test {
         CliRun r = Run({"dump", file, "--date-type", "16"});
         EXPECT_EQ(r.status, 0) << r.err;
         std::vector<std::string> out;
-        for (const std::string& line : Lines(r.out)) out.push_back(line.substr(line.find('\t', line.find('\t') + 1) + 1));
+        for (const std::string& line : Lines(r.out))
+            out.push_back(line.substr(line.find('\t', line.find('\t') + 1) + 1));
         return out;
     }
 };
@@ -57,7 +59,8 @@ TEST_F(FormatsCliTest, ExportsRoundTripThroughEveryKind) {
 }
 
 TEST_F(FormatsCliTest, ImportMapsFieldsAndSaveKeepsChanges) {
-    fixture::WriteFile(tmp.file("NEW.CSV"), "\"TOWN\",\"NAME\",\"AMOUNT\"\n\"Bergen\",\"Dag\",\"12.5\"\n\"Lima\",\"Eva\",\"-1\"\n");
+    fixture::WriteFile(tmp.file("NEW.CSV"),
+                       "\"TOWN\",\"NAME\",\"AMOUNT\"\n\"Bergen\",\"Dag\",\"12.5\"\n\"Lima\",\"Eva\",\"-1\"\n");
     CliRun r = Run({"import", table, tmp.file("NEW.CSV"), "--map", "CITY=TOWN"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "2\n");

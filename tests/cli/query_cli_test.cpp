@@ -17,10 +17,11 @@ class QueryCliTest : public ::testing::Test {
     void SetUp() override {
         std::vector<Field> fields = {{"NAME", 'C', 10}, {"CITY", 'C', 12}, {"AMOUNT", 'N', 8, 2}};
         std::vector<Row> rows = {
-            {{"Ann", "San Jose", "    5.00"}},  {{"Bob", "Boston", "   10.00"}},   {{"Cy", "San Diego", "   15.00"}, true},
-            {{"Dee", "Santa Fe", "   20.00"}}, {{"Eve", "Austin", "   25.00"}},   {{"Fay", "", "   30.00"}},
-            {{"Gus", "SAN MATEO", "   12.50"}}, {{"Hal", "Denver", "  100.00"}}, {{"Ivy", "sandusky", "   -3.00"}},
-            {{"Bob", "Miami", "   20.00"}},
+            {{"Ann", "San Jose", "    5.00"}},       {{"Bob", "Boston", "   10.00"}},
+            {{"Cy", "San Diego", "   15.00"}, true}, {{"Dee", "Santa Fe", "   20.00"}},
+            {{"Eve", "Austin", "   25.00"}},         {{"Fay", "", "   30.00"}},
+            {{"Gus", "SAN MATEO", "   12.50"}},      {{"Hal", "Denver", "  100.00"}},
+            {{"Ivy", "sandusky", "   -3.00"}},       {{"Bob", "Miami", "   20.00"}},
         };
         table = tmp.file("PEOPLE.DBF");
         fixture::WriteFile(table, DbfBytes(fields, rows));
@@ -33,7 +34,8 @@ TEST_F(QueryCliTest, QueryPrintsTheMatchCountAndTheRecords) {
     CliRun r = Run({"query", table, "--where", "CITY", "begins", "san", "--where", "AMOUNT", ">=", "10", "--where",
                     "AMOUNT", "<=", "20", "--dump", "--index", "NAME"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, Count(3) + "3\t*\tCy\tSan Diego\t15.00\n4\t \tDee\tSanta Fe\t20.00\n7\t \tGus\tSAN MATEO\t12.50\n");
+    EXPECT_EQ(r.out,
+              Count(3) + "3\t*\tCy\tSan Diego\t15.00\n4\t \tDee\tSanta Fe\t20.00\n7\t \tGus\tSAN MATEO\t12.50\n");
     EXPECT_EQ(r.err, "");
 
     struct Case {
@@ -42,9 +44,9 @@ TEST_F(QueryCliTest, QueryPrintsTheMatchCountAndTheRecords) {
     } cases[] = {
         {{"--where", "AMOUNT", "<=", "10", "--where", "AMOUNT", ">=", "20"}, 8},  // outside 10..20
         {{"--where", "AMOUNT", "=", "20"}, 2},
-        {{"--where", "NAME", "begins", "??"}, 1},                                 // key length 2: Cy
-        {{"--where", "CITY", "contains", "SAN"}, 5},                              // case ignored by the tool
-        {{"--where", "CITY", "begins", ""}, 1},                                   // blank: Fay
+        {{"--where", "NAME", "begins", "??"}, 1},     // key length 2: Cy
+        {{"--where", "CITY", "contains", "SAN"}, 5},  // case ignored by the tool
+        {{"--where", "CITY", "begins", ""}, 1},       // blank: Fay
         {{"--where", "AMOUNT", ">=", "25", "--invert"}, 7},
         {{"--where", "AMOUNT", ">=", "25", "--not"}, 7},
         {{"--deleted-only"}, 1},

@@ -62,20 +62,20 @@ TEST(CsvTyping, EachColumnTakesTheTypeThatKeepsEveryValueWhole) {
         {{"12", "7"}, kLongInt, 0, 10},
         {{"3.50", "1.2"}, kDouble, 2, 16},
         {{"Smith", "Jones"}, kCharacter, 0, 15},
-        {{"0800", "1234"}, kCharacter, 0, 15},       // leading zero keeps codes as text
+        {{"0800", "1234"}, kCharacter, 0, 15},  // leading zero keeps codes as text
         {{"0.5"}, kDouble, 1, 16},
         {{"0", "-3"}, kLongInt, 0, 10},
-        {{"555-1234"}, kCharacter, 0, 23},           // numeric characters that do not convert whole
+        {{"555-1234"}, kCharacter, 0, 23},  // numeric characters that do not convert whole
         {{"1998-05-17"}, kCharacter, 0, 23},
         {{"1.2.3"}, kCharacter, 0, 15},
         {{"1e5"}, kCharacter, 0, 15},
-        {{"12", "5551234567"}, kCharacter, 0, 23},   // beyond 32 bits
+        {{"12", "5551234567"}, kCharacter, 0, 23},  // beyond 32 bits
         {{"2147483647", "-2147483648"}, kLongInt, 0, 10},
-        {{"12", "3.5", "2.125"}, kDouble, 3, 16},    // the widest decimals decide
+        {{"12", "3.5", "2.125"}, kDouble, 3, 16},  // the widest decimals decide
         {{"-05"}, kCharacter, 0, 15},
         {{"1234567890123456.5"}, kCharacter, 0, 31},  // more digits than a double keeps
-        {{"", ""}, kCharacter, 0, 15},               // an empty column: width 16
-        {{"12", ""}, kLongInt, 0, 10},               // empty values do not make text
+        {{"", ""}, kCharacter, 0, 15},                // an empty column: width 16
+        {{"12", ""}, kLongInt, 0, 10},                // empty values do not make text
     };
     for (const Case& c : cases) {
         std::string csv = "\"A\"\n";
@@ -132,13 +132,13 @@ TEST(CsvReading, QuotedValuesKeepCommasQuotesAndLineBreaks) {
         "\"Smith, John\",\"first line\r\nsecond line\"\r\n"
         "  \"say \"\"hi\"\"\"  , plain value  \n"
         "* another comment\n" +
-            longValue + "," + longValue + "\n" +
-            "\"unclosed,quote\nnext,line\n"
-            "caf\xE9,\n");
+        longValue + "," + longValue + "\n" +
+        "\"unclosed,quote\nnext,line\n"
+        "caf\xE9,\n");
     ASSERT_EQ(t.result, 0);
     EXPECT_TRUE(t.boxes.boxes.empty());
-    EXPECT_EQ(Column(t.db, 0), (std::vector<std::string>{"Smith, John", "say \"hi\"", longValue, "unclosed,quote",
-                                                          "next", "caf\xE9"}));
+    EXPECT_EQ(Column(t.db, 0),
+              (std::vector<std::string>{"Smith, John", "say \"hi\"", longValue, "unclosed,quote", "next", "caf\xE9"}));
     EXPECT_EQ(Column(t.db, 1),
               (std::vector<std::string>{"first line\nsecond line", "plain value", longValue, "", "line", ""}));
 }
@@ -244,9 +244,10 @@ TEST(CsvExport, ExportingOntoItsOwnFileIsRefused) {
 TEST(CsvExport, ADbaseTableIsWrittenInOrderWithDatesAsText) {
     TempDir dir;
     BoxRecorder boxes;
-    WriteFile(dir.file("p.dbf"), fixture::DbfBytes({{"NAME", 'C', 10}, {"BORN", 'D', 8}, {"QTY", 'N', 5}, {"AMT", 'N', 8, 2}},
-                                                   {{{"Ann", "20010105", "   12", "    2.50"}},
-                                                    {{"Bob \"B\"", "        ", "   -3", "    0.00"}, true}}));
+    WriteFile(dir.file("p.dbf"),
+              fixture::DbfBytes({{"NAME", 'C', 10}, {"BORN", 'D', 8}, {"QTY", 'N', 5}, {"AMT", 'N', 8, 2}},
+                                {{{"Ann", "20010105", "   12", "    2.50"}},
+                                 {{"Bob \"B\"", "        ", "   -3", "    0.00"}, true}}));
     XDataBase db;
     ASSERT_EQ(db.OpenTable(dir.path().c_str(), "p.dbf", kDateLong, 0, true, false), 0);
     ASSERT_EQ(db.ExportTable(dir.path().c_str(), "out.txt"), 0);

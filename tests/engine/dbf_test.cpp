@@ -52,12 +52,12 @@ class DbfTest : public ::testing::Test {
 };
 
 TEST_F(DbfTest, DescriptorsMapToFieldTypes) {
-    std::vector<Field> f = {{"NAME", 'C', 10},  {"PRICE", 'N', 8, 2}, {"QTY", 'N', 9}, {"PHONE", 'N', 10},
-                            {"BORN", 'D', 8},   {"OK", 'L', 1},       {"MEMO", 'M', 10}, {"F", 'F', 6, 1}};
+    std::vector<Field> f = {{"NAME", 'C', 10}, {"PRICE", 'N', 8, 2}, {"QTY", 'N', 9},   {"PHONE", 'N', 10},
+                            {"BORN", 'D', 8},  {"OK", 'L', 1},       {"MEMO", 'M', 10}, {"F", 'F', 6, 1}};
     ASSERT_EQ(Open(DbfBytes(f, {})), 0);
     struct Want {
         uint16_t type, width, offset, decimals;
-    } want[] = {{kCharacter, 11, 0, 0}, {kDouble, 8, 11, 2}, {kLongInt, 4, 19, 0}, {kDouble, 8, 23, 0},
+    } want[] = {{kCharacter, 11, 0, 0}, {kDouble, 8, 11, 2},  {kLongInt, 4, 19, 0},    {kDouble, 8, 23, 0},
                 {kDateLong, 4, 31, 0},  {kLogical, 2, 35, 0}, {kCharacter, 11, 37, 0}, {kCharacter, 7, 48, 0}};
     ASSERT_EQ(db.fieldCount, 8);
     for (int i = 0; i < 8; ++i) {
@@ -143,10 +143,37 @@ TEST_F(DbfTest, BadFilesGetAMessageAndLeaveTheTableClosed) {
         {"empty file", "", kMsgReadError},
         {"short header", good.substr(0, 20), kMsgReadError},
         {"descriptors cut off", good.substr(0, 70), kMsgReadError},
-        {"header length below one field", [&] { std::string b = good; b[8] = 32; b[9] = 0; return b; }(), kMsgCorrupted},
-        {"record length zero", [&] { std::string b = good; b[10] = 0; b[11] = 0; return b; }(), kMsgCorrupted},
-        {"fields longer than the record", [&] { std::string b = good; b[10] = 5; b[11] = 0; return b; }(), kMsgCorrupted},
-        {"no descriptors before the terminator", [&] { std::string b = good; b[32] = 0x0D; return b; }(), kMsgCorrupted},
+        {"header length below one field",
+         [&] {
+             std::string b = good;
+             b[8] = 32;
+             b[9] = 0;
+             return b;
+         }(),
+         kMsgCorrupted},
+        {"record length zero",
+         [&] {
+             std::string b = good;
+             b[10] = 0;
+             b[11] = 0;
+             return b;
+         }(),
+         kMsgCorrupted},
+        {"fields longer than the record",
+         [&] {
+             std::string b = good;
+             b[10] = 5;
+             b[11] = 0;
+             return b;
+         }(),
+         kMsgCorrupted},
+        {"no descriptors before the terminator",
+         [&] {
+             std::string b = good;
+             b[32] = 0x0D;
+             return b;
+         }(),
+         kMsgCorrupted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,7 +194,8 @@ TEST_F(DbfTest, ForeignFilesOpen) {
     // Other versions, a back-link area after the terminator, an end-of-file byte, Latin-1 text,
     // numbers holding blanks, stars and NULs.
     std::vector<Field> f = {{"NAME", 'C', 6}, {"N", 'N', 4}, {"X", 'N', 6, 2}};
-    std::vector<Row> rows = {{{"Caf\xE9", "  12", "  1.50"}}, {{"abc", "    ", "******"}}, {{"x", std::string(4, '\0'), " -2.25"}}};
+    std::vector<Row> rows = {
+        {{"Caf\xE9", "  12", "  1.50"}}, {{"abc", "    ", "******"}}, {{"x", std::string(4, '\0'), " -2.25"}}};
     for (unsigned char version : {0x03, 0x83, 0x8B, 0xF5, 0x30}) {
         SCOPED_TRACE(version);
         std::string b = DbfBytes(f, rows, -1, version);
@@ -422,7 +450,8 @@ TEST_F(DbfTest, FileInfoText) {
     ASSERT_EQ(Open(DbfBytes(PeopleFields(), PeopleRows(4))), 0);
     ASSERT_EQ(db.FileInfo(text), 0);
     std::string want = "File Information...\n\nPath\t\t= " + tmp.path() +
-                       "\nName\t\t= T.DBF\nType\t\t= dBase III/IV\nRecords\t= 4\nFields\t\t= 5\nRecLength\t= 33\nQuery\t\t= NO Query Active";
+                       "\nName\t\t= T.DBF\nType\t\t= dBase III/IV\nRecords\t= 4\nFields\t\t= 5\nRecLength\t= "
+                       "33\nQuery\t\t= NO Query Active";
     EXPECT_EQ(text, want);
     db.flags |= kQueryActive;
     db.matchCount = 2;

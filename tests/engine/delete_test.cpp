@@ -108,7 +108,8 @@ TEST_F(DeleteTest, RecordChangedByAnotherProgramGivesMessage11AndWritesNothing) 
         boxes.boxes.clear();
         EXPECT_NE(db.WriteRecord(mode), 0) << mode;
         ASSERT_EQ(boxes.boxes.size(), 1u) << mode;
-        EXPECT_EQ(boxes.last(), "[11] Record  " + std::to_string(record + 1) + "  has changed.\n\nUpdate/Delete can't proceed");
+        EXPECT_EQ(boxes.last(),
+                  "[11] Record  " + std::to_string(record + 1) + "  has changed.\n\nUpdate/Delete can't proceed");
         EXPECT_EQ(fixture::ReadFile(tmp.file("T.DBF")), bytes) << mode;
         EXPECT_EQ(IndexMarks(tmp.file("T.X00"), 3), "   ");
     }

@@ -38,7 +38,8 @@ class DupesTest : public ::testing::Test {
     // Record numbers (1-based) in the current order.
     std::vector<int> Shown() {
         std::vector<int> out;
-        for (int16_t r = db.Navigate(kNavFirst); r == 0; r = db.Navigate(kNavNext)) out.push_back(db.dbf.currentRecord + 1);
+        for (int16_t r = db.Navigate(kNavFirst); r == 0; r = db.Navigate(kNavNext))
+            out.push_back(db.dbf.currentRecord + 1);
         return out;
     }
 };

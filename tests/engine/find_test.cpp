@@ -26,8 +26,9 @@ class FindTest : public ::testing::Test {
     XDataBase dbf, csv;
 
     void SetUp() override {
-        const std::vector<std::vector<std::string>> people = {
-            {"Dee", "   20.00"}, {"Ann", "    5.00"}, {"Jo", "   20.00"}, {"Bob", "   10.00"}, {"Cy", "  100.00"}, {"xxABCx", "    7.00"}};
+        const std::vector<std::vector<std::string>> people = {{"Dee", "   20.00"}, {"Ann", "    5.00"},
+                                                              {"Jo", "   20.00"},  {"Bob", "   10.00"},
+                                                              {"Cy", "  100.00"},  {"xxABCx", "    7.00"}};
         std::vector<Row> rows;
         std::string text = "NAME,AMOUNT\n";
         for (const auto& p : people) {

@@ -19,8 +19,13 @@ namespace {
 
 TEST(FixupText, ProperCase) {
     const std::pair<const char*, const char*> cases[] = {
-        {"mcdonald", "McDonald"}, {"macleod", "MacLeod"},   {"o'brien", "O'Brien"},
-        {"john smith", "John Smith"}, {"JANE  DOE", "Jane  Doe"}, {"mc", "Mc"}, {"", ""},
+        {"mcdonald", "McDonald"},
+        {"macleod", "MacLeod"},
+        {"o'brien", "O'Brien"},
+        {"john smith", "John Smith"},
+        {"JANE  DOE", "Jane  Doe"},
+        {"mc", "Mc"},
+        {"", ""},
         {"anne mcdonald", "Anne Mcdonald"},  // the Mc rule looks at the start only
     };
     for (const auto& [in, out] : cases) {
@@ -42,7 +47,7 @@ TEST(FixupText, FormatPhone) {
         {"5551234", 21, "555 1234", true},
         {"555 1234", 21, "555 1234", false},
         {"5551234", 8, "5551234", false},  // no room for the space
-        {"123 4 5", 21, "1 2345", true},     // spaces among the last four go first
+        {"123 4 5", 21, "1 2345", true},   // spaces among the last four go first
         {"1234", 21, "1234", false},
     };
     for (const Case& c : cases) {
@@ -68,8 +73,9 @@ class FixupTable : public ::testing::Test {
 
     // NAME C10, PHONE C16, NUM N5 (Num - Long Int), AMT N8.2 (Num - Double).
     void Open(const std::vector<Row>& rows) {
-        fixture::WriteFile(tmp.file("T.DBF"),
-                           DbfBytes({{"NAME", 'C', 10}, {"PHONE", 'C', 16}, {"NUM", 'N', 5}, {"AMT", 'N', 8, 2}}, rows));
+        fixture::WriteFile(
+            tmp.file("T.DBF"),
+            DbfBytes({{"NAME", 'C', 10}, {"PHONE", 'C', 16}, {"NUM", 'N', 5}, {"AMT", 'N', 8, 2}}, rows));
         ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "T.DBF", 16, 0, false, false), 0);
     }
     std::vector<FixupEntry> List() {
@@ -105,13 +111,13 @@ class FixupTable : public ::testing::Test {
 TEST_F(FixupTable, NumbersCompareByTheirTypeAndDeletesEndTheRecord) {
     Open({{{"a", "", "5", "0.00"}}, {{"b", "", "6", "2.00"}}, {{"c", "", "5", "2.00"}}, {{"", "", "15", "0"}}});
     std::vector<FixupEntry> list = List();
-    Set(list[2], kFixChangeToIf, "5", "6");         // Num - Long Int: exactly the 5s
-    Set(list[3], kFixDeleteIfBlank);                // Num - Double: 0.0 is blank, 2.0 is not
+    Set(list[2], kFixChangeToIf, "5", "6");          // Num - Long Int: exactly the 5s
+    Set(list[3], kFixDeleteIfBlank);                 // Num - Double: 0.0 is blank, 2.0 is not
     Set(list[0], kFixChangeToIfBlank, "", "empty");  // an empty name is blank
     ASSERT_EQ(db.ApplyFixups(list.data(), static_cast<int>(list.size())), 0);
     EXPECT_EQ(Records(), (std::vector<std::string>{
-                             "*|a||5|0.00",      // deleted by AMT: the NUM entry before it ran, but a delete
-                                                 // writes only the mark
+                             "*|a||5|0.00",  // deleted by AMT: the NUM entry before it ran, but a delete
+                                             // writes only the mark
                              " |b||6|2.00",
                              " |c||6|2.00",
                              "*|||15|0.00",
@@ -155,14 +161,15 @@ TEST_F(FixupTable, TextCommandsOverAnIndexedTable) {
     ASSERT_EQ(db.BuildIndex(0, 11), 0);
     ASSERT_EQ(db.Navigate(kNavFirst), 0);
     // The deleted record is passed over.
-    while (std::strcmp(reinterpret_cast<char*>(db.work + db.fields[0].offset), "gone") != 0) ASSERT_EQ(db.Navigate(kNavNext), 0);
+    while (std::strcmp(reinterpret_cast<char*>(db.work + db.fields[0].offset), "gone") != 0)
+        ASSERT_EQ(db.Navigate(kNavNext), 0);
     ASSERT_EQ(db.WriteRecord(kWriteDelete), 0);
     std::vector<FixupEntry> list = List();
     Set(list[0], kFixProperCase);
     Set(list[1], kFixFormatPhone);
     ASSERT_EQ(db.ApplyFixups(list.data(), static_cast<int>(list.size())), 0);
     EXPECT_EQ(Records(), (std::vector<std::string>{" |McDonald|555 123 4567|0|0.00", " |O'Brien|555 1234|0|0.00",
-                                                  " |A.b,c!|12|0|0.00", "*|gone||0|0.00"}));
+                                                   " |A.b,c!|12|0|0.00", "*|gone||0|0.00"}));
     Set(list[0], kFixRemovePunctuation);
     Set(list[1], kFixNone);
     ASSERT_EQ(db.ApplyFixups(list.data(), static_cast<int>(list.size())), 0);

@@ -61,10 +61,10 @@ TEST(FlbDictionary, FieldsTakeTheLimitsOfTheirType) {
 
 TEST(FlbDictionary, LayoutFlagsAndNames) {
     TempDir dir;
-    WriteFile(dir.file("t.fld"), "junk before the head\n" +
-                                     Dictionary({"F000=\"080\",\"4\",\"10\",\"0\",\"1\",\"Count\"",
-                                                 "F001=\"200\",\"8\",\"16\",\"2\",\"1\",\"Amount\""},
-                                                "encripted\n\nFIX_LONG_DATE=yes\n"));
+    WriteFile(dir.file("t.fld"),
+              "junk before the head\n" + Dictionary({"F000=\"080\",\"4\",\"10\",\"0\",\"1\",\"Count\"",
+                                                     "F001=\"200\",\"8\",\"16\",\"2\",\"1\",\"Amount\""},
+                                                    "encripted\n\nFIX_LONG_DATE=yes\n"));
     FlbDictionary d;
     ASSERT_EQ(ReadDictionary(dir.path().c_str(), "t.fld", d), 0);
     EXPECT_EQ(d.recordLength, 12);
@@ -141,7 +141,8 @@ TEST(FlbDictionary, WrittenLayoutReadsBack) {
 
 // A table of one Long Int and one Character(9) field with the given records.
 std::string TwoFieldDictionary(const std::string& extra = "") {
-    return Dictionary({"F000=\"080\",\"4\",\"10\",\"0\",\"1\",\"N\"", "F001=\"001\",\"10\",\"9\",\"0\",\"1\",\"S\""}, extra);
+    return Dictionary({"F000=\"080\",\"4\",\"10\",\"0\",\"1\",\"N\"", "F001=\"001\",\"10\",\"9\",\"0\",\"1\",\"S\""},
+                      extra);
 }
 std::string Record(int32_t n, const char* s, bool scramble = false) {
     uint8_t rec[14] = {};
@@ -203,7 +204,8 @@ TEST(FlbRecords, ARecordLimitOpensReadOnly) {
 TEST(FlbRecords, TheDateFixTurnsSecondsIntoDates) {
     TempDir dir;
     BoxRecorder boxes(IDNO);
-    WriteFile(dir.file("t.fld"), Dictionary({"F000=\"010\",\"4\",\"10\",\"0\",\"2\",\"D\""}, "Fix_Long_Date=\"YES\"\n"));
+    WriteFile(dir.file("t.fld"),
+              Dictionary({"F000=\"010\",\"4\",\"10\",\"0\",\"2\",\"D\""}, "Fix_Long_Date=\"YES\"\n"));
     PackedDate kept = MakeDate(1999, 3, 4);
     int32_t values[6] = {883612800, kept, 0, 0, 946684800, 883612800};
     WriteFile(dir.file("t.flb"), Bytes(values, sizeof values));
@@ -215,7 +217,8 @@ TEST(FlbRecords, TheDateFixTurnsSecondsIntoDates) {
     };
     int32_t got[6];
     int i = 0;
-    for (int16_t r = db.Navigate(kNavFirst); r == 0; r = db.Navigate(kNavNext), i += 2) std::memcpy(got + i, db.work, 8);
+    for (int16_t r = db.Navigate(kNavFirst); r == 0; r = db.Navigate(kNavNext), i += 2)
+        std::memcpy(got + i, db.work, 8);
     EXPECT_EQ(got[0], localDay(883612800));
     EXPECT_EQ(got[1], kept);
     EXPECT_EQ(got[2], 0);
@@ -271,13 +274,15 @@ TEST(FlbExport, ScrambledExportRoundTrips) {
 
 TEST(FlbExport, ArrayFieldsExportToCsvWithNumberedNames) {
     TempDir dir;
-    WriteFile(dir.file("t.fld"), Dictionary({"F000=\"080\",\"4\",\"10\",\"0\",\"3\",\"TOT\"", "F001=\"010\",\"4\",\"10\",\"0\",\"1\",\"D\""}));
+    WriteFile(dir.file("t.fld"), Dictionary({"F000=\"080\",\"4\",\"10\",\"0\",\"3\",\"TOT\"",
+                                             "F001=\"010\",\"4\",\"10\",\"0\",\"1\",\"D\""}));
     int32_t rec[4] = {1, 2, 3, MakeDate(2001, 1, 5)};
     WriteFile(dir.file("t.flb"), Bytes(rec, sizeof rec));
     XDataBase db;
     ASSERT_EQ(db.OpenTable(dir.path().c_str(), "t.flb", 16, 0, true, false), 0);
     ASSERT_EQ(db.ExportTable(dir.path().c_str(), "t.csv"), 0);
-    EXPECT_EQ(ReadFile(dir.file("t.csv")), "\"TOT [1]\",\"TOT [2]\",\"TOT [3]\",\"D\"\n\"1\",\"2\",\"3\",\"2001/01/05\"\n");
+    EXPECT_EQ(ReadFile(dir.file("t.csv")),
+              "\"TOT [1]\",\"TOT [2]\",\"TOT [3]\",\"D\"\n\"1\",\"2\",\"3\",\"2001/01/05\"\n");
 }
 
 TEST(FlbExport, OwnFileIsRefusedBeforeTheQuestion) {

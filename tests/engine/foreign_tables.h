@@ -90,9 +90,8 @@ inline std::string Pad(const std::string& s, size_t n) {
 inline Table OddNumbers() {
     Table t;
     t.name = "odd.dbf";
-    t.fields = {{"NAME", 'C', 10}, {"BLANK", 'N', 8, 2}, {"STAR", 'N', 5},  {"WIDE", 'N', 20},
-                {"FLT", 'F', 19, 11}, {"BORN", 'D', 8},  {"OLD", 'D', 8},   {"OK", 'L', 1},
-                {"INT", 'N', 6}};
+    t.fields = {{"NAME", 'C', 10}, {"BLANK", 'N', 8, 2}, {"STAR", 'N', 5}, {"WIDE", 'N', 20}, {"FLT", 'F', 19, 11},
+                {"BORN", 'D', 8},  {"OLD", 'D', 8},      {"OK", 'L', 1},   {"INT", 'N', 6}};
     t.records = {
         " " + Pad("Alpha", 10) + "        " + "*****" + "12345678901234567890" + "3.14159265358979312" + "18700630" +
             "16530522" + "?" + "     7",
@@ -111,9 +110,8 @@ inline Table FoxProTable() {
     t.version = 0x30;
     t.language = 0x03;  // code page 1252
     t.backLink = true;
-    t.fields = {{"NAME", 'C', 10}, {"COUNT", 'I', 4},  {"PRICE", 'Y', 8}, {"STAMP", 'T', 8},
-                {"RATIO", 'B', 8, 2}, {"NOTE", 'M', 4}, {"WHEN", 'D', 8},
-                {"_NullFlags", '0', 1, 0, 0x05}};
+    t.fields = {{"NAME", 'C', 10},    {"COUNT", 'I', 4}, {"PRICE", 'Y', 8}, {"STAMP", 'T', 8},
+                {"RATIO", 'B', 8, 2}, {"NOTE", 'M', 4},  {"WHEN", 'D', 8},  {"_NullFlags", '0', 1, 0, 0x05}};
     double ratio = 2.5;
     int64_t price = 123450;  // 12.3450
     t.records = {
@@ -210,7 +208,9 @@ struct Layout {
     }
     std::string Value(const std::string& file, uint32_t r, size_t field) const {
         std::string rec = Record(file, r);
-        return rec.empty() ? rec : rec.substr(static_cast<size_t>(fields[field].position), static_cast<size_t>(fields[field].length));
+        return rec.empty()
+                   ? rec
+                   : rec.substr(static_cast<size_t>(fields[field].position), static_cast<size_t>(fields[field].length));
     }
     int Find(const std::string& name) const {
         for (size_t i = 0; i < fields.size(); ++i)

@@ -116,8 +116,9 @@ struct Tables {
 TEST(ImportRecords, AppendsVisibleRecordsInOrderThroughTheMapping) {
     Tables t;
     WriteFile(t.dir.file("people.dbf"),
-              fixture::DbfBytes({{"NAME", 'C', 10}, {"AGE", 'N', 3}, {"PAID", 'N', 8, 2}},
-                                {{{"Ann", " 31", "    2.50"}}, {{"Bob", " 42", "   10.00"}, true}, {{"Cy", "  7", "    0.00"}}}));
+              fixture::DbfBytes(
+                  {{"NAME", 'C', 10}, {"AGE", 'N', 3}, {"PAID", 'N', 8, 2}},
+                  {{{"Ann", " 31", "    2.50"}}, {{"Bob", " 42", "   10.00"}, true}, {{"Cy", "  7", "    0.00"}}}));
     WriteFile(t.dir.file("list.csv"), "Who,Years,Paid,Extra\n\"Zed\",\"1\",\"0.5\",\"x\"\n");
     ASSERT_EQ(t.source.OpenTable(t.dir.path().c_str(), "people.dbf", kDateLong, 0, true, false), 0);
     ASSERT_EQ(t.target.OpenTable(t.dir.path().c_str(), "list.csv", kDateLong, 0, true, false), 0);

@@ -109,12 +109,10 @@ TEST_F(IndexTest, HeaderAndKeysByFieldType) {
         std::vector<int32_t> order;
     } cases[] = {
         {0, 11, kDateLong, 1, 11, {1, 3, 0, 2, 4}},  // names, case-insensitive, leading blanks trimmed
-        {0, 40, kDateLong, 1, 32, {1, 3, 0, 2, 4}},
-        {0, 1, kDateLong, 1, 2, {1, 3, 0, 2, 4}},
+        {0, 40, kDateLong, 1, 32, {1, 3, 0, 2, 4}},  {0, 1, kDateLong, 1, 2, {1, 3, 0, 2, 4}},
         {1, 11, kDateLong, 16, 4, {2, 1, 0, 4, 3}},  // a blank date is 0
         {1, 11, kDateChar, 16, 4, {2, 1, 0, 4, 3}},  // "Date - Character" keys are packed dates too
-        {2, 11, kDateLong, 128, 4, {1, 4, 2, 0, 3}},
-        {3, 11, kDateLong, 512, 8, {0, 3, 2, 1, 4}},
+        {2, 11, kDateLong, 128, 4, {1, 4, 2, 0, 3}}, {3, 11, kDateLong, 512, 8, {0, 3, 2, 1, 4}},
         {5, 11, kDateLong, 512, 8, {2, 4, 1, 3, 0}},  // 12-digit whole numbers stay exact as doubles
     };
     for (const Case& c : cases) {

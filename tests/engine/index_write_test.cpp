@@ -56,8 +56,9 @@ class IndexWriteTest : public ::testing::Test {
     XDataBase db;
 
     void SetUp() override {
-        fixture::WriteFile(tmp.file("T.DBF"),
-                           DbfBytes(Fields(), {{{"delta", "4"}}, {{"alpha", "1"}}, {{"charlie", "3"}}, {{"bravo", "2"}}}));
+        fixture::WriteFile(
+            tmp.file("T.DBF"),
+            DbfBytes(Fields(), {{{"delta", "4"}}, {{"alpha", "1"}}, {{"charlie", "3"}}, {{"bravo", "2"}}}));
         ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "T.DBF", kDateLong, 0, false, false), 0);
         ASSERT_EQ(db.BuildIndex(1, 5), 0);
         ASSERT_EQ(db.BuildIndex(0, 11), 0);
@@ -104,8 +105,7 @@ TEST_F(IndexWriteTest, AppendsGrowTheFilesAndSetTheResortFlag) {
     // The shared refresh sorts what was appended, clears the flag and rewrites the file.
     EXPECT_EQ(db.RefreshShared(false), 1);
     EXPECT_EQ(db.dbf.slots[0].header.resort, 0);
-    EXPECT_EQ(Names(),
-              (std::vector<std::string>{"aardvark", "alpha", "bob", "bravo", "charlie", "delta", "echo"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"aardvark", "alpha", "bob", "bravo", "charlie", "delta", "echo"}));
     IndexFile f = ReadIndex(tmp.file("T.X00"));
     EXPECT_EQ(f.header.resort, 0);
     EXPECT_EQ(f.nodes[0].record, 5);

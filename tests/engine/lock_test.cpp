@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "dbf_fixture.h"
-#include "engine/sharing/filelock.h"
 #include "engine/index/keys.h"
+#include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 
 using fixture::DbfBytes;

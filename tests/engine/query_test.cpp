@@ -120,14 +120,35 @@ TEST_F(QueryTest, FieldAndIndexTestsAgree) {
         {"empty text: blank values", 1, kQueryBegins, "", 0, 0, {"Fay"}},
         {"not reverses", 1, kQueryBegins | kQueryNot, "san", 0, 0, {"Bob", "Eve", "Fay", "Hal", "Jo"}},
         {">= A with <= B keeps A..B", 2, kQueryGe1 | kQueryLe2, "", 10, 20, {"Bob", "Cy", "Dee", "Gus", "Jo"}},
-        {"<= A with >= B keeps the outside", 2, kQueryLe1 | kQueryGe2, "", 10, 20,
+        {"<= A with >= B keeps the outside",
+         2,
+         kQueryLe1 | kQueryGe2,
+         "",
+         10,
+         20,
          {"Ann", "Bob", "Dee", "Eve", "Fay", "Hal", "Ivy", "Jo"}},
         {"equal", 2, kQueryEq1, "", 20, 0, {"Dee", "Jo"}},
         {"less or equal", 2, kQueryLe1, "", 5, 0, {"Ann", "Ivy"}},
-        {"greater or equal, reversed", 2, kQueryGe1 | kQueryNot, "", 25, 0, {"Ann", "Bob", "Cy", "Dee", "Gus", "Ivy", "Jo"}},
-        {"two equals reject nothing", 2, kQueryEq1 | kQueryEq2, "", 20, 25,
+        {"greater or equal, reversed",
+         2,
+         kQueryGe1 | kQueryNot,
+         "",
+         25,
+         0,
+         {"Ann", "Bob", "Cy", "Dee", "Gus", "Ivy", "Jo"}},
+        {"two equals reject nothing",
+         2,
+         kQueryEq1 | kQueryEq2,
+         "",
+         20,
+         25,
          {"Ann", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus", "Hal", "Ivy", "Jo"}},
-        {"only a second operator rejects nothing", 2, kQueryLe2, "", 0, 0,
+        {"only a second operator rejects nothing",
+         2,
+         kQueryLe2,
+         "",
+         0,
+         0,
          {"Ann", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus", "Hal", "Ivy", "Jo"}},
     };
     for (const Case& c : cases) {
@@ -258,7 +279,6 @@ TEST_F(QueryTest, APlainTableIsScannedAndNothingIsWritten) {
 }
 
 TEST_F(QueryTest, TablesThatCannotBeQueried) {
-
     fixture::WriteFile(tmp.file("ONE.CSV"), "NAME\nAnn\n");
     XDataBase one;
     ASSERT_EQ(one.OpenTable(tmp.path().c_str(), "ONE.CSV", kDateLong, 0, true, false), 0);

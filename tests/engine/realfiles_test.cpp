@@ -231,7 +231,8 @@ TEST_F(ForeignFiles, DatesOfEveryYearRoundTrip) {
         EXPECT_NE(csv.find("\"1897/10/23\",\"1900/02/12\""), std::string::npos) << csv;
         EXPECT_NE(csv.find("\"\",\"2026/12/24\""), std::string::npos) << csv;
         // Numbers as the file holds them: blank and starred ones empty, every digit of a wide one.
-        EXPECT_NE(csv.find("\"Alpha\",\"\",\"\",\"12345678901234567890\",\"3.14159265358979312\""), std::string::npos) << csv;
+        EXPECT_NE(csv.find("\"Alpha\",\"\",\"\",\"12345678901234567890\",\"3.14159265358979312\""), std::string::npos)
+            << csv;
         EXPECT_NE(csv.find("\"Beta\",\"-1.50\",\"42\",\"1\",\"\""), std::string::npos) << csv;
 
         // Read back into a copy of the table: every date is the same day.
@@ -264,12 +265,21 @@ TEST_F(ForeignFiles, TypedValuesThatDoNotConvertWholeAreRefused) {
         bool ok;
         const char* shown;
     } cases[] = {
-        {8, "abc", false, "7"},          {8, "1,5", false, "7"},        {8, "1.5", false, "7"},
-        {8, " 42 ", true, "42"},         {8, "-3", true, "-3"},         {8, "99999999999", false, "7"},
-        {1, "1,5", false, "0.00"},       {1, "2.25", true, "2.25"},     {1, "", true, "0.00"},
-        {5, "garbage", false, "1870/06/30"}, {5, "2023/02/30", false, "1870/06/30"},
-        {5, "2001/02/03", true, "2001/02/03"}, {5, "", true, ""},
-        {7, "maybe", false, "?"},        {7, "T", true, "T"},
+        {8, "abc", false, "7"},
+        {8, "1,5", false, "7"},
+        {8, "1.5", false, "7"},
+        {8, " 42 ", true, "42"},
+        {8, "-3", true, "-3"},
+        {8, "99999999999", false, "7"},
+        {1, "1,5", false, "0.00"},
+        {1, "2.25", true, "2.25"},
+        {1, "", true, "0.00"},
+        {5, "garbage", false, "1870/06/30"},
+        {5, "2023/02/30", false, "1870/06/30"},
+        {5, "2001/02/03", true, "2001/02/03"},
+        {5, "", true, ""},
+        {7, "maybe", false, "?"},
+        {7, "T", true, "T"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

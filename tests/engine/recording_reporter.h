@@ -46,10 +46,10 @@ class RecordingReporter : public Reporter {
     std::vector<Question> questions;
     std::vector<std::string> progress;
     std::vector<StopKind> polls;
-    int answer = IDNO;     // the answer to every question
-    int stopAfter = -1;    // polls answered "go on" before the first "stop"; -1 never stops
-    int waitDepth = 0;     // begun and not ended
-    int waits = 0;         // BeginWait calls
+    int answer = IDNO;   // the answer to every question
+    int stopAfter = -1;  // polls answered "go on" before the first "stop"; -1 never stops
+    int waitDepth = 0;   // begun and not ended
+    int waits = 0;       // BeginWait calls
 
   private:
     Reporter* previous_;

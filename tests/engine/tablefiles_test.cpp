@@ -14,7 +14,7 @@ TEST(TableFiles, NamesEveryFileOfATableBesideIt) {
     struct Case {
         const char* dir;
         const char* name;
-        const char* table, *index3, *xdb, *dictionary, *temp;
+        const char *table, *index3, *xdb, *dictionary, *temp;
     } cases[] = {
         {"/data/", "CUST.DBF", "/data/CUST.DBF", "CUST.X03", "CUST.XDB", "CUST.FLD", "/data/$_xtemp.dbf"},
         {"/data", "cust.flb", "/data/cust.flb", "cust.X03", "cust.XDB", "cust.fld", "/data/$_xtemp.dbf"},

@@ -28,7 +28,8 @@ class XdbTest : public ::testing::Test {
     // CUSTOMER.DBF with an index on NAME (field 1) saved beside it; answers the index file name.
     std::string MakeIndexedTable(const char* dbfName = "CUSTOMER.DBF") {
         std::vector<Field> f = {{"ID", 'N', 6}, {"NAME", 'C', 12}, {"PRICE", 'N', 8, 2}};
-        std::vector<Row> rows = {{{"     1", "Carol", "    1.00"}}, {{"     2", "alice", "    2.00"}}, {{"     3", "Bob", "    3.00"}}};
+        std::vector<Row> rows = {
+            {{"     1", "Carol", "    1.00"}}, {{"     2", "alice", "    2.00"}}, {{"     3", "Bob", "    3.00"}}};
         fixture::WriteFile(tmp.file(dbfName), DbfBytes(f, rows));
         XDataBase t;
         EXPECT_EQ(t.OpenTable(tmp.path().c_str(), dbfName, kDateLong, 0, true, false), 0);
@@ -42,7 +43,8 @@ class XdbTest : public ::testing::Test {
     int16_t OpenXdb(const char* name) { return db.OpenTable(tmp.path().c_str(), name, kDateLong, 0, true, false); }
     std::vector<std::string> Order() {
         std::vector<std::string> names;
-        for (int16_t r = db.Navigate(kNavFirst); r == 0; r = db.Navigate(kNavNext)) names.push_back(FieldValueText(db, 1, 0, kOrderYMD));
+        for (int16_t r = db.Navigate(kNavFirst); r == 0; r = db.Navigate(kNavNext))
+            names.push_back(FieldValueText(db, 1, 0, kOrderYMD));
         return names;
     }
 };
@@ -73,7 +75,8 @@ TEST_F(XdbTest, OpensTheTableWithItsIndexesAndSettings) {
 
 TEST_F(XdbTest, NewRecordsTakeTheNextUniqueNumbers) {
     std::string index = MakeIndexedTable();
-    WriteText("CUSTOMER.XDB", "dBase=\"CUSTOMER.DBF\"\nIndex=\"NAME\",\"" + index + "\"\nUnique_Field=\"ID\",\"100\"\n");
+    WriteText("CUSTOMER.XDB",
+              "dBase=\"CUSTOMER.DBF\"\nIndex=\"NAME\",\"" + index + "\"\nUnique_Field=\"ID\",\"100\"\n");
     ASSERT_EQ(OpenXdb("CUSTOMER.XDB"), 0);
     for (const char* name : {"Dan", "Eve"}) {
         ASSERT_EQ(db.PrepareNewRecord(), 0);
@@ -100,7 +103,8 @@ TEST_F(XdbTest, BadLinesGiveTheirMessages) {
         std::string message;  // last box, "" for none
         bool open;
     } cases[] = {
-        {"missing table", "dBase=\"NONE.DBF\"\n", kMsgXdbBadDbf, "[12] XDB Command = \"DBASE=\"NONE.DBF\"\"\n\nBad dBase Filename", false},
+        {"missing table", "dBase=\"NONE.DBF\"\n", kMsgXdbBadDbf,
+         "[12] XDB Command = \"DBASE=\"NONE.DBF\"\"\n\nBad dBase Filename", false},
         {"table outside the directory", "dBase=\"../CUSTOMER.DBF\"\n", kMsgXdbBadDbf, "", false},
         {"index of another table", "dBase=\"OTHER.DBF\"\nIndex=\"ID\",\"" + index + "\"\n", kMsgXdbBadIndex, "", false},
         {"missing index file", "dBase=\"CUSTOMER.DBF\"\nIndex=\"NAME\",\"CUSTOMER.X09\"\n", kMsgXdbBadIndex,
@@ -109,7 +113,8 @@ TEST_F(XdbTest, BadLinesGiveTheirMessages) {
         {"unknown unique field", "dBase=\"CUSTOMER.DBF\"\nUnique_Field=\"NOPE\",\"5\"\n", 0,
          "[14] XDB Command = \"UNIQUE_FIELD=\"NOPE\",\"5\"\"\n\nBad Unique Index Field Name", true},
         {"unique field with decimals", "dBase=\"CUSTOMER.DBF\"\nUnique_Field=\"PRICE\",\"5\"\n", 0,
-         "[15] XDB Command = \"UNIQUE_FIELD=\"PRICE\",\"5\"\"\n\nUnique fields MUST be Numeric with zero decimals", true},
+         "[15] XDB Command = \"UNIQUE_FIELD=\"PRICE\",\"5\"\"\n\nUnique fields MUST be Numeric with zero decimals",
+         true},
         {"index line opens the table", "Index=\"NAME\",\"" + index + "\"\n", 0, "", true},
     };
     for (const Case& c : cases) {
@@ -141,7 +146,8 @@ TEST_F(XdbTest, RelationsOpenTheRelatedTable) {
     std::string index = MakeIndexedTable();
     // ORDERS relates its CUST field to CUSTOMER's ID... which must be indexed with the same type.
     std::vector<Field> of = {{"ORDERNO", 'N', 6}, {"CUST", 'N', 6}, {"NAME", 'C', 12}};
-    fixture::WriteFile(tmp.file("ORDERS.DBF"), DbfBytes(of, {{{"    10", "     2", "x"}}, {{"    11", "     3", "y"}}}));
+    fixture::WriteFile(tmp.file("ORDERS.DBF"),
+                       DbfBytes(of, {{{"    10", "     2", "x"}}, {{"    11", "     3", "y"}}}));
     XDataBase t;
     ASSERT_EQ(t.OpenTable(tmp.path().c_str(), "ORDERS.DBF", kDateLong, 0, true, false), 0);
     ASSERT_EQ(t.BuildIndex(1, 0), 0);
@@ -156,8 +162,10 @@ TEST_F(XdbTest, RelationsOpenTheRelatedTable) {
     ASSERT_EQ(c.SaveIndexFile(0), 0);
     std::string idIndex = c.dbf.slots[0].file;
     c.CloseTable(false);
-    WriteText("CUSTOMER.XDB", "dBase=\"CUSTOMER.DBF\"\nIndex=\"ID\",\"" + idIndex + "\"\nIndex=\"NAME\",\"" + index + "\"\n");
-    std::string head = "dBase=\"ORDERS.DBF\"\nIndex=\"CUST\",\"" + custIndex + "\"\nIndex=\"NAME\",\"" + nameIndex + "\"\n";
+    WriteText("CUSTOMER.XDB",
+              "dBase=\"CUSTOMER.DBF\"\nIndex=\"ID\",\"" + idIndex + "\"\nIndex=\"NAME\",\"" + index + "\"\n");
+    std::string head =
+        "dBase=\"ORDERS.DBF\"\nIndex=\"CUST\",\"" + custIndex + "\"\nIndex=\"NAME\",\"" + nameIndex + "\"\n";
 
     struct Case {
         const char* what;
@@ -166,13 +174,17 @@ TEST_F(XdbTest, RelationsOpenTheRelatedTable) {
         std::string message;
     } cases[] = {
         {"good", "Relation=\"CUST\",\"ID\",\"CUSTOMER.XDB\"\n", 0, ""},
-        {"unknown field", "Relation=\"NOPE\",\"ID\",\"CUSTOMER.XDB\"\n", -1, "[16] XDB Command = \"RELATION=\"NOPE\",\"ID\",\"CUSTOMER.XDB\"\"\n\nBad Field Name"},
-        {"missing descriptor", "Relation=\"CUST\",\"ID\",\"NONE.XDB\"\n", -1, "[17] XDB Command = \"RELATION=\"CUST\",\"ID\",\"NONE.XDB\"\"\n\nBad Path or Filename"},
+        {"unknown field", "Relation=\"NOPE\",\"ID\",\"CUSTOMER.XDB\"\n", -1,
+         "[16] XDB Command = \"RELATION=\"NOPE\",\"ID\",\"CUSTOMER.XDB\"\"\n\nBad Field Name"},
+        {"missing descriptor", "Relation=\"CUST\",\"ID\",\"NONE.XDB\"\n", -1,
+         "[17] XDB Command = \"RELATION=\"CUST\",\"ID\",\"NONE.XDB\"\"\n\nBad Path or Filename"},
         {"parent directory", "Relation=\"CUST\",\"ID\",\"../CUSTOMER.XDB\"\n", -1, ""},
         {"sub directory", "Relation=\"CUST\",\"ID\",\"sub/CUSTOMER.XDB\"\n", -1, ""},
         {"link out of the directory", "Relation=\"CUST\",\"ID\",\"LINKED.XDB\"\n", -1, ""},
-        {"unknown related field", "Relation=\"CUST\",\"NOPE\",\"CUSTOMER.XDB\"\n", -1, "[18] XDB Command = \"RELATION=\"CUST\",\"NOPE\",\"CUSTOMER.XDB\"\"\n\nBad Related Field Name"},
-        {"type mismatch", "Relation=\"NAME\",\"ID\",\"CUSTOMER.XDB\"\n", -1, "[19] XDB Command = \"RELATION=\"NAME\",\"ID\",\"CUSTOMER.XDB\"\"\n\nField/Index Type Mismatch"},
+        {"unknown related field", "Relation=\"CUST\",\"NOPE\",\"CUSTOMER.XDB\"\n", -1,
+         "[18] XDB Command = \"RELATION=\"CUST\",\"NOPE\",\"CUSTOMER.XDB\"\"\n\nBad Related Field Name"},
+        {"type mismatch", "Relation=\"NAME\",\"ID\",\"CUSTOMER.XDB\"\n", -1,
+         "[19] XDB Command = \"RELATION=\"NAME\",\"ID\",\"CUSTOMER.XDB\"\"\n\nField/Index Type Mismatch"},
     };
     TempDir outside;
     fixture::WriteFile(outside.file("CUSTOMER.XDB"), fixture::ReadFile(tmp.file("CUSTOMER.XDB")));
@@ -190,7 +202,8 @@ TEST_F(XdbTest, RelationsOpenTheRelatedTable) {
             EXPECT_TRUE(db.dbf.slots[1].related->IsKind(kIsIndexed));
             EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
             db.CloseTable(true);
-            EXPECT_NE(fixture::ReadFile(tmp.file("ORDERS.XDB")).find("Relation=\"CUST\",\"ID\",\"CUSTOMER.XDB\"\n"), std::string::npos);
+            EXPECT_NE(fixture::ReadFile(tmp.file("ORDERS.XDB")).find("Relation=\"CUST\",\"ID\",\"CUSTOMER.XDB\"\n"),
+                      std::string::npos);
         } else {
             EXPECT_FALSE(db.IsKind(kIsDbf));
             ASSERT_EQ(boxes.boxes.size(), 1u);

@@ -10,8 +10,8 @@ namespace {
 TEST(XdbValues, AQuotedValueMayHoldCommas) {
     fixture::TempDir tmp;
     fixture::BoxRecorder boxes;
-    fixture::WriteFile(tmp.file("CUST.DBF"), fixture::DbfBytes({{"ID", 'N', 6}, {"A,B", 'C', 10}},
-                                                               {{{"     1", "b"}}, {{"     2", "a"}}}));
+    fixture::WriteFile(tmp.file("CUST.DBF"),
+                       fixture::DbfBytes({{"ID", 'N', 6}, {"A,B", 'C', 10}}, {{{"     1", "b"}}, {{"     2", "a"}}}));
     {
         XDataBase t;
         ASSERT_EQ(t.OpenTable(tmp.path().c_str(), "CUST.DBF", kDateLong, 0, true, false), 0);

@@ -24,6 +24,7 @@ TEST(Dates, MakeDateClampsIntoTheValidRange) {
         int y, m, d;
         PackedDate expect;
     } cases[] = {
+        // clang-format off
         {1998, 2, 30, D(1998, 2, 28)}, {2000, 2, 30, D(2000, 2, 29)}, {1965, 6, 10, D(1971, 1, 1)},
         {2030, 6, 10, D(2027, 12, 31)}, {1970, 12, 31, D(1971, 1, 1)}, {1971, 1, 1, D(1971, 1, 1)},
         {2027, 12, 31, D(2027, 12, 31)}, {1999, 13, 5, D(1999, 12, 5)}, {1999, -4, 5, D(1999, 1, 5)},
@@ -31,6 +32,7 @@ TEST(Dates, MakeDateClampsIntoTheValidRange) {
         {1999, 0, 3, 0},                {1999, 4, 0, 0},
         {5, 3, 1, D(c + 5, 3, 1)},      {98, 6, 1, D(2027, 12, 31)},  // 98 is 2098 in this century
     };
+    // clang-format on
     for (const Case& k : cases) EXPECT_EQ(MakeDate(k.y, k.m, k.d), k.expect) << k.y << "-" << k.m << "-" << k.d;
 
     SYSTEMTIME t;
@@ -51,10 +53,12 @@ TEST(Dates, PartsAndCalendarValues) {
         PackedDate d;
         int daysInMonth, dayOfYear, weekDay, week;
     } cases[] = {
+        // clang-format off
         {D(2000, 1, 1), 31, 1, 6, 1},      {D(2000, 2, 10), 29, 41, 4, 7},   {D(2000, 12, 31), 31, 366, 0, 54},
         {D(1999, 2, 1), 28, 32, 1, 6},     {D(1971, 1, 1), 31, 1, 5, 1},     {D(2027, 12, 31), 31, 365, 5, 53},
         {D(2024, 1, 7), 31, 7, 0, 2},      {0, 0, 0, 0, 0},                  {D(2001, 14, 1), 0, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& k : cases) {
         EXPECT_EQ(DaysInMonth(k.d), k.daysInMonth) << std::hex << k.d;
         EXPECT_EQ(DayOfYear(k.d), k.dayOfYear) << std::hex << k.d;
@@ -99,16 +103,26 @@ TEST(Dates, Steps) {
         int dir;
         PackedDate to;
     } cases[] = {
-        {StepDay, D(2000, 3, 1), -1, D(2000, 2, 29)},    {StepDay, D(1998, 12, 31), 1, D(1999, 1, 1)},
-        {StepDay, D(1999, 1, 1), -1, D(1998, 12, 31)},   {StepDay, D(1999, 4, 30), 5, D(1999, 5, 1)},
-        {StepDay, D(1971, 1, 1), -1, D(1971, 1, 1)},     {StepDay, D(1999, 2, 31), 0, D(1999, 2, 28)},
-        {StepWeek, D(2027, 12, 28), 1, D(2027, 12, 31)}, {StepWeek, D(1999, 3, 3), -1, D(1999, 2, 24)},
-        {StepWeek, D(2000, 3, 3), -1, D(2000, 2, 25)},   {StepWeek, D(1999, 1, 5), -1, D(1998, 12, 29)},
-        {StepWeek, D(1999, 12, 29), 1, D(2000, 1, 5)},   {StepWeek, D(1999, 4, 23), 1, D(1999, 4, 30)},
-        {StepWeek, D(1999, 4, 8), -1, D(1999, 4, 1)},    {StepMonth, D(1999, 1, 31), 1, D(1999, 2, 28)},
-        {StepMonth, D(1999, 1, 15), -1, D(1998, 12, 15)}, {StepMonth, D(1999, 12, 15), 1, D(2000, 1, 15)},
-        {StepMonth, D(2000, 3, 31), -1, D(2000, 2, 29)}, {StepMonth, D(1971, 1, 20), -1, D(1971, 1, 1)},
-        {StepDay, 0, 1, 0},                              {StepWeek, 0, -1, 0},
+        {StepDay, D(2000, 3, 1), -1, D(2000, 2, 29)},
+        {StepDay, D(1998, 12, 31), 1, D(1999, 1, 1)},
+        {StepDay, D(1999, 1, 1), -1, D(1998, 12, 31)},
+        {StepDay, D(1999, 4, 30), 5, D(1999, 5, 1)},
+        {StepDay, D(1971, 1, 1), -1, D(1971, 1, 1)},
+        {StepDay, D(1999, 2, 31), 0, D(1999, 2, 28)},
+        {StepWeek, D(2027, 12, 28), 1, D(2027, 12, 31)},
+        {StepWeek, D(1999, 3, 3), -1, D(1999, 2, 24)},
+        {StepWeek, D(2000, 3, 3), -1, D(2000, 2, 25)},
+        {StepWeek, D(1999, 1, 5), -1, D(1998, 12, 29)},
+        {StepWeek, D(1999, 12, 29), 1, D(2000, 1, 5)},
+        {StepWeek, D(1999, 4, 23), 1, D(1999, 4, 30)},
+        {StepWeek, D(1999, 4, 8), -1, D(1999, 4, 1)},
+        {StepMonth, D(1999, 1, 31), 1, D(1999, 2, 28)},
+        {StepMonth, D(1999, 1, 15), -1, D(1998, 12, 15)},
+        {StepMonth, D(1999, 12, 15), 1, D(2000, 1, 15)},
+        {StepMonth, D(2000, 3, 31), -1, D(2000, 2, 29)},
+        {StepMonth, D(1971, 1, 20), -1, D(1971, 1, 1)},
+        {StepDay, 0, 1, 0},
+        {StepWeek, 0, -1, 0},
         {StepMonth, 0, 0, 0},
     };
     for (const Case& k : cases) EXPECT_EQ(k.step(k.from, k.dir), k.to) << std::hex << k.from << " dir " << k.dir;
@@ -150,7 +164,7 @@ TEST(Dates, ParseDate) {
         {0, "7/8", c, 8, 7},
         {0, "", c, 0, 0},
         {5, "1/2/2003", 0, 0, 0},
-        {0, "31/2/2001 extra 99", 2001, 2, 31},  // no range check here
+        {0, "31/2/2001 extra 99", 2001, 2, 31},               // no range check here
         {0, "1/1                            2001", c, 1, 1},  // only 31 characters are read
     };
     for (const Case& k : cases) {
@@ -169,10 +183,9 @@ TEST(Dates, ParseDateTakesTheYearByItsDigits) {
         const char* text;
         int y;
     } cases[] = {
-        {2, "5/01/02", c + 5},      {2, "26/12/24", c + 26},   {2, "105/07/12", 2005},
-        {2, "098/12/31", 1998},     {2, "126/12/24", 2026},    {2, "1870/06/30", 1870},
-        {2, "1653/05/22", 1653},    {0, "22/05/1653", 1653},   {1, "05/22/199", 2099},
-        {2, "0098/01/01", 98},
+        {2, "5/01/02", c + 5},  {2, "26/12/24", c + 26}, {2, "105/07/12", 2005},  {2, "098/12/31", 1998},
+        {2, "126/12/24", 2026}, {2, "1870/06/30", 1870}, {2, "1653/05/22", 1653}, {0, "22/05/1653", 1653},
+        {1, "05/22/199", 2099}, {2, "0098/01/01", 98},
     };
     for (const Case& k : cases) {
         int16_t y = -1, m = -1, d = -1;

@@ -103,10 +103,8 @@ TEST(ShowHelp, OpensTheHelpFileOrHelpOnHelp) {
         bool file;
         ULONG_PTR data;
     } cases[] = {
-        {"", "", 12, HELP_HELPONHELP, false, 0},
-        {nullptr, "TABULOR", 0, HELP_HELPONHELP, false, 0},
-        {"DIR", "MISSING", 3, HELP_HELPONHELP, false, 0},
-        {"DIR", "TABULOR", 0, HELP_CONTENTS, true, 0},
+        {"", "", 12, HELP_HELPONHELP, false, 0},          {nullptr, "TABULOR", 0, HELP_HELPONHELP, false, 0},
+        {"DIR", "MISSING", 3, HELP_HELPONHELP, false, 0}, {"DIR", "TABULOR", 0, HELP_CONTENTS, true, 0},
         {"DIR", "TABULOR", 42, HELP_CONTEXT, true, 42},
     };
     for (const Case& c : cases) {

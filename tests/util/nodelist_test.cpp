@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,12 +50,12 @@ TEST(NodeList, InsertsBeforeAndAfterAtEveryPosition) {
     EXPECT_EQ(b->prev(), b);
     EXPECT_EQ(b->next(), nullptr);
 
-    ListNode* d = InsertNode(&head, b, "d", 0, 1);     // after the last
-    InsertNode(&head, b, "a", 0, 0);                  // before the head
-    InsertNode(&head, d, "c", 0, 7);                  // before a middle node (any where but 1)
-    InsertNode(&head, LastNode(head), "e", 0, 1);     // append
+    ListNode* d = InsertNode(&head, b, "d", 0, 1);  // after the last
+    InsertNode(&head, b, "a", 0, 0);                // before the head
+    InsertNode(&head, d, "c", 0, 7);                // before a middle node (any where but 1)
+    InsertNode(&head, LastNode(head), "e", 0, 1);   // append
     ListNode* c = StepNodes(head, head, 2, 1);
-    InsertNode(&head, c, "c2", 0, 1);                 // after a middle node
+    InsertNode(&head, c, "c2", 0, 1);  // after a middle node
     EXPECT_EQ(Texts(head), (Strings{"a", "b", "c", "c2", "d", "e"}));
     EXPECT_EQ(CountNodes(head), 6);
     EXPECT_EQ(CountNodes(c), 4);

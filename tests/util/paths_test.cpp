@@ -52,9 +52,15 @@ TEST(Paths, BuildPathLeavesItsInputsAsTheyWere) {
         const char* name;
         const char* out;
     } cases[] = {
-        {"/data/", "x.dbf", "/data/x.dbf"}, {"data//", "sub/x.dbf/", "data/sub/x.dbf"}, {"///", "x.dbf", "/x.dbf"},
-        {"/data", "/x.dbf", "/data/x.dbf"}, {"", "/abs/x.dbf/", "/abs/x.dbf"},     {"/data/", "", "/data"},
-        {"", "///", ""},                    {nullptr, "x", "x"},                     {"d", nullptr, "d"},
+        {"/data/", "x.dbf", "/data/x.dbf"},
+        {"data//", "sub/x.dbf/", "data/sub/x.dbf"},
+        {"///", "x.dbf", "/x.dbf"},
+        {"/data", "/x.dbf", "/data/x.dbf"},
+        {"", "/abs/x.dbf/", "/abs/x.dbf"},
+        {"/data/", "", "/data"},
+        {"", "///", ""},
+        {nullptr, "x", "x"},
+        {"d", nullptr, "d"},
     };
     for (const Case& c : cases) {
         const std::string dir = c.dir ? c.dir : "", name = c.name ? c.name : "";
