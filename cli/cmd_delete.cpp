@@ -8,16 +8,6 @@
 
 namespace {
 
-// An in-memory table reaches its file only when saved (which drops its deleted records).
-int Finish(XDataBase& db) {
-    if (db.InMemory()) {
-        int16_t s = db.SaveTable();
-        if (s < 0) return kCliRefused;
-        if (s > 0) return kCliEngineMessage;
-    }
-    return kCliDone;
-}
-
 int RunMark(CliContext& c, bool del) {
     std::string record;
     bool have = c.TakeOption("--record", record);
@@ -32,7 +22,7 @@ int RunMark(CliContext& c, bool del) {
     int16_t r = db.WriteRecord(del ? kWriteDelete : kWriteUndelete);
     if (r < 0) return CliResult(kCliRefused);
     if (r > 0) return kCliEngineMessage;
-    return CliResult(Finish(db));
+    return CliResult(CliSaveInMemory(db));
 }
 
 int RunMarkAll(CliContext& c, bool del) {
@@ -52,7 +42,7 @@ int RunMarkAll(CliContext& c, bool del) {
     int16_t r = db.DeleteAll(del);
     if (r < 0) return CliResult(kCliRefused);
     if (r > 0) return kCliEngineMessage;
-    status = Finish(db);
+    status = CliSaveInMemory(db);
     if (status == kCliDone) std::printf("%ld\n", visible);
     return CliResult(status);
 }

@@ -33,16 +33,6 @@ bool StoreValues(XDataBase& db, const CliContext& c, size_t first) {
     return true;
 }
 
-// An in-memory table reaches its file only when saved.
-int Finish(XDataBase& db) {
-    if (db.InMemory()) {
-        int16_t s = db.SaveTable();
-        if (s < 0) return kCliRefused;
-        if (s > 0) return kCliEngineMessage;
-    }
-    return kCliDone;
-}
-
 int RunAppend(CliContext& c) {
     if (!c.Positional(1, -1)) return kCliUsage;
     XDataBase db;
@@ -56,7 +46,7 @@ int RunAppend(CliContext& c) {
     if (r < 0) return kCliRefused;
     if (r > 0) return kCliEngineMessage;
     long number = db.InMemory() ? db.recordCount : db.CurrentRecord() + 1L;
-    status = Finish(db);
+    status = CliSaveInMemory(db);
     if (status == kCliDone) std::printf("%ld\n", number);
     return status;
 }
@@ -76,7 +66,7 @@ int RunUpdate(CliContext& c) {
     int16_t r = db.WriteRecord(kWriteUpdate);
     if (r < 0) return kCliRefused;
     if (r > 0) return kCliEngineMessage;
-    return Finish(db);
+    return CliSaveInMemory(db);
 }
 
 CommandRegistrar regAppend({"append", "append FILE FIELD=VALUE...",

@@ -60,6 +60,9 @@ int CliRecordNumber(const CliContext& c, bool given, const std::string& text, lo
 int CliGoToRecord(XDataBase& db, long n);
 // Says on standard error why a read-only table cannot be changed; answers kCliRefused.
 int CliRefuseChange(const XDataBase& db, const std::string& path);
+// An in-memory table reaches its file only when saved (which drops its deleted records):
+// saves it. kCliDone (also for a dBase table), kCliRefused, or kCliEngineMessage.
+int CliSaveInMemory(XDataBase& db);
 // kCliEngineMessage when an engine message was shown during the run, else `status`.
 int CliResult(int status);
 // Whether an engine error box has appeared since the start.

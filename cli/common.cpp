@@ -202,3 +202,12 @@ void CliPrintFieldHeader(const XDataBase& db, FILE* out) {
     line += '\n';
     std::fputs(line.c_str(), out);
 }
+
+int CliSaveInMemory(XDataBase& db) {
+    if (db.InMemory()) {
+        int16_t s = db.SaveTable();
+        if (s < 0) return kCliRefused;
+        if (s > 0) return kCliEngineMessage;
+    }
+    return kCliDone;
+}

@@ -5,13 +5,15 @@
 // Where the engine lives (every path from the top of the tree; include "engine/xdatabase.h"):
 //   engine/             this object, the table core (table.cpp: opening by kind, closing,
 //                       navigation, writing, file information), the field model (fielddef.h,
-//                       fieldtypes, fieldtext, numtext, datetext), the numbered messages and
-//                       the reporter (reporter.h: how the engine reaches the user)
-//   engine/formats/     dBase (dbf.cpp), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), safe
+//                       fieldtypes, fieldtext, numtext, datetext), the numbered messages
+//                       (messages.h), the reporter (reporter.h: how the engine reaches the
+//                       user) and the names of a table's files (tablefiles.h)
+//   engine/formats/     dBase (dbf.cpp), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), the
+//                       chunked record writer of saves and exports (recordchunks.h), safe
 //                       replacing of files (safewrite.h) and export targets
-//   engine/index/       keys (keys.h), index files (indexfile.cpp), keeping them in step with
-//                       writes (indexwrite.cpp), browsing by index (indexnav.cpp), sorting
-//                       (sortlist.h, sort.cpp)
+//   engine/index/       keys (keys.h) and their chunked read (keyread.h), index files
+//                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
+//                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
 //   engine/operations/  query (query.cpp), find (find.cpp), duplicates (dupes.cpp), deleting
 //                       (delete.cpp), rebuilding (rebuild.cpp), fixups (fixup.h), import
 //                       (import.cpp) and relations (relations.h)
@@ -23,16 +25,21 @@
 //   no table open       flags has none of kIsCsv, kIsFlb, kIsDbf; every buffer is zero and
 //                       every position 0 (CloseTable leaves this state, also after a failed open).
 //   raw record          dbf.raw, dBase tables only: the record as stored (byte 0 the deleted
-//                       mark '*' or ' '). Valid after a navigation that answered 0; filled with
-//                       blanks by a read that failed; rebuilt from the working record by
-//                       WorkingToRaw just before a write. IsDeleted reads its mark.
+//                       mark '*' or ' '). Valid after a navigation that answered 0. Every read
+//                       blanks it first, so after a failed read it holds blanks (or part of
+//                       the record) while the working record still holds the one before.
+//                       WorkingToRaw rebuilds it from the working record just before a write.
+//                       IsDeleted reads its mark.
 //   working record      work, every kind: the current record in native form at the FieldDef
 //                       offsets. Loaded by every navigation that answered 0 (from the raw
-//                       record, or from the current node); edits are made here and written by
-//                       WriteRecord. PrepareNewRecord clears it for an append (with the next
-//                       unique number): from then until the append it matches no record.
+//                       record, or from the current node) and left as it was by one that did
+//                       not; edits are made here and written by WriteRecord. PrepareNewRecord
+//                       clears it for an append (with the next unique number): from then until
+//                       the append it matches no record.
 //   current record      dBase: dbf.currentRecord, 0-based number of the record last read or
-//                       written (0 when none; a failed navigation sets it to 0). In memory:
+//                       written (0 when none). A failed read sets it to 0, as does first or
+//                       last on an empty table; stepping past either end or a go-to out of
+//                       range leaves it. In memory:
 //                       `current`, the node last loaded or appended (null when none).
 //   current index       dBase: dbf.currentIndex, the 1-based slot whose key list gives the
 //                       order (0 = file order; the slot after the last field's is the
@@ -152,6 +159,10 @@ class XDataBase {
 
     // Creates an empty dBase file (version 3, today's date, no records) from n descriptors.
     static int16_t CreateEmptyDbf(const char* dir, const char* name, const DbfDescriptor* descriptors, int n);
+    // Creates an empty dBase file made like this table: its header (today's date, no records)
+    // and header area as stored, the back-link area of Visual FoxPro kept or left empty, and
+    // the end-of-file mark when the table has one. 0, or message 1 or 3 after it was shown.
+    int16_t CreateDbfLike(const char* dir, const char* name, bool keepBackLink) const;
 
     // Navigation and writing by kind, called by Navigate and WriteRecord (engine/table.cpp;
     // NavigateIndexed in engine/index/indexnav.cpp, WriteIndexedRecord in

@@ -487,6 +487,24 @@ void XDataBase::WorkingToNewRaw() {
     WorkingToRaw();
 }
 
+int16_t XDataBase::CreateDbfLike(const char* dirName, const char* name, bool keepBackLink) const {
+    if (!IsKind(kIsDbf)) return -1;
+    FILE* f = TableFiles::Open(dirName, name, "wb");
+    if (!f) return EngineFileMessage(kMsgCantOpen, name);
+    DbfHeader h = dbf.header;
+    StampToday(h);
+    h.records = 0;
+    std::vector<uint8_t> area(static_cast<size_t>(h.headerLength) - 32, 0);
+    std::memcpy(area.data(), dbf.headerArea, std::min<size_t>(area.size(), dbf.headerAreaLength));
+    const size_t terminator = static_cast<size_t>(dbf.fieldCount) * 32;
+    if (!keepBackLink && terminator < area.size())
+        std::fill(area.begin() + static_cast<long>(terminator) + 1, area.end(), 0);
+    bool ok = std::fwrite(&h, 1, sizeof h, f) == sizeof h && std::fwrite(area.data(), 1, area.size(), f) == area.size();
+    if (ok && dbf.eofMark) ok = std::fputc(0x1A, f) != EOF;
+    if (std::fclose(f) != 0) ok = false;
+    return ok ? 0 : EngineFileMessage(kMsgWriteError, name);
+}
+
 int16_t XDataBase::CreateEmptyDbf(const char* dirName, const char* name, const DbfDescriptor* descriptors, int n) {
     if (n < 1 || !descriptors) return -1;
     const char* nm = name ? name : "";

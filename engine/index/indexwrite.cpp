@@ -13,10 +13,10 @@
 #include "util/paths.h"
 #include "util/strings.h"
 
-namespace {}  // namespace
+namespace {
 
 // The key node of the current raw record for one slot.
-static void BuildRawNode(const XDataBase& db, const IndexSlot& s, int field, int32_t record, uint8_t* payload) {
+void BuildRawNode(const XDataBase& db, const IndexSlot& s, int field, int32_t record, uint8_t* payload) {
     KeyNodeHead head{record, record, static_cast<uint16_t>(db.dbf.raw[0] == '*' ? 1 : 0)};
     std::memcpy(payload, &head, sizeof head);
     const int pos = static_cast<int>(db.dbf.descriptors[field].position);
@@ -24,6 +24,29 @@ static void BuildRawNode(const XDataBase& db, const IndexSlot& s, int field, int
     BuildKey(s.header.keyType, s.header.keyWidth, reinterpret_cast<const char*>(db.dbf.raw + pos), avail,
              payload + kKeyOffset);
 }
+
+// Runs change(slot number, slot, node) on the key node of `record` in each slot in use among
+// the first `slots`. 0; -1 when a slot holds no node for the record; the first message code a
+// change answered.
+template <typename Change>
+int16_t ForRecordKeys(XDataBase& db, int slots, int32_t record, Change change) {
+    int16_t result = 0;
+    for (int i = 0; i < slots; ++i) {
+        IndexSlot& s = db.dbf.slots[i];
+        if (!s.InUse()) continue;
+        ListNode* node = FindRecordNode(s, record);
+        if (!node) {
+            // A query's view lists only the records it shows.
+            if (result == 0 && !s.viewOnly) result = -1;
+            continue;
+        }
+        const int16_t w = change(i, s, node);
+        if (w > 0 && result <= 0) result = w;
+    }
+    return result;
+}
+
+}  // namespace
 
 int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
     if (ReadOnly() || !IsKind(kIsDbf) || !dbf.slots) return -1;
@@ -67,23 +90,13 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
             const int32_t record = dbf.currentRecord;
             int16_t r = WriteDbfRecord(record, handle);
             if (r != 0) return r;
-            int16_t result = 0;
-            for (int i = 0; i < dbf.fieldCount; ++i) {
-                IndexSlot& s = dbf.slots[i];
-                if (!s.InUse()) continue;
-                ListNode* node = FindRecordNode(s, record);
-                if (!node) {
-                    if (result == 0) result = -1;
-                    continue;
-                }
+            return ForRecordKeys(*this, dbf.fieldCount, record, [&](int i, IndexSlot& s, ListNode* node) -> int16_t {
                 uint8_t payload[kKeyOffset + kMaxReloadedNode];
                 BuildRawNode(*this, s, i, record, payload);
-                if (std::memcmp(KeyBytes(node), payload + kKeyOffset, s.header.keyWidth) == 0) continue;
+                if (std::memcmp(KeyBytes(node), payload + kKeyOffset, s.header.keyWidth) == 0) return 0;
                 std::memcpy(KeyBytes(node), payload + kKeyOffset, s.header.keyWidth);
-                int16_t w = WriteKey(KeyHead(node)->ordinal, i, node, false);
-                if (w > 0 && result <= 0) result = w;
-            }
-            return result;
+                return WriteKey(KeyHead(node)->ordinal, i, node, false);
+            });
         }
         case kWriteDelete:
         case kWriteUndelete: {
@@ -96,28 +109,15 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
 
 int16_t XDataBase::MarkIndexKeys(int32_t record, bool del) {
     if (!IsKind(kIsDbf) || !dbf.slots) return -1;
-    int16_t result = 0;
-    for (int i = 0; i <= dbf.fieldCount; ++i) {
-        IndexSlot& s = dbf.slots[i];
-        if (!s.InUse()) continue;
-        ListNode* node = FindRecordNode(s, record);
-        if (!node) {
-            // A query's view lists only the records it shows.
-            if (result == 0 && !s.viewOnly) result = -1;
-            continue;
-        }
+    return ForRecordKeys(*this, dbf.fieldCount + 1, record, [&](int i, IndexSlot&, ListNode* node) -> int16_t {
         if (del)
             node->flags |= kNodeDeleted;
         else
             node->flags &= static_cast<uint16_t>(~kNodeDeleted);
         KeyHead(node)->deleted = del ? 1 : 0;
         // The duplicates key has no file.
-        if (i < dbf.fieldCount) {
-            int16_t w = WriteKey(KeyHead(node)->ordinal, i, node, false);
-            if (w > 0 && result <= 0) result = w;
-        }
-    }
-    return result;
+        return i < dbf.fieldCount ? WriteKey(KeyHead(node)->ordinal, i, node, false) : 0;
+    });
 }
 
 int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool append) {

@@ -80,8 +80,13 @@ int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, in
     const long targetSize = FileSizeOf(out);
     // The records the table's header counts now (never bytes an unfinished append left).
     const int32_t sourceRecords = AppendPosition(src.file, recordCount);
-    if (targetSize < 0 || std::fseek(src.file, dbf.header.headerLength, SEEK_SET) != 0 ||
-        std::fseek(out, 0, SEEK_END) != 0)
+    // The records go after the target's last counted record, over its end-of-file mark, which
+    // then follows them again.
+    const long place = static_cast<long>(th.headerLength) + static_cast<long>(th.records) * len;
+    uint8_t mark = 0;
+    const bool targetMark = place < targetSize && ReadFileAt(out, place, &mark, 1) && mark == 0x1A;
+    if (targetSize < 0 || place > targetSize || std::fseek(src.file, dbf.header.headerLength, SEEK_SET) != 0 ||
+        std::fseek(out, place, SEEK_SET) != 0)
         return finish(EngineMessage(kMsgCorrupted));
     std::vector<uint8_t> in(std::max<size_t>(1, kCopyChunk / static_cast<size_t>(len)) * static_cast<size_t>(len));
     std::vector<uint8_t> pending;
@@ -93,6 +98,7 @@ int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, in
     auto undo = [&]() {
         WriteFileAt(out, 0, &th, sizeof th);
         TruncateFile(out, targetSize);
+        if (targetMark) WriteFileAt(out, place, &mark, 1);
     };
     BeginWait();
     StopPoll esc(StopKind::kEscKey);
@@ -125,6 +131,7 @@ int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, in
         if (got < batch) break;
     }
     EndWait();
+    if (!failed && !stopped && targetMark && std::fputc(0x1A, out) == EOF) failed = true;
     if (!failed && !stopped) {
         th.records += static_cast<uint32_t>(written);
         failed = std::fflush(out) != 0 || !WriteFileAt(out, 0, &th, sizeof th) || !platform::SyncFile(out);
@@ -265,7 +272,9 @@ int16_t ArchiveMarked(XDataBase& db, const KeptTable& kept, const char* archiveD
     if (archived.created) {
         archived.used = true;
         StrCopyN(archived.path, archive, kMaxPath - 1);
-        int16_t c = XDataBase::CreateEmptyDbf(archiveDir, archiveName, kept.descriptors, kept.descriptorCount);
+        // A new archive is made like the table (version, descriptors, language byte), but it
+        // belongs to no database.
+        int16_t c = db.CreateDbfLike(archiveDir, archiveName, false);
         if (c != 0) return c > 0 ? c : -1;
     } else if (!archived.Remember(archive)) {
         archived.used = false;
@@ -280,7 +289,15 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
     if (!IsKind(kIsDbf)) return -1;
     if (ReadOnly() && !(repair && readOnlyCause == kReadOnlyDamaged)) return -1;
     char table[kMaxPath], temp[kMaxPath], archive[kMaxPath];
-    if (!Files().Table(table) || !Files().Beside(kTempName, temp)) return -1;
+    if (!Files().Table(table)) return -1;
+    // A table reached through a symbolic link is rebuilt where the link points, and the link
+    // stays; the temporary file lies beside the file it replaces.
+    const std::string final = platform::FinalPath(table);
+    if (final.size() >= kMaxPath) return -1;
+    StrCopyN(table, final.c_str(), kMaxPath - 1);
+    std::string finalDir = final.substr(0, final.find_last_of('/') == std::string::npos ? 0 : final.find_last_of('/'));
+    if (final.find('/') == 0 && finalDir.empty()) finalDir = "/";
+    if (!TableFiles::Join(finalDir.c_str(), kTempName, temp)) return -1;
     const bool archiving = archiveDir && archiveDir[0] && archiveName && archiveName[0];
     if (archiving && !TableFiles::Join(archiveDir, archiveName, archive))
         return EngineFileMessage(kMsgCantOpen, archiveName);
@@ -305,10 +322,14 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
         int16_t c = ArchiveMarked(*this, kept, archiveDir, archiveName, archive, archived);
         if (c != 0) return fail(c);
     }
-    int16_t c = CreateEmptyDbf(dir, kTempName, kept.descriptors, kept.descriptorCount);
+    // The new file is what the table was: its header and header area as stored (version and
+    // memo flag, language byte, a Visual FoxPro back-link), its end-of-file mark, and its mode,
+    // owner and group.
+    int16_t c = CreateDbfLike(finalDir.c_str(), kTempName, true);
     if (c != 0) return fail(c > 0 ? c : -1);
-    c = CopyRecords(dir, kTempName, 2);
+    c = CopyRecords(finalDir.c_str(), kTempName, 2);
     if (c != 0) return fail(c);
+    platform::CopyFileAccess(table, temp);
 
     kept.TakeRelated(*this);
     CloseTable(false);

@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "../win.h"
 
@@ -103,6 +104,32 @@ bool RenameFile(const char* from, const char* to) {
     return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
 }
 
+std::string FinalPath(const char* path) {
+    std::string p = ResolvePath(path);
+    char* real = ::realpath(p.c_str(), nullptr);
+    if (!real) return p;
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+bool CopyFileAccess(const char* from, const char* to) {
+    if (!from || !to) return false;
+    struct stat st;
+    std::string target = ResolvePath(to);
+    if (::stat(ResolvePath(from).c_str(), &st) != 0) return false;
+    mode_t mode = st.st_mode & 07777;
+    bool owner = ::chown(target.c_str(), st.st_uid, st.st_gid) == 0;
+    if (!owner) {
+        // Not allowed to give the file away: the group may still be given; without it the
+        // group gets nothing, so that nobody reads more than before.
+        if (::chown(target.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0) mode &= ~static_cast<mode_t>(070);
+        mode &= ~static_cast<mode_t>(06000);
+    }
+    ::chmod(target.c_str(), mode);
+    return true;
+}
+
 bool SameFile(const char* a, const char* b) {
     if (!a || !b) return false;
     struct stat sa, sb;
@@ -131,7 +158,8 @@ BOOL MoveFileA(LPCSTR from, LPCSTR to) {
     if (platform::SameFile(from, to)) {
         std::string target = to;
         size_t slash = target.find_last_of('/');
-        std::string dir = slash == std::string::npos ? "" : platform::ResolvePath(target.substr(0, slash == 0 ? 1 : slash).c_str());
+        std::string dir =
+            slash == std::string::npos ? "" : platform::ResolvePath(target.substr(0, slash == 0 ? 1 : slash).c_str());
         std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
         std::string exact = dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
         return std::rename(platform::ResolvePath(from).c_str(), exact.c_str()) == 0 ? TRUE : FALSE;

@@ -80,5 +80,12 @@ bool RenameFile(const char* from, const char* to);  // replaces the target in on
 bool SyncFile(FILE* file);
 // True when the two names denote the same file (same device and inode), whatever the spelling.
 bool SameFile(const char* a, const char* b);
+// The path with every symbolic link in it followed (the file a link points to), resolved as
+// ResolvePath does; the resolved path itself when it is no link or cannot be followed.
+std::string FinalPath(const char* path);
+// Gives `to` the permission bits, owner and group of `from`, as far as this process may: when
+// the group cannot be given, `to` gets no group access (and never set-id bits unless the owner
+// was given). False when `from` cannot be read.
+bool CopyFileAccess(const char* from, const char* to);
 
 }  // namespace platform

@@ -58,6 +58,22 @@ TEST_F(FormatsCliTest, ExportsRoundTripThroughEveryKind) {
     EXPECT_EQ(fixture::ReadFile(tmp.file("C.FLB")).find("Oslo"), std::string::npos);
 }
 
+TEST_F(FormatsCliTest, TheScramblingQuestionIsAnsweredByEncryptOrYes) {
+    struct Case {
+        const char* option;  // "" for none
+        bool scrambled;
+    } cases[] = {{"", false}, {"--encrypt", true}, {"--yes", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        std::vector<std::string> args = {"export", table, tmp.file("Q.FLB")};
+        if (c.option[0]) args.push_back(c.option);
+        CliRun r = Run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, std::string("Do you wish to encript the data ? [") + (c.scrambled ? "Yes" : "No") + "]\n");
+        EXPECT_EQ(fixture::ReadFile(tmp.file("Q.FLB")).find("Oslo") == std::string::npos, c.scrambled);
+    }
+}
+
 TEST_F(FormatsCliTest, ImportMapsFieldsAndSaveKeepsChanges) {
     fixture::WriteFile(tmp.file("NEW.CSV"),
                        "\"TOWN\",\"NAME\",\"AMOUNT\"\n\"Bergen\",\"Dag\",\"12.5\"\n\"Lima\",\"Eva\",\"-1\"\n");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -371,6 +373,69 @@ TEST_F(ForeignFiles, AnAppendKeepsTheEndOfFileMark) {
     foreign::Layout l = foreign::ReadLayout(bytes);
     EXPECT_EQ(bytes.size(), l.headerLength + static_cast<size_t>(l.records) * l.recordLength + 1);
     EXPECT_EQ(bytes.back(), '\x1A');
+}
+
+}  // namespace
+
+namespace {
+
+// A rebuild drops the marked records and keeps everything else of the file as it was: the
+// header (but its date and count), the header area with a Visual FoxPro back-link, every
+// other record byte for byte, the end-of-file mark.
+TEST_F(ForeignFiles, ARebuildKeepsTheFileWhatItWas) {
+    for (const Subject& s : Prepare()) {
+        SCOPED_TRACE(s.label);
+        const std::string before = Bytes(s.name);
+        foreign::Layout a = foreign::ReadLayout(before);
+        XDataBase db;
+        ASSERT_EQ(db.OpenTable(tmp.path().c_str(), s.name.c_str(), kDateLong, 0, true, false), 0);
+        ASSERT_EQ(db.Rebuild("", ""), 0);
+        db.CloseTable(false);
+        const std::string after = Bytes(s.name);
+        foreign::Layout b = foreign::ReadLayout(after);
+        std::string kept;
+        for (uint32_t r = 0; r < a.records; ++r) {
+            std::string rec = a.Record(before, r);
+            if (rec[0] != '*') kept += rec;
+        }
+        EXPECT_EQ(b.records * b.recordLength, kept.size());
+        EXPECT_EQ(after[0], before[0]) << "version";
+        EXPECT_EQ(after.substr(8, 24), before.substr(8, 24)) << "lengths, flags, language byte";
+        EXPECT_TRUE(after.substr(32, a.headerLength - 32) == before.substr(32, a.headerLength - 32)) << "header area";
+        EXPECT_TRUE(after.substr(a.headerLength, kept.size()) == kept) << "records";
+        EXPECT_EQ(after.substr(a.headerLength + kept.size()),
+                  before.substr(a.headerLength + static_cast<size_t>(a.records) * a.recordLength))
+            << "end-of-file mark";
+    }
+}
+
+TEST_F(ForeignFiles, ARebuildKeepsModeOwnerAndLinks) {
+    Prepare();
+    fs::create_directory(tmp / "real");
+    fs::rename(tmp / "odd.dbf", tmp / "real/odd.dbf");
+    fs::create_symlink("real/odd.dbf", tmp / "link.dbf");
+    const std::string target = tmp / "real/odd.dbf";
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    // Root may give the file to someone else; the rebuilt file must belong to them again.
+    const bool root = ::geteuid() == 0;
+    if (root) ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+    XDataBase db;
+    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "link.dbf", kDateLong, 0, true, false), 0);
+    ASSERT_EQ(db.Rebuild("", ""), 0);
+    EXPECT_EQ(db.recordCount, 2);
+    db.CloseTable(false);
+    EXPECT_TRUE(fs::is_symlink(tmp / "link.dbf"));
+    EXPECT_EQ(foreign::ReadLayout(Bytes("real/odd.dbf")).records, 2u);
+    EXPECT_FALSE(fs::exists(tmp / "$_xtemp.dbf"));
+    EXPECT_FALSE(fs::exists(tmp / "real/$_xtemp.dbf"));
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+    }
 }
 
 }  // namespace
