@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "cli/codepage.h"
 #include "cli/command.h"
 #include "cli/index_option.h"
+#include "engine/formats/codepage.h"
 
 namespace {
 

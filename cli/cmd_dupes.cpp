@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "cli/codepage.h"
 #include "cli/command.h"
 #include "cli/query_option.h"
+#include "engine/formats/codepage.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ int RunDupes(CliContext& c) {
     }
     std::vector<int> chosen;
     for (size_t i = 1; i < c.args.size(); ++i) {
-        int f = db.FindField(c.args[i].c_str());
+        int f = CliFindField(db, c.args[i]);
         if (f < 0) {
             std::fprintf(stderr, "tabulor-cli: no field '%s'\n", c.args[i].c_str());
             return kCliUsage;

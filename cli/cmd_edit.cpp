@@ -19,14 +19,15 @@ bool StoreValues(XDataBase& db, const CliContext& c, size_t first) {
             return false;
         }
         std::string name = a.substr(0, eq);
-        int f = db.FindField(name.c_str());
+        int f = CliFindField(db, name);
         if (f < 0) {
             c.Usage(("no field named '" + name + "'").c_str());
             return false;
         }
-        std::string problem;
-        if (!SetFieldValueText(db, f, 0, a.c_str() + eq + 1, kOrderYMD, &problem)) {
-            c.Usage(("field " + std::string(db.fields[f].name) + ": " + problem + "; nothing was written").c_str());
+        std::string problem, value;
+        if (!CliTableText(db, a.substr(eq + 1), value, problem) ||
+            !SetFieldValueText(db, f, 0, value.c_str(), kOrderYMD, &problem)) {
+            c.Usage(("field " + CliFieldName(db, f) + ": " + problem + "; nothing was written").c_str());
             return false;
         }
     }

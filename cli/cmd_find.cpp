@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/codepage.h"
 #include "cli/command.h"
 #include "cli/query_option.h"
+#include "engine/formats/codepage.h"
 #include "engine/index/keys.h"
 #include "engine/operations/query.h"
 
@@ -33,12 +33,13 @@ int RunFind(CliContext& c) {
     if (!c.Positional(2, 2)) return kCliUsage;
     if (field.empty()) return c.Usage("name the field to search with --index FIELD");
     if (fromStart + next + previous > 1) return c.Usage("give one of --from-start, --next and --previous");
-    const std::string& text = c.args[1];
-    if (text.empty() || text.size() > 31) return c.Usage("the search text takes 1 to 31 characters");
     XDataBase db;
     int status = OpenTableForCli(db, c.args[0], c);
     if (status != kCliDone) return status;
-    int f = db.FindField(field.c_str());
+    std::string text, problem;
+    if (!CliTableText(db, c.args[1], text, problem)) return c.Usage(("the search text: " + problem).c_str());
+    if (text.empty() || text.size() > 31) return c.Usage("the search text takes 1 to 31 characters");
+    int f = CliFindField(db, field);
     if (f < 0) {
         std::fprintf(stderr, "tabulor-cli: no field '%s'\n", field.c_str());
         return kCliUsage;

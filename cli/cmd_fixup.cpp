@@ -81,12 +81,15 @@ int RunFixup(CliContext& c) {
     std::vector<FixupEntry> list(static_cast<size_t>(db.fieldCount));
     for (int i = 0; i < db.fieldCount; ++i) list[static_cast<size_t>(i)].field = static_cast<int16_t>(i);
     for (const Setting& s : settings) {
-        int f = db.FindField(s.field.c_str());
+        int f = CliFindField(db, s.field);
         if (f < 0) return c.Usage(("no field named '" + s.field + "'").c_str());
         FixupEntry& e = list[static_cast<size_t>(f)];
         e.command = static_cast<int16_t>(s.command);
-        StrCopyN(e.ifValue, s.ifValue.c_str(), 63);
-        StrCopyN(e.newValue, s.newValue.c_str(), 63);
+        std::string ifValue, newValue, problem;
+        if (!CliTableText(db, s.ifValue, ifValue, problem) || !CliTableText(db, s.newValue, newValue, problem))
+            return c.Usage(("field " + CliFieldName(db, f) + ": " + problem).c_str());
+        StrCopyN(e.ifValue, ifValue.c_str(), 63);
+        StrCopyN(e.newValue, newValue.c_str(), 63);
     }
     int16_t r = db.ApplyFixups(list.data(), static_cast<int>(list.size()));
     if (r < 0) return CliResult(kCliRefused);

@@ -25,7 +25,7 @@ int RunIndex(CliContext& c) {
         std::fprintf(stderr, "tabulor-cli: only dBase tables carry index files\n");
         return kCliRefused;
     }
-    int field = db.FindField(c.args[1].c_str());
+    int field = CliFindField(db, c.args[1]);
     if (field < 0) {
         std::fprintf(stderr, "tabulor-cli: no field '%s'\n", c.args[1].c_str());
         return kCliUsage;

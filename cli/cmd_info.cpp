@@ -1,12 +1,57 @@
 // info FILE: the file-information text.
 #include <cstdio>
 
+#include "engine/fieldtypes.h"
+
 #include "cli/command.h"
 #include "cli/index_option.h"
 
 namespace {
 
+// The version a dBase file's first byte names.
+const char* VersionName(uint8_t v) {
+    switch (v) {
+        case 0x02: return "dBase II";
+        case 0x03: return "dBase III";
+        case 0x04: return "dBase IV (level 7)";
+        case 0x83: return "dBase III with memo";
+        case 0x8B: return "dBase IV with memo";
+        case 0x8C: return "dBase 7 with memo";
+        case 0x43:
+        case 0x63: return "dBase IV with SQL table";
+        case 0xCB: return "dBase IV with SQL table and memo";
+        case 0xF5: return "FoxPro with memo";
+        case 0xFB: return "FoxPro";
+        case 0x30: return "Visual FoxPro";
+        case 0x31: return "Visual FoxPro with autoincrement";
+        case 0x32: return "Visual FoxPro with varchar";
+        default: return "unknown";
+    }
+}
+
+// The layout of a table: the version of a dBase file, the code page of its text and each
+// field's letter, length and decimals.
+void PrintLayout(const XDataBase& db) {
+    if (!db.IsKind(kIsDbf)) {
+        std::printf("Code page\t= %d\n", db.CodePage());
+        for (int i = 0; i < db.fieldCount; ++i)
+            std::printf("Field %d\t\t= %s\t%s\t%d\t%d\n", i + 1, CliFieldName(db, i).c_str(),
+                        FieldTypeName(db.fields[i].type), db.fields[i].sourceWidth, db.fields[i].decimals);
+        return;
+    }
+    const uint8_t v = db.dbf.header.version;
+    std::printf("Version\t\t= %s (0x%02X)\n", VersionName(v), v);
+    std::printf("Code page\t= %d (language byte 0x%02X)\n", db.CodePage(), db.LanguageByte());
+    for (int i = 0; i < db.dbf.fieldCount; ++i) {
+        const DbfDescriptor& d = db.dbf.descriptors[i];
+        const char letter = d.type >= ' ' && d.type < 0x7F ? d.type : '?';
+        std::printf("Field %d\t\t= %s\t%c\t%d\t%d\t%s\n", i + 1, CliFieldName(db, i).c_str(), letter, d.length,
+                    d.decimals, FieldTypeName(db.fields[i].type));
+    }
+}
+
 int RunInfo(CliContext& c) {
+    const bool layout = c.TakeFlag("--fields");
     std::string index = CliTakeIndex(c);
     if (!c.Positional(1, 1)) return kCliUsage;
     XDataBase db;
@@ -16,12 +61,15 @@ int RunInfo(CliContext& c) {
     char text[2048];
     db.FileInfo(text);
     std::printf("%s\n", text);
+    if (layout) PrintLayout(db);
     return kCliDone;
 }
 
 CommandRegistrar reg(
-    {"info", "info FILE [--index FIELD]",
-     "Prints the file information of a table: path, name, type, records, fields, record length and the query state.",
+    {"info", "info FILE [--index FIELD] [--fields]",
+     "Prints the file information of a table: path, name, type, records, fields, record length and the query state. "
+     "--fields adds the version of a dBase file, the code page of its text and one line per field: its number, name, "
+     "type letter, length, decimals and the type it is read as.",
      RunInfo});
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/codepage.h"
 #include "cli/command.h"
 #include "cli/index_option.h"
 #include "cli/query_option.h"
+#include "engine/formats/codepage.h"
 
 namespace {
 

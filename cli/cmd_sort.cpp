@@ -17,7 +17,7 @@ int RunSort(CliContext& c) {
     if (db.InMemory()) {
         std::vector<int16_t> chosen;
         for (size_t i = 1; i < c.args.size(); ++i) {
-            int f = db.FindField(c.args[i].c_str());
+            int f = CliFindField(db, c.args[i]);
             if (f < 0) {
                 std::fprintf(stderr, "tabulor-cli: no field '%s'\n", c.args[i].c_str());
                 return kCliUsage;

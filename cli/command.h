@@ -58,6 +58,13 @@ int CliRecordNumber(const CliContext& c, bool given, const std::string& text, lo
 // Moves an open table to record n (from 1) in file order, whatever index is current: kCliDone,
 // kCliRefused when there is no such record, or kCliEngineMessage.
 int CliGoToRecord(XDataBase& db, long n);
+// Text given on the command line (UTF-8) in the table's code page: false with the reason in
+// `problem` when a letter has no place in it.
+bool CliTableText(const XDataBase& db, const std::string& text, std::string& out, std::string& problem);
+// A field named on the command line, in ASCII or in the table's own letters; -1 when none.
+int CliFindField(const XDataBase& db, const std::string& name);
+// A field's name as the user reads it (decoded from the table's code page).
+std::string CliFieldName(const XDataBase& db, int field);
 // Says on standard error why a read-only table cannot be changed; answers kCliRefused.
 int CliRefuseChange(const XDataBase& db, const std::string& path);
 // An in-memory table reaches its file only when saved (which drops its deleted records):

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "cli/codepage.h"
 #include "cli/command.h"
 #include "engine/fieldtext.h"
+#include "engine/formats/codepage.h"
 #include "util/dates.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -88,7 +88,11 @@ int OpenTableForCli(XDataBase& db, const std::string& path, const CliContext& c)
         return kCliRefused;
     }
     int16_t r = db.OpenTable(dir, name, c.dateType, 0, !c.noNames, c.readOnly);
-    if (r == 0) return kCliDone;
+    if (r == 0) {
+        // Text typed on the command line and shown on output is in this code page.
+        if (c.codepage > 0) db.textCodePage = c.codepage;
+        return kCliDone;
+    }
     // A descriptor whose relation failed answers -1 after its message.
     if (r < 0 && CliMessageShown()) return kCliEngineMessage;
     if (r < 0) {
@@ -96,6 +100,29 @@ int OpenTableForCli(XDataBase& db, const std::string& path, const CliContext& c)
         return kCliRefused;
     }
     return kCliEngineMessage;
+}
+
+bool CliTableText(const XDataBase& db, const std::string& text, std::string& out, std::string& problem) {
+    CodePageEncoder encoder(db.CodePage());
+    std::string missing;
+    if (encoder.Encode(text, out, &missing)) return true;
+    problem = "'" + missing + "' has no place in the table's code page " + std::to_string(db.CodePage());
+    return false;
+}
+
+int CliFindField(const XDataBase& db, const std::string& name) {
+    int f = db.FindField(name.c_str());
+    if (f >= 0) return f;
+    std::string encoded, problem;
+    return CliTableText(db, name, encoded, problem) ? db.FindField(encoded.c_str()) : -1;
+}
+
+std::string CliFieldName(const XDataBase& db, int field) {
+    std::string out;
+    if (field < 0 || field >= db.fieldCount) return out;
+    CodePageDecoder decoder(db.CodePage());
+    decoder.Append(db.fields[field].name, strnlen(db.fields[field].name, sizeof db.fields[field].name), out);
+    return out;
 }
 
 int CliRefuseChange(const XDataBase& db, const std::string& path) {
@@ -126,11 +153,7 @@ int CliGoToRecord(XDataBase& db, long n) {
 
 int CliCodepage(const XDataBase& db, const CliContext& c) {
     if (c.codepage > 0) return c.codepage;
-    if (db.IsKind(kIsDbf)) {
-        int cp = CodePageOfLanguageDriver(db.LanguageByte());
-        if (cp && CodePageTable(cp)) return cp;
-    }
-    return 1252;
+    return db.CodePage();
 }
 
 std::string CliFieldText(const XDataBase& db, int field, int element) {
@@ -193,7 +216,7 @@ void CliPrintFieldHeader(const XDataBase& db, FILE* out) {
         int elements = db.fields[i].elements > 1 ? db.fields[i].elements : 1;
         for (int e = 0; e < elements; ++e) {
             line += '\t';
-            line += db.fields[i].name;
+            line += CliFieldName(db, i);
             if (elements > 1) line += "[" + std::to_string(e + 1) + "]";
             line += ':';
             line += FieldTypeName(db.fields[i].type);

@@ -19,7 +19,7 @@ int CliApplyIndex(XDataBase& db, const std::string& name, const CliContext& c) {
         std::fprintf(stderr, "tabulor-cli: --index needs a dBase table\n");
         return kCliRefused;
     }
-    int field = db.FindField(name.c_str());
+    int field = CliFindField(db, name);
     if (field < 0) {
         std::fprintf(stderr, "tabulor-cli: no field '%s'\n", name.c_str());
         return kCliUsage;

@@ -125,7 +125,7 @@ int CliApplyQuery(XDataBase& db, const QueryRequest& q) {
     // Conditions by field, in the order given.
     std::map<int, std::vector<const QueryCondition*>> byField;
     for (const QueryCondition& w : q.where) {
-        int f = db.FindField(w.field.c_str());
+        int f = CliFindField(db, w.field);
         if (f < 0) return Fail(kCliUsage, "no field '%s'", w.field);
         byField[f].push_back(&w);
     }
@@ -139,10 +139,13 @@ int CliApplyQuery(XDataBase& db, const QueryRequest& q) {
             if (list.size() > 1) return Fail(kCliUsage, "one text condition per field ('%s')", fd.name);
             if (w.op != "begins" && w.op != "contains")
                 return Fail(kCliUsage, "'%s' is a text field: use begins or contains", fd.name);
-            if (w.value.size() > sizeof fd.queryText - 1)
+            std::string value, problem;
+            if (!CliTableText(db, w.value, value, problem))
+                return Fail(kCliUsage, "the text for '%s': %s", fd.name, problem);
+            if (value.size() > sizeof fd.queryText - 1)
                 return Fail(kCliUsage, "the text for '%s' is longer than 31 characters", fd.name);
             std::memset(fd.queryText, 0, sizeof fd.queryText);
-            std::memcpy(fd.queryText, w.value.data(), w.value.size());
+            std::memcpy(fd.queryText, value.data(), value.size());
             if (w.op == "contains") {
                 // Values are lower-cased for a substring match: so is the text.
                 for (char* p = fd.queryText; *p; ++p)

@@ -28,6 +28,17 @@ void PlatformReporter::Progress(HWND statusWindow, const char* text) {
     if (statusWindow && IsWindow(statusWindow)) SetWindowTextA(statusWindow, text ? text : "");
 }
 
+void Reporter::ProgressCount(HWND statusWindow, const char* format, long count) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, count);
+    Progress(statusWindow, text);
+}
+
+void PlatformReporter::ProgressCount(HWND statusWindow, const char* format, long count) {
+    // Loops count every few records: without a window there is nothing to format for.
+    if (statusWindow) Reporter::ProgressCount(statusWindow, format, count);
+}
+
 void PlatformReporter::BeginWait() {
     if (depth_++ == 0) saved_ = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
 }
@@ -60,9 +71,8 @@ void XDataBase::Progress(const char* text) {
 }
 
 void XDataBase::ProgressCount(const char* format, long count) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, count);
-    Progress(text);
+    if (progressWindow && !IsWindow(progressWindow)) progressWindow = nullptr;
+    EngineReporter().ProgressCount(progressWindow, format, count);
 }
 
 void XDataBase::BeginWait() {

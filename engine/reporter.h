@@ -37,6 +37,9 @@ class Reporter {
     // The progress text of a long operation ("" at its end), for the status window the table
     // is bound to (null when it is bound to none).
     virtual void Progress(HWND statusWindow, const char* text) = 0;
+    // A counting progress text: `format` with one %ld filled with `count`. By default
+    // formatted and passed to Progress.
+    virtual void ProgressCount(HWND statusWindow, const char* format, long count);
     // The wait cursor: BeginWait when an operation starts, EndWait when it ends; they nest.
     virtual void BeginWait() = 0;
     virtual void EndWait() = 0;
@@ -44,15 +47,19 @@ class Reporter {
     virtual bool StopRequested(StopKind kind) = 0;
 };
 
-// The program's own behaviour on the platform.
+// The program's own behaviour on the platform: messages in the "Runtime Error" box
+// (ErrorBox), questions in a task-modal box with an empty caption, progress texts as the text of
+// a live status window (nothing without one), the IDC_WAIT cursor with the previous one put
+// back at the end, and queue polls (a key-down taken for kEscKey, EscPressed for kEscOrClick).
 class PlatformReporter : public Reporter {
   public:
-    void ShowMessage(int code, const char* text) override;                      // ErrorBox
-    int Ask(EngineQuestion question, const char* text, UINT buttons) override;  // task-modal box, empty caption
-    void Progress(HWND statusWindow, const char* text) override;                // SetWindowTextA on a live window
-    void BeginWait() override;                                                  // IDC_WAIT, the previous cursor kept
-    void EndWait() override;                                                    // the previous cursor back
-    bool StopRequested(StopKind kind) override;                                 // PeekMessage / EscPressed
+    void ShowMessage(int code, const char* text) override;
+    int Ask(EngineQuestion question, const char* text, UINT buttons) override;
+    void Progress(HWND statusWindow, const char* text) override;
+    void ProgressCount(HWND statusWindow, const char* format, long count) override;
+    void BeginWait() override;
+    void EndWait() override;
+    bool StopRequested(StopKind kind) override;
 
   private:
     HCURSOR saved_ = nullptr;

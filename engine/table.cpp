@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "engine/formats/codepage.h"
 #include "engine/messages.h"
 #include "engine/operations/relations.h"
 #include "engine/reporter.h"
@@ -67,6 +68,15 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
     return 0;
 }
 
+int XDataBase::CodePage() const {
+    if (textCodePage > 0) return textCodePage;
+    if (IsKind(kIsDbf)) {
+        int cp = CodePageOfLanguageDriver(dbf.header.reserved[17]);
+        if (cp && CodePageTable(cp)) return cp;
+    }
+    return 1252;
+}
+
 std::string XDataBase::ReadOnlyReason() const {
     switch (ReadOnly() ? readOnlyCause : kReadOnlyNone) {
         case kReadOnlyNone: return "";
@@ -121,6 +131,7 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     matchCount = 0;
     flbScrambled = false;
     readOnlyCause = kReadOnlyNone;
+    textCodePage = 0;
     headerRecords = 0;
     progressWindow = nullptr;
     return 0;

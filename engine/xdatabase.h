@@ -316,6 +316,10 @@ class XDataBase {
         kReadOnlyPartial,  // an in-memory table read only in part (record limit)
     };
     ReadOnlyCause readOnlyCause = kReadOnlyNone;
+    // The code page of the table's text when the user named one (0: the dBase language byte's,
+    // else 1252); CodePage() says which is in force.
+    int textCodePage = 0;
+    int CodePage() const;
     int32_t headerRecords = 0;  // a damaged table: the count its header gives
     // The reason as a sentence ("the table was opened read-only", ...); "" when writable.
     std::string ReadOnlyReason() const;

@@ -1,6 +1,8 @@
 // Fixups: the thirteen commands on one record and the run over the whole table.
 #include "engine/operations/fixup.h"
 
+#include "engine/formats/codepage.h"
+
 #include <strings.h>
 #include <algorithm>
 #include <cctype>
@@ -25,8 +27,18 @@ const char* const kNames[kFixupCommands] = {
     "Proper Case", "Remove Punctuation", "Upper Case",
 };
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+// The case forms in use: those of the code page of the table being fixed (its accented letters
+// too), ASCII only outside a run.
+const CodePageCase* caseForms = nullptr;
+
+char Lower(char c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    return static_cast<char>(caseForms ? caseForms->lower[b] : std::tolower(b));
+}
+char Upper(char c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    return static_cast<char>(caseForms ? caseForms->upper[b] : std::toupper(b));
+}
 
 // A field of the working record as the fixups see it: text, or a number held as a double
 // (exact for every 16- and 32-bit value).
@@ -245,6 +257,12 @@ bool FixupRemovePunctuation(char* text) {
 }
 
 FixupOutcome FixupRecord(XDataBase& db, const FixupEntry* list, int count) {
+    // Case changes follow the table's code page for the length of this record.
+    struct CaseScope {
+        const CodePageCase* previous = caseForms;
+        explicit CaseScope(const CodePageCase& forms) { caseForms = &forms; }
+        ~CaseScope() { caseForms = previous; }
+    } scope(CaseOfCodePage(db.CodePage()));
     bool change = false;
     for (int e = 0; list && e < count; ++e) {
         const FixupEntry& entry = list[e];

@@ -128,6 +128,95 @@ TEST_F(RealFilesCli, ReadOnlyReallyReads) {
     EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
 }
 
+// Text given on the command line is stored and compared in the table's code page.
+TEST_F(RealFilesCli, CodePagesBothWays) {
+    foreign::Table cyr = foreign::Cyrillic();
+    cyr.fields[1].name = "\xCA\xCE\xC4";  // "КОД"
+    tmp.Write("cyr.dbf", foreign::Bytes(cyr));
+    const std::string table = tmp / "cyr.dbf";
+    CliRun r = RunCli(
+        {"append", table, "NAME=\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\x9A\xD0\x9E\xD0\x94=3"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string bytes = Bytes("cyr.dbf");
+    foreign::Layout l = foreign::ReadLayout(bytes);
+    EXPECT_EQ(l.Value(bytes, 2, 0), foreign::Pad("\xCF\xF0\xE8\xE2\xE5\xF2", 12));  // Привет in 1251
+    EXPECT_EQ(l.Value(bytes, 2, 1), "   3");
+    // A query for "НИИ" finds its record.
+    r = RunCli({"query", table, "--where", "NAME", "begins", "\xD0\x9D\xD0\x98\xD0\x98", "--dump"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("= 1 Matching Records"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\xD0\x9D\xD0\x98\xD0\x98 \xD0\xA4"), std::string::npos) << r.out;
+    // Field names are shown decoded.
+    EXPECT_NE(Lines(RunCli({"dump", table, "--fields"}, tmp).out)[0].find("\xD0\x9A\xD0\x9E\xD0\x94"),
+              std::string::npos);
+    // A letter without a place in code page 1251 is refused, never stored as UTF-8.
+    r = RunCli({"append", table, "NAME=\xE6\x97\xA5"}, tmp);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("has no place in the table's code page 1251"), std::string::npos) << r.err;
+    EXPECT_TRUE(Bytes("cyr.dbf") == bytes);
+
+    // Case fixups change the accented letters of the table's code page (1252 here).
+    foreign::Table t;
+    t.name = "w.dbf";
+    t.language = 0x03;
+    t.fields = {{"NAME", 'C', 8}};
+    t.records = {
+        " \xD1"
+        "and\xFA"};
+    tmp.Write("w.dbf", foreign::Bytes(t));
+    r = RunCli({"fixup", tmp / "w.dbf", "--set", "NAME", "Upper Case"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Bytes("w.dbf").substr(32 * 1 + 33 + 1, 8), foreign::Pad("\xD1"
+                                                                      "AND\xDA",
+                                                                      8));
+    r = RunCli({"fixup", tmp / "w.dbf", "--set", "NAME", "Lower Case"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Bytes("w.dbf").substr(32 * 1 + 33 + 1, 8), foreign::Pad("\xF1"
+                                                                      "and\xFA",
+                                                                      8));
+
+    // The Mazovia language byte names its code page: 0x86 is "ą".
+    t.language = 0x69;
+    t.records = {" \x86"};
+    tmp.Write("m.dbf", foreign::Bytes(t));
+    EXPECT_EQ(Lines(RunCli({"dump", tmp / "m.dbf"}, tmp).out)[0], "1\t \t\xC4\x85");
+}
+
+// A usage error of dump after the table is open writes nothing half-buffered.
+TEST_F(RealFilesCli, DumpWithAnUnknownCodePageIsAUsageError) {
+    tmp.Write("odd.dbf", foreign::Bytes(foreign::OddNumbers()));
+    CliRun r = RunCli({"dump", tmp / "odd.dbf", "--fields", "--codepage", "9999"}, tmp);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("unknown code page"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    r = RunCli({"dump", tmp / "odd.dbf", "--fields", "--codepage", "1252"}, tmp);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(Lines(r.out).size(), 4u);
+}
+
+TEST_F(RealFilesCli, InfoFieldsShowsVersionCodePageAndEachFieldsLayout) {
+    struct Case {
+        foreign::Table table;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {foreign::FoxProTable(),
+         {"Version\t\t= Visual FoxPro (0x30)", "Code page\t= 1252 (language byte 0x03)",
+          "Field 2\t\t= COUNT\tI\t4\t0\t", "Field 5\t\t= RATIO\tB\t8\t2\t"}},
+        {foreign::DbaseFourMemo(),
+         {"Version\t\t= dBase IV with memo (0x8B)", "Code page\t= 1252 (language byte 0x57)",
+          "Field 2\t\t= BODY\tM\t10\t0\t"}},
+        {foreign::Cyrillic(), {"Version\t\t= dBase III (0x03)", "Code page\t= 1251 (language byte 0xC9)"}},
+        {foreign::OddNumbers(), {"Field 5\t\t= FLT\tF\t19\t11\t", "Field 4\t\t= WIDE\tN\t20\t0\t"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table.name);
+        tmp.Write(c.table.name, foreign::Bytes(c.table));
+        CliRun r = RunCli({"info", tmp / c.table.name, "--fields"}, tmp);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const std::string& line : c.lines) EXPECT_NE(r.out.find("\n" + line), std::string::npos) << line << r.out;
+    }
+}
+
 TEST_F(RealFilesCli, ValuesThatCannotBeStoredAreRefusedWithTheFieldNamed) {
     const std::string people = tmp / "people.dbf";
     std::filesystem::copy_file(std::string(TABULOR_REALFILES) + "/dbfread/people.dbf", people);
