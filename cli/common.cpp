@@ -192,6 +192,12 @@ int RawFieldText(const XDataBase& db, int field, char* out) {
     const char* p = reinterpret_cast<const char*>(db.dbf.raw + d.position);
     const int length = d.length;
     if (static_cast<int>(d.position) + length > db.dbf.header.recordLength) return -1;
+    // Only fields stored as text: binary and memo fields always go through their working form.
+    const char letter = static_cast<char>(d.type >= 'a' && d.type <= 'z' ? d.type - 32 : d.type);
+    const bool numberText = letter == 'N' || letter == 'F';
+    if ((f.type == kDateLong && letter != 'D') || (f.type == kCharacter && letter != 'C') ||
+        ((f.type == kDouble || f.type == kLongInt) && !numberText))
+        return -1;
     if (f.type == kDateLong) {
         if (length != 8) return -1;
         for (int i = 0; i < 8; ++i)
