@@ -195,7 +195,7 @@ int RawFieldText(const XDataBase& db, int field, char* out) {
     // Only fields stored as text: binary and memo fields always go through their working form.
     const char letter = static_cast<char>(d.type >= 'a' && d.type <= 'z' ? d.type - 32 : d.type);
     const bool numberText = letter == 'N' || letter == 'F';
-    if ((f.type == kDateLong && letter != 'D') || (f.type == kCharacter && letter != 'C') ||
+    if (f.storage != kStoredAsText || (f.type == kDateLong && letter != 'D') || (f.type == kCharacter && letter != 'C') ||
         ((f.type == kDouble || f.type == kLongInt) && !numberText))
         return -1;
     if (f.type == kDateLong) {
@@ -279,6 +279,13 @@ void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {
         int elements = db.fields[i].elements > 1 ? db.fields[i].elements : 1;
         for (int e = 0; e < elements; ++e) {
             line.push_back('\t');
+            if (db.IsKind(kIsDbf) &&
+                (db.fields[i].storage == kStoredMemo || db.fields[i].storage == kStoredMemoBinary)) {
+                // A memo field shows its whole text from the memo file.
+                const std::string memo = db.MemoText(i);
+                AppendEscaped(line, memo.data(), memo.size(), *decoder);
+                continue;
+            }
             // The raw record is the current one: every caller prints right after navigating.
             int len = raw ? RawFieldText(db, i, text) : -1;
             if (len < 0) len = FieldValueTextTo(db, i, e, kOrderYMD, text, sizeof text);

@@ -23,4 +23,19 @@ struct FieldDef {
     char queryText[32];
     double number1;
     double number2;
+    uint8_t storage;  // FieldStorage: how a dBase field is stored when not as text
 };
+
+// How a dBase field of another program is stored, when not as the text this program writes.
+// Such fields are shown but never edited; their bytes are written back as they were read.
+enum FieldStorage : uint8_t {
+    kStoredAsText = 0,
+    kStoredInteger,     // Visual FoxPro 'I': 32-bit integer
+    kStoredCurrency,    // 'Y': 64-bit integer of ten-thousandths
+    kStoredDouble,      // Visual FoxPro 'B': 64-bit IEEE double
+    kStoredDateTime,    // 'T': Julian day and milliseconds since midnight
+    kStoredNullFlags,   // '0' (_NullFlags): bits of the fields that hold no value
+    kStoredMemo,        // 'M': text in the memo file beside the table
+    kStoredMemoBinary,  // 'G', 'P' and dBase 'B': binary data in the memo file
+};
+inline bool IsEditable(const FieldDef& f) { return f.storage == kStoredAsText; }

@@ -147,6 +147,10 @@ bool SetFieldValueText(XDataBase& db, int field, int element, const char* text, 
         if (problem) *problem = std::string("'") + text + "' is not " + what;
         return false;
     };
+    if (!IsEditable(f)) {
+        if (problem) *problem = "the field is shown but cannot be edited (it is stored by another program's rules)";
+        return false;
+    }
     bool blank = true;
     for (const char* c = text; *c; ++c)
         if (*c != ' ') blank = false;

@@ -101,7 +101,8 @@ struct DbfFile {
     // whatever follows it, such as the Visual FoxPro back-link area), for files made like it.
     uint8_t headerArea[kMaxHeaderArea];
     uint16_t headerAreaLength;
-    bool eofMark;  // the file ends its records with the end-of-file byte 0x1A
+    bool eofMark;       // the file ends its records with the end-of-file byte 0x1A
+    bool memoReported;  // the memo file's failure was shown
 };
 
 // An open file handle held by a loop, with the position the engine last left it at, so that
@@ -151,6 +152,10 @@ class XDataBase {
     // The memo file beside a dBase table with memo fields ("BASE.DBT", or "BASE.FPT" for
     // FoxPro versions; lower case when the table's extension is); "" when it has none.
     std::string MemoFileName() const;
+    // The whole value of memo field `field` of the current record, read from the memo file: its
+    // text ('M'), or "(binary, N bytes)" for binary data; "" for none. A memo file that is
+    // missing or damaged gives "" and its message once per opening.
+    std::string MemoText(int field);
     // Opens the table's dBase file for reading or update into a handle; false after message 1.
     bool OpenHandle(TableHandle& h, bool update);
     static void CloseHandle(TableHandle& h);

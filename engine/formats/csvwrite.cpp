@@ -145,7 +145,7 @@ bool StoredNumberText(const uint8_t* p, int length, std::string& text) {
 // One record. For a dBase table (`db` given, its raw record current) numbers are written as
 // the file holds them.
 void AppendRecord(std::string& out, const FieldDef* fields, int count, const uint8_t* record, bool ownDecimals,
-                  const XDataBase* db = nullptr) {
+                  XDataBase* db = nullptr) {
     bool firstValue = true;
     std::string stored;
     for (int i = 0; i < count; ++i) {
@@ -154,7 +154,14 @@ void AppendRecord(std::string& out, const FieldDef* fields, int count, const uin
         for (int e = 0; e < elements; ++e) {
             if (!firstValue) out.push_back(',');
             firstValue = false;
-            if (db && i < db->dbf.fieldCount && (IsShortType(f.type) || f.type == kLongInt || IsRealType(f.type)) &&
+            if (db && i < db->dbf.fieldCount && f.storage == kStoredMemo) {
+                // Memo text goes whole.
+                std::string memo = db->MemoText(i);
+                AppendCsvQuoted(out, memo.data(), memo.size());
+                continue;
+            }
+            if (db && i < db->dbf.fieldCount && f.storage == kStoredAsText &&
+                (IsShortType(f.type) || f.type == kLongInt || IsRealType(f.type)) &&
                 StoredNumberText(db->dbf.raw + db->dbf.descriptors[i].position, db->dbf.descriptors[i].length,
                                  stored)) {
                 AppendNumber(out, stored.data(), static_cast<int>(stored.size()));

@@ -143,6 +143,65 @@ void FormatField(const FieldDef& fd, const uint8_t* src, uint8_t* dst, int lengt
 
 }  // namespace
 
+namespace {
+
+// The date of a Julian day number (the day count of Visual FoxPro date-times).
+void JulianToDate(long jdn, int& year, int& month, int& day) {
+    long a = jdn + 32044;
+    long b = (4 * a + 3) / 146097;
+    long c = a - 146097 * b / 4;
+    long d = (4 * c + 3) / 1461;
+    long e = c - 1461 * d / 4;
+    long m = (5 * e + 2) / 153;
+    day = static_cast<int>(e - (153 * m + 2) / 5 + 1);
+    month = static_cast<int>(m + 3 - 12 * (m / 10));
+    year = static_cast<int>(100 * b + d - 4800 + m / 10);
+}
+
+// The working value of a field stored in binary form.
+void ConvertStored(const FieldDef& fd, const uint8_t* src, int length, uint8_t* dst) {
+    switch (fd.storage) {
+        case kStoredInteger: {
+            int32_t v;
+            std::memcpy(&v, src, 4);
+            std::memcpy(dst, &v, 4);
+            break;
+        }
+        case kStoredCurrency: {
+            int64_t v;
+            std::memcpy(&v, src, 8);
+            double d = static_cast<double>(v) / 10000.0;
+            std::memcpy(dst, &d, 8);
+            break;
+        }
+        case kStoredDouble: std::memcpy(dst, src, 8); break;
+        case kStoredDateTime: {
+            int32_t jdn, ms;
+            std::memcpy(&jdn, src, 4);
+            std::memcpy(&ms, src + 4, 4);
+            if (jdn <= 0) break;
+            int y, m, d;
+            JulianToDate(jdn, y, m, d);
+            if (y < 1 || y > 9999) break;
+            const long s = ms > 0 ? ms / 1000 : 0;
+            std::snprintf(reinterpret_cast<char*>(dst), fd.width, "%04d/%02d/%02d %02ld:%02ld:%02ld", y, m, d,
+                          s / 3600 % 24, s / 60 % 60, s % 60);
+            break;
+        }
+        case kStoredNullFlags: {
+            static const char kHex[] = "0123456789ABCDEF";
+            for (int i = 0; i < length && 2 * i + 1 < fd.width; ++i) {
+                dst[2 * i] = static_cast<uint8_t>(kHex[src[i] >> 4]);
+                dst[2 * i + 1] = static_cast<uint8_t>(kHex[src[i] & 15]);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace
+
 bool DbfBinaryField(const DbfDescriptor& d, uint8_t version) {
     const bool foxPro = version == 0x30 || version == 0x31 || version == 0x32;
     switch (d.type) {
@@ -207,6 +266,18 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
     DbfHeader h;
     if (std::fread(&h, 1, sizeof h, f) != sizeof h) return fail(EngineFileMessage(kMsgReadError, n));
     dbf.header = h;
+    // Versions whose layout differs from dBase III and IV are refused by name rather than
+    // read as garbage.
+    const char* other = h.version == 0x02 ? "dBase II" : (h.version & 0x07) == 0x04 ? "dBase 7" : nullptr;
+    if (other) {
+        char upper[kMaxPath], text[kMaxPath + 96];
+        StrCopyN(upper, n, kMaxPath - 1);
+        StrUpper(upper);
+        std::snprintf(text, sizeof text, "%s\n\n[ %s ] is a %s file, which is not read",
+                      EngineMessageFormat(kMsgCorrupted), upper, other);
+        EngineReporter().ShowMessage(kMsgCorrupted, text);
+        return fail(kMsgCorrupted);
+    }
 
     // Records actually present: a header count beyond them (a file cut short) opens with what is
     // there, and a count of 0 over whole records (writers that never update it) uses them.
@@ -264,7 +335,32 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
         fd.elements = 1;
         fd.offset = static_cast<uint16_t>(offset);
         char letter = static_cast<char>(dd.type >= 'a' && dd.type <= 'z' ? dd.type - 32 : dd.type);
-        if (letter == 'D') {
+        const bool foxPro = h.version == 0x30 || h.version == 0x31 || h.version == 0x32;
+        if (letter == 'I' && dd.length == 4) {
+            fd.type = kLongInt;
+            fd.width = 4;
+            fd.storage = kStoredInteger;
+        } else if ((letter == 'Y' || (letter == 'B' && foxPro)) && dd.length == 8) {
+            fd.type = kDouble;
+            fd.width = 8;
+            fd.decimals = letter == 'Y' ? 4 : dd.decimals;
+            fd.storage = letter == 'Y' ? kStoredCurrency : kStoredDouble;
+        } else if (letter == 'T' && dd.length == 8) {
+            fd.type = kCharacter;
+            fd.width = 20;  // "YYYY/MM/DD HH:MM:SS"
+            fd.sourceWidth = 19;
+            fd.storage = kStoredDateTime;
+        } else if (letter == '0') {
+            fd.type = kCharacter;
+            fd.width = static_cast<uint16_t>(2 * dd.length + 1);  // hexadecimal
+            fd.sourceWidth = static_cast<uint16_t>(2 * dd.length);
+            fd.storage = kStoredNullFlags;
+        } else if (letter == 'M' || letter == 'G' || letter == 'P' || (letter == 'B' && dd.length == 10)) {
+            // The working record holds the block number as text; the value is MemoText's.
+            fd.type = kCharacter;
+            fd.width = static_cast<uint16_t>(dd.length + 1);
+            fd.storage = letter == 'M' ? kStoredMemo : kStoredMemoBinary;
+        } else if (letter == 'D') {
             fd.type = dateType == kDateChar ? kDateChar : kDateLong;
             fd.width = fd.type == kDateChar ? 16 : 4;
         } else if (letter == 'L') {
@@ -416,6 +512,10 @@ void XDataBase::ConvertRaw(const uint8_t* raw, uint8_t* out) const {
         const uint8_t* src = raw + dbf.descriptors[i].position;
         const int length = dbf.descriptors[i].length;
         uint8_t* dst = out + fd.offset;
+        if (fd.storage != kStoredAsText && fd.storage != kStoredMemo && fd.storage != kStoredMemoBinary) {
+            ConvertStored(fd, src, length, dst);
+            continue;
+        }
         switch (fd.type) {
             case kLogical: dst[0] = length > 0 ? src[0] : 0; break;
             case kDateChar:
@@ -475,8 +575,8 @@ void XDataBase::WorkingToRaw() {
         const DbfDescriptor& dd = dbf.descriptors[i];
         const size_t span = static_cast<size_t>(fd.width) * (fd.elements ? fd.elements : 1);
         if (std::memcmp(work + fd.offset, base + fd.offset, span) == 0) continue;
-        // Binary fields cannot be given as text: they keep what they hold.
-        if (DbfBinaryField(dd, dbf.header.version)) continue;
+        // Binary and memo fields cannot be given as text: they keep what they hold.
+        if (DbfBinaryField(dd, dbf.header.version) || fd.storage != kStoredAsText) continue;
         std::memset(dbf.raw + dd.position, ' ', dd.length);
         FormatField(fd, work + fd.offset, dbf.raw + dd.position, dd.length);
     }
@@ -708,4 +808,87 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
     }
     Progress("");
     return ok ? 0 : EngineFileMessage(kMsgWriteError, nm);
+}
+
+std::string XDataBase::MemoText(int field) {
+    if (!IsKind(kIsDbf) || field < 0 || field >= dbf.fieldCount) return "";
+    const FieldDef& fd = fields[field];
+    if (fd.storage != kStoredMemo && fd.storage != kStoredMemoBinary) return "";
+    const DbfDescriptor& dd = dbf.descriptors[field];
+    const uint8_t* p = dbf.raw + dd.position;
+    // The block number: four bytes in Visual FoxPro, else digits.
+    long block = 0;
+    if (dd.length == 4) {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        block = v;
+    } else {
+        for (int i = 0; i < dd.length; ++i)
+            if (p[i] >= '0' && p[i] <= '9') block = block * 10 + (p[i] - '0');
+    }
+    if (block <= 0) return "";
+    const std::string name = MemoFileName();
+    auto failed = [&](int code) {
+        if (!dbf.memoReported) EngineFileMessage(code, name.c_str());
+        dbf.memoReported = true;
+        return std::string();
+    };
+    FILE* f = TableFiles::Open(dir, name.c_str(), "rb");
+    if (!f) return failed(kMsgCantOpen);
+    std::string out;
+    uint8_t head[512];
+    const bool fox = FoxProVersion(dbf.header.version);
+    bool ok = std::fread(head, 1, sizeof head, f) >= 24;
+    long blockSize = 512;
+    if (ok && fox) blockSize = (head[6] << 8) | head[7];
+    if (ok && !fox && dbf.header.version != 0x83) {
+        const long four = head[20] | (head[21] << 8);
+        if (four > 0) blockSize = four;
+    }
+    if (blockSize <= 0) blockSize = 512;
+    const long at = block * blockSize;
+    uint8_t lead[8];
+    ok = ok && std::fseek(f, at, SEEK_SET) == 0 && std::fread(lead, 1, 8, f) == 8;
+    constexpr long kMaxMemo = 1 << 24;
+    bool binary = fd.storage == kStoredMemoBinary;
+    if (ok && fox) {
+        // Type and length, both big-endian; then the data.
+        const long type = (lead[0] << 24) | (lead[1] << 16) | (lead[2] << 8) | lead[3];
+        const long length = (static_cast<long>(lead[4]) << 24) | (lead[5] << 16) | (lead[6] << 8) | lead[7];
+        if (type != 1) binary = true;
+        if (length < 0 || length > kMaxMemo) {
+            ok = false;
+        } else if (binary) {
+            out = "(binary, " + std::to_string(length) + " bytes)";
+        } else {
+            out.resize(static_cast<size_t>(length));
+            ok = std::fread(&out[0], 1, out.size(), f) == out.size();
+        }
+    } else if (ok && lead[0] == 0xFF && lead[1] == 0xFF && lead[2] == 0x08 && lead[3] == 0x00) {
+        // dBase IV: the length counts the eight bytes before the data.
+        const long length = (lead[4] | (lead[5] << 8) | (lead[6] << 16) | (static_cast<long>(lead[7]) << 24)) - 8;
+        if (length < 0 || length > kMaxMemo) {
+            ok = false;
+        } else if (binary) {
+            out = "(binary, " + std::to_string(length) + " bytes)";
+        } else {
+            out.resize(static_cast<size_t>(length));
+            ok = std::fread(&out[0], 1, out.size(), f) == out.size();
+        }
+    } else if (ok) {
+        // dBase III: the text runs to the end-of-text byte 0x1A.
+        out.assign(reinterpret_cast<char*>(lead), 8);
+        size_t end = out.find('\x1A');
+        if (end != std::string::npos) {
+            out.resize(end);
+        } else {
+            int ch;
+            while (out.size() < static_cast<size_t>(kMaxMemo) && (ch = std::fgetc(f)) != EOF && ch != 0x1A)
+                out.push_back(static_cast<char>(ch));
+        }
+        if (binary) out = "(binary, " + std::to_string(out.size()) + " bytes)";
+    }
+    std::fclose(f);
+    if (!ok) return failed(kMsgReadError);
+    return out;
 }

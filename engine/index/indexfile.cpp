@@ -80,6 +80,8 @@ int16_t WriteIndexFile(XDataBase& db, IndexSlot& s, ListNode* const* order, long
 
 int16_t XDataBase::BuildIndex(int field, int width, bool save) {
     if ((save && ReadOnly()) || !IsKind(kIsDbf) || !dbf.slots || field < 0 || field >= dbf.fieldCount) return -1;
+    // Keys are built from the stored text: fields stored otherwise are not indexed.
+    if (!IsEditable(fields[field])) return -1;
     const bool memoryOnly = !save;
     KeySpec spec;
     if (!KeySpecFor(fields[field].type, width, &spec)) return -1;

@@ -217,6 +217,43 @@ TEST_F(RealFilesCli, InfoFieldsShowsVersionCodePageAndEachFieldsLayout) {
     }
 }
 
+// Visual FoxPro binary fields and memo fields are shown, and cannot be edited.
+TEST_F(RealFilesCli, BinaryAndMemoFieldsAreShownReadOnly) {
+    for (const foreign::Table& t : {foreign::FoxProTable(), foreign::DbaseFourMemo()}) {
+        tmp.Write(t.name, foreign::Bytes(t));
+        tmp.Write(t.memoName, t.memo);
+    }
+    EXPECT_EQ(Dump(tmp / "fox.dbf"),
+              (std::vector<std::string>{
+                  "1\t \tWidget\t-7\t12.3450\t2025/12/24 12:00:00\t2.50\tA note typed in another program.\t2024/02/29\t00",
+                  "2\t \tGadget\t32\t0.0000\t\t0.00\t\t\t02"}));
+    EXPECT_EQ(Dump(tmp / "four.dbf"), (std::vector<std::string>{"1\t \tFirst\tHello memo.\t120", "2\t \tSecond\t\t0"}));
+    // The memo text goes whole into CSV.
+    CliRun r = RunCli({"export", tmp / "fox.dbf", tmp / "fox.csv"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(Bytes("fox.csv").find("\"A note typed in another program.\""), std::string::npos) << Bytes("fox.csv");
+
+    const std::string before = Bytes("fox.dbf");
+    for (const char* set : {"COUNT=8", "PRICE=1", "STAMP=2020/01/01", "NOTE=x"}) {
+        SCOPED_TRACE(set);
+        r = RunCli({"update", tmp / "fox.dbf", "--record", "1", set}, tmp);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("cannot be edited"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(Bytes("fox.dbf") == before);
+    // Everything else of such a table can be edited.
+    r = RunCli({"update", tmp / "fox.dbf", "--record", "1", "NAME=Sprocket", "WHEN=2024/03/01"}, tmp);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Dump(tmp / "fox.dbf")[0],
+              "1\t \tSprocket\t-7\t12.3450\t2025/12/24 12:00:00\t2.50\tA note typed in another program.\t2024/03/01\t00");
+
+    // Without its memo file the memo fields are empty, with one message.
+    std::filesystem::remove(tmp / "four.dbt");
+    r = RunCli({"dump", tmp / "four.dbf"}, tmp);
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"1\t \tFirst\t\t120", "2\t \tSecond\t\t0"}));
+    EXPECT_EQ(Lines(r.err), (std::vector<std::string>{"Runtime Error: [1] Can't 'Open' File [ FOUR.DBT ]"}));
+}
+
 TEST_F(RealFilesCli, ValuesThatCannotBeStoredAreRefusedWithTheFieldNamed) {
     const std::string people = tmp / "people.dbf";
     std::filesystem::copy_file(std::string(TABULOR_REALFILES) + "/dbfread/people.dbf", people);

@@ -439,3 +439,68 @@ TEST_F(ForeignFiles, ARebuildKeepsModeOwnerAndLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fixup that changes one field leaves every other byte of every record as it was.
+TEST_F(ForeignFiles, AFixupChangesOnlyItsField) {
+    for (const Subject& s : Prepare()) {
+        SCOPED_TRACE(s.label);
+        const std::string before = Bytes(s.name);
+        foreign::Layout l = foreign::ReadLayout(before);
+        const int field = FirstOf(l, 'C');
+        if (field < 0) continue;
+        XDataBase db;
+        ASSERT_EQ(db.OpenTable(tmp.path().c_str(), s.name.c_str(), kDateChar, 0, true, false), 0);
+        FixupEntry entry;
+        entry.command = kFixUpperCase;
+        entry.field = static_cast<int16_t>(field);
+        ASSERT_EQ(db.ApplyFixups(&entry, 1), 0);
+        db.CloseTable(false);
+        const std::string after = Bytes(s.name);
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_TRUE(after.substr(0, l.headerLength) == before.substr(0, l.headerLength));
+        const auto& f = l.fields[static_cast<size_t>(field)];
+        for (uint32_t r = 0; r < l.records; ++r) {
+            std::string a = l.Record(before, r), b = l.Record(after, r);
+            std::string va = a.substr(static_cast<size_t>(f.position), static_cast<size_t>(f.length));
+            a.erase(static_cast<size_t>(f.position), static_cast<size_t>(f.length));
+            b.erase(static_cast<size_t>(f.position), static_cast<size_t>(f.length));
+            EXPECT_TRUE(a == b) << "record " << r;
+            // The field itself is the upper-cased text (deleted records are left alone).
+            if (l.Record(before, r)[0] != '*') {
+                std::string vb = l.Value(after, r, static_cast<size_t>(field));
+                for (size_t i = 0; i < va.size(); ++i)
+                    if (va[i] >= 'a' && va[i] <= 'z') EXPECT_EQ(vb[i], va[i] - 32) << "record " << r;
+            }
+        }
+        EXPECT_EQ(after.substr(l.headerLength + static_cast<size_t>(l.records) * l.recordLength),
+                  before.substr(l.headerLength + static_cast<size_t>(l.records) * l.recordLength));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ForeignFiles, DbaseSevenAndDbaseTwoAreRefusedByName) {
+    fixture::RecordingReporter reporter;
+    struct Case {
+        uint8_t version;
+        const char* name;
+    } cases[] = {{0x04, "dBase 7"}, {0x8C, "dBase 7"}, {0x02, "dBase II"}};
+    for (const Case& c : cases) {
+        foreign::Table t = foreign::OddNumbers();
+        t.version = c.version;
+        fixture::WriteFile(tmp / "v.dbf", foreign::Bytes(t));
+        XDataBase db;
+        EXPECT_EQ(db.OpenTable(tmp.path().c_str(), "v.dbf", kDateLong, 0, true, false), kMsgCorrupted);
+        ASSERT_FALSE(reporter.messages.empty());
+        EXPECT_EQ(reporter.messages.back().text,
+                  std::string("File 'Corrupted' or 'Illegal Format'\n\n[ V.DBF ] is a ") + c.name +
+                      " file, which is not read");
+        EXPECT_FALSE(db.IsKind(kIsDbf));
+    }
+}
+
+}  // namespace
