@@ -226,7 +226,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
 }
 
 int16_t XDataBase::WriteXdb() {
-    if (!IsKind(kIsIndexed) || !dbf.slots) return -1;
+    if (!HasFieldIndex()) return -1;
     const std::string name = Files().XdbName();
     std::string text = "[XDataBase]\n\n";
     char line[1024];
