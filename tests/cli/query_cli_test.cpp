@@ -141,6 +141,9 @@ TEST_F(QueryCliTest, DupesPrintsTheRepeatedCombinations) {
     CliRun r = Run({"dupes", tmp.file("ABBC.DBF"), "NAME"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "2\t \tB\n3\t \tB\n");
+    // Nothing is written beside the table: no index file, no descriptor.
+    for (const char* name : {"ABBC.X00", "ABBC.XDB"})
+        EXPECT_FALSE(platform::FileExists(tmp.file(name).c_str())) << name;
     // Two fields; the deleted Cy takes no part.
     r = Run({"dupes", table, "AMOUNT"});
     ASSERT_EQ(r.status, 0) << r.err;
