@@ -28,7 +28,10 @@ int RunExport(CliContext& c) {
 
 CommandRegistrar reg({"export", "export FILE OUT",
                       "Writes the visible records of FILE, in the current order, to the new file OUT. The kind follows "
-                      "OUT's extension: .DBF (dBase), .CSV or .TXT (comma separated), .FLB (fixed length binary).",
+                      "OUT's extension: .DBF (dBase), .CSV or .TXT (comma separated), .FLB (fixed length binary). "
+                      "A dBase table exported to dBase keeps its version, language byte, field types, deleted marks, "
+                      "end-of-file mark and memo file; an existing dBase OUT is replaced only with --yes. CSV holds "
+                      "dates as year/month/day with the full year.",
                       RunExport});
 
 }  // namespace

@@ -35,6 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
+    // The same bytes stand as the memo file beside it, so that memo reading meets them too.
+    for (const char* memo : {"/F.DBT", "/F.FPT"}) {
+        if (FILE* m = std::fopen((dir + memo).c_str(), "wb")) {
+            if (size) std::fwrite(data, 1, size, m);
+            std::fclose(m);
+        }
+    }
 
     XDataBase db;
     int dateType = size > 0 && (data[size - 1] & 1) ? kDateChar : kDateLong;
@@ -44,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!db.OpenHandle(h, false)) return 0;
     int records = 0;
     for (int16_t r = db.Navigate(kNavFirst, &h); r == 0 && records < 5000; r = db.Navigate(kNavNext, &h), ++records)
-        for (int i = 0; i < db.fieldCount; ++i) FieldValueTextTo(db, i, 0, kOrderYMD, text, sizeof text);
+        for (int i = 0; i < db.fieldCount; ++i) {
+            FieldValueTextTo(db, i, 0, kOrderYMD, text, sizeof text);
+            db.MemoText(i);
+        }
     XDataBase::CloseHandle(h);
     db.Navigate(kNavLast);
     db.Navigate(kNavPrev);

@@ -14,6 +14,16 @@ using fixture::TempDir;
 
 namespace {
 
+// The first and last lines of a text, "" when it has none.
+std::string FirstLine(const std::string& text) {
+    std::vector<std::string> l = Lines(text);
+    return l.empty() ? "" : l.front();
+}
+std::string LastLine(const std::string& text) {
+    std::vector<std::string> l = Lines(text);
+    return l.empty() ? "" : l.back();
+}
+
 class RealFilesCli : public ::testing::Test {
   protected:
     TempDir tmp;
@@ -92,7 +102,9 @@ TEST_F(RealFilesCli, AnExistingExportTargetIsReplacedOnlyWithYes) {
     r = RunCli({"export", tmp / "odd.dbf", tmp / "there.dbf", "--yes"}, tmp);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Dump(tmp / "there.dbf"), Dump(tmp / "odd.dbf"));
-    EXPECT_EQ(Dump(tmp / "odd.dbf")[2].substr(0, 3), "3\t*");
+    std::vector<std::string> lines = Dump(tmp / "odd.dbf");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].substr(0, 3), "3\t*");
 }
 
 // Read commands on a table opened read-only build the indexes they need in memory: they work,
@@ -122,7 +134,7 @@ TEST_F(RealFilesCli, ReadOnlyReallyReads) {
     }
     EXPECT_TRUE(Bytes("cities.dbf") == before);
     CliRun r = RunCli({"--read-only", "sort", table, "POPULATION", "--desc"}, tmp);
-    EXPECT_NE(Lines(r.out)[0].find("Mexico City"), std::string::npos) << r.out;
+    EXPECT_NE(FirstLine(r.out).find("Mexico City"), std::string::npos) << r.out;
     r = RunCli({"--read-only", "index", table, "NAME"}, tmp);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
@@ -147,7 +159,7 @@ TEST_F(RealFilesCli, CodePagesBothWays) {
     EXPECT_NE(r.out.find("= 1 Matching Records"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\xD0\x9D\xD0\x98\xD0\x98 \xD0\xA4"), std::string::npos) << r.out;
     // Field names are shown decoded.
-    EXPECT_NE(Lines(RunCli({"dump", table, "--fields"}, tmp).out)[0].find("\xD0\x9A\xD0\x9E\xD0\x94"),
+    EXPECT_NE(FirstLine(RunCli({"dump", table, "--fields"}, tmp).out).find("\xD0\x9A\xD0\x9E\xD0\x94"),
               std::string::npos);
     // A letter without a place in code page 1251 is refused, never stored as UTF-8.
     r = RunCli({"append", table, "NAME=\xE6\x97\xA5"}, tmp);
@@ -179,7 +191,7 @@ TEST_F(RealFilesCli, CodePagesBothWays) {
     t.language = 0x69;
     t.records = {" \x86"};
     tmp.Write("m.dbf", foreign::Bytes(t));
-    EXPECT_EQ(Lines(RunCli({"dump", tmp / "m.dbf"}, tmp).out)[0], "1\t \t\xC4\x85");
+    EXPECT_EQ(FirstLine(RunCli({"dump", tmp / "m.dbf"}, tmp).out), "1\t \t\xC4\x85");
 }
 
 // A usage error of dump after the table is open writes nothing half-buffered.
@@ -223,10 +235,11 @@ TEST_F(RealFilesCli, BinaryAndMemoFieldsAreShownReadOnly) {
         tmp.Write(t.name, foreign::Bytes(t));
         tmp.Write(t.memoName, t.memo);
     }
-    EXPECT_EQ(Dump(tmp / "fox.dbf"),
-              (std::vector<std::string>{
-                  "1\t \tWidget\t-7\t12.3450\t2025/12/24 12:00:00\t2.50\tA note typed in another program.\t2024/02/29\t00",
-                  "2\t \tGadget\t32\t0.0000\t\t0.00\t\t\t02"}));
+    EXPECT_EQ(
+        Dump(tmp / "fox.dbf"),
+        (std::vector<std::string>{
+            "1\t \tWidget\t-7\t12.3450\t2025/12/24 12:00:00\t2.50\tA note typed in another program.\t2024/02/29\t00",
+            "2\t \tGadget\t32\t0.0000\t\t0.00\t\t\t02"}));
     EXPECT_EQ(Dump(tmp / "four.dbf"), (std::vector<std::string>{"1\t \tFirst\tHello memo.\t120", "2\t \tSecond\t\t0"}));
     // The memo text goes whole into CSV.
     CliRun r = RunCli({"export", tmp / "fox.dbf", tmp / "fox.csv"}, tmp);
@@ -244,8 +257,9 @@ TEST_F(RealFilesCli, BinaryAndMemoFieldsAreShownReadOnly) {
     // Everything else of such a table can be edited.
     r = RunCli({"update", tmp / "fox.dbf", "--record", "1", "NAME=Sprocket", "WHEN=2024/03/01"}, tmp);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Dump(tmp / "fox.dbf")[0],
-              "1\t \tSprocket\t-7\t12.3450\t2025/12/24 12:00:00\t2.50\tA note typed in another program.\t2024/03/01\t00");
+    EXPECT_EQ(
+        Dump(tmp / "fox.dbf")[0],
+        "1\t \tSprocket\t-7\t12.3450\t2025/12/24 12:00:00\t2.50\tA note typed in another program.\t2024/03/01\t00");
 
     // Without its memo file the memo fields are empty, with one message.
     std::filesystem::remove(tmp / "four.dbt");
@@ -288,11 +302,11 @@ TEST_F(RealFilesCli, ValuesThatCannotBeStoredAreRefusedWithTheFieldNamed) {
         std::string bytes = Bytes("people.dbf");
         foreign::Layout l = foreign::ReadLayout(bytes);
         EXPECT_EQ(l.Value(bytes, l.records - 1, 1), "20010203");
-        EXPECT_EQ(Lines(RunCli({"--date-type", type, "dump", people}, tmp).out).back(),
+        EXPECT_EQ(LastLine(RunCli({"--date-type", type, "dump", people}, tmp).out),
                   std::to_string(l.records) + "\t \tNeu\t2001/02/03");
     }
     // An old date shown as text keeps its year.
-    EXPECT_EQ(Lines(RunCli({"dump", people}, tmp).out)[0], "1\t \tAlice\t1987/03/01");
+    EXPECT_EQ(FirstLine(RunCli({"dump", people}, tmp).out), "1\t \tAlice\t1987/03/01");
 
     // A directory is named as one.
     std::filesystem::create_directory(tmp / "x.dbf");

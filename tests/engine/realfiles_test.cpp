@@ -504,3 +504,39 @@ TEST_F(ForeignFiles, DbaseSevenAndDbaseTwoAreRefusedByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// CSV written for a table is read back equal in every value (memo fields aside, whose text the
+// CSV holds instead of the block number).
+TEST_F(ForeignFiles, CsvWrittenIsReadBackEqual) {
+    for (const Subject& s : Prepare()) {
+        if (s.name == "odd.dbf") continue;  // starred and over-wide numbers are not values
+        SCOPED_TRACE(s.label);
+        XDataBase db, back;
+        ASSERT_EQ(db.OpenTable(tmp.path().c_str(), s.name.c_str(), kDateLong, 0, true, false), 0);
+        const std::string csv = s.name + ".csv";
+        ASSERT_EQ(db.ExportTable(tmp.path().c_str(), csv.c_str()), 0);
+        ASSERT_EQ(back.OpenTable(tmp.path().c_str(), csv.c_str(), kDateLong, 0, true, false), 0);
+        ASSERT_EQ(back.fieldCount, db.fieldCount);
+        ASSERT_EQ(back.recordCount, db.recordCount);
+        int16_t a = db.Navigate(kNavFirst), b = back.Navigate(kNavFirst);
+        for (int32_t r = 0; a == 0 && b == 0; ++r, a = db.Navigate(kNavNext), b = back.Navigate(kNavNext)) {
+            for (int i = 0; i < db.fieldCount; ++i) {
+                const bool memo = db.fields[i].storage == kStoredMemo || db.fields[i].storage == kStoredMemoBinary;
+                std::string want = memo ? db.MemoText(i) : FieldValueText(db, i, 0, kOrderYMD);
+                std::string got = FieldValueText(back, i, 0, kOrderYMD);
+                // CSV carries no types: a text column of right-aligned digits (a route number)
+                // comes back as a number column, whose blanks are 0. Values are compared as such.
+                if (db.fields[i].type == kCharacter && back.fields[i].type != kCharacter) {
+                    want.erase(0, want.find_first_not_of(' '));
+                    if (want.empty()) want = "0";
+                }
+                EXPECT_EQ(got, want) << "record " << r << " field " << db.fields[i].name;
+            }
+        }
+        EXPECT_EQ(a, b);
+    }
+}
+
+}  // namespace
