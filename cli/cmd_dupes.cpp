@@ -27,19 +27,6 @@ int RunDupes(CliContext& c) {
         }
         chosen.push_back(f);
     }
-    // The view is an order beside the indexes: a table without one gets the first field's
-    // that can be indexed.
-    if (!db.IsKind(kIsIndexed)) {
-        std::vector<int> order = chosen;
-        for (int f = 0; f < db.fieldCount; ++f) order.push_back(f);
-        status = kCliRefused;
-        for (int f : order) {
-            if (db.fields[f].type == kLogical) continue;
-            status = CliEnsureIndex(db, f, c.dateType);
-            if (status == kCliDone || status == kCliEngineMessage) break;
-        }
-        if (status != kCliDone) return status;
-    }
     for (size_t k = 0; k < chosen.size(); ++k) db.dupFields[k] = static_cast<int16_t>(chosen[k] + 1);
     db.dupFields[chosen.size()] = 0;
     int16_t r = db.FindDuplicates();
@@ -59,8 +46,7 @@ int RunDupes(CliContext& c) {
 CommandRegistrar reg({"dupes", "dupes FILE FIELD... [--fields]",
                       "Finds the records of a dBase table whose combination of the fields named (in that order) "
                       "occurs more than once, case ignored, and prints them as dump does, ordered by that "
-                      "combination; deleted records are left out. A table without indexes first gets the index "
-                      "of the first field that can be indexed (loaded from its index file, or built and saved).",
+                      "combination; deleted records are left out. Nothing is written.",
                       RunDupes});
 
 }  // namespace

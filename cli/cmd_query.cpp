@@ -49,9 +49,9 @@ CommandRegistrar reg({"query",
                       ">= B keeps the values outside. A text of question marks keeps the keys of that many "
                       "characters. --not reverses every condition; --deleted-only and --not-deleted filter on "
                       "the deleted mark; --invert shows the records the query hides. On a dBase table the "
-                      "indexes of the fields named are loaded from their index files, or built and saved; the "
-                      "records are listed in the order of --index FIELD or of the first index. Nothing else is "
-                      "written.",
+                      "conditions are tested on the keys of the indexes open (--index FIELD, an XDB descriptor's) "
+                      "and on the records themselves for the other fields; the records are listed in the order "
+                      "of --index FIELD or of the first index open, else in file order. Nothing is written.",
                       RunQueryCommand});
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Shared pieces of the commands: option taking, opening tables, printing records.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +183,71 @@ void AppendEscaped(std::string& line, const char* text, size_t n, const CodePage
     decoder.Append(text + start, n - start, line);
 }
 
+// The text of a dBase number or date field straight from the raw record, where it is already
+// the text its working value prints as (a number in plain form with the field's decimals and
+// at most 15 digits, a whole date); -1 when the value must go through its working form.
+int RawFieldText(const XDataBase& db, int field, char* out) {
+    const FieldDef& f = db.fields[field];
+    const DbfDescriptor& d = db.dbf.descriptors[field];
+    const char* p = reinterpret_cast<const char*>(db.dbf.raw + d.position);
+    const int length = d.length;
+    if (static_cast<int>(d.position) + length > db.dbf.header.recordLength) return -1;
+    // Only fields stored as text: binary and memo fields always go through their working form.
+    const char letter = static_cast<char>(d.type >= 'a' && d.type <= 'z' ? d.type - 32 : d.type);
+    const bool numberText = letter == 'N' || letter == 'F';
+    if (f.storage != kStoredAsText || (f.type == kDateLong && letter != 'D') || (f.type == kCharacter && letter != 'C') ||
+        ((f.type == kDouble || f.type == kLongInt) && !numberText))
+        return -1;
+    if (f.type == kDateLong) {
+        if (length != 8) return -1;
+        for (int i = 0; i < 8; ++i)
+            if (p[i] < '0' || p[i] > '9') return -1;
+        const int month = (p[4] - '0') * 10 + (p[5] - '0'), day = (p[6] - '0') * 10 + (p[7] - '0');
+        if (std::memcmp(p, "0000", 4) == 0 || month < 1 || month > 12 || day < 1 || day > 31) return -1;
+        std::memcpy(out, p, 4);
+        out[4] = '/';
+        std::memcpy(out + 5, p + 4, 2);
+        out[7] = '/';
+        std::memcpy(out + 8, p + 6, 2);
+        return 10;
+    }
+    if (f.type == kCharacter && f.width > 1) {
+        // As the working record holds it: up to a zero byte, at most width - 1 characters,
+        // trailing blanks dropped, cut to the field's length.
+        int n = std::min<int>(length, f.width - 1);
+        if (const void* z = std::memchr(p, 0, static_cast<size_t>(n))) n = static_cast<int>(static_cast<const char*>(z) - p);
+        while (n > 0 && p[n - 1] == ' ') --n;
+        if (f.sourceWidth > 0 && n > f.sourceWidth) n = f.sourceWidth;
+        std::memcpy(out, p, static_cast<size_t>(n));
+        return n;
+    }
+    if (f.type != kDouble && f.type != kLongInt) return -1;
+    const int decimals = f.type == kDouble ? f.decimals : 0;
+    int i = 0;
+    while (i < length && p[i] == ' ') ++i;
+    const int start = i;
+    bool negative = false;
+    if (i < length && p[i] == '-') negative = true, ++i;
+    const int intStart = i;
+    while (i < length && p[i] >= '0' && p[i] <= '9') ++i;
+    const int intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && p[intStart] == '0')) return -1;
+    int fracDigits = 0;
+    bool nonZero = intDigits > 1 || p[intStart] != '0';
+    if (decimals > 0) {
+        if (i >= length || p[i] != '.') return -1;
+        ++i;
+        while (i < length && p[i] >= '0' && p[i] <= '9') nonZero = nonZero || p[i] != '0', ++i, ++fracDigits;
+        if (fracDigits != decimals) return -1;
+    }
+    if (i != length) return -1;
+    if (negative && !nonZero) return -1;  // a negative zero
+    if (intDigits + fracDigits > (f.type == kLongInt ? 9 : 15)) return -1;
+    if (length - start > f.sourceWidth) return -1;
+    std::memcpy(out, p + start, static_cast<size_t>(length - start));
+    return length - start;
+}
+
 }  // namespace
 
 void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {
@@ -196,8 +262,19 @@ void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {
     static char text[kMaxRecord + 64];
     line.clear();
     char head[32];
-    int n = std::snprintf(head, sizeof head, "%ld\t%c", static_cast<long>(number), db.IsDeleted() ? '*' : ' ');
-    line.append(head, static_cast<size_t>(n));
+    int n = sizeof head;
+    head[--n] = db.IsDeleted() ? '*' : ' ';
+    head[--n] = '\t';
+    long v = number;
+    const bool minus = v < 0;
+    unsigned long u = minus ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    do {
+        head[--n] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (minus) head[--n] = '-';
+    line.append(head + n, sizeof head - static_cast<size_t>(n));
+    const bool raw = db.IsKind(kIsDbf);
     for (int i = 0; i < db.fieldCount; ++i) {
         int elements = db.fields[i].elements > 1 ? db.fields[i].elements : 1;
         for (int e = 0; e < elements; ++e) {
@@ -209,7 +286,9 @@ void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {
                 AppendEscaped(line, memo.data(), memo.size(), *decoder);
                 continue;
             }
-            int len = FieldValueTextTo(db, i, e, kOrderYMD, text, sizeof text);
+            // The raw record is the current one: every caller prints right after navigating.
+            int len = raw ? RawFieldText(db, i, text) : -1;
+            if (len < 0) len = FieldValueTextTo(db, i, e, kOrderYMD, text, sizeof text);
             AppendEscaped(line, text, static_cast<size_t>(len), *decoder);
         }
     }

@@ -180,25 +180,11 @@ int CliApplyQuery(XDataBase& db, const QueryRequest& q) {
         if (q.negate) fd.queryOptions |= kQueryNot;
     }
 
-    if (db.IsKind(kIsDbf)) {
-        for (auto& [f, list] : byField) {
-            int status = CliEnsureIndex(db, f, q.dateType);
-            if (status != kCliDone) return status;
-        }
-        // The deleted filters alone still need an order to work on.
-        if (!db.IsKind(kIsIndexed)) {
-            int status = kCliRefused;
-            for (int f = 0; f < db.fieldCount && status != kCliDone; ++f)
-                if (TestedType(db, f) != 0) {
-                    status = CliEnsureIndex(db, f, q.dateType);
-                    if (status == kCliEngineMessage) return status;
-                }
-            if (status != kCliDone) return Fail(kCliRefused, "the table has no field that can be indexed");
-        }
-        if (db.CurrentIndex() == 0 || !db.CurrentSlot()) {
-            for (int f = 0; f <= db.fieldCount; ++f)
-                if (db.UseIndex(static_cast<int16_t>(f + 1))) break;
-        }
+    // A dBase table is queried through the indexes open (an XDB descriptor's, --index); the
+    // conditions on other fields are tested on the records, read once. Nothing is written.
+    if (db.IsKind(kIsDbf) && db.HasFieldIndex() && (db.CurrentIndex() == 0 || !db.CurrentSlot())) {
+        for (int f = 0; f <= db.fieldCount; ++f)
+            if (db.UseIndex(static_cast<int16_t>(f + 1))) break;
     }
     if (q.deletedOnly) db.flags |= kShowDeletedOnly;
     if (q.notDeleted) db.flags |= kShowNotDeleted;

@@ -5,7 +5,9 @@
 
 constexpr int kMaxFields = 64;
 constexpr int kMaxRecord = 4096;  // bytes of a raw or working record
-constexpr int32_t kMaxRecords = 1048576;
+// Records of a table: a record number is a 32-bit signed value; short of that, memory is the
+// only limit (in-memory tables, index key lists, sorting, selections).
+constexpr int32_t kMaxRecords = 2147483647;
 
 struct FieldDef {
     char name[32];         // at most 31 characters

@@ -114,7 +114,7 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
         if (EngineReporter().Ask(EngineQuestion::kSaveBeforeClosing, text, MB_YESNO) == IDYES) SaveTable();
     }
     flags &= ~kModified;
-    if (writeXdb && IsKind(kIsIndexed)) WriteXdb();
+    if (writeXdb && HasFieldIndex()) WriteXdb();
     DropAllIndexes();
     FreeList(&records);
     current = nullptr;
@@ -294,16 +294,23 @@ int16_t XDataBase::IsDeleted() {
     return 0;
 }
 
+bool XDataBase::HasFieldIndex() const {
+    if (!IsKind(kIsDbf) || !IsKind(kIsIndexed) || !dbf.slots) return false;
+    for (int i = 0; i < dbf.fieldCount; ++i)
+        if (dbf.slots[i].InUse()) return true;
+    return false;
+}
+
 int16_t XDataBase::FileInfo(char* text) {
     if (!text) return -1;
     if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) {
         std::strcpy(text, "No file open");
         return -2;
     }
-    const char* type = IsKind(kIsCsv)       ? "Comma Separated Variable"
-                       : IsKind(kIsFlb)     ? "Fixed Length Binary"
-                       : IsKind(kIsIndexed) ? "Indexed dBase III/IV"
-                                            : "dBase III/IV";
+    const char* type = IsKind(kIsCsv)    ? "Comma Separated Variable"
+                       : IsKind(kIsFlb)  ? "Fixed Length Binary"
+                       : HasFieldIndex() ? "Indexed dBase III/IV"
+                                         : "dBase III/IV";
     long count = InMemory() ? recordCount : static_cast<long>(dbf.header.records);
     int length = InMemory() ? recordLength : dbf.header.recordLength;
     int n = std::sprintf(text,

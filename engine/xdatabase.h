@@ -371,6 +371,9 @@ class XDataBase {
     int32_t headerRecords = 0;  // a damaged table: the count its header gives
     // The reason as a sentence ("the table was opened read-only", ...); "" when writable.
     std::string ReadOnlyReason() const;
+    // Whether an index of a field is in use (kIsIndexed is also set while only the view of a
+    // query or of duplicates on a table without indexes is).
+    bool HasFieldIndex() const;
     // The current index slot, or null in file order.
     IndexSlot* CurrentSlot();
     // Index of a field by name (case-insensitive), -1 when unknown.

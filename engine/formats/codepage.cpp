@@ -89,12 +89,15 @@ CodePageDecoder::CodePageDecoder(int codepage) {
 }
 
 void CodePageDecoder::Append(const char* text, size_t n, std::string& out) const {
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80)
-            out.push_back(static_cast<char>(b));
-        else
-            out.append(utf8_[b - 0x80], length_[b - 0x80]);
+    for (size_t i = 0; i < n;) {
+        // Runs of ASCII go over at once.
+        size_t j = i;
+        while (j < n && static_cast<unsigned char>(text[j]) < 0x80) ++j;
+        if (j > i) out.append(text + i, j - i);
+        if (j >= n) break;
+        const unsigned char b = static_cast<unsigned char>(text[j]);
+        out.append(utf8_[b - 0x80], length_[b - 0x80]);
+        i = j + 1;
     }
 }
 

@@ -65,7 +65,14 @@ CsvReader::Parse CsvReader::ParseLine(bool multiLine, CsvLine& line, size_t& lin
             for (;;) {
                 const char* hit;
                 if (multiLine) {
-                    hit = static_cast<const char*>(std::memchr(s, '"', static_cast<size_t>(end - s)));
+                    // Values are short: a plain loop beats a library call per value. A CR on the
+                    // way is noted for the unescaping below.
+                    hit = s;
+                    while (hit < end && *hit != '"') {
+                        if (*hit == '\r') unescape = true;
+                        ++hit;
+                    }
+                    if (hit == end) hit = nullptr;
                 } else {
                     hit = s;
                     while (hit < end && *hit != '"' && *hit != '\n') ++hit;
@@ -93,7 +100,13 @@ CsvReader::Parse CsvReader::ParseLine(bool multiLine, CsvLine& line, size_t& lin
                 p = hit + 1;
                 break;
             }
-            if (!unescape && std::memchr(q, '\r', static_cast<size_t>(textEnd - q))) unescape = true;
+            if (!unescape && !multiLine) {
+                for (const char* c = q; c < textEnd; ++c)
+                    if (*c == '\r') {
+                        unescape = true;
+                        break;
+                    }
+            }
             if (unescape) {
                 // Doubled quotes become one; CR LF inside the value becomes LF.
                 char* o = out;

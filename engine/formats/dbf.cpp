@@ -281,19 +281,30 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
 
     // Records actually present: a header count beyond them (a file cut short) opens with what is
     // there, and a count of 0 over whole records (writers that never update it) uses them.
-    int32_t present = RecordsPresent(f);
-    int32_t count = static_cast<int32_t>(std::min<uint32_t>(h.records, 0x7FFFFFFF));
+    // Counted in 64 bits: a header may count up to 4,294,967,295 records and a file may hold
+    // more whole records than a record number can reach.
+    long long present = 0;
+    if (h.recordLength > 0) {
+        const long here = std::ftell(f);
+        if (std::fseek(f, 0, SEEK_END) == 0) {
+            const long long body = static_cast<long long>(std::ftell(f)) - h.headerLength;
+            if (body > 0) present = body / h.recordLength;
+        }
+        std::fseek(f, here, SEEK_SET);
+    }
+    long long wide = h.records;
     bool shortFile = false;
     if (h.recordLength > 0 && h.headerLength >= 33) {
-        if (count > present) {
-            count = present;
+        if (wide > present) {
+            wide = present;
             shortFile = true;
-        } else if (count == 0 && present > 0) {
-            count = present;
+        } else if (wide == 0 && present > 0) {
+            wide = present;
         }
     }
-    if (count > kMaxRecords)
-        return fail(EngineMessage(kMsgTooManyRecords, static_cast<long>(count), static_cast<long>(kMaxRecords)));
+    if (wide > kMaxRecords)
+        return fail(EngineMessage(kMsgTooManyRecords, static_cast<long>(wide), static_cast<long>(kMaxRecords)));
+    int32_t count = static_cast<int32_t>(wide);
     if (h.recordLength > kMaxRecord)
         return fail(EngineMessage(kMsgRecordTooBig, static_cast<int>(h.recordLength), kMaxRecord));
 

@@ -285,7 +285,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
 }
 
 int16_t XDataBase::WriteXdb() {
-    if (!IsKind(kIsIndexed) || !dbf.slots) return -1;
+    if (!HasFieldIndex()) return -1;
     const std::string name = Files().XdbName();
     // Other programs append to the table and move the descriptor's next number on: it is
     // rewritten under the table's lock and never with a number below the one it holds for

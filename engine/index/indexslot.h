@@ -57,14 +57,12 @@ struct IndexSlot {
     // written by the last append cascade), -1 for none (see engine/relations.h).
     int32_t relRecord = -1;
     // Record number -> key node, kept so that one record's update does not scan the list.
-    // Built lazily by the index code; empty means "not built".
-    // An entry is ((page number + 1) << 20 | low 20 bits of the node's address), 0 for no
-    // node; mapPages holds the pages (address >> 20) in the order they were numbered and
-    // mapLookup the same pages sorted for lookup (page << 16 | number). See engine/keys.h.
-    std::vector<uint32_t> byRecord;
-    std::vector<uintptr_t> mapPages;
-    std::vector<uint64_t> mapLookup;
-    bool mapUnusable = false;  // too many pages to number: lookups scan the list instead
+    // Built lazily by the index code; empty means "not built". See engine/index/keys.h.
+    std::vector<ListNode*> byRecord;
+    bool mapUnusable = false;  // no memory for the map: lookups scan the list instead
+
+    // The view of a query on a table without indexes: the list holds only the records shown.
+    bool viewOnly = false;
 
     bool InUse() const { return header.magic[0] == 'X'; }
 };

@@ -91,7 +91,8 @@ int16_t ForRecordKeys(XDataBase& db, int slots, int32_t record, Change change) {
         if (!s.InUse()) continue;
         ListNode* node = FindRecordNode(s, record);
         if (!node) {
-            if (result == 0) result = -1;
+            // A query's view lists only the records it shows.
+            if (result == 0 && !s.viewOnly) result = -1;
             continue;
         }
         const int16_t w = change(i, s, node);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "engine/fieldtypes.h"
 #include "engine/numtext.h"
@@ -86,46 +87,17 @@ void BuildKey(uint16_t keyType, uint16_t keyWidth, const char* text, int length,
 
 namespace {
 
-constexpr int kPageShift = 20;
-constexpr uint32_t kLowMask = (1u << kPageShift) - 1;
-constexpr size_t kMaxPages = 4095;
-
-// The number of the node's page, adding the page when new; -1 when no number is left.
-long PageNumber(IndexSlot& s, uintptr_t page) {
-    auto it = std::lower_bound(s.mapLookup.begin(), s.mapLookup.end(), static_cast<uint64_t>(page) << 16);
-    if (it != s.mapLookup.end() && (*it >> 16) == page) return static_cast<long>(*it & 0xFFFF);
-    if (s.mapPages.size() >= kMaxPages) return -1;
-    long number = static_cast<long>(s.mapPages.size());
-    s.mapPages.push_back(page);
-    s.mapLookup.insert(it, (static_cast<uint64_t>(page) << 16) | static_cast<uint64_t>(number));
-    return number;
-}
-
-// Records one node; false when the map cannot hold it.
-bool MapOne(IndexSlot& s, ListNode* node, uintptr_t& lastPage, long& lastNumber, bool keepFirst) {
-    int32_t record = KeyHead(node)->record;
-    if (record < 0 || record >= 1048576) return true;  // no record of a table: nothing to find
-    uintptr_t addr = reinterpret_cast<uintptr_t>(node);
-    uintptr_t page = addr >> kPageShift;
-    if (page != lastPage) {
-        lastNumber = PageNumber(s, page);
-        if (lastNumber < 0) return false;
-        lastPage = page;
-    }
+// Records one node; the first node of a record number wins when keepFirst.
+void MapOne(IndexSlot& s, ListNode* node, bool keepFirst) {
+    const int32_t record = KeyHead(node)->record;
+    if (record < 0) return;  // no record of a table: nothing to find
     if (static_cast<size_t>(record) >= s.byRecord.size()) {
+        // Keys appended beyond the records the map was started for: grow by a quarter.
         size_t want = std::max<size_t>(static_cast<size_t>(record) + 1, s.byRecord.size() + s.byRecord.size() / 4);
-        s.byRecord.resize(std::min<size_t>(want, 1048576), 0);
+        s.byRecord.resize(want, nullptr);
     }
-    uint32_t& entry = s.byRecord[static_cast<size_t>(record)];
-    if (entry == 0 || !keepFirst)
-        entry = (static_cast<uint32_t>(lastNumber + 1) << kPageShift) | static_cast<uint32_t>(addr & kLowMask);
-    return true;
-}
-
-ListNode* Decode(const IndexSlot& s, uint32_t entry) {
-    size_t number = (entry >> kPageShift) - 1;
-    if (number >= s.mapPages.size()) return nullptr;
-    return reinterpret_cast<ListNode*>((s.mapPages[number] << kPageShift) | (entry & kLowMask));
+    ListNode*& entry = s.byRecord[static_cast<size_t>(record)];
+    if (!entry || !keepFirst) entry = node;
 }
 
 ListNode* ScanFor(IndexSlot& s, int32_t record) {
@@ -137,33 +109,31 @@ ListNode* ScanFor(IndexSlot& s, int32_t record) {
 }  // namespace
 
 void ClearRecordMap(IndexSlot& s) {
-    std::vector<uint32_t>().swap(s.byRecord);
-    std::vector<uintptr_t>().swap(s.mapPages);
-    std::vector<uint64_t>().swap(s.mapLookup);
+    std::vector<ListNode*>().swap(s.byRecord);
     s.mapUnusable = false;
 }
 
 void RebuildRecordMap(IndexSlot& s) {
     ClearRecordMap(s);
     if (!s.keys) return;
-    int32_t top = -1;
-    for (ListNode* n = s.keys; n; n = n->next()) top = std::max(top, KeyHead(n)->record);
-    if (top < 0) return;
-    s.byRecord.assign(std::min<size_t>(static_cast<size_t>(top) + 1, 1048576), 0);
-    uintptr_t lastPage = ~uintptr_t{0};
-    long lastNumber = -1;
-    for (ListNode* n = s.keys; n; n = n->next()) {
-        if (!MapOne(s, n, lastPage, lastNumber, true)) {
-            ClearRecordMap(s);
-            s.mapUnusable = true;
-            return;
-        }
+    try {
+        if (s.header.records > 0) s.byRecord.assign(static_cast<size_t>(s.header.records), nullptr);
+        // In list order, so that the first node of a record number in the list wins.
+        for (ListNode* n = s.keys; n; n = n->next()) MapOne(s, n, true);
+    } catch (const std::bad_alloc&) {
+        ClearRecordMap(s);
+        s.mapUnusable = true;
     }
 }
 
 void StartRecordMap(IndexSlot& s, int32_t records) {
     ClearRecordMap(s);
-    if (records > 0) s.byRecord.assign(std::min<size_t>(static_cast<size_t>(records), 1048576), 0);
+    if (records <= 0) return;
+    try {
+        s.byRecord.assign(static_cast<size_t>(records), nullptr);
+    } catch (const std::bad_alloc&) {
+        ClearRecordMap(s);
+    }
 }
 
 void MapRecordNode(IndexSlot& s, ListNode* node) {
@@ -172,9 +142,9 @@ void MapRecordNode(IndexSlot& s, ListNode* node) {
         // Not built yet: build it whole on the next lookup.
         return;
     }
-    uintptr_t lastPage = ~uintptr_t{0};
-    long lastNumber = -1;
-    if (!MapOne(s, node, lastPage, lastNumber, true)) {
+    try {
+        MapOne(s, node, true);
+    } catch (const std::bad_alloc&) {
         ClearRecordMap(s);
         s.mapUnusable = true;
     }
@@ -186,14 +156,12 @@ ListNode* FindRecordNode(IndexSlot& s, int32_t record) {
     if (s.byRecord.empty()) RebuildRecordMap(s);
     if (s.mapUnusable) return ScanFor(s, record);
     if (static_cast<size_t>(record) >= s.byRecord.size()) return nullptr;
-    uint32_t entry = s.byRecord[static_cast<size_t>(record)];
-    if (entry == 0) return nullptr;
-    ListNode* node = Decode(s, entry);
-    if (node && KeyHead(node)->record == record) return node;
+    ListNode* node = s.byRecord[static_cast<size_t>(record)];
+    if (!node) return nullptr;
+    if (KeyHead(node)->record == record) return node;
     // The map no longer matches the list: build it again once.
     RebuildRecordMap(s);
     if (s.mapUnusable) return ScanFor(s, record);
-    if (static_cast<size_t>(record) >= s.byRecord.size() || s.byRecord[static_cast<size_t>(record)] == 0)
-        return nullptr;
-    return Decode(s, s.byRecord[static_cast<size_t>(record)]);
+    if (static_cast<size_t>(record) >= s.byRecord.size()) return nullptr;
+    return s.byRecord[static_cast<size_t>(record)];
 }

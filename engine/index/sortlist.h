@@ -9,7 +9,10 @@
 #include "platform/win.h"
 #include "util/nodelist.h"
 
-constexpr long kSortMaxNodes = 1048576;
+#include "engine/fielddef.h"
+
+// As many nodes as a table has records.
+constexpr long kSortMaxNodes = kMaxRecords;
 // A stop (Esc or a mouse button) is polled for before each pass and at least this often.
 constexpr long kSortPollInterval = 50000;
 
@@ -19,7 +22,7 @@ constexpr long kSortPollInterval = 50000;
 // their order (sorting by several fields relies on it); this implementation keeps it in both.
 // Progress texts go to the reporter for the status window `progress` (null for none). A stop leaves every node in the
 // list once, in a partly sorted order; `stopped` (optional) tells whether that happened.
-// Answers 0; -1 for fewer than 2 or more than 1,048,576 nodes (nothing is done); 7 after
+// Answers 0; -1 for fewer than 2 or more than kSortMaxNodes nodes (nothing is done); 7 after
 // message 7 when the working arrays cannot be allocated.
 // `visit` (optional) is shown the nodes in their new order, after the relinking and before the
 // working arrays are freed, so that a caller can write them out without walking the list.

@@ -146,13 +146,12 @@ int16_t ReadDupKeys(XDataBase& db, IndexSlot& s, const std::vector<Piece>& piece
 }  // namespace
 
 int16_t XDataBase::FindDuplicates() {
-    if (!IsKind(kIsDbf) || !IsKind(kIsIndexed) || !dbf.slots || recordCount < 2) return -1;
+    if (!IsKind(kIsDbf) || !dbf.slots || recordCount < 2) return -1;
     int keyWidth = 1;
     const std::vector<Piece> pieces = KeyPieces(*this, keyWidth);
     if (pieces.empty()) return -1;
 
     const int dupSlot = dbf.fieldCount;
-    DropIndex(dupSlot);
     BeginWait();
     Progress("Initializing Query...");
     auto done = [&](int16_t code) {
@@ -161,11 +160,20 @@ int16_t XDataBase::FindDuplicates() {
         return code;
     };
     SelectionBitmap bits;
-    if (!bits.Allocate()) return done(EngineMessage(kMsgNoMemory));
-    if (IndexSlot* cur = CurrentSlot(); cur && (flags & kQueryGroup))
+    if (!bits.Allocate(SelectionSize(*this))) return done(EngineMessage(kMsgNoMemory));
+    // Records hidden in the current order stay out of the view; the view of a query on a table
+    // without indexes holds only the records it shows. Read before the old view is dropped.
+    const bool viewOnly = QueryViewOnly(*this);
+    if (IndexSlot* cur = CurrentSlot(); cur && (flags & kQueryGroup)) {
+        if (viewOnly) bits.SetAll();
         ForEachNode(cur->keys, [&](ListNode* n) {
-            if (n->flags & kNodeHidden) bits.Set(KeyHead(n)->record);
+            if (n->flags & kNodeHidden)
+                bits.Set(KeyHead(n)->record);
+            else if (viewOnly)
+                bits.Clear(KeyHead(n)->record);
         });
+    }
+    DropIndex(dupSlot);
 
     IndexSlot& s = dbf.slots[dupSlot];
     auto dropSlot = [&]() {
@@ -200,7 +208,7 @@ int16_t XDataBase::FindDuplicates() {
 
     s.cursor = s.keys;
     dbf.currentIndex = static_cast<int16_t>(dupSlot + 1);
-    flags |= kDuplicatesView;
+    flags |= kDuplicatesView | kIsIndexed;
     Progress("Updating Indices...");
     ApplySelection(*this, bits);
     matchCount = CountVisible(s.keys);

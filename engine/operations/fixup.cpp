@@ -350,9 +350,106 @@ FixupOutcome FixupRecord(XDataBase& db, const FixupEntry* list, int count) {
     return change ? kFixupChange : kFixupNothing;
 }
 
+namespace {
+
+constexpr size_t kFixupWindow = 256 * 1024;  // bytes of records checked under one hold of the lock
+
+// The fixup run over a dBase table without indexes, in file order: a window of consecutive
+// records is read, fixed and written under one hold of the table's lock, with one read of the
+// window (which is also the check that no other program changed a record since) and one
+// write per run of changed records. Other programs wait at most one window's time.
+int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, StopPoll& stop) {
+    TableHandle out;
+    if (!db.OpenHandle(out, true)) return kMsgCantOpen;
+    const size_t len = db.dbf.header.recordLength;
+    const long start = db.dbf.header.headerLength;
+    const int32_t perWindow = static_cast<int32_t>(std::max<size_t>(1, kFixupWindow / len));
+    std::vector<uint8_t> window(static_cast<size_t>(perWindow) * len);
+    std::vector<uint8_t> before(static_cast<size_t>(kMaxRecord));
+    std::vector<char> changed(static_cast<size_t>(perWindow));
+    const size_t workLength = static_cast<size_t>(db.recordLength);
+    char path[kMaxPath];
+    long done = 0;
+    int16_t result = 0;
+    bool stopped = false;
+    for (int32_t first = 0; first < db.recordCount && result == 0 && !stopped; first += perWindow) {
+        const int32_t n = std::min(perWindow, db.recordCount - first);
+        const long offset = start + static_cast<long>(first) * static_cast<long>(len);
+        TableLock lock;
+        db.LockTable(lock);
+        // Another program may have rebuilt the table while the lock was free.
+        if (!db.Files().Table(path) || !IsFileAt(out.file, path)) {
+            result = EngineFileMessage(kMsgWriteError, db.file);
+            break;
+        }
+        if (!ReadFileAt(out.file, offset, window.data(), static_cast<size_t>(n) * len)) {
+            result = EngineFileMessage(kMsgReadError, db.file);
+            break;
+        }
+        std::fill(changed.begin(), changed.end(), 0);
+        int32_t i = 0;
+        for (; i < n; ++i) {
+            if (stop()) {
+                stopped = true;
+                break;
+            }
+            uint8_t* raw = window.data() + static_cast<size_t>(i) * len;
+            if (raw[0] != '*') {
+                std::memcpy(db.dbf.raw, raw, len);
+                db.dbf.currentRecord = first + i;
+                db.RawToWorking();
+                std::memcpy(before.data(), db.work, workLength);
+                const FixupOutcome o = FixupRecord(db, list, count);
+                if (o == kFixupChange && std::memcmp(before.data(), db.work, workLength) != 0) {
+                    // An edit keeps the record's deleted mark; only the fields changed are
+                    // written again.
+                    const uint8_t mark = db.dbf.raw[0];
+                    db.WorkingToRaw();
+                    db.dbf.raw[0] = mark == '*' ? '*' : ' ';
+                    if (std::memcmp(raw, db.dbf.raw, len) != 0) {
+                        std::memcpy(raw, db.dbf.raw, len);
+                        changed[static_cast<size_t>(i)] = 1;
+                    }
+                } else if (o == kFixupDelete) {
+                    raw[0] = '*';
+                    db.dbf.raw[0] = '*';
+                    changed[static_cast<size_t>(i)] = 1;
+                }
+            }
+            if (++done % 10 == 0) db.ProgressCount("Fixup... [ %ld ]  Esc to Stop", done);
+        }
+        // One write per run of changed records, of what was checked before a stop.
+        for (int32_t a = 0; a < i && result == 0;) {
+            if (!changed[static_cast<size_t>(a)]) {
+                ++a;
+                continue;
+            }
+            int32_t b = a;
+            while (b < i && changed[static_cast<size_t>(b)]) ++b;
+            if (!WriteFileAt(out.file, offset + static_cast<long>(a) * static_cast<long>(len),
+                             window.data() + static_cast<size_t>(a) * len, static_cast<size_t>(b - a) * len))
+                result = EngineFileMessage(kMsgWriteError, db.file);
+            a = b;
+        }
+    }
+    XDataBase::CloseHandle(out);
+    return result;
+}
+
+}  // namespace
+
 int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count) {
     if (ReadOnly()) return 0;
     if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
+    if (IsKind(kIsDbf) && !IsKind(kIsIndexed)) {
+        BeginWait();
+        StopPoll stop(StopKind::kEscOrClick);
+        const int16_t result = FixupWindows(*this, list, count, stop);
+        // The last record fixed stays current, as it does after a walk with Navigate.
+        Progress("");
+        EndWait();
+        return result;
+    }
     // Reads go through one handle, writes through another: a write never costs the reads
     // their buffer. Records in index order are read with a small buffer.
     TableHandle in, out;

@@ -7,10 +7,13 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/fieldtypes.h"
 #include "engine/index/keys.h"
+#include "engine/messages.h"
 #include "engine/xdatabase.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -115,6 +118,13 @@ struct Condition {
         questionMark =
             index && valueType == kCharacter && std::memchr(f.queryText, '?', static_cast<size_t>(queryLength));
         negate = (f.queryOptions & kQueryNot) != 0;
+    }
+
+    // A text value of len characters (no terminator within them), the Not bit applied.
+    bool PassesText(const char* value, int len) const {
+        const bool pass =
+            questionMark ? len == queryLength : ValueMatches(value, len, type, n, field->queryText, substring);
+        return negate ? !pass : pass;
     }
 
     // True when the value passes (the Not bit applied).
@@ -277,12 +287,25 @@ bool IndexTestPasses(const FieldDef& f, const IndexSlot& slot, const ListNode* n
     return c.Passes(static_cast<const uint8_t*>(node->data()) + kKeyOffset);
 }
 
-bool SelectionBitmap::Allocate() {
-    bits_ = static_cast<uint8_t*>(MemAlloc(kMaxRecords / 8));
+bool SelectionBitmap::Allocate(int32_t records) {
+    MemFree(&bits_);
+    size_ = 0;
+    if (records < 1) records = 1;
+    bits_ = static_cast<uint8_t*>(MemAlloc(static_cast<long>(records) / 8 + 1));
+    if (bits_) size_ = records;
     return bits_ != nullptr;
 }
 
 SelectionBitmap::~SelectionBitmap() { MemFree(&bits_); }
+
+void SelectionBitmap::SetAll() {
+    if (bits_) std::memset(bits_, 0xFF, static_cast<size_t>(size_) / 8 + 1);
+}
+
+bool QueryViewOnly(const XDataBase& db) {
+    return db.IsKind(kIsDbf) && db.dbf.slots && db.dbf.slots[db.dbf.fieldCount].InUse() &&
+           db.dbf.slots[db.dbf.fieldCount].viewOnly;
+}
 
 int32_t CountVisible(ListNode* head) {
     int32_t n = 0;
@@ -318,9 +341,144 @@ void ForEachList(XDataBase& db, Visit visit) {
         if (db.dbf.slots[i].InUse() && db.dbf.slots[i].keys) visit(db.dbf.slots[i].keys, i);
 }
 
-bool Queryable(const XDataBase& db) {
-    return db.InMemory() || (db.IsKind(kIsDbf) && db.IsKind(kIsIndexed) && db.dbf.slots);
+// Record numbers a selection must cover: the table's and those its key lists were built over.
+int32_t SelectionSizeOf(const XDataBase& db) {
+    int32_t n = db.recordCount;
+    if (db.IsKind(kIsDbf) && db.dbf.slots)
+        for (int i = 0; i <= db.dbf.fieldCount; ++i)
+            if (db.dbf.slots[i].InUse()) n = std::max(n, db.dbf.slots[i].header.records);
+    return n;
 }
+
+// A query test done on the records in the file: the field's raw text turned into the key an
+// index of the field would hold, and tested as the index test would test it.
+struct ScanTest {
+    Condition c;
+    KeySpec spec;
+    int position;  // in the raw record
+    int length;    // dBase field length, cut to the record
+};
+
+bool ScanTestFor(const XDataBase& db, int field, ScanTest* t) {
+    const DbfDescriptor& d = db.dbf.descriptors[field];
+    if (!KeySpecFor(db.fields[field].type, d.length + 1, &t->spec) || !IndexKeyTested(t->spec.keyType)) return false;
+    t->position = static_cast<int>(d.position);
+    t->length = std::max(0, std::min<int>(d.length, db.dbf.header.recordLength - t->position));
+    t->c.Prepare(db.fields[field], t->spec.keyType, t->spec.keyWidth, true);
+    return true;
+}
+
+bool AnySlotInUse(const XDataBase& db) {
+    if (!db.dbf.slots) return false;
+    for (int i = 0; i <= db.dbf.fieldCount; ++i)
+        if (db.dbf.slots[i].InUse()) return true;
+    return false;
+}
+
+constexpr size_t kScanChunk = 1 << 20;  // bytes of records read at a time
+
+// Reads every record once: a record still visible that fails a test gets its bit set in
+// `hidden`; `deleted` (optional) gets the bits of the records bearing the deleted mark.
+int16_t ScanRecords(XDataBase& db, const std::vector<ScanTest>& tests, SelectionBitmap& hidden,
+                    SelectionBitmap* deleted) {
+    TableHandle in;
+    if (!db.OpenHandle(in, false)) return kMsgCantOpen;
+    if (std::fseek(in.file, db.dbf.header.headerLength, SEEK_SET) != 0) {
+        XDataBase::CloseHandle(in);
+        return EngineMessage(kMsgCorrupted);
+    }
+    const size_t recLen = db.dbf.header.recordLength;
+    const size_t perChunk = std::max<size_t>(1, kScanChunk / recLen);
+    std::vector<uint8_t> chunk(perChunk * recLen);
+    uint8_t key[64];
+    int32_t record = 0;
+    int16_t result = 0;
+    while (record < db.recordCount) {
+        const size_t want = std::min<size_t>(perChunk, static_cast<size_t>(db.recordCount - record));
+        const size_t got = std::fread(chunk.data(), recLen, want, in.file);
+        for (size_t i = 0; i < got; ++i, ++record) {
+            const uint8_t* raw = chunk.data() + i * recLen;
+            if (deleted && raw[0] == '*') deleted->Set(record);
+            if (hidden.Test(record)) continue;
+            for (const ScanTest& t : tests) {
+                const char* text = reinterpret_cast<const char*>(raw + t.position);
+                bool pass;
+                if (t.spec.keyType == kCharacter) {
+                    // The key's text without copying it: trimmed as a key is, cut to its width.
+                    int b = 0, e = t.length;
+                    while (b < e && text[b] == ' ') ++b;
+                    if (const void* z = std::memchr(text + b, 0, static_cast<size_t>(e - b)))
+                        e = static_cast<int>(static_cast<const char*>(z) - text);
+                    while (e > b && text[e - 1] == ' ') --e;
+                    pass = t.c.PassesText(text + b, std::min(e - b, t.spec.keyWidth - 1));
+                } else {
+                    BuildKey(t.spec.keyType, t.spec.keyWidth, text, t.length, key);
+                    pass = t.c.Passes(key);
+                }
+                if (!pass) {
+                    hidden.Set(record);
+                    break;
+                }
+            }
+        }
+        if (got < want) {
+            // The file ends before the records counted: the rest cannot be shown.
+            if (std::ferror(in.file)) result = EngineFileMessage(kMsgReadError, db.file);
+            for (; record < db.recordCount; ++record) hidden.Set(record);
+            break;
+        }
+        if (XDataBase::PollEsc()) {
+            // Stopped: what was not read is left out of the view.
+            for (; record < db.recordCount; ++record) hidden.Set(record);
+            break;
+        }
+    }
+    XDataBase::CloseHandle(in);
+    return result;
+}
+
+// The view of a query on a table without indexes: the order after the last field's index
+// (the duplicates key's place) holds the records shown, in file order; nothing is written.
+int16_t BuildQueryView(XDataBase& db, const SelectionBitmap& hidden, const SelectionBitmap& deleted, bool filters) {
+    const int viewSlot = db.dbf.fieldCount;
+    IndexSlot& s = db.dbf.slots[viewSlot];
+    FreeList(&s.keys);
+    s = IndexSlot{};
+    IndexHeader& h = s.header;
+    std::memcpy(h.magic, "XB32", 4);
+    StrCopyN(h.dbfName, db.file, 15);
+    h.records = db.recordCount;
+    h.keyType = kCharacter;
+    h.slot = static_cast<uint16_t>(viewSlot);
+    h.keyWidth = kMinKeyWidth;
+    const bool deletedOnly = filters && (db.flags & kShowDeletedOnly) != 0;
+    const bool notDeleted = filters && (db.flags & kShowNotDeleted) != 0;
+    uint8_t payload[kKeyOffset + kMinKeyWidth] = {};
+    ListNode* last = nullptr;
+    for (int32_t r = 0; r < db.recordCount; ++r) {
+        if (hidden.Test(r)) continue;
+        const bool del = deleted.Test(r);
+        if ((deletedOnly && !del) || (notDeleted && del)) continue;
+        KeyNodeHead head{r, r, static_cast<uint16_t>(del ? 1 : 0)};
+        std::memcpy(payload, &head, sizeof head);
+        ListNode* node = InsertNodeSized(&s.keys, last, payload, static_cast<int>(sizeof payload), 1, kKeyBlockSize);
+        if (!node) {
+            FreeList(&s.keys);
+            s = IndexSlot{};
+            return EngineMessage(kMsgNoMemory);
+        }
+        if (del) node->flags |= kNodeDeleted;
+        last = node;
+    }
+    // Nothing shown leaves the view standing, empty.
+    s.cursor = s.keys;
+    s.viewOnly = true;
+    db.flags |= kIsIndexed;
+    db.dbf.currentIndex = static_cast<int16_t>(viewSlot + 1);
+    return 0;
+}
+
+bool Queryable(const XDataBase& db) { return db.InMemory() || (db.IsKind(kIsDbf) && db.dbf.slots); }
 
 // Match count of the current order, stored in the table; then the first visible record.
 void Finish(XDataBase& db) {
@@ -332,6 +490,8 @@ void Finish(XDataBase& db) {
 }
 
 }  // namespace
+
+int32_t SelectionSize(const XDataBase& db) { return SelectionSizeOf(db); }
 
 void ApplyDeletedFilters(XDataBase& db) {
     DeletedFilter filter(db.flags);
@@ -395,33 +555,75 @@ int16_t XDataBase::RunQuery() {
     }
 
     SelectionBitmap bits;
-    if (!bits.Allocate()) {
+    if (!bits.Allocate(SelectionSize(*this))) {
         Progress("");
         EndWait();
         return -1;
     }
-    // Records hidden in the current order stay hidden: queries narrow what is visible.
-    if (IndexSlot* cur = CurrentSlot(); cur && (flags & kQueryGroup))
+    // Records hidden in the current order stay hidden: queries narrow what is visible. A view
+    // of a table without indexes holds only the records it shows.
+    const bool viewOnly = QueryViewOnly(*this);
+    if (IndexSlot* cur = CurrentSlot(); cur && (flags & kQueryGroup)) {
+        if (viewOnly) bits.SetAll();
         ForEachNode(cur->keys, [&](ListNode* n) {
-            if (n->flags & kNodeHidden) bits.Set(KeyHead(n)->record);
-        });
-    Progress("Executing Query...");
-    flags |= kQueryActive;
-    for (int i = 0; i < dbf.fieldCount; ++i) {
-        IndexSlot& s = dbf.slots[i];
-        if (!s.InUse() || fields[i].queryOptions == 0 || !IndexKeyTested(s.header.keyType)) continue;
-        Condition c;
-        c.Prepare(fields[i], s.header.keyType, s.header.keyWidth, true);
-        s.cursor = s.keys;
-        ForEachNode(s.keys, [&](ListNode* n) {
-            if (n->flags & kNodeHidden) return;
-            const int32_t record = KeyHead(n)->record;
-            if (bits.Test(record)) return;
-            if (!c.Passes(KeyBytes(n))) bits.Set(record);
+            if (n->flags & kNodeHidden)
+                bits.Set(KeyHead(n)->record);
+            else if (viewOnly)
+                bits.Clear(KeyHead(n)->record);
         });
     }
+    Progress("Executing Query...");
+    flags |= kQueryActive;
+    // Conditions on fields with an index in use test its keys; the others test the records
+    // themselves, read once from the file.
+    std::vector<ScanTest> scan;
+    for (int i = 0; i < dbf.fieldCount; ++i) {
+        if (fields[i].queryOptions == 0) continue;
+        IndexSlot& s = dbf.slots[i];
+        if (s.InUse()) {
+            if (!IndexKeyTested(s.header.keyType)) continue;
+            Condition c;
+            c.Prepare(fields[i], s.header.keyType, s.header.keyWidth, true);
+            s.cursor = s.keys;
+            ForEachNode(s.keys, [&](ListNode* n) {
+                if (n->flags & kNodeHidden) return;
+                const int32_t record = KeyHead(n)->record;
+                if (bits.Test(record)) return;
+                if (!c.Passes(KeyBytes(n))) bits.Set(record);
+            });
+            continue;
+        }
+        ScanTest t;
+        if (!ScanTestFor(*this, i, &t)) continue;
+        scan.push_back(t);
+    }
+    SelectionBitmap deleted;
+    const bool buildView = viewOnly || !AnySlotInUse(*this);
+    if (!scan.empty() || buildView) {
+        if (buildView && !deleted.Allocate(recordCount)) {
+            Progress("");
+            EndWait();
+            return EngineMessage(kMsgNoMemory);
+        }
+        int16_t r = ScanRecords(*this, scan, bits, buildView ? &deleted : nullptr);
+        if (r != 0) {
+            Progress("");
+            EndWait();
+            return r;
+        }
+    }
     Progress("Updating Indices...");
-    ApplySelection(*this, bits);
+    if (buildView) {
+        int16_t r = BuildQueryView(*this, bits, deleted, true);
+        if (r != 0) {
+            flags &= ~kQueryActive;
+            Progress("");
+            EndWait();
+            return r;
+        }
+    } else {
+        ApplySelection(*this, bits);
+    }
     Finish(*this);
     return 0;
 }
@@ -450,6 +652,26 @@ int16_t XDataBase::ClearQuery() {
 int16_t XDataBase::InvertQuery() {
     if (!(flags & kQueryGroup) || !Queryable(*this)) return -1;
     BeginWait();
+    if (QueryViewOnly(*this)) {
+        // The view holds only the records shown: it becomes the records it left out, the
+        // deleted filters reversed with the rest as on an indexed table.
+        SelectionBitmap shown, deleted;
+        if (!shown.Allocate(recordCount) || !deleted.Allocate(recordCount)) {
+            EndWait();
+            return EngineMessage(kMsgNoMemory);
+        }
+        ForEachNode(dbf.slots[dbf.fieldCount].keys, [&](ListNode* n) {
+            if (!(n->flags & kNodeHidden)) shown.Set(KeyHead(n)->record);
+        });
+        int16_t r = ScanRecords(*this, {}, shown, &deleted);
+        if (r == 0) r = BuildQueryView(*this, shown, deleted, false);
+        if (r != 0) {
+            EndWait();
+            return r;
+        }
+        Finish(*this);
+        return 0;
+    }
     ForEachList(*this, [&](ListNode* head, int) { ForEachNode(head, [&](ListNode* n) { n->flags ^= kNodeHidden; }); });
     Finish(*this);
     return 0;

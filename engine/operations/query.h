@@ -56,20 +56,29 @@ bool IndexTestPasses(const FieldDef& f, const IndexSlot& slot, const ListNode* n
 template <typename Visit>
 void ForEachNode(ListNode* head, Visit visit);
 
-// The selection bitmap: one bit per record number (1,048,576 records, 131,072 bytes).
+// The selection bitmap: one bit per record number of the table (sized from its record count,
+// so a table of any size gets one; an eighth of a byte per record).
 class SelectionBitmap {
   public:
-    bool Allocate();
+    // Room for records 0 .. records - 1; false when memory runs out.
+    bool Allocate(int32_t records);
     ~SelectionBitmap();
     void Set(int32_t record) {
-        if (record >= 0 && record < kMaxRecords) bits_[record >> 3] |= static_cast<uint8_t>(1u << (record & 7));
+        if (record >= 0 && record < size_) bits_[record >> 3] |= static_cast<uint8_t>(1u << (record & 7));
     }
     bool Test(int32_t record) const {
-        return record >= 0 && record < kMaxRecords && (bits_[record >> 3] & (1u << (record & 7))) != 0;
+        return record >= 0 && record < size_ && (bits_[record >> 3] & (1u << (record & 7))) != 0;
     }
+
+    void Clear(int32_t record) {
+        if (record >= 0 && record < size_) bits_[record >> 3] &= static_cast<uint8_t>(~(1u << (record & 7)));
+    }
+    // Every record's bit set.
+    void SetAll();
 
   private:
     uint8_t* bits_ = nullptr;
+    int32_t size_ = 0;
 };
 
 // Stepping search over a list from a start node: when stepFirst, first move one node (forward
@@ -78,6 +87,13 @@ class SelectionBitmap {
 // gets the number of moves, negative backward.
 template <typename Match>
 ListNode* StepSearch(ListNode* head, ListNode* start, bool forward, bool stepFirst, Match match, int32_t* steps);
+
+// Whether the table's order is the view of a query on a dBase table without indexes: a list
+// of only the records shown (records missing from it are hidden).
+bool QueryViewOnly(const XDataBase& db);
+
+// The record numbers a selection bitmap of this table must cover.
+int32_t SelectionSize(const XDataBase& db);
 
 // Hides or shows every node of the table's lists by the bitmap (a set bit hides), then applies
 // the deleted filters of the table's flags; used by queries and duplicates.

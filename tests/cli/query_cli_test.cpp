@@ -63,14 +63,16 @@ TEST_F(QueryCliTest, QueryPrintsTheMatchCountAndTheRecords) {
 }
 
 TEST_F(QueryCliTest, QueryWorksOnDescriptorsAndInMemoryTables) {
-    // The query above built and saved the index files; a descriptor names them.
+    // A query on the table itself writes no index file; a descriptor names one built for it.
     ASSERT_EQ(Run({"query", table, "--where", "NAME", "begins", "a"}).status, 0);
+    EXPECT_FALSE(platform::FileExists(tmp.file("PEOPLE.X00").c_str()));
+    ASSERT_EQ(Run({"index", table, "NAME"}).status, 0);
     fixture::WriteFile(tmp.file("PEOPLE.XDB"), "dBase=\"PEOPLE.DBF\"\nIndex=\"NAME\",\"PEOPLE.X00\"\n");
     CliRun r = Run({"query", tmp.file("PEOPLE.XDB"), "--where", "NAME", "begins", "b", "--dump"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, Count(2) + "2\t \tBob\tBoston\t10.00\n10\t \tBob\tMiami\t20.00\n");
 
-    // After an append the index files left by the query no longer cover the table: built again.
+    // After an append the records are read again.
     ASSERT_EQ(Run({"append", table, "NAME=Bo", "AMOUNT=1"}).status, 0);
     r = Run({"query", table, "--where", "NAME", "begins", "b"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -139,6 +141,9 @@ TEST_F(QueryCliTest, DupesPrintsTheRepeatedCombinations) {
     CliRun r = Run({"dupes", tmp.file("ABBC.DBF"), "NAME"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "2\t \tB\n3\t \tB\n");
+    // Nothing is written beside the table: no index file, no descriptor.
+    for (const char* name : {"ABBC.X00", "ABBC.XDB"})
+        EXPECT_FALSE(platform::FileExists(tmp.file(name).c_str())) << name;
     // Two fields; the deleted Cy takes no part.
     r = Run({"dupes", table, "AMOUNT"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -98,12 +98,39 @@ TEST_F(DbfTest, LimitsGiveTheirMessages) {
     EXPECT_EQ(Open(big), kMsgRecordTooBig);
     EXPECT_EQ(boxes.last(), "[9] Record size  4097  exceeds limit  4096");
 
-    // A file that really holds more than 1,048,576 records (sparse, so it costs no disk).
+    // More records than a record number reaches (2^31, sparse, so it costs no disk): the real
+    // limit is named.
+    std::string huge = DbfBytes({{"A", 'C', 1}}, {}, 0);
+    const uint32_t hugeCount = 0x80000000u;
+    std::memcpy(&huge[4], &hugeCount, 4);
+    fixture::WriteFile(tmp.file("HUGE.DBF"), huge);
+    ASSERT_EQ(truncate(tmp.file("HUGE.DBF").c_str(), static_cast<off_t>(huge.size()) + 2LL * hugeCount), 0);
+    EXPECT_EQ(db.OpenTable(tmp.path().c_str(), "HUGE.DBF", 16, 0, true, false), kMsgTooManyRecords);
+    EXPECT_EQ(boxes.last(), "[8] Number of records  2147483648  exceeds limit  2147483647");
+    EXPECT_FALSE(db.IsKind(kIsDbf));
+    // A header that counts that many over a file holding fewer opens with what is there.
+    ASSERT_EQ(truncate(tmp.file("HUGE.DBF").c_str(), static_cast<off_t>(huge.size()) + 2L * 5), 0);
+    EXPECT_EQ(db.OpenTable(tmp.path().c_str(), "HUGE.DBF", 16, 0, true, false), 0);
+    EXPECT_EQ(db.recordCount, 5);
+    db.CloseTable(false);
+}
+
+TEST_F(DbfTest, TablesBeyondAMillionRecordsOpen) {
+    // Once refused: more than 1,048,576 records (sparse, so it costs no disk).
     std::string many = DbfBytes({{"A", 'C', 1}}, {}, 1048577);
     fixture::WriteFile(tmp.file("MANY.DBF"), many);
     ASSERT_EQ(truncate(tmp.file("MANY.DBF").c_str(), static_cast<off_t>(many.size()) + 2L * 1048577), 0);
-    EXPECT_EQ(db.OpenTable(tmp.path().c_str(), "MANY.DBF", 16, 0, true, false), kMsgTooManyRecords);
-    EXPECT_EQ(boxes.last(), "[8] Number of records  1048577  exceeds limit  1048576");
+    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "MANY.DBF", 16, 0, true, false), 0);
+    EXPECT_EQ(db.recordCount, 1048577);
+    ASSERT_EQ(db.Navigate(kNavLast), 0);
+    EXPECT_EQ(db.CurrentRecord(), 1048576);
+    // The last record can be written and read back.
+    std::memcpy(db.work + db.fields[0].offset, "Z", 2);
+    ASSERT_EQ(db.WriteRecord(kWriteUpdate), 0);
+    ASSERT_EQ(db.Navigate(kNavFirst), 0);
+    ASSERT_EQ(db.Navigate(kNavLast), 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(db.work + db.fields[0].offset), "Z");
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(DbfTest, BadFilesGetAMessageAndLeaveTheTableClosed) {

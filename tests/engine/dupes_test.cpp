@@ -9,6 +9,7 @@
 #include "dbf_fixture.h"
 #include "engine/operations/query.h"
 #include "engine/xdatabase.h"
+#include "platform/win.h"
 
 using fixture::BoxRecorder;
 using fixture::DbfBytes;
@@ -127,10 +128,19 @@ TEST_F(DupesTest, Refusals) {
     EXPECT_EQ(db.FindDuplicates(), -1) << "no field chosen";
     Choose({9});
     EXPECT_EQ(db.FindDuplicates(), -1) << "no such field";
+    // A table without indexes gets the view too, and no descriptor (the index file beside it
+    // is the other table object's).
     XDataBase plain;
     ASSERT_EQ(plain.OpenTable(tmp.path().c_str(), "D.DBF", kDateLong, 0, true, false), 0);
     plain.dupFields[0] = 1;
-    EXPECT_EQ(plain.FindDuplicates(), -1) << "not indexed";
+    EXPECT_EQ(plain.FindDuplicates(), 0);
+    EXPECT_EQ(plain.MatchCount(), 2);
+    EXPECT_FALSE(plain.HasFieldIndex());
+    ASSERT_EQ(plain.ClearQuery(), 0);
+    EXPECT_FALSE(plain.IsKind(kIsIndexed));
+    EXPECT_EQ(plain.CurrentIndex(), 0);
+    plain.CloseTable(true);
+    EXPECT_FALSE(platform::FileExists(tmp.file("D.XDB").c_str()));
     // The dBase file gone: message 1.
     Choose({1});
     std::remove(tmp.file("D.DBF").c_str());

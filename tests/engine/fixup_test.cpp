@@ -125,6 +125,40 @@ TEST_F(FixupTable, NumbersCompareByTheirTypeAndDeletesEndTheRecord) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(FixupTable, ARunOverManyWindowsWritesExactlyTheFixedRecords) {
+    // Enough records for several windows of the run over a table without indexes: the file
+    // afterwards is byte for byte the table with the names upper-cased, deleted records and
+    // every other field as they were, and a "Delete If" leaves only its mark.
+    std::vector<Row> rows, want;
+    for (int i = 0; i < 20000; ++i) {
+        std::string name = (i % 7 == 0 ? "ABC" : "abc") + std::to_string(i % 1000);
+        std::string num = std::to_string(i % 99999);
+        Row r{{name, "x" + std::to_string(i), num, "1.50"}, i % 3 == 0};
+        rows.push_back(r);
+        Row w = r;
+        if (!r.deleted) {
+            for (char& c : w.values[0]) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (i == 19999) w.deleted = true;  // NUM 19999: deleted by the second entry
+        }
+        want.push_back(w);
+    }
+    // The deleted record keeps its old name: a delete writes only the mark.
+    want[19999].values[0] = rows[19999].values[0];
+    Open(rows);
+    std::vector<FixupEntry> list = List();
+    Set(list[0], kFixUpperCase);
+    Set(list[2], kFixDeleteIf, "19999");
+    // NAME runs first and is written; NUM's delete then takes the record as it was read.
+    ASSERT_EQ(db.ApplyFixups(list.data(), static_cast<int>(list.size())), 0);
+    const std::vector<Field> fields = {{"NAME", 'C', 10}, {"PHONE", 'C', 16}, {"NUM", 'N', 5}, {"AMT", 'N', 8, 2}};
+    const std::string expected = DbfBytes(fields, want);
+    const std::string got = fixture::ReadFile(tmp.file("T.DBF"));
+    ASSERT_EQ(got.size(), expected.size());
+    const size_t header = 32 * fields.size() + 33;
+    EXPECT_EQ(got.substr(header), expected.substr(header)) << "records";
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(FixupTable, ADeleteStopsTheLaterEntries) {
     Open({{{"keep", "", "1", "1"}}, {{"drop", "", "2", "1"}}});
     std::vector<FixupEntry> list = List();

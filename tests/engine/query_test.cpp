@@ -11,6 +11,7 @@
 #include "dbf_fixture.h"
 #include "engine/operations/query.h"
 #include "engine/xdatabase.h"
+#include "platform/win.h"
 
 using fixture::BoxRecorder;
 using fixture::DbfBytes;
@@ -38,13 +39,14 @@ const Person kPeople[] = {
     {"Ivy", "sandusky", "-3.00", "20050505", false},  {"Jo", "Miami", "20.00", "19720202", false},
 };
 
-// The same ten people as an indexed dBase table (indexes on NAME, CITY, AMOUNT, BORN) and as
-// a CSV table in memory.
+// The same ten people as an indexed dBase table (indexes on NAME, CITY, AMOUNT, BORN), as a
+// dBase table without indexes (its records are scanned), as one with only the NAME index (the
+// other fields are scanned) and as a CSV table in memory.
 class QueryTest : public ::testing::Test {
   protected:
     TempDir tmp;
     BoxRecorder boxes;
-    XDataBase dbf, csv;
+    XDataBase dbf, csv, plain, mixed;
 
     void SetUp() override {
         std::vector<Field> f = {{"NAME", 'C', 10}, {"CITY", 'C', 12}, {"AMOUNT", 'N', 8, 2}, {"BORN", 'D', 8}};
@@ -58,6 +60,11 @@ class QueryTest : public ::testing::Test {
         }
         fixture::WriteFile(tmp.file("PEOPLE.DBF"), DbfBytes(f, rows));
         fixture::WriteFile(tmp.file("PEOPLE.CSV"), text);
+        fixture::WriteFile(tmp.file("PLAIN.DBF"), DbfBytes(f, rows));
+        fixture::WriteFile(tmp.file("MIXED.DBF"), DbfBytes(f, rows));
+        ASSERT_EQ(plain.OpenTable(tmp.path().c_str(), "PLAIN.DBF", kDateLong, 0, true, false), 0);
+        ASSERT_EQ(mixed.OpenTable(tmp.path().c_str(), "MIXED.DBF", kDateLong, 0, true, false), 0);
+        ASSERT_EQ(mixed.BuildIndex(0, 11), 0);
         ASSERT_EQ(dbf.OpenTable(tmp.path().c_str(), "PEOPLE.DBF", kDateLong, 0, true, false), 0);
         for (int field : {1, 2, 3, 0}) ASSERT_EQ(dbf.BuildIndex(field, 11), 0);
         ASSERT_EQ(csv.OpenTable(tmp.path().c_str(), "PEOPLE.CSV", kDateLong, 0, true, false), 0);
@@ -69,6 +76,11 @@ class QueryTest : public ::testing::Test {
                 ASSERT_EQ(csv.WriteRecord(kWriteDelete), 0);
             }
         }
+    }
+
+    std::vector<XDataBase*> All() { return {&dbf, &csv, &plain, &mixed}; }
+    std::string Label(const XDataBase* db) const {
+        return db == &dbf ? "indexed" : db == &csv ? "CSV" : db == &plain ? "no index" : "NAME indexed";
     }
 
     static Names Visible(XDataBase& db) {
@@ -140,8 +152,8 @@ TEST_F(QueryTest, FieldAndIndexTestsAgree) {
          {"Ann", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus", "Hal", "Ivy", "Jo"}},
     };
     for (const Case& c : cases) {
-        for (XDataBase* db : {&dbf, &csv}) {
-            SCOPED_TRACE(std::string(c.what) + (db == &dbf ? " (indexed)" : " (CSV)"));
+        for (XDataBase* db : All()) {
+            SCOPED_TRACE(std::string(c.what) + " (" + Label(db) + ")");
             ASSERT_EQ(db->ClearQuery(), 0);
             if (c.options & (kQueryBegins | kQueryContains))
                 SetText(*db, c.field, c.options, c.text);
@@ -179,8 +191,8 @@ TEST_F(QueryTest, DatesCompareAsPackedDates) {
 }
 
 TEST_F(QueryTest, QueriesNarrowUntilClearedAndCombineFields) {
-    for (XDataBase* db : {&dbf, &csv}) {
-        SCOPED_TRACE(db == &dbf ? "indexed" : "CSV");
+    for (XDataBase* db : All()) {
+        SCOPED_TRACE(Label(db));
         SetText(*db, 1, kQueryBegins, "san");
         ASSERT_EQ(db->RunQuery(), 0);
         Forget(*db);
@@ -210,8 +222,8 @@ TEST_F(QueryTest, QueriesNarrowUntilClearedAndCombineFields) {
 }
 
 TEST_F(QueryTest, InvertShowsTheOthers) {
-    for (XDataBase* db : {&dbf, &csv}) {
-        SCOPED_TRACE(db == &dbf ? "indexed" : "CSV");
+    for (XDataBase* db : All()) {
+        SCOPED_TRACE(Label(db));
         EXPECT_EQ(db->InvertQuery(), -1) << "no query active";
         SetNumbers(*db, 2, kQueryGe1, 25);
         ASSERT_EQ(db->RunQuery(), 0);
@@ -226,8 +238,8 @@ TEST_F(QueryTest, InvertShowsTheOthers) {
 }
 
 TEST_F(QueryTest, DeletedFilters) {
-    for (XDataBase* db : {&dbf, &csv}) {
-        SCOPED_TRACE(db == &dbf ? "indexed" : "CSV");
+    for (XDataBase* db : All()) {
+        SCOPED_TRACE(Label(db));
         db->flags |= kShowDeletedOnly;
         ASSERT_EQ(db->RunQuery(), 0);
         EXPECT_EQ(Visible(*db), (Names{"Cy", "Hal"}));
@@ -240,13 +252,33 @@ TEST_F(QueryTest, DeletedFilters) {
     }
 }
 
-TEST_F(QueryTest, TablesThatCannotBeQueried) {
-    XDataBase plain;
-    ASSERT_EQ(plain.OpenTable(tmp.path().c_str(), "PEOPLE.DBF", kDateLong, 0, true, false), 0);
-    EXPECT_EQ(plain.RunQuery(), -1);
-    EXPECT_EQ(plain.MatchCount(), -1);
-    EXPECT_EQ(plain.InvertQuery(), -1);
+TEST_F(QueryTest, APlainTableIsScannedAndNothingIsWritten) {
+    SetText(plain, 1, kQueryBegins, "san");
+    SetNumbers(plain, 2, kQueryGe1 | kQueryLe2, 10, 20);
+    ASSERT_EQ(plain.RunQuery(), 0);
+    EXPECT_EQ(Visible(plain), (Names{"Cy", "Dee", "Gus"}));
+    char info[1024];
+    plain.FileInfo(info);
+    EXPECT_NE(std::strstr(info, "Type\t\t= dBase III/IV\n"), nullptr) << info;
+    EXPECT_FALSE(plain.HasFieldIndex());
+    // Deleted marks travel with the view; deleting through it reaches the file.
+    ASSERT_EQ(plain.Navigate(kNavFirst), 0);
+    EXPECT_EQ(plain.IsDeleted(), 1) << "Cy, the first shown, bears the mark";
+    // Leaving the query returns to file order; closing writes no descriptor or index file.
+    ASSERT_EQ(plain.ClearQuery(), 0);
+    EXPECT_EQ(plain.MatchCount(), 10);
+    EXPECT_EQ(plain.CurrentIndex(), 0);
+    EXPECT_FALSE(plain.IsKind(kIsIndexed));
+    SetText(plain, 0, kQueryBegins, "zz");
+    ASSERT_EQ(plain.RunQuery(), 0);
+    EXPECT_EQ(plain.MatchCount(), 0);
+    EXPECT_NE(plain.Navigate(kNavFirst), 0) << "nothing to show";
+    plain.CloseTable(true);
+    for (const char* name : {"PLAIN.XDB", "PLAIN.X00", "PLAIN.X01", "PLAIN.X02", "PLAIN.X03", "PLAIN.X04"})
+        EXPECT_FALSE(platform::FileExists(tmp.file(name).c_str())) << name;
+}
 
+TEST_F(QueryTest, TablesThatCannotBeQueried) {
     fixture::WriteFile(tmp.file("ONE.CSV"), "NAME\nAnn\n");
     XDataBase one;
     ASSERT_EQ(one.OpenTable(tmp.path().c_str(), "ONE.CSV", kDateLong, 0, true, false), 0);
@@ -304,3 +336,20 @@ TEST(NodeWalk, VisitsEveryLiveNodeOnceInAnyOrder) {
 }
 
 }  // namespace
+
+TEST(SelectionBitmapTest, CoversTheRecordsItIsSizedFor) {
+    // Sized from the record count: records beyond the old 1,048,576 get their bits, records
+    // outside the table none.
+    SelectionBitmap bits;
+    ASSERT_TRUE(bits.Allocate(3000001));
+    for (int32_t r : {0, 7, 8, 1048575, 1048576, 3000000}) {
+        EXPECT_FALSE(bits.Test(r)) << r;
+        bits.Set(r);
+        EXPECT_TRUE(bits.Test(r)) << r;
+    }
+    EXPECT_FALSE(bits.Test(1048577));
+    bits.Set(3000001);
+    bits.Set(-1);
+    EXPECT_FALSE(bits.Test(3000001));
+    EXPECT_FALSE(bits.Test(-1));
+}

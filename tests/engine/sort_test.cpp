@@ -138,6 +138,32 @@ TEST(SortList, NumbersOfEveryTypeMatchAStableReference) {
     }
 }
 
+TEST(SortList, ListsBeyondAMillionNodesSort) {
+    // Once refused: more than 1,048,576 nodes. Descending tags sort to ascending.
+    constexpr int32_t n = 1048576 + 100;
+    ListNode* head = nullptr;
+    ListNode* last = nullptr;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t v[2] = {i, n - i};
+        last = InsertNode(&head, last, v, sizeof v, 1);
+        ASSERT_NE(last, nullptr);
+    }
+    ASSERT_EQ(SortList(&head, kLongInt, 4, 4, true, true, nullptr), 0);
+    int32_t expect = 1;
+    long count = 0;
+    for (ListNode* node = head; node; node = node->next(), ++count) {
+        int32_t v[2];
+        std::memcpy(v, node->data(), sizeof v);
+        if (v[1] != expect) {
+            ADD_FAILURE() << "node " << count << " holds " << v[1];
+            break;
+        }
+        ++expect;
+    }
+    EXPECT_EQ(count, n);
+    FreeList(&head);
+}
+
 TEST(SortList, CompareValuesFollowsTheTypes) {
     int32_t a = -5, b = 3;
     EXPECT_LT(CompareValues(kLongInt, &a, &b, 4), 0);
