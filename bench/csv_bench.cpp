@@ -2,10 +2,10 @@
 // dBase table and the CSV table to CSV, exporting to FLB and opening the FLB again.
 //
 //   csv-bench TABLE.DBF TABLE.CSV [WORKDIR]
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "bench/bench_util.h"
 #include "engine/reporter.h"
@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     Report("open CSV (typing + reading)", open.Seconds(), 1.5);
     double tableMiB = CurrentMiB() - before;
     std::printf("  %ld records, %d fields, record length %d; table memory %.0f MiB = %.2f x file (%.0f MiB)\n",
-                static_cast<long>(csv.recordCount), csv.fieldCount, csv.recordLength, tableMiB, tableMiB / fileMiB, fileMiB);
+                static_cast<long>(csv.recordCount), csv.fieldCount, csv.recordLength, tableMiB, tableMiB / fileMiB,
+                fileMiB);
 
     Stopwatch exportCsv;
     if (csv.ExportTable(work.c_str(), "bench-out.csv") != 0) return 1;

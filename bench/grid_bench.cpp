@@ -22,7 +22,7 @@ void Pump() {
 }
 
 class Frame : public XLibWindow {
-public:
+  public:
     Frame(HINSTANCE inst) : XLibWindow(inst, nullptr, "grid-bench") {
         X = Y = 0;
         Width = 1024;

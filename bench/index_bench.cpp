@@ -6,12 +6,12 @@
 //   made by: python3 shared/bench/gen_dbf.py 1000000 /tmp/people_1m.dbf --csv /tmp/people_1m.csv)
 #include <unistd.h>
 
+#include <strings.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
-#include <strings.h>
 #include <string>
 
 #include "engine/index/keys.h"
@@ -95,9 +95,9 @@ int main(int argc, char** argv) {
         double t1 = Now();
         if (db.BuildIndex(field, width) != 0) return 1;
         double t2 = Now();
-        std::printf("BuildIndex NAME (width %d, key width %d, %ld records): %.3f s (open %.3f s + build and save %.3f s)\n",
-                    width, db.dbf.slots[field].header.keyWidth, static_cast<long>(db.recordCount), t2 - t0, t1 - t0,
-                    t2 - t1);
+        std::printf(
+            "BuildIndex NAME (width %d, key width %d, %ld records): %.3f s (open %.3f s + build and save %.3f s)\n",
+            width, db.dbf.slots[field].header.keyWidth, static_cast<long>(db.recordCount), t2 - t0, t1 - t0, t2 - t1);
         db.CloseTable(false);
     }
     for (const char* other : {"CITY", "AMOUNT", "BORN"}) {
@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
         // Check the order: every key not below the previous one.
         ListNode* prev = nullptr;
         for (ListNode* n = t.dbf.slots[field].keys; n; prev = n, n = n->next())
-            if (prev && strncasecmp(reinterpret_cast<char*>(KeyBytes(prev)), reinterpret_cast<char*>(KeyBytes(n)), 30) > 0) {
+            if (prev &&
+                strncasecmp(reinterpret_cast<char*>(KeyBytes(prev)), reinterpret_cast<char*>(KeyBytes(n)), 30) > 0) {
                 std::fprintf(stderr, "index out of order\n");
                 return 1;
             }

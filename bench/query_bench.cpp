@@ -187,10 +187,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string result;
-    double t = SqliteTimed(sq, "SELECT count(*) FROM typed WHERE CITY LIKE 'San%' AND AMOUNT BETWEEN 100 AND 200;", result);
+    double t =
+        SqliteTimed(sq, "SELECT count(*) FROM typed WHERE CITY LIKE 'San%' AND AMOUNT BETWEEN 100 AND 200;", result);
     std::printf("sqlite3 same count (indexed typed table): %s records, %.3f s\n", result.c_str(), t);
-    t = SqliteTimed(sq, "SELECT count(*) FROM people WHERE CITY LIKE 'San%' AND CAST(AMOUNT AS REAL) BETWEEN 100 AND 200;",
-                    result);
+    t = SqliteTimed(
+        sq, "SELECT count(*) FROM people WHERE CITY LIKE 'San%' AND CAST(AMOUNT AS REAL) BETWEEN 100 AND 200;", result);
     std::printf("sqlite3 same count (imported CSV table, no index): %s records, %.3f s\n", result.c_str(), t);
     t = SqliteTimed(sq,
                     "SELECT sum(c) FROM (SELECT count(*) AS c FROM typed GROUP BY NAME COLLATE NOCASE, CITY COLLATE "

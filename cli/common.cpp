@@ -195,8 +195,8 @@ int RawFieldText(const XDataBase& db, int field, char* out) {
     // Only fields stored as text: binary and memo fields always go through their working form.
     const char letter = static_cast<char>(d.type >= 'a' && d.type <= 'z' ? d.type - 32 : d.type);
     const bool numberText = letter == 'N' || letter == 'F';
-    if (f.storage != kStoredAsText || (f.type == kDateLong && letter != 'D') || (f.type == kCharacter && letter != 'C') ||
-        ((f.type == kDouble || f.type == kLongInt) && !numberText))
+    if (f.storage != kStoredAsText || (f.type == kDateLong && letter != 'D') ||
+        (f.type == kCharacter && letter != 'C') || ((f.type == kDouble || f.type == kLongInt) && !numberText))
         return -1;
     if (f.type == kDateLong) {
         if (length != 8) return -1;
@@ -215,7 +215,8 @@ int RawFieldText(const XDataBase& db, int field, char* out) {
         // As the working record holds it: up to a zero byte, at most width - 1 characters,
         // trailing blanks dropped, cut to the field's length.
         int n = std::min<int>(length, f.width - 1);
-        if (const void* z = std::memchr(p, 0, static_cast<size_t>(n))) n = static_cast<int>(static_cast<const char*>(z) - p);
+        if (const void* z = std::memchr(p, 0, static_cast<size_t>(n)))
+            n = static_cast<int>(static_cast<const char*>(z) - p);
         while (n > 0 && p[n - 1] == ' ') --n;
         if (f.sourceWidth > 0 && n > f.sourceWidth) n = f.sourceWidth;
         std::memcpy(out, p, static_cast<size_t>(n));

@@ -25,7 +25,8 @@ std::string Directory() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {
-        platform::SetMessageBoxResponder([](const platform::MessageBoxRequest& r) { return platform::DefaultMessageBoxAnswer(r.type); });
+        platform::SetMessageBoxResponder(
+            [](const platform::MessageBoxRequest& r) { return platform::DefaultMessageBoxAnswer(r.type); });
         return true;
     }();
     (void)quiet;

@@ -3,15 +3,15 @@
 // provided on Linux by this layer.
 #pragma once
 
-#include "win/types.h"
-#include "win/messages.h"
-#include "win/kernel.h"
-#include "win/user.h"
-#include "win/controls.h"
-#include "win/menus.h"
-#include "win/dialogs.h"
 #include "win/comdlg.h"
+#include "win/controls.h"
+#include "win/dialogs.h"
+#include "win/kernel.h"
+#include "win/menus.h"
+#include "win/messages.h"
 #include "win/shell.h"
+#include "win/types.h"
+#include "win/user.h"
 #if __has_include("win/gdi.h")
 #include "win/gdi.h"
 #endif

@@ -47,7 +47,7 @@ void SizeAndCentre(XLibDialog* d, int clientWidth, int clientHeight, const char*
 
 // The viewer's edit: several lines, read-only; Enter stays with the dialog (OK).
 class ViewerEdit : public XLibEdit {
-public:
+  public:
     explicit ViewerEdit(XLibBase* parent)
         : XLibEdit(parent, "", kViewerEdit, 5, 5, 590, 322, kViewerLimit + 2, true, XLIB_TF_BOLD) {
         Style = (Style & ~static_cast<uint32_t>(ES_WANTRETURN)) | ES_READONLY;
@@ -56,7 +56,7 @@ public:
 
 // The about box: icon, text panel, the four document buttons and OK.
 class AboutDlg : public XLibDialog {
-public:
+  public:
     AboutDlg(XLibBase* parent, const char* title, int icon, const char* dir, const char* const docs[4])
         : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1) {
         Build(title, icon, dir, docs);
@@ -99,7 +99,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     void Build(const char* title, int icon, const char* dir, const char* const docs[4]) {
         title_ = title ? title : "";
         icon_ = icon;
@@ -135,7 +135,7 @@ private:
 
 // The document viewer: a read-only edit over the first 32750 bytes of a file, and OK.
 class ViewerDlg : public XLibDialog {
-public:
+  public:
     ViewerDlg(XLibBase* parent, const char* title, const char* dir, const char* file)
         : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1),
           title_(title ? title : ""),
@@ -183,7 +183,7 @@ public:
 
     XLibBase* Edit() const { return edit_; }
 
-private:
+  private:
     std::string title_, dir_, file_;
     XLibBase* edit_ = nullptr;
     bool painted_ = false;
@@ -191,7 +191,7 @@ private:
 
 // The quit question.
 class QuitDlg : public XLibDialog {
-public:
+  public:
     QuitDlg(XLibBase* parent, const char* title, int icon) : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1) {
         Build(title, icon);
     }
@@ -205,7 +205,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     void Build(const char* title, int icon) {
         title_ = title ? title : "";
         icon_ = icon;

@@ -9,7 +9,7 @@
 #include "xlib/app.h"
 
 class TblrApp : public XLibApp {
-public:
+  public:
     static constexpr const char* kTitle = "TabulorPro 5.00 32-bit";
 
     int16_t SettingsLocation = 0;  // 1: the settings file lives in the per-user directory

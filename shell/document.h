@@ -15,7 +15,7 @@ enum DocKind : int16_t { kDocNone = 1, kDocTable = 2, kDocText = 3, kDocDiary = 
 // A document window in a slot. The window is a child of the tab group's page; with WS_TABSTOP
 // in its style the page hands it the focus whenever its tab is chosen.
 class TblrDocument {
-public:
+  public:
     virtual ~TblrDocument() = default;
     virtual DocKind Kind() const = 0;
     // The window object (created with new; the frame ends it with Close).

@@ -52,7 +52,7 @@ void ReadLocalClock(SYSTEMTIME* out);
 void FormatClock(int hour, int minute, int second, int timeFormat, char* out, int size);
 
 class TblrWin : public XLibWindow {
-public:
+  public:
     static constexpr int kSlots = 8;
     static constexpr int kBarHeight = 20;
 
@@ -93,7 +93,7 @@ public:
     // Writes the settings file now, with the option word as at shutdown (diary shown, hints).
     void SaveSettingsFile();
 
-private:
+  private:
     void CreateBars();
     void Tick();
     void Command(WPARAM wParam, LPARAM lParam);

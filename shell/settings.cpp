@@ -68,7 +68,7 @@ void Defaults(const char* programPath) {
 
 // Numbers in the file always use '.', whatever the user's locale says.
 class CNumbers {
-public:
+  public:
     CNumbers() {
         c_ = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
         if (c_) old_ = uselocale(c_);
@@ -80,7 +80,7 @@ public:
         }
     }
 
-private:
+  private:
     locale_t c_ = static_cast<locale_t>(0);
     locale_t old_ = static_cast<locale_t>(0);
 };
@@ -176,8 +176,7 @@ int16_t ReadFile(const char* path, uint32_t* options) {
         if (n == sizeof line - 1 && line[n - 1] != '\n') {
             // Longer than the reader takes: the rest of the line is dropped.
             int c;
-            while ((c = std::fgetc(f)) != EOF && c != '\n') {
-            }
+            while ((c = std::fgetc(f)) != EOF && c != '\n') {}
         }
         any = true;
         while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;

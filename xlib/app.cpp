@@ -64,9 +64,7 @@ int XLibApp::Run() {
         } else {
             if (!GetMessageA(&msg, nullptr, 0, 0)) break;
         }
-        if (Accel && MainWindow && MainWindow->Hwnd &&
-            TranslateAcceleratorA(MainWindow->Hwnd, Accel, &msg))
-            continue;
+        if (Accel && MainWindow && MainWindow->Hwnd && TranslateAcceleratorA(MainWindow->Hwnd, Accel, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

@@ -8,14 +8,14 @@
 #include "xlib/base.h"
 
 class XLibApp {
-public:
-    XLibBase* MainWindow = nullptr;   // set by InitInstance; its handle receives accelerators
+  public:
+    XLibBase* MainWindow = nullptr;  // set by InitInstance; its handle receives accelerators
     HINSTANCE Instance = nullptr;
     HINSTANCE PrevInstance = nullptr;
     char CmdLine[256] = {};
     int32_t CmdShow = 0;
     HACCEL Accel = nullptr;
-    int16_t IdleMode = 0;             // 1: poll the queue and call Idle when it is empty
+    int16_t IdleMode = 0;  // 1: poll the queue and call Idle when it is empty
 
     // Clears the registry, records the instance and shows the splash bitmap (when not 0)
     // for the given seconds.

@@ -106,8 +106,8 @@ int16_t XLibBase::Create() {
 
     HWND parentHwnd = Parent ? Parent->Hwnd : nullptr;
     HMENU menuArg = (Style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<intptr_t>(Id)) : nullptr;
-    HWND hwnd = CreateWindowExA(ExStyle, ClassName, Title, Style, X, Y, Width, Height, parentHwnd, menuArg, Instance,
-                                nullptr);
+    HWND hwnd =
+        CreateWindowExA(ExStyle, ClassName, Title, Style, X, Y, Width, Height, parentHwnd, menuArg, Instance, nullptr);
     if (!hwnd) {
         Status = XLIB_ERR_CREATEWINDOW;
         Close();

@@ -10,25 +10,25 @@
 
 // The creation record: the fields a derived class may still change in CreateParams.
 struct XLibCreateRecord {
-    int32_t Id = 0;            // control id; dialog resource number; splash bitmap number
+    int32_t Id = 0;  // control id; dialog resource number; splash bitmap number
     uint32_t Style = 0;
     uint32_t ExStyle = 0;
     int32_t X = 0, Y = 0, Width = 0, Height = 0;
-    uint32_t MenuId = 0;       // menu resource last set with SetMenu
+    uint32_t MenuId = 0;  // menu resource last set with SetMenu
     const char* ClassName = nullptr;
     char Title[64] = {};
 };
 
 class XLibBase : public XLibCreateRecord {
-public:
+  public:
     XLibBase* Parent = nullptr;
     HWND Hwnd = nullptr;
-    int16_t Status = 0;        // 0 built; error code; 1 created; close reason while closing
-    int32_t ShowCmd = 0;       // first ShowWindow command; 0: from the style
+    int16_t Status = 0;   // 0 built; error code; 1 created; close reason while closing
+    int32_t ShowCmd = 0;  // first ShowWindow command; 0: from the style
     int32_t IsDialog = 0;
     HINSTANCE Instance = nullptr;
-    int32_t NoQuit = 0;        // closing this parentless window does not end the program
-    int32_t SystemClass = 0;   // a system class: never registered or unregistered
+    int32_t NoQuit = 0;       // closing this parentless window does not end the program
+    int32_t SystemClass = 0;  // a system class: never registered or unregistered
 
     // Slot order: destructor, Init, WndProc, ClassInfo, CreateParams, CanClose.
     virtual ~XLibBase();
@@ -53,13 +53,13 @@ public:
     // Registers the window class: ClassInfo, then RegisterClassA unless it exists. 0 or a code.
     int16_t RegisterWindowClass();
 
-protected:
+  protected:
     XLibBase() = default;
     // The common end of every successful constructor: a registry pair (-18 when full) and
     // the shared drawing objects.
     void Enlist();
 
-private:
+  private:
     bool enlisted_ = false;
     bool drawing_ = false;
 };

@@ -39,7 +39,8 @@ XLibBBarWin::XLibBBarWin(XLibBase* parent, const char* title, int32_t id, int x,
             bx = run;
             run += w + spacing_;
         }
-        XLibBButton* b = new XLibBButton(this, it.text ? it.text : "", it.id, bx, by, w, h, it.style, it.bitmap, it.bitmap);
+        XLibBButton* b =
+            new XLibBButton(this, it.text ? it.text : "", it.id, bx, by, w, h, it.style, it.bitmap, it.bitmap);
         b->Style = WS_CHILD | WS_VISIBLE;
         b->SetButtonHint(it.hint);
         buttons_.push_back(b);
@@ -102,7 +103,8 @@ void XLibBBarWin::Layout() {
                 x = margin_;
                 y += bh_ + spacing_;
             }
-            if (b->X != x || b->Y != y) SetWindowPos(b->Hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            if (b->X != x || b->Y != y)
+                SetWindowPos(b->Hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             show = y + b->Height <= rc.bottom;
             x += b->Width + spacing_;
         } else {
@@ -174,9 +176,7 @@ LRESULT XLibBBarWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             return 0;
         }
         case WM_ERASEBKGND: return 1;
-        case WM_SIZE:
-            Layout();
-            return 0;
+        case WM_SIZE: Layout(); return 0;
         case WM_GETMINMAXINFO:
             if (flags_ & XLIB_BAR_PALETTE) {
                 MINMAXINFO* mm = reinterpret_cast<MINMAXINFO*>(lParam);

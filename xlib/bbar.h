@@ -11,7 +11,7 @@ struct XLibBBarItem {
     int16_t id;
     uint16_t style;
     uint16_t bitmap;
-    int32_t width;    // 0: the bar's default (width and height must both be given)
+    int32_t width;  // 0: the bar's default (width and height must both be given)
     int32_t height;
     const char* text;
     const char* hint;
@@ -25,12 +25,11 @@ struct XLibBBarItem {
 #define XLIB_BAR_PALETTE 64
 
 class XLibBBarWin : public XLibControl {
-public:
+  public:
     static constexpr int kMaxButtons = 40;
 
-    XLibBBarWin(XLibBase* parent, const char* title, int32_t id, int x, int y, int width, int height,
-                uint16_t barFlags, int colour, const XLibBBarItem* table, int buttonWidth, int buttonHeight,
-                int margin, int spacing);
+    XLibBBarWin(XLibBase* parent, const char* title, int32_t id, int x, int y, int width, int height, uint16_t barFlags,
+                int colour, const XLibBBarItem* table, int buttonWidth, int buttonHeight, int margin, int spacing);
     ~XLibBBarWin() override;
 
     void ClassInfo(WNDCLASSA* wc) override;
@@ -45,7 +44,7 @@ public:
     // The palette's small caption bar, in client coordinates (above the first row of buttons).
     RECT CaptionBar() const;
 
-private:
+  private:
     void Layout();
     void Paint(HDC hdc);
     int HalfCaption() const;

@@ -57,9 +57,7 @@ void XLibBButton::SetButtonColours(int faceColour, int textFlags, int textColour
     if (textColour > 0) TextColour = static_cast<int16_t>(textColour);
 }
 
-void XLibBButton::SetButtonHint(const char* text) {
-    std::snprintf(HintText, sizeof HintText, "%s", text ? text : "");
-}
+void XLibBButton::SetButtonHint(const char* text) { std::snprintf(HintText, sizeof HintText, "%s", text ? text : ""); }
 
 void XLibBButton::Enable(bool on) {
     if (on)
@@ -110,7 +108,8 @@ void XLibBButton::Paint(HDC hdc) {
         }
     }
     if (Push() && !owner && !(StyleFlags & XLIB_BS_NOBEVEL))
-        Frame3D(nullptr, hdc, n, n, w - 1 - n, h - 1 - n, down ? XLIB_GREY : XLIB_LTGREY, down ? XLIB_LTGREY : XLIB_GREY);
+        Frame3D(nullptr, hdc, n, n, w - 1 - n, h - 1 - n, down ? XLIB_GREY : XLIB_LTGREY,
+                down ? XLIB_LTGREY : XLIB_GREY);
     RestoreDC(hdc, saved);
     if ((Style & WS_TABSTOP) && GetFocus() == Hwnd) FocusRect(nullptr, hdc, 4, 4, w - 4, h - 4);
     if ((StyleFlags & XLIB_BS_MARKED) && Parent && Parent->Hwnd)

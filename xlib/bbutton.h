@@ -5,7 +5,7 @@
 #include "xlib/tbutton.h"
 
 class XLibBButton : public XLibButtonBase {
-public:
+  public:
     int16_t FaceColour = 0, TextFlags = 0, TextColour = 0;
     char HintText[200] = {};
     HBITMAP UpBitmap = nullptr, DownBitmap = nullptr;
@@ -22,10 +22,9 @@ public:
     void SetButtonHint(const char* text);
     void Enable(bool on);
 
-private:
+  private:
     void Paint(HDC hdc) override;
     UINT PaintedMessage() const override { return XLM_BBPAINTED; }
     void SetEnabled(bool on) override { Enable(on); }
     void PaintState(uint16_t state) override;
-
 };

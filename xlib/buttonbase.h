@@ -5,21 +5,21 @@
 #include "xlib/window.h"
 
 // Style flags shared by the text and bitmap buttons.
-#define XLIB_BS_SUNKEN 1         // outer sunken frame
-#define XLIB_BS_FRAMED 2         // second frame (push: white/black bevel; else one colour)
-#define XLIB_BS_OWNERDRAW 4      // no face or text; the parent is told after each paint
-#define XLIB_BS_PUSH 8           // takes the focus with Tab, presses and releases
-#define XLIB_BS_RAISED 16        // text button: inner frame raised; bitmap button: text face
-#define XLIB_BS_INSUNKEN 32      // text button: inner frame sunken; bitmap button: bitmap face
+#define XLIB_BS_SUNKEN 1     // outer sunken frame
+#define XLIB_BS_FRAMED 2     // second frame (push: white/black bevel; else one colour)
+#define XLIB_BS_OWNERDRAW 4  // no face or text; the parent is told after each paint
+#define XLIB_BS_PUSH 8       // takes the focus with Tab, presses and releases
+#define XLIB_BS_RAISED 16    // text button: inner frame raised; bitmap button: text face
+#define XLIB_BS_INSUNKEN 32  // text button: inner frame sunken; bitmap button: bitmap face
 #define XLIB_BS_TEXTFACE 16
 #define XLIB_BS_BITMAPFACE 32
-#define XLIB_BS_MULTILINE 64     // text button: text on several lines
+#define XLIB_BS_MULTILINE 64  // text button: text on several lines
 #define XLIB_BS_LEFT 256
 #define XLIB_BS_CENTRE 512
 #define XLIB_BS_RIGHT 1024
-#define XLIB_BS_NOBEVEL 2048     // bitmap button: no inner bevel
-#define XLIB_BS_FIXED 4096       // bitmap button: the bitmap does not move when pressed
-#define XLIB_BS_MARKED 16384     // bitmap button: a black rectangle around it on the parent
+#define XLIB_BS_NOBEVEL 2048  // bitmap button: no inner bevel
+#define XLIB_BS_FIXED 4096    // bitmap button: the bitmap does not move when pressed
+#define XLIB_BS_MARKED 16384  // bitmap button: a black rectangle around it on the parent
 
 // Button states.
 #define XLIB_ST_UP 1
@@ -27,15 +27,14 @@
 #define XLIB_ST_LEFT 16
 #define XLIB_ST_DISABLED 4096
 
-
 class XLibButtonBase : public XLibControl {
-public:
+  public:
     uint16_t State = XLIB_ST_UP;
     uint16_t StyleFlags = 0;
 
     using XLibControl::XLibControl;
 
-protected:
+  protected:
     // Shows the face in a state (up or down) at once.
     virtual void PaintState(uint16_t state) = 0;
     bool Push() const { return StyleFlags & XLIB_BS_PUSH; }

@@ -13,7 +13,7 @@
 #define XLIB_CS_DISABLED 4096
 
 class XLibCheck : public XLibControl {
-public:
+  public:
     uint16_t CheckFlags = 0;
     uint16_t State = XLIB_CS_UP;
     int16_t BackColour = 0, TextColour = 0;
@@ -30,7 +30,7 @@ public:
     void SetCheckHint(const char* text);
     void Enable(bool on);
 
-private:
+  private:
     void Paint(HDC hdc);
     void Repaint();
     void Press(bool down);

@@ -5,12 +5,12 @@
 #include "xlib/window.h"
 
 class XLibContainer : public XLibControl {
-public:
+  public:
     int16_t BackColour = 0;
 
     // back colour 0: the settings' back colour.
-    XLibContainer(XLibBase* parent, const char* title, int32_t id, int x, int y, int width, int height,
-                  uint32_t style, int backColour);
+    XLibContainer(XLibBase* parent, const char* title, int32_t id, int x, int y, int width, int height, uint32_t style,
+                  int backColour);
 
     void ClassInfo(WNDCLASSA* wc) override;
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -21,7 +21,7 @@ public:
     // parent can tell a page's commands from its own controls' commands with the same id.
     static const XLibContainer* Forwarder();
 
-private:
+  private:
     LRESULT PassUp(HWND parent, UINT msg, WPARAM wParam, LPARAM lParam);
     // Passes the focus to the next visible tab-stop child after the one that had it last,
     // wrapping round; keeps it when there is none.

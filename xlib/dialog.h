@@ -6,7 +6,7 @@
 #include "xlib/base.h"
 
 class XLibDialog : public XLibBase {
-public:
+  public:
     static constexpr int kMaxFrames = 40;
 
     int16_t BackColour = 3;

@@ -8,11 +8,10 @@
 namespace {
 
 const COLORREF kColours[14] = {
-    RGB(0, 0, 0),                                                   // unused slot 0
-    RGB(0, 0, 0),       RGB(128, 128, 128), RGB(192, 192, 192), RGB(194, 194, 194),
-    RGB(255, 255, 255), RGB(0, 0, 128),     RGB(0, 0, 255),     RGB(0, 255, 255),
-    RGB(128, 0, 0),     RGB(255, 0, 0),     RGB(255, 255, 192), RGB(0, 128, 0),
-    RGB(0, 255, 0),
+    RGB(0, 0, 0),  // unused slot 0
+    RGB(0, 0, 0),       RGB(128, 128, 128), RGB(192, 192, 192), RGB(194, 194, 194), RGB(255, 255, 255),
+    RGB(0, 0, 128),     RGB(0, 0, 255),     RGB(0, 255, 255),   RGB(128, 0, 0),     RGB(255, 0, 0),
+    RGB(255, 255, 192), RGB(0, 128, 0),     RGB(0, 255, 0),
 };
 
 struct Drawing {
@@ -45,7 +44,7 @@ int CellHeight(HDC hdc, HFONT font) {
 
 // The DC of a helper: the one given, or the window's own (released by the destructor).
 class HelperDC {
-public:
+  public:
     HelperDC(HWND hwnd, HDC hdc) : hwnd_(hwnd), hdc_(hdc) {
         if (!hdc_ && hwnd_) {
             hdc_ = GetDC(hwnd_);
@@ -68,7 +67,7 @@ public:
     }
     HDC get() const { return hdc_; }
 
-private:
+  private:
     HWND hwnd_;
     HDC hdc_;
     bool own_ = false;

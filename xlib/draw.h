@@ -18,11 +18,11 @@ constexpr int XLIB_BLACK = 1, XLIB_GREY = 2, XLIB_LTGREY = 3, XLIB_FACEGREY = 4,
 #define XLIB_TF_RIGHT 64
 #define XLIB_TF_MULTILINE 256
 
-HBRUSH Brush(int colour);      // 0: the settings' back colour; outside 1..13: colour 1
-HPEN Pen(int colour);          // 0: the settings' pen colour; 4 and outside 1..13: colour 1
-COLORREF Colour(int colour);   // 0: the settings' text colour; outside 1..13: colour 1
-HFONT TextFont(int flags);     // bold with bit 2 (flags 0: the settings' text flags)
-int TextHeight();              // cell height of the normal font
+HBRUSH Brush(int colour);     // 0: the settings' back colour; outside 1..13: colour 1
+HPEN Pen(int colour);         // 0: the settings' pen colour; 4 and outside 1..13: colour 1
+COLORREF Colour(int colour);  // 0: the settings' text colour; outside 1..13: colour 1
+HFONT TextFont(int flags);    // bold with bit 2 (flags 0: the settings' text flags)
+int TextHeight();             // cell height of the normal font
 HPEN NullPen();
 HBRUSH NullBrush();
 

@@ -12,7 +12,7 @@
 #define XLIB_GF_NOFILL 32  // the background is not filled
 
 class XLibGroup : public XLibControl {
-public:
+  public:
     uint16_t GroupFlags = 0;
     int16_t BackColour = 0, TextFlags = 0, TextColour = 0;
 
@@ -26,6 +26,6 @@ public:
     // Stores the text (a titled frame keeps one blank before and after) and repaints.
     void SetText(const char* text);
 
-private:
+  private:
     void Paint(HWND hwnd, HDC hdc);
 };

@@ -19,12 +19,12 @@ void ToggleHints();
 
 // The hint state (tests and the routing).
 struct XLibHintState {
-    XLibBase* control = nullptr;   // hinted control
+    XLibBase* control = nullptr;  // hinted control
     HWND controlHwnd = nullptr;
-    int32_t lastId = 0;            // Id of the control last offered; -1: show the next at once
+    int32_t lastId = 0;  // Id of the control last offered; -1: show the next at once
     char text[200] = {};
-    HWND timerHwnd = nullptr;      // where timer 13002 runs
-    XLibBase* window = nullptr;    // the XLibFloatHint on screen
+    HWND timerHwnd = nullptr;    // where timer 13002 runs
+    XLibBase* window = nullptr;  // the XLibFloatHint on screen
     HWND windowHwnd = nullptr;
 };
 XLibHintState& HintState();
@@ -33,7 +33,7 @@ void ResetHintState();
 extern const char* const kNoHelpText;
 
 class XLibFloatHint : public XLibWindow {
-public:
+  public:
     XLibFloatHint(XLibBase* control, int x, int y, const char* text);
     ~XLibFloatHint() override;
 
@@ -44,6 +44,6 @@ public:
 
     const char* Text() const { return text_; }
 
-private:
+  private:
     char text_[200] = {};
 };

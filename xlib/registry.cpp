@@ -171,9 +171,7 @@ LRESULT CALLBACK XLibWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             obj->Status = 1;
             obj->Close();
             return 0;
-        case WM_QUERYENDSESSION:
-            obj->Status = 1;
-            return obj->Close() == 0 ? 1 : 0;
+        case WM_QUERYENDSESSION: obj->Status = 1; return obj->Close() == 0 ? 1 : 0;
     }
     return obj->WndProc(hwnd, msg, wParam, lParam);
 }

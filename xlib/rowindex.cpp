@@ -2,8 +2,7 @@
 #include "xlib/rowindex.h"
 
 ListNode* XLibRowIndex::Next(ListNode* node) {
-    for (node = node ? node->next() : nullptr; node && (node->flags & kNodeHidden); node = node->next()) {
-    }
+    for (node = node ? node->next() : nullptr; node && (node->flags & kNodeHidden); node = node->next()) {}
     return node;
 }
 

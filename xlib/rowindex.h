@@ -9,7 +9,7 @@
 #include "util/nodelist.h"
 
 class XLibRowIndex {
-public:
+  public:
     static constexpr int64_t kStride = 1024;
 
     // Counts the list (rows, hidden rows) and records every kStride-th shown row: one pass.
@@ -28,7 +28,7 @@ public:
     static ListNode* Next(ListNode* node);
     static ListNode* Prev(ListNode* const* head, ListNode* node);
 
-private:
+  private:
     std::vector<ListNode*> marks_;
     int64_t rows_ = 0, hidden_ = 0;
     bool valid_ = false;

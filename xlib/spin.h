@@ -12,7 +12,7 @@
 #define XLIB_SF_DATE 64
 
 class XLibSpinButton : public XLibControl {
-public:
+  public:
     uint16_t SpinFlags = 0;
     int16_t ArrowColour = 0;
     double Value = 0, Minimum = 0, Maximum = 0, Step = 1;
@@ -51,7 +51,7 @@ public:
     // Which arrow is held: 1 up, -1 down, 0 none.
     int Held() const { return pressed_; }
 
-private:
+  private:
     friend LRESULT CALLBACK XLibSpinEditProc(HWND, UINT, WPARAM, LPARAM);
     bool IsList() const { return SpinFlags & XLIB_SF_LIST; }
     bool IsDate() const { return SpinFlags & XLIB_SF_DATE; }

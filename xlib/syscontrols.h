@@ -8,7 +8,7 @@
 #include "xlib/window.h"
 
 class XLibEdit : public XLibControl {
-public:
+  public:
     int16_t Limit = 0;
     int16_t TextFlags = 0;
     bool MultiLine = false;
@@ -34,12 +34,12 @@ public:
     void SetText(const char* text);
     std::string Text() const;
 
-private:
+  private:
     std::string initial_;
 };
 
 class XLibComboBox : public XLibControl {
-public:
+  public:
     int16_t Limit = 0;
     int16_t TextFlags = 0;
 
@@ -58,7 +58,7 @@ public:
 };
 
 class XLibScrollBar : public XLibControl {
-public:
+  public:
     // style: SBS_HORZ (0) or SBS_VERT (1).
     XLibScrollBar(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height, uint32_t style);
 

@@ -6,18 +6,18 @@
 #include "xlib/container.h"
 #include "xlib/tbutton.h"
 
-#define XLIB_TAB_DISABLED 0x1000   // tab flag: the ear is not painted and cannot be selected
+#define XLIB_TAB_DISABLED 0x1000  // tab flag: the ear is not painted and cannot be selected
 
 class XLibTabGroup : public XLibControl {
-public:
+  public:
     static constexpr int kMaxTabs = 10;
 
     uint16_t TabFlags[kMaxTabs] = {};
-    int16_t BackColour = 0;          // the strip behind the ears
-    int16_t BodyColour = 0;          // the body and the ears
-    int16_t CurrentTextColour = 0;   // the current ear's text
+    int16_t BackColour = 0;         // the strip behind the ears
+    int16_t BodyColour = 0;         // the body and the ears
+    int16_t CurrentTextColour = 0;  // the current ear's text
     int16_t Count = 1;
-    int16_t Gap = 0, EarHeight = 0, EarWidth = 0;   // as requested; the layout may use less
+    int16_t Gap = 0, EarHeight = 0, EarWidth = 0;  // as requested; the layout may use less
     char TabTexts[kMaxTabs][32] = {};
     XLibTButton* Ears[kMaxTabs] = {};
     XLibContainer* Pages[kMaxTabs] = {};
@@ -50,7 +50,7 @@ public:
     int LaidGap() const { return gapNow_; }
     int LaidEarWidth() const { return earWidthNow_; }
 
-private:
+  private:
     void Layout(int width, int height);
     void PaintEar(int index);
     void PaintBody(HDC hdc);

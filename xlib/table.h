@@ -89,7 +89,7 @@ class XLibTable;
 
 // The grid body.
 class XDTWin : public XLibControl {
-public:
+  public:
     uint32_t TableFlags = 0;
     int16_t CursorBack = 8, CursorText = 1;  // the row cursor's colours
     char HintText[200] = {};
@@ -101,7 +101,7 @@ public:
     void ClassInfo(WNDCLASSA* wc) override;
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-private:
+  private:
     friend class XLibTable;
     friend LRESULT CALLBACK XLibCellEditorProc(HWND, UINT, WPARAM, LPARAM);
 
@@ -168,7 +168,7 @@ private:
 };
 
 class XLibTable : public XLibControl {
-public:
+  public:
     uint32_t TableFlags = 0;
     XDTWin* Body = nullptr;
     XLibScrollBar* HBar = nullptr;
@@ -233,6 +233,6 @@ public:
     static void StoreField(const XLibColumn& column, uint8_t* row, const char* text);
     static void FormatField(const XLibColumn& column, const uint8_t* row, char* buffer, int size);
 
-private:
+  private:
     void Layout();
 };

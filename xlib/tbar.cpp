@@ -78,14 +78,13 @@ LRESULT XLibTBarWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             RECT rc;
             GetClientRect(hwnd, &rc);
             FillBox(nullptr, hdc, 0, 0, rc.right, rc.bottom, colour_);
-            if (flags_ & XLIB_TBAR_RAISED) Frame3D(nullptr, hdc, 0, 0, rc.right - 1, rc.bottom - 1, XLIB_WHITE, XLIB_GREY);
+            if (flags_ & XLIB_TBAR_RAISED)
+                Frame3D(nullptr, hdc, 0, 0, rc.right - 1, rc.bottom - 1, XLIB_WHITE, XLIB_GREY);
             EndPaint(hwnd, &ps);
             return 0;
         }
         case WM_ERASEBKGND: return 1;
-        case WM_SIZE:
-            Layout();
-            return 0;
+        case WM_SIZE: Layout(); return 0;
         case WM_COMMAND:
         case WM_MOUSEMOVE:
         case WM_KEYDOWN:

@@ -21,11 +21,11 @@ struct XLibTBarItem {
 #define XLIB_TBAR_RAISED 2
 
 class XLibTBarWin : public XLibControl {
-public:
+  public:
     static constexpr int kMaxPanes = 30;
 
-    XLibTBarWin(XLibBase* parent, const char* title, int32_t id, int x, int y, int width, int height,
-                uint16_t barFlags, int colour, const XLibTBarItem* table, int paneHeight, int margin, int spacing);
+    XLibTBarWin(XLibBase* parent, const char* title, int32_t id, int x, int y, int width, int height, uint16_t barFlags,
+                int colour, const XLibTBarItem* table, int paneHeight, int margin, int spacing);
 
     void ClassInfo(WNDCLASSA* wc) override;
     void Init() override;
@@ -36,7 +36,7 @@ public:
     XLibTButton* Pane(int id) const;
     const std::vector<XLibTButton*>& Panes() const { return panes_; }
 
-private:
+  private:
     void Layout();
 
     uint16_t flags_;

@@ -9,7 +9,7 @@
 const char* XLibStandardHint(int id);
 
 class XLibTButton : public XLibButtonBase {
-public:
+  public:
     int16_t BackColour = 0, TextFlags = 0, TextColour = 0;
     char HintText[200] = {};
 
@@ -30,7 +30,7 @@ public:
     // Greys the button and makes it ignore input (or the reverse).
     void Enable(bool on);
 
-private:
+  private:
     void Paint(HDC hdc) override;
     UINT PaintedMessage() const override { return XLM_TBPAINTED; }
     void SetEnabled(bool on) override { Enable(on); }

@@ -5,7 +5,7 @@
 #include "xlib/base.h"
 
 class XLibWindow : public XLibBase {
-public:
+  public:
     // Child form: without a parent, Status -16.
     XLibWindow(XLibBase* parent, const char* title);
     // Top-level form: pop-up when a parent window is given, else an overlapped window;
@@ -15,19 +15,19 @@ public:
     void ClassInfo(WNDCLASSA* wc) override;
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-private:
+  private:
     void Defaults(const char* title);
 };
 
 class XLibControl : public XLibWindow {
-public:
+  public:
     XLibControl(XLibBase* parent, const char* title, int32_t id, int x, int y, int width, int height);
     void ClassInfo(WNDCLASSA* wc) override;
 };
 
 // The splash: a top-most pop-up showing one bitmap, closing itself after its time.
 class XLibBitmapWin : public XLibWindow {
-public:
+  public:
     XLibBitmapWin(HINSTANCE instance, HWND parentWindow, const char* title, int bitmapNumber, int seconds);
     ~XLibBitmapWin() override;
 
@@ -38,7 +38,7 @@ public:
     HBITMAP Bitmap() const { return bitmap_; }
     UINT Milliseconds() const { return ms_; }
 
-private:
+  private:
     HBITMAP bitmap_ = nullptr;
     UINT ms_ = 1000;
     bool timerStarted_ = false;

@@ -12,10 +12,10 @@ namespace {
 bool g_open = false;
 HWND g_openBy = nullptr;
 HWND g_owner = nullptr;
-std::string g_text;        // the layer's own clipboard
+std::string g_text;  // the layer's own clipboard
 bool g_hasText = false;
-HGLOBAL g_given = nullptr;  // the block SetClipboardData took
-HGLOBAL g_handed = nullptr; // the block GetClipboardData gave out
+HGLOBAL g_given = nullptr;   // the block SetClipboardData took
+HGLOBAL g_handed = nullptr;  // the block GetClipboardData gave out
 
 const uint16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
                             0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -47,20 +47,45 @@ std::string FromUtf8(const char* s) {
     while (*p) {
         uint32_t u;
         int n;
-        if (*p < 0x80) { u = *p; n = 1; }
-        else if ((*p & 0xE0) == 0xC0) { u = *p & 0x1F; n = 2; }
-        else if ((*p & 0xF0) == 0xE0) { u = *p & 0x0F; n = 3; }
-        else if ((*p & 0xF8) == 0xF0) { u = *p & 0x07; n = 4; }
-        else { ++p; out += '?'; continue; }
+        if (*p < 0x80) {
+            u = *p;
+            n = 1;
+        } else if ((*p & 0xE0) == 0xC0) {
+            u = *p & 0x1F;
+            n = 2;
+        } else if ((*p & 0xF0) == 0xE0) {
+            u = *p & 0x0F;
+            n = 3;
+        } else if ((*p & 0xF8) == 0xF0) {
+            u = *p & 0x07;
+            n = 4;
+        } else {
+            ++p;
+            out += '?';
+            continue;
+        }
         bool ok = true;
         for (int k = 1; k < n; ++k) {
-            if ((p[k] & 0xC0) != 0x80) { ok = false; break; }
+            if ((p[k] & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             u = (u << 6) | (p[k] & 0x3F);
         }
-        if (!ok) { ++p; out += '?'; continue; }
+        if (!ok) {
+            ++p;
+            out += '?';
+            continue;
+        }
         p += n;
-        if (u == '\n' && (out.empty() || out.back() != '\r')) { out += "\r\n"; continue; }
-        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) { out += static_cast<char>(u); continue; }
+        if (u == '\n' && (out.empty() || out.back() != '\r')) {
+            out += "\r\n";
+            continue;
+        }
+        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
+            out += static_cast<char>(u);
+            continue;
+        }
         char c = '?';
         for (int k = 0; k < 32; ++k)
             if (kHigh[k] == u) c = static_cast<char>(0x80 + k);

@@ -206,7 +206,8 @@ bool Accept(HWND dlg, FileDlg* f) {
         return false;
     }
     if (f->save && (o->Flags & OFN_OVERWRITEPROMPT) && Exists(resolved)) {
-        if (Warn(dlg, resolved + " already exists.\nDo you want to replace it?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        if (Warn(dlg, resolved + " already exists.\nDo you want to replace it?", MB_YESNO | MB_ICONEXCLAMATION) !=
+            IDYES)
             return false;
     }
     f->result = resolved;
@@ -228,8 +229,8 @@ void Build(HWND dlg, FileDlg* f) {
         8 + 2 * row, 190, 190, kFiles);
     Add(dlg, "STATIC", "&Directories:", SS_LEFT, 212, 8, 190, row - 6, kDirLabel);
     Add(dlg, "STATIC", f->dir.c_str(), SS_LEFTNOWORDWRAP | SS_NOPREFIX, 212, 8 + row - 4, 190, row - 6, kDirPath);
-    Add(dlg, "LISTBOX", nullptr, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 212,
-        8 + 2 * row, 190, 190, kDirs);
+    Add(dlg, "LISTBOX", nullptr, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+        212, 8 + 2 * row, 190, 190, kDirs);
     int y = 8 + 2 * row + 198;
     Add(dlg, "STATIC", f->save ? "Save file as &type:" : "List files of &type:", SS_LEFT, 10, y, 190, row - 6,
         kTypeLabel);
@@ -303,8 +304,7 @@ INT_PTR CALLBACK FileProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             return FALSE;
         }
         case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLOREDIT:
-            return FALSE;
+        case WM_CTLCOLOREDIT: return FALSE;
         default: return FALSE;
     }
 }
@@ -361,7 +361,8 @@ BOOL Run(LPOPENFILENAMEA ofn, bool save) {
     t.cx = 200;
     t.cy = 100;
     t.caption = ofn->lpstrTitle && *ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open");
-    INT_PTR r = platform::DialogBoxFromTemplate(ofn->hInstance, t, ofn->hwndOwner, FileProc, reinterpret_cast<LPARAM>(&f));
+    INT_PTR r =
+        platform::DialogBoxFromTemplate(ofn->hInstance, t, ofn->hwndOwner, FileProc, reinterpret_cast<LPARAM>(&f));
     if (r == -1) {
         g_error = CDERR_DIALOGFAILURE;
         return FALSE;

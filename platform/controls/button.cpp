@@ -9,7 +9,7 @@ namespace {
 
 struct Button {
     UINT check = BST_UNCHECKED;
-    bool pushed = false;   // drawn pressed
+    bool pushed = false;  // drawn pressed
     bool tracking = false;
     bool focused = false;
 };
@@ -137,7 +137,9 @@ bool IsButtonClass(HWND hwnd) {
     return hwnd && GetClassNameA(hwnd, cls, sizeof cls) && CompareNoCase(cls, "BUTTON") == 0;
 }
 
-bool IsPushButtonIn(HWND dlg, HWND hwnd) { return hwnd && GetParent(hwnd) == dlg && IsButtonClass(hwnd) && IsPush(hwnd); }
+bool IsPushButtonIn(HWND dlg, HWND hwnd) {
+    return hwnd && GetParent(hwnd) == dlg && IsButtonClass(hwnd) && IsPush(hwnd);
+}
 
 void SetDefaultLook(HWND hwnd, bool isDefault) {
     DWORD want = isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
@@ -169,9 +171,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Button* b = State<Button>(hwnd);
     if (!b && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
-        case WM_NCCREATE:
-            SetState(hwnd, new Button());
-            return DefWindowProcA(hwnd, msg, wParam, lParam);
+        case WM_NCCREATE: SetState(hwnd, new Button()); return DefWindowProcA(hwnd, msg, wParam, lParam);
         case WM_NCDESTROY:
             delete b;
             SetState(hwnd, nullptr);
@@ -260,7 +260,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case BM_SETSTYLE:
-            SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG_PTR>((Style(hwnd) & ~BS_TYPEMASK) | (wParam & BS_TYPEMASK)));
+            SetWindowLongA(hwnd, GWL_STYLE,
+                           static_cast<LONG_PTR>((Style(hwnd) & ~BS_TYPEMASK) | (wParam & BS_TYPEMASK)));
             if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case BM_CLICK:
@@ -312,10 +313,14 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     SetBkMode(dc, TRANSPARENT);
                     std::string text = TextOf(hwnd);
                     UINT fmt = DT_EXPANDTABS | DT_NOPREFIX;
-                    if (type == SS_CENTER) fmt |= DT_CENTER | DT_WORDBREAK;
-                    else if (type == SS_RIGHT) fmt |= DT_RIGHT | DT_WORDBREAK;
-                    else if (type == SS_LEFT) fmt |= DT_LEFT | DT_WORDBREAK;
-                    else fmt |= DT_LEFT;
+                    if (type == SS_CENTER)
+                        fmt |= DT_CENTER | DT_WORDBREAK;
+                    else if (type == SS_RIGHT)
+                        fmt |= DT_RIGHT | DT_WORDBREAK;
+                    else if (type == SS_LEFT)
+                        fmt |= DT_LEFT | DT_WORDBREAK;
+                    else
+                        fmt |= DT_LEFT;
                     StateDrawText(dc, text.c_str(), static_cast<int>(text.size()), r, fmt, IsWindowEnabled(hwnd) != 0);
                     SelectObject(dc, oldFont);
                 }

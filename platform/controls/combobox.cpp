@@ -19,11 +19,11 @@ struct Combo {
     WNDPROC editProc = nullptr;
     HFONT font = nullptr;
     int fieldH = 22;
-    int droppedH = 100;           // the height the program gave: field and list together
+    int droppedH = 100;  // the height the program gave: field and list together
     bool dropped = false;
     int origSel = -1;
-    bool pressed = false;         // the mouse went down inside the open list
-    bool scrolling = false;       // the list's scroll bar is being dragged
+    bool pressed = false;    // the mouse went down inside the open list
+    bool scrolling = false;  // the list's scroll bar is being dragged
     bool focused = false;
     bool settingSize = false;
 };
@@ -150,8 +150,10 @@ bool ComboKey(HWND hwnd, WPARAM vk, bool alt) {
     int cur = CurSel(c);
     if (vk == VK_F4 || (alt && (vk == VK_DOWN || vk == VK_UP))) {
         if (Kind(hwnd) == CBS_SIMPLE) return true;
-        if (c->dropped) CloseList(hwnd, true);
-        else OpenList(hwnd);
+        if (c->dropped)
+            CloseList(hwnd, true);
+        else
+            OpenList(hwnd);
         return true;
     }
     if (c->dropped && vk == VK_RETURN) {
@@ -162,7 +164,9 @@ bool ComboKey(HWND hwnd, WPARAM vk, bool alt) {
         CloseList(hwnd, false);
         return true;
     }
-    int page = std::max(1, (c->droppedH - c->fieldH) / std::max(1, static_cast<int>(SendMessageA(c->list, LB_GETITEMHEIGHT, 0, 0))) - 1);
+    int page = std::max(
+        1,
+        (c->droppedH - c->fieldH) / std::max(1, static_cast<int>(SendMessageA(c->list, LB_GETITEMHEIGHT, 0, 0))) - 1);
     int to;
     switch (vk) {
         case VK_UP: to = cur - 1; break;
@@ -208,8 +212,10 @@ LRESULT CALLBACK DropListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam)
                     CallWindowProcA(base, list, LB_SETCURSEL, LOWORD(hit), 0);
             } else if ((wParam & MK_LBUTTON) && c->pressed) {
                 int top = static_cast<int>(CallWindowProcA(base, list, LB_GETTOPINDEX, 0, 0));
-                if (p.y < 0) CallWindowProcA(base, list, WM_VSCROLL, SB_LINEUP, 0);
-                else if (p.y >= cr.bottom) CallWindowProcA(base, list, WM_VSCROLL, SB_LINEDOWN, 0);
+                if (p.y < 0)
+                    CallWindowProcA(base, list, WM_VSCROLL, SB_LINEUP, 0);
+                else if (p.y >= cr.bottom)
+                    CallWindowProcA(base, list, WM_VSCROLL, SB_LINEDOWN, 0);
                 (void)top;
             }
             return 0;
@@ -344,7 +350,8 @@ void PaintField(HWND hwnd, Combo* c) {
             std::string s = ItemText(c, i);
             RECT tt = t;
             tt.left += 1;
-            DrawTextA(dc, s.c_str(), static_cast<int>(s.size()), &tt, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+            DrawTextA(dc, s.c_str(), static_cast<int>(s.size()), &tt,
+                      DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
         }
         if (focus) DrawFocusRect(dc, &t);
     }
@@ -356,20 +363,20 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Combo* c = C(hwnd);
     if (!c && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
-        case WM_NCCREATE:
-            SetState(hwnd, new Combo());
-            return DefWindowProcA(hwnd, msg, wParam, lParam);
+        case WM_NCCREATE: SetState(hwnd, new Combo()); return DefWindowProcA(hwnd, msg, wParam, lParam);
         case WM_CREATE: {
             const CREATESTRUCTA* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
             c->droppedH = cs ? cs->cy : 100;
             DWORD st = Style(hwnd);
-            DWORD lbStyle = LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | ((st & CBS_SORT) ? LBS_SORT : 0);
+            DWORD lbStyle =
+                LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | ((st & CBS_SORT) ? LBS_SORT : 0);
             if (Kind(hwnd) == CBS_SIMPLE) {
                 c->list = CreateWindowExA(0, "LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | lbStyle, 0, 0, 10, 10, hwnd,
                                           reinterpret_cast<HMENU>(kListId), nullptr, nullptr);
             } else {
-                c->list = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "LISTBOX", nullptr, WS_POPUP | (lbStyle & ~LBS_NOTIFY),
-                                          0, 0, 10, 10, hwnd, nullptr, nullptr, nullptr);
+                c->list =
+                    CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "LISTBOX", nullptr,
+                                    WS_POPUP | (lbStyle & ~LBS_NOTIFY), 0, 0, 10, 10, hwnd, nullptr, nullptr, nullptr);
                 if (c->list) {
                     SetWindowLongA(c->list, GWL_USERDATA, reinterpret_cast<LONG_PTR>(hwnd));
                     c->listProc = reinterpret_cast<WNDPROC>(
@@ -458,8 +465,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (Kind(hwnd) == CBS_DROPDOWN && !PtInRect(&b, p)) return 0;
             if (GetFocus() != hwnd && GetFocus() != c->edit) SetFocus(hwnd);
             if (!(c = C(hwnd))) return 0;
-            if (c->dropped) CloseList(hwnd, false);
-            else OpenList(hwnd);
+            if (c->dropped)
+                CloseList(hwnd, false);
+            else
+                OpenList(hwnd);
             return 0;
         }
         case WM_KEYDOWN:
@@ -475,8 +484,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_COMMAND:
             if (reinterpret_cast<HWND>(lParam) == c->edit && c->edit) {
-                if (HIWORD(wParam) == EN_CHANGE) Notify(hwnd, CBN_EDITCHANGE);
-                else if (HIWORD(wParam) == EN_UPDATE) Notify(hwnd, CBN_EDITUPDATE);
+                if (HIWORD(wParam) == EN_CHANGE)
+                    Notify(hwnd, CBN_EDITCHANGE);
+                else if (HIWORD(wParam) == EN_UPDATE)
+                    Notify(hwnd, CBN_EDITUPDATE);
             } else if (reinterpret_cast<HWND>(lParam) == c->list && HIWORD(wParam) == LBN_SELCHANGE) {
                 ShowSelectionInEdit(c);
                 Notify(hwnd, CBN_SELCHANGE);
@@ -547,7 +558,8 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case CB_GETITEMDATA: return SendMessageA(c->list, LB_GETITEMDATA, wParam, 0);
         case CB_SETITEMDATA: return SendMessageA(c->list, LB_SETITEMDATA, wParam, lParam);
-        case CB_GETITEMHEIGHT: return static_cast<int32_t>(wParam) == -1 ? c->fieldH : SendMessageA(c->list, LB_GETITEMHEIGHT, 0, 0);
+        case CB_GETITEMHEIGHT:
+            return static_cast<int32_t>(wParam) == -1 ? c->fieldH : SendMessageA(c->list, LB_GETITEMHEIGHT, 0, 0);
         case CB_SETITEMHEIGHT: return SendMessageA(c->list, LB_SETITEMHEIGHT, 0, lParam);
         case CB_LIMITTEXT:
             if (c->edit) SendMessageA(c->edit, EM_LIMITTEXT, wParam, 0);
@@ -559,8 +571,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                          static_cast<SHORT>(HIWORD(lParam)));
             return TRUE;
         case CB_SHOWDROPDOWN:
-            if (wParam) OpenList(hwnd);
-            else CloseList(hwnd, true);
+            if (wParam)
+                OpenList(hwnd);
+            else
+                CloseList(hwnd, true);
             return TRUE;
         case CB_GETDROPPEDSTATE: return c->dropped;
         case CB_GETDROPPEDCONTROLRECT: {

@@ -40,9 +40,7 @@ void PushEdge(HDC dc, const RECT& r) {
     Lines(dc, in, COLOR_3DLIGHT, COLOR_BTNSHADOW);
 }
 
-void PressedEdge(HDC dc, const RECT& r) {
-    Frame(dc, r, GetSysColor(COLOR_BTNSHADOW));
-}
+void PressedEdge(HDC dc, const RECT& r) { Frame(dc, r, GetSysColor(COLOR_BTNSHADOW)); }
 
 void SunkenEdge(HDC dc, const RECT& r) {
     Lines(dc, r, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
@@ -67,9 +65,13 @@ void Arrow(HDC dc, const RECT& r, int dir, bool enabled) {
         RECT line;
         switch (dir) {
             case 0: line = RECT{cx - i, cy - size / 2 + i, cx + i + 1, cy - size / 2 + i + 1}; break;
-            case 1: line = RECT{cx - (size - 1 - i), cy - size / 2 + i, cx + (size - 1 - i) + 1, cy - size / 2 + i + 1}; break;
+            case 1:
+                line = RECT{cx - (size - 1 - i), cy - size / 2 + i, cx + (size - 1 - i) + 1, cy - size / 2 + i + 1};
+                break;
             case 2: line = RECT{cx - size / 2 + i, cy - i, cx - size / 2 + i + 1, cy + i + 1}; break;
-            default: line = RECT{cx - size / 2 + i, cy - (size - 1 - i), cx - size / 2 + i + 1, cy + (size - 1 - i) + 1}; break;
+            default:
+                line = RECT{cx - size / 2 + i, cy - (size - 1 - i), cx - size / 2 + i + 1, cy + (size - 1 - i) + 1};
+                break;
         }
         FillColor(dc, line, c);
     }
@@ -185,8 +187,12 @@ void Notify(HWND hwnd, int code) {
 HBRUSH ControlColors(HWND hwnd, HDC dc, UINT msg) {
     HWND parent = GetParent(hwnd);
     HBRUSH b = nullptr;
-    if (parent) b = reinterpret_cast<HBRUSH>(SendMessageA(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
-    if (!b) b = reinterpret_cast<HBRUSH>(DefWindowProcA(hwnd, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+    if (parent)
+        b = reinterpret_cast<HBRUSH>(
+            SendMessageA(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+    if (!b)
+        b = reinterpret_cast<HBRUSH>(
+            DefWindowProcA(hwnd, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
     return b;
 }
 

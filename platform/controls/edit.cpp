@@ -19,9 +19,9 @@ struct Edit {
     std::string text;
     std::vector<int> starts{0};  // where each line begins
     int anchor = 0, caret = 0;
-    int firstLine = 0;           // the top visible line
-    int xOff = 0;                // horizontal scroll in pixels
-    int goalX = -1;              // the column kept by Up/Down
+    int firstLine = 0;  // the top visible line
+    int xOff = 0;       // horizontal scroll in pixels
+    int goalX = -1;     // the column kept by Up/Down
     size_t limit = kDefaultLimit;
     bool modified = false;
     bool focused = false;
@@ -37,7 +37,7 @@ struct Edit {
     int lineH = 16;
     int aveW = 8;
     std::array<int, 256> widths{};
-    int widest = 0;              // the widest line in pixels (for the horizontal bar)
+    int widest = 0;  // the widest line in pixels (for the horizontal bar)
     bool widestDirty = true;
 };
 
@@ -113,8 +113,10 @@ int XOf(const Edit* e, int pos) {
     int x = 0;
     for (int i = e->starts[line]; i < pos; ++i) {
         unsigned char c = Shown(e, i);
-        if (c == '\t') x = (x / TabWidth(e) + 1) * TabWidth(e);
-        else x += e->widths[c];
+        if (c == '\t')
+            x = (x / TabWidth(e) + 1) * TabWidth(e);
+        else
+            x += e->widths[c];
     }
     return x;
 }
@@ -157,8 +159,13 @@ void UpdateScrollBars(HWND hwnd, Edit* e) {
     DWORD st = Style(hwnd);
     if (!Multi(hwnd)) return;
     if (st & WS_VSCROLL) {
-        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, LineCount(e) - 1,
-                      static_cast<UINT>(VisibleLines(hwnd, e)), e->firstLine, 0};
+        SCROLLINFO si{sizeof si,
+                      SIF_RANGE | SIF_PAGE | SIF_POS,
+                      0,
+                      LineCount(e) - 1,
+                      static_cast<UINT>(VisibleLines(hwnd, e)),
+                      e->firstLine,
+                      0};
         SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
     }
     if (st & WS_HSCROLL) {
@@ -169,8 +176,13 @@ void UpdateScrollBars(HWND hwnd, Edit* e) {
             e->widestDirty = false;
         }
         RECT r = FormatRect(hwnd, e);
-        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, e->widest + e->aveW,
-                      static_cast<UINT>(std::max<LONG>(1, r.right - r.left)), e->xOff, 0};
+        SCROLLINFO si{sizeof si,
+                      SIF_RANGE | SIF_PAGE | SIF_POS,
+                      0,
+                      e->widest + e->aveW,
+                      static_cast<UINT>(std::max<LONG>(1, r.right - r.left)),
+                      e->xOff,
+                      0};
         SetScrollInfo(hwnd, SB_HORZ, &si, TRUE);
     }
 }
@@ -308,7 +320,9 @@ int NextPos(const Edit* e, int pos) {
     return pos + 1;
 }
 
-bool WordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0xC0; }
+bool WordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0xC0;
+}
 
 int WordLeft(const Edit* e, int pos) {
     int p = pos;
@@ -438,13 +452,17 @@ void KeyDown(HWND hwnd, Edit* e, WPARAM vk) {
     bool move = true;
     switch (vk) {
         case VK_LEFT:
-            if (!shift && SelMin(e) != SelMax(e) && !ctrl) caret = SelMin(e);
-            else caret = ctrl ? WordLeft(e, caret) : PrevPos(e, caret);
+            if (!shift && SelMin(e) != SelMax(e) && !ctrl)
+                caret = SelMin(e);
+            else
+                caret = ctrl ? WordLeft(e, caret) : PrevPos(e, caret);
             e->goalX = -1;
             break;
         case VK_RIGHT:
-            if (!shift && SelMin(e) != SelMax(e) && !ctrl) caret = SelMax(e);
-            else caret = ctrl ? WordRight(e, caret) : NextPos(e, caret);
+            if (!shift && SelMin(e) != SelMax(e) && !ctrl)
+                caret = SelMax(e);
+            else
+                caret = ctrl ? WordRight(e, caret) : NextPos(e, caret);
             e->goalX = -1;
             break;
         case VK_UP:
@@ -452,9 +470,12 @@ void KeyDown(HWND hwnd, Edit* e, WPARAM vk) {
         case VK_PRIOR:
         case VK_NEXT: {
             if (!multi) {
-                if (vk == VK_UP) caret = PrevPos(e, caret);
-                else if (vk == VK_DOWN) caret = NextPos(e, caret);
-                else move = false;
+                if (vk == VK_UP)
+                    caret = PrevPos(e, caret);
+                else if (vk == VK_DOWN)
+                    caret = NextPos(e, caret);
+                else
+                    move = false;
                 break;
             }
             int line = LineOf(e, caret);
@@ -496,8 +517,10 @@ void KeyDown(HWND hwnd, Edit* e, WPARAM vk) {
             }
             return;
         case VK_INSERT:
-            if (ctrl) Copy(hwnd, e);
-            else if (shift) Paste(hwnd, e);
+            if (ctrl)
+                Copy(hwnd, e);
+            else if (shift)
+                Paste(hwnd, e);
             return;
         default: move = false; break;
     }
@@ -848,7 +871,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case EM_GETPASSWORDCHAR: return static_cast<unsigned char>(e->password);
         case EM_GETFIRSTVISIBLELINE: return Multi(hwnd) ? e->firstLine : 0;
         case EM_LINESCROLL: {
-            int lines = static_cast<int>(static_cast<int32_t>(lParam)), chars = static_cast<int>(static_cast<int32_t>(wParam));
+            int lines = static_cast<int>(static_cast<int32_t>(lParam)),
+                chars = static_cast<int>(static_cast<int32_t>(wParam));
             int maxFirst = std::max(0, LineCount(e) - VisibleLines(hwnd, e));
             e->firstLine = std::clamp(e->firstLine + lines, 0, maxFirst);
             e->xOff = std::max(0, e->xOff + chars * e->aveW);

@@ -52,8 +52,13 @@ void UpdateScroll(HWND hwnd, List* l) {
         if (need != ((Style(hwnd) & WS_VSCROLL) != 0)) ShowScrollBar(hwnd, SB_VERT, need);
         if (!(l = State<List>(hwnd)) || !need) return;
     }
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, Count(l) - 1),
-                  static_cast<UINT>(Visible(hwnd, l)), l->top, 0};
+    SCROLLINFO si{sizeof si,
+                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  0,
+                  std::max(0, Count(l) - 1),
+                  static_cast<UINT>(Visible(hwnd, l)),
+                  l->top,
+                  0};
     SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
 }
 
@@ -65,8 +70,10 @@ void Redraw(HWND hwnd, List* l) {
 void EnsureVisible(HWND hwnd, List* l, int i) {
     if (i < 0) return;
     int vis = Visible(hwnd, l);
-    if (i < l->top) l->top = i;
-    else if (i >= l->top + vis) l->top = i - vis + 1;
+    if (i < l->top)
+        l->top = i;
+    else if (i >= l->top + vis)
+        l->top = i - vis + 1;
 }
 
 void Measure(List* l) {
@@ -212,8 +219,10 @@ int AddDir(HWND hwnd, List* l, UINT attrs, const char* spec) {
             }
             closedir(d);
         }
-        for (const std::string& f : files) last = Insert(hwnd, l, (Style(hwnd) & LBS_SORT) ? SortedPlace(l, f.c_str()) : -1, f.c_str());
-        for (const std::string& f : dirs) last = Insert(hwnd, l, (Style(hwnd) & LBS_SORT) ? SortedPlace(l, f.c_str()) : -1, f.c_str());
+        for (const std::string& f : files)
+            last = Insert(hwnd, l, (Style(hwnd) & LBS_SORT) ? SortedPlace(l, f.c_str()) : -1, f.c_str());
+        for (const std::string& f : dirs)
+            last = Insert(hwnd, l, (Style(hwnd) & LBS_SORT) ? SortedPlace(l, f.c_str()) : -1, f.c_str());
     }
     if (attrs & DDL_DRIVES) {
         for (char c = 'A'; c <= 'Z'; ++c) {
@@ -347,9 +356,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
-        case WM_MOUSEWHEEL:
-            ScrollTo(hwnd, l, l->top + (static_cast<SHORT>(HIWORD(wParam)) > 0 ? -3 : 3));
-            return 0;
+        case WM_MOUSEWHEEL: ScrollTo(hwnd, l, l->top + (static_cast<SHORT>(HIWORD(wParam)) > 0 ? -3 : 3)); return 0;
         case LB_ADDSTRING: {
             const char* t = reinterpret_cast<const char*>(lParam);
             return Insert(hwnd, l, (Style(hwnd) & LBS_SORT) ? SortedPlace(l, t) : -1, t);
@@ -363,8 +370,10 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             int i = static_cast<int>(static_cast<int32_t>(wParam));
             if (i < 0 || i >= Count(l)) return LB_ERR;
             l->items.erase(l->items.begin() + i);
-            if (l->cur == i) l->cur = -1;
-            else if (l->cur > i) --l->cur;
+            if (l->cur == i)
+                l->cur = -1;
+            else if (l->cur > i)
+                --l->cur;
             if (l->caret >= Count(l)) l->caret = Count(l) - 1;
             Redraw(hwnd, l);
             return Count(l);
@@ -410,7 +419,8 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return Find(l, static_cast<int>(static_cast<int32_t>(wParam)), reinterpret_cast<const char*>(lParam),
                         msg == LB_FINDSTRINGEXACT);
         case LB_SELECTSTRING: {
-            int i = Find(l, static_cast<int>(static_cast<int32_t>(wParam)), reinterpret_cast<const char*>(lParam), false);
+            int i =
+                Find(l, static_cast<int>(static_cast<int32_t>(wParam)), reinterpret_cast<const char*>(lParam), false);
             if (i == LB_ERR) return LB_ERR;
             return ListProc(hwnd, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
         }

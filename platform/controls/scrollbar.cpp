@@ -56,7 +56,8 @@ ScrollGeometry ScrollLayout(const RECT& a, bool vertical, const ScrollState& s) 
     int arrow = std::min(thick, len / 2);
     int t0 = arrow, t1 = len - arrow, tl = t1 - t0;
     auto span = [&](int from, int to) {
-        return vertical ? RECT{a.left, a.top + from, a.right, a.top + to} : RECT{a.left + from, a.top, a.left + to, a.bottom};
+        return vertical ? RECT{a.left, a.top + from, a.right, a.top + to}
+                        : RECT{a.left + from, a.top, a.left + to, a.bottom};
     };
     g.low = span(0, arrow);
     g.high = span(len - arrow, len);
@@ -80,9 +81,15 @@ void PaintScrollBar(HDC dc, const RECT& area, bool vertical, const ScrollState& 
     if (enabled && (s.pressed == kPageLow || s.pressed == kPageHigh) && !IsRectEmpty(&g.thumb)) {
         RECT p = g.trough;
         if (s.pressed == kPageLow) {
-            if (vertical) p.bottom = g.thumb.top; else p.right = g.thumb.left;
+            if (vertical)
+                p.bottom = g.thumb.top;
+            else
+                p.right = g.thumb.left;
         } else {
-            if (vertical) p.top = g.thumb.bottom; else p.left = g.thumb.right;
+            if (vertical)
+                p.top = g.thumb.bottom;
+            else
+                p.left = g.thumb.right;
         }
         Fill(dc, p, COLOR_BTNSHADOW);
     }
@@ -228,7 +235,8 @@ void TrackScrollBar(HWND hwnd, int bar, POINT start) {
                 int pos = s->min;
                 if (travel > 0) {
                     at = std::clamp(at, 0, travel);
-                    pos = s->min + static_cast<int>((static_cast<long long>(at) * (maxPos - s->min) + travel / 2) / travel);
+                    pos = s->min +
+                          static_cast<int>((static_cast<long long>(at) * (maxPos - s->min) + travel / 2) / travel);
                 }
                 // Far off to the side of the bar the thumb goes back to where it started.
                 RECT near = area;
@@ -285,9 +293,7 @@ namespace {
 LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ScrollState* s = State<ScrollState>(hwnd);
     switch (msg) {
-        case WM_NCCREATE:
-            SetState(hwnd, new ScrollState{0, 0, 0, 0});
-            return DefWindowProcA(hwnd, msg, wParam, lParam);
+        case WM_NCCREATE: SetState(hwnd, new ScrollState{0, 0, 0, 0}); return DefWindowProcA(hwnd, msg, wParam, lParam);
         case WM_NCDESTROY:
             delete s;
             SetState(hwnd, nullptr);
@@ -315,8 +321,10 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             Target t = NotifyTarget(hwnd, SB_CTL);
             int code = -1;
             switch (wParam) {
-                case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
-                case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
+                case VK_UP:
+                case VK_LEFT: code = SB_LINEUP; break;
+                case VK_DOWN:
+                case VK_RIGHT: code = SB_LINEDOWN; break;
                 case VK_PRIOR: code = SB_PAGEUP; break;
                 case VK_NEXT: code = SB_PAGEDOWN; break;
                 case VK_HOME: code = SB_TOP; break;
@@ -328,7 +336,13 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         }
         case WM_KEYUP:
             switch (wParam) {
-                case VK_UP: case VK_LEFT: case VK_DOWN: case VK_RIGHT: case VK_PRIOR: case VK_NEXT: case VK_HOME:
+                case VK_UP:
+                case VK_LEFT:
+                case VK_DOWN:
+                case VK_RIGHT:
+                case VK_PRIOR:
+                case VK_NEXT:
+                case VK_HOME:
                 case VK_END: Send(NotifyTarget(hwnd, SB_CTL), SB_ENDSCROLL, 0); break;
                 default: break;
             }
@@ -463,7 +477,8 @@ BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {
 
 int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO si, BOOL redraw) {
     if (!si) return 0;
-    if (bar == SB_CTL) return static_cast<int>(SendMessageA(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(si)));
+    if (bar == SB_CTL)
+        return static_cast<int>(SendMessageA(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(si)));
     ScrollState* s = Scroll(hwnd, bar, true);
     if (!s) return 0;
     if (si->fMask & SIF_RANGE) {
@@ -503,7 +518,8 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
     DWORD next = show ? (style | bits) : (style & ~bits);
     if (next != style) {
         SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG_PTR>(next));
-        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
     return TRUE;
 }

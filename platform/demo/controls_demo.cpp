@@ -29,10 +29,11 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
         case WM_INITDIALOG: {
             SetWindowTextA(dlg, "Demo Dialog");
-            HWND edit = CreateWindowExA(0, "EDIT", "Type here", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
-                                        16, 16, 240, 22, dlg, reinterpret_cast<HMENU>(10), g_inst, nullptr);
-            HWND ok = CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 270, 16, 80,
-                                      24, dlg, reinterpret_cast<HMENU>(IDOK), g_inst, nullptr);
+            HWND edit =
+                CreateWindowExA(0, "EDIT", "Type here", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+                                16, 16, 240, 22, dlg, reinterpret_cast<HMENU>(10), g_inst, nullptr);
+            HWND ok = CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 270, 16,
+                                      80, 24, dlg, reinterpret_cast<HMENU>(IDOK), g_inst, nullptr);
             CreateWindowExA(0, "BUTTON", "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 270, 48, 80, 24, dlg,
                             reinterpret_cast<HMENU>(IDCANCEL), g_inst, nullptr);
             (void)edit;
@@ -91,8 +92,8 @@ HWND CreateControlsWindow(HINSTANCE inst, int x, int y) {
     DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     CreateWindowExA(0, "EDIT", "An edit control", child | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 270, 22, g_window,
                     reinterpret_cast<HMENU>(11), inst, nullptr);
-    HWND combo = CreateWindowExA(0, "COMBOBOX", nullptr, child | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT, 10,
-                                 42, 270, 120, g_window, reinterpret_cast<HMENU>(12), inst, nullptr);
+    HWND combo = CreateWindowExA(0, "COMBOBOX", nullptr, child | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT,
+                                 10, 42, 270, 120, g_window, reinterpret_cast<HMENU>(12), inst, nullptr);
     for (const char* s : {"Character", "Logical", "Date", "Numeric"})
         SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     SendMessageA(combo, CB_SETCURSEL, 0, 0);
@@ -106,11 +107,12 @@ HWND CreateControlsWindow(HINSTANCE inst, int x, int y) {
     }
     SendMessageA(list, LB_SETCURSEL, 2, 0);
     std::string notes;
-    for (int i = 1; i <= 30; ++i) notes += "Line " + std::to_string(i) + " of a multi-line edit with both scroll bars\r\n";
-    CreateWindowExA(0, "EDIT", notes.c_str(),
-                    child | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
-                        ES_WANTRETURN,
-                    10, 196, 270, 150, g_window, reinterpret_cast<HMENU>(13), inst, nullptr);
+    for (int i = 1; i <= 30; ++i)
+        notes += "Line " + std::to_string(i) + " of a multi-line edit with both scroll bars\r\n";
+    CreateWindowExA(
+        0, "EDIT", notes.c_str(),
+        child | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN,
+        10, 196, 270, 150, g_window, reinterpret_cast<HMENU>(13), inst, nullptr);
     ShowWindow(g_window, SW_SHOWNA);
     UpdateWindow(g_window);
     return g_window;

@@ -147,8 +147,8 @@ HWND Create(HINSTANCE inst, int x, int y) {
     RECT r{0, 0, 600, 400};
     DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     AdjustWindowRect(&r, style, FALSE);
-    g_state.frame = CreateWindowExA(0, "DemoFrame", "Platform Demo", style, x, y, r.right - r.left,
-                                    r.bottom - r.top, nullptr, nullptr, inst, nullptr);
+    g_state.frame = CreateWindowExA(0, "DemoFrame", "Platform Demo", style, x, y, r.right - r.left, r.bottom - r.top,
+                                    nullptr, nullptr, inst, nullptr);
     if (!g_state.frame) return nullptr;
     DWORD child = WS_CHILD | WS_VISIBLE | WS_BORDER;
     g_state.shapes = CreateWindowExA(0, "DemoShapes", "", child, 10, 10, 280, 180, g_state.frame,

@@ -1,12 +1,12 @@
 // Dialog boxes: templates registered by the program, creation in dialog units, the default
 // dialog procedure, the modal loop with its owner disabled, and the dialog keyboard.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
-#include <cctype>
 
 #include "../controls/controls_internal.h"
 
@@ -358,7 +358,8 @@ LRESULT DefDlgProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_ERASEBKGND: {
             HDC dc = reinterpret_cast<HDC>(wParam);
-            HBRUSH b = reinterpret_cast<HBRUSH>(SendMessageA(hwnd, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hwnd)));
+            HBRUSH b =
+                reinterpret_cast<HBRUSH>(SendMessageA(hwnd, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hwnd)));
             if (!b) b = GetSysColorBrush(COLOR_BTNFACE);
             RECT r;
             GetClientRect(hwnd, &r);
@@ -434,7 +435,8 @@ BOOL IsDialogMessageA(HWND dlg, LPMSG m) {
                     LRESULT def = SendMessageA(dlg, DM_GETDEFID, 0, 0);
                     if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
                     HWND f = GetFocus();
-                    if (f && IsChild(dlg, f) && (SendMessageA(f, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+                    if (f && IsChild(dlg, f) &&
+                        (SendMessageA(f, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
                         id = GetDlgCtrlID(f);
                     Command(dlg, id);
                 } else {

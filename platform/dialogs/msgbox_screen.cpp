@@ -84,9 +84,9 @@ void Layout(HWND dlg, const BoxRequest& req) {
     int clientH = kMargin + bodyH + kMargin + bh + kMargin;
 
     if (icon) {
-        HWND ic = CreateWindowExA(0, "STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_ICON, kMargin,
-                                  kMargin + (bodyH - 32) / 2, 32, 32, dlg, reinterpret_cast<HMENU>(kIconId), nullptr,
-                                  nullptr);
+        HWND ic =
+            CreateWindowExA(0, "STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_ICON, kMargin, kMargin + (bodyH - 32) / 2,
+                            32, 32, dlg, reinterpret_cast<HMENU>(kIconId), nullptr, nullptr);
         SendMessageA(ic, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, MAKEINTRESOURCEA(icon))), 0);
     }
     HWND label = CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, textLeft,

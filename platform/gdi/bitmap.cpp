@@ -111,10 +111,19 @@ HICON StandardIcon(int id) {
         cairo_stroke(cr);
     };
     switch (id) {
-        case 32513: circle(0.85, 0, 0); mark = "X"; break;             // IDI_HAND
-        case 32514: circle(1, 1, 1); mark = "?"; break;                // IDI_QUESTION
-        case 32516: circle(1, 1, 1); mark = "i"; break;                // IDI_ASTERISK
-        case 32515:                                                    // IDI_EXCLAMATION
+        case 32513:
+            circle(0.85, 0, 0);
+            mark = "X";
+            break;  // IDI_HAND
+        case 32514:
+            circle(1, 1, 1);
+            mark = "?";
+            break;  // IDI_QUESTION
+        case 32516:
+            circle(1, 1, 1);
+            mark = "i";
+            break;   // IDI_ASTERISK
+        case 32515:  // IDI_EXCLAMATION
             cairo_move_to(cr, 16, 2);
             cairo_line_to(cr, 30, 29);
             cairo_line_to(cr, 2, 29);
@@ -173,8 +182,8 @@ HICON StandardIcon(int id) {
 }  // namespace platform::gdi
 
 using namespace platform::gdi;
-using platform::Region;
 using platform::RectEmpty;
+using platform::Region;
 
 namespace platform {
 
@@ -215,7 +224,8 @@ HBITMAP LoadBmpFile(const char* path) {
     std::memcpy(&ih, info, sizeof ih);
     if (ih.biSize < 40 || ih.biWidth <= 0 || ih.biHeight == 0 || ih.biWidth > 16384 || std::abs(ih.biHeight) > 16384)
         return nullptr;
-    size_t tableEnd = sizeof fh + ih.biSize + (ih.biBitCount <= 8 ? 4u * (ih.biClrUsed ? ih.biClrUsed : 1u << ih.biBitCount) : 0);
+    size_t tableEnd =
+        sizeof fh + ih.biSize + (ih.biBitCount <= 8 ? 4u * (ih.biClrUsed ? ih.biClrUsed : 1u << ih.biBitCount) : 0);
     if (ih.biCompression == BI_BITFIELDS) tableEnd += 12;
     if (tableEnd > data.size() || fh.bfOffBits < sizeof fh + 40 || fh.bfOffBits > data.size()) return nullptr;
     // The header may sit unaligned in the file buffer: copy it with its colour table.
@@ -300,7 +310,8 @@ HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name) {
     Bitmap* b = GetAs<Bitmap>(h, Kind::Bitmap);
     b->surface->Flush();
     for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) b->surface->Row(y)[x] = p.pixels[static_cast<size_t>(y) * p.width + x] & 0xFFFFFF;
+        for (int x = 0; x < p.width; ++x)
+            b->surface->Row(y)[x] = p.pixels[static_cast<size_t>(y) * p.width + x] & 0xFFFFFF;
     b->surface->Dirty();
     return h;
 }

@@ -256,7 +256,10 @@ int SetMapMode(HDC hdc, int mode) {
         dc->s.vpExt = SIZE{96, -96};
     };
     switch (mode) {
-        case MM_TEXT: dc->s.winExt = SIZE{1, 1}; dc->s.vpExt = SIZE{1, 1}; break;
+        case MM_TEXT:
+            dc->s.winExt = SIZE{1, 1};
+            dc->s.vpExt = SIZE{1, 1};
+            break;
         case MM_LOMETRIC: fixed(254); break;
         case MM_HIMETRIC: fixed(2540); break;
         case MM_LOENGLISH: fixed(100); break;
@@ -350,8 +353,14 @@ BOOL DPtoLP(HDC hdc, LPPOINT pts, int count) {
             pts[i].x = pts[i].x - s.vpOrg.x + s.winOrg.x;
             pts[i].y = pts[i].y - s.vpOrg.y + s.winOrg.y;
         } else {
-            if (s.vpExt.cx) pts[i].x = static_cast<LONG>(std::lround(static_cast<double>(pts[i].x - s.vpOrg.x) * s.winExt.cx / s.vpExt.cx)) + s.winOrg.x;
-            if (s.vpExt.cy) pts[i].y = static_cast<LONG>(std::lround(static_cast<double>(pts[i].y - s.vpOrg.y) * s.winExt.cy / s.vpExt.cy)) + s.winOrg.y;
+            if (s.vpExt.cx)
+                pts[i].x = static_cast<LONG>(
+                               std::lround(static_cast<double>(pts[i].x - s.vpOrg.x) * s.winExt.cx / s.vpExt.cx)) +
+                           s.winOrg.x;
+            if (s.vpExt.cy)
+                pts[i].y = static_cast<LONG>(
+                               std::lround(static_cast<double>(pts[i].y - s.vpOrg.y) * s.winExt.cy / s.vpExt.cy)) +
+                           s.winOrg.y;
         }
     }
     return TRUE;
@@ -419,6 +428,7 @@ int GetClipBox(HDC hdc, LPRECT rect) {
     // Back to logical coordinates.
     POINT p[2] = {{b.left - dc->origin.x, b.top - dc->origin.y}, {b.right - dc->origin.x, b.bottom - dc->origin.y}};
     DPtoLP(hdc, p, 2);
-    *rect = RECT{std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y), std::max(p[0].x, p[1].x), std::max(p[0].y, p[1].y)};
+    *rect =
+        RECT{std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y), std::max(p[0].x, p[1].x), std::max(p[0].y, p[1].y)};
     return ClipType(c);
 }

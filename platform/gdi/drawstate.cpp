@@ -45,8 +45,7 @@ void PaintShape(HDC dc, const std::vector<bool>& shape, int w, int h, int x0, in
 
 }  // namespace
 
-BOOL DrawStateA(HDC hdc, HBRUSH, DRAWSTATEPROC, LPARAM data, WPARAM length, int x, int y, int cx, int cy,
-                UINT flags) {
+BOOL DrawStateA(HDC hdc, HBRUSH, DRAWSTATEPROC, LPARAM data, WPARAM length, int x, int y, int cx, int cy, UINT flags) {
     if (!hdc) return FALSE;
     UINT type = flags & 0x000F;
     bool disabled = (flags & DSS_DISABLED) != 0;

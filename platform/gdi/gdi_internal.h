@@ -31,8 +31,8 @@ enum class Kind { Pen, Brush, Font, Bitmap, Region, Icon, DC };
 struct Object {
     Kind kind;
     bool stock = false;
-    int selected = 0;           // DCs that have it selected
-    bool deletePending = false; // DeleteObject while selected: freed when deselected
+    int selected = 0;            // DCs that have it selected
+    bool deletePending = false;  // DeleteObject while selected: freed when deselected
     explicit Object(Kind k) : kind(k) {}
     virtual ~Object() = default;
 };
@@ -100,8 +100,8 @@ struct DC : Object {
     std::shared_ptr<Surface> target;  // the screen or the selected bitmap
     bool memory = false;
     HWND hwnd = nullptr;
-    POINT origin{0, 0};     // device (0,0) on the target
-    Region sysClip;          // target coordinates: the visible region, or the bitmap
+    POINT origin{0, 0};  // device (0,0) on the target
+    Region sysClip;      // target coordinates: the visible region, or the bitmap
     HBITMAP bitmap = nullptr;
     DCState s;
     std::vector<DCState> saved;

@@ -140,8 +140,10 @@ void PaintNonClient(HWND hwnd, HDC dc) {
             textLeft = l.sysBox.right + 3;
         }
         int textRight = c.right - 4;
-        if (!IsRectEmpty(&l.minBox)) textRight = l.minBox.left - 2;
-        else if (!IsRectEmpty(&l.closeBox)) textRight = l.closeBox.left - 2;
+        if (!IsRectEmpty(&l.minBox))
+            textRight = l.minBox.left - 2;
+        else if (!IsRectEmpty(&l.closeBox))
+            textRight = l.closeBox.left - 2;
         HGDIOBJ oldFont = SelectObject(dc, CaptionFont());
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(w->active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
@@ -162,14 +164,19 @@ void PaintNonClient(HWND hwnd, HDC dc) {
     }
     // Scroll bars.
     if (!IsRectEmpty(&l.vscroll)) {
-        if (g_scrollBarPainter) g_scrollBarPainter(hwnd, dc, 1, l.vscroll);
-        else PlainScrollBar(dc, l.vscroll, true);
+        if (g_scrollBarPainter)
+            g_scrollBarPainter(hwnd, dc, 1, l.vscroll);
+        else
+            PlainScrollBar(dc, l.vscroll, true);
     }
     if (!IsRectEmpty(&l.hscroll)) {
-        if (g_scrollBarPainter) g_scrollBarPainter(hwnd, dc, 0, l.hscroll);
-        else PlainScrollBar(dc, l.hscroll, false);
+        if (g_scrollBarPainter)
+            g_scrollBarPainter(hwnd, dc, 0, l.hscroll);
+        else
+            PlainScrollBar(dc, l.hscroll, false);
     }
-    if (!IsRectEmpty(&l.sizeBox)) Fill(dc, l.sizeBox.left, l.sizeBox.top, l.sizeBox.right, l.sizeBox.bottom, COLOR_BTNFACE);
+    if (!IsRectEmpty(&l.sizeBox))
+        Fill(dc, l.sizeBox.left, l.sizeBox.top, l.sizeBox.right, l.sizeBox.bottom, COLOR_BTNFACE);
     RestoreDC(dc, saved);
 }
 

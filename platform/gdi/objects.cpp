@@ -300,9 +300,18 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
     if (!dc || !o) return nullptr;
     HGDIOBJ old = nullptr;
     switch (o->kind) {
-        case Kind::Pen: old = dc->s.pen; dc->s.pen = static_cast<HPEN>(obj); break;
-        case Kind::Brush: old = dc->s.brush; dc->s.brush = static_cast<HBRUSH>(obj); break;
-        case Kind::Font: old = dc->s.font; dc->s.font = static_cast<HFONT>(obj); break;
+        case Kind::Pen:
+            old = dc->s.pen;
+            dc->s.pen = static_cast<HPEN>(obj);
+            break;
+        case Kind::Brush:
+            old = dc->s.brush;
+            dc->s.brush = static_cast<HBRUSH>(obj);
+            break;
+        case Kind::Font:
+            old = dc->s.font;
+            dc->s.font = static_cast<HFONT>(obj);
+            break;
         case Kind::Region:
             return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(hdc, static_cast<HRGN>(obj))));
         case Kind::Bitmap: {

@@ -12,7 +12,8 @@ namespace platform::gdi {
 namespace {
 
 void Touched(DC* dc, const RECT& r) {
-    if (dc->target && dc->target == Screen()) MarkScreenDirty(IntersectRects(r, RECT{0, 0, dc->target->width, dc->target->height}));
+    if (dc->target && dc->target == Screen())
+        MarkScreenDirty(IntersectRects(r, RECT{0, 0, dc->target->width, dc->target->height}));
 }
 
 bool Hatched(int hatch, int x, int y) {
@@ -107,10 +108,22 @@ void CosmeticLine(DC* dc, const Region& clip, POINT a, POINT b, const PenInfo& p
     const int* pattern = nullptr;
     int plen = 0;
     switch (pen.style) {
-        case PS_DASH: pattern = dash; plen = 2; break;
-        case PS_DOT: pattern = dot; plen = 2; break;
-        case PS_DASHDOT: pattern = dashdot; plen = 4; break;
-        case PS_DASHDOTDOT: pattern = dashdotdot; plen = 6; break;
+        case PS_DASH:
+            pattern = dash;
+            plen = 2;
+            break;
+        case PS_DOT:
+            pattern = dot;
+            plen = 2;
+            break;
+        case PS_DASHDOT:
+            pattern = dashdot;
+            plen = 4;
+            break;
+        case PS_DASHDOTDOT:
+            pattern = dashdotdot;
+            plen = 6;
+            break;
         default: break;
     }
     int total = 0;
@@ -333,8 +346,8 @@ void ApplyMaskBrush(DC* dc, Mask& m, HBRUSH brush, int rop2) {
 }  // namespace platform::gdi
 
 using namespace platform::gdi;
-using platform::Region;
 using platform::RectEmpty;
+using platform::Region;
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
     DC* dc = platform::gdi::GetDC(hdc);

@@ -63,14 +63,14 @@ const char* MappedFamily(const char* face, BYTE pitchFamily) {
         const char* name;
         const char* family;
     };
-    static const M map[] = {{"Arial", "Liberation Sans"},         {"Helvetica", "Liberation Sans"},
-                            {"MS Sans Serif", "Liberation Sans"}, {"Microsoft Sans Serif", "Liberation Sans"},
-                            {"System", "Liberation Sans"},        {"Tahoma", "Liberation Sans"},
-                            {"Verdana", "Liberation Sans"},       {"Small Fonts", "Liberation Sans"},
-                            {"Courier New", "Liberation Mono"},   {"Courier", "Liberation Mono"},
-                            {"Fixedsys", "Liberation Mono"},      {"Terminal", "Liberation Mono"},
+    static const M map[] = {{"Arial", "Liberation Sans"},          {"Helvetica", "Liberation Sans"},
+                            {"MS Sans Serif", "Liberation Sans"},  {"Microsoft Sans Serif", "Liberation Sans"},
+                            {"System", "Liberation Sans"},         {"Tahoma", "Liberation Sans"},
+                            {"Verdana", "Liberation Sans"},        {"Small Fonts", "Liberation Sans"},
+                            {"Courier New", "Liberation Mono"},    {"Courier", "Liberation Mono"},
+                            {"Fixedsys", "Liberation Mono"},       {"Terminal", "Liberation Mono"},
                             {"Lucida Console", "Liberation Mono"}, {"Times New Roman", "Liberation Serif"},
-                            {"Times", "Liberation Serif"},        {"MS Serif", "Liberation Serif"}};
+                            {"Times", "Liberation Serif"},         {"MS Serif", "Liberation Serif"}};
     if (face && *face)
         for (const M& m : map)
             if (strcasecmp(face, m.name) == 0) return m.family;
@@ -86,7 +86,9 @@ FcPattern* Match(const LOGFONTA& lf, int weight) {
     FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam ? fam : lf.lfFaceName));
     // An unknown face falls back by pitch: monospaced for fixed-pitch (printer) faces.
     bool fixed = (lf.lfPitchAndFamily & 3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
-    if (!fam) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(fixed ? "Liberation Mono" : "Liberation Sans"));
+    if (!fam)
+        FcPatternAddString(p, FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(fixed ? "Liberation Mono" : "Liberation Sans"));
     FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(weight));
     FcPatternAddInteger(p, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcConfigSubstitute(nullptr, p, FcMatchPattern);
@@ -174,8 +176,8 @@ std::shared_ptr<FontFace> Build(const LOGFONTA& lf, int deviceHeight) {
         if (c >= 32) maxw = std::max(maxw, f->widths[c]);
     }
     // The average width by the classic OS/2 weighting of the lower-case letters and space.
-    static const int weights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
-                                    56, 17, 4,  49, 56, 71, 31, 10, 18, 3, 18, 2, 166};
+    static const int weights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                    56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
     if (fixedPitch) {
         avgUnits = f->widths['x'];
     } else {
@@ -384,7 +386,9 @@ BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA tm) {
     if (dc->s.mapMode != MM_TEXT) {
         // Logical units: the device metrics scaled back.
         auto back = [&](LONG v) {
-            return dc->s.vpExt.cy ? static_cast<LONG>(std::lround(std::fabs(static_cast<double>(v) * dc->s.winExt.cy / dc->s.vpExt.cy))) : v;
+            return dc->s.vpExt.cy ? static_cast<LONG>(std::lround(
+                                        std::fabs(static_cast<double>(v) * dc->s.winExt.cy / dc->s.vpExt.cy)))
+                                  : v;
         };
         tm->tmHeight = back(tm->tmHeight);
         tm->tmAscent = back(tm->tmAscent);
@@ -562,7 +566,8 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
             while (textEnd > start && s[textEnd - 1] == ' ') --textEnd;  // trailing blanks do not show
             l.text = s.substr(start, textEnd - start);
             for (int u : whole.underline)
-                if (u >= static_cast<int>(start) && u < static_cast<int>(textEnd)) l.underline.push_back(u - static_cast<int>(start));
+                if (u >= static_cast<int>(start) && u < static_cast<int>(textEnd))
+                    l.underline.push_back(u - static_cast<int>(start));
             lines.push_back(l);
             if (cut >= s.size()) break;
             start = cut;

@@ -9,7 +9,7 @@ namespace {
 using namespace platform::gdi;
 
 class ScreenDisplay : public detail::Display {
-public:
+  public:
     SIZE ScreenSize() override {
         auto s = Screen();
         return s ? SIZE{s->width, s->height} : SIZE{1024, 768};

@@ -7,7 +7,7 @@ namespace platform::host {
 namespace {
 
 class Headless : public Host {
-public:
+  public:
     const char* Name() const override { return "headless"; }
     void Present(const RECT&) override {}
     void Pump() override {}

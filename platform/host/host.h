@@ -6,7 +6,7 @@
 namespace platform::host {
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
     virtual const char* Name() const = 0;
     // Shows the given screen rectangle of the screen surface.

@@ -17,7 +17,8 @@ int VirtualKey(const SDL_Keysym& k) {
     if (c >= SDLK_0 && c <= SDLK_9) return '0' + (c - SDLK_0);
     if (c >= SDLK_F1 && c <= SDLK_F12) return VK_F1 + (c - SDLK_F1);
     switch (c) {
-        case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return VK_RETURN;
         case SDLK_ESCAPE: return VK_ESCAPE;
         case SDLK_BACKSPACE: return VK_BACK;
         case SDLK_TAB: return VK_TAB;
@@ -32,9 +33,12 @@ int VirtualKey(const SDL_Keysym& k) {
         case SDLK_PAGEDOWN: return VK_NEXT;
         case SDLK_INSERT: return VK_INSERT;
         case SDLK_DELETE: return VK_DELETE;
-        case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-        case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-        case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return VK_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return VK_CONTROL;
+        case SDLK_LALT:
+        case SDLK_RALT: return VK_MENU;
         case SDLK_CAPSLOCK: return VK_CAPITAL;
         case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
         case SDLK_SCROLLLOCK: return VK_SCROLL;
@@ -73,20 +77,34 @@ int VirtualKey(const SDL_Keysym& k) {
 
 // UTF-8 text input to CP1252 bytes; characters outside the code page become '?'.
 std::string ToCp1252(const char* utf8) {
-    static const uint16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                      0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    static const uint16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     std::string out;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
     while (*p) {
         uint32_t u;
         int n;
-        if (*p < 0x80) { u = *p; n = 1; }
-        else if ((*p & 0xE0) == 0xC0) { u = *p & 0x1F; n = 2; }
-        else if ((*p & 0xF0) == 0xE0) { u = *p & 0x0F; n = 3; }
-        else { u = *p & 0x07; n = 4; }
+        if (*p < 0x80) {
+            u = *p;
+            n = 1;
+        } else if ((*p & 0xE0) == 0xC0) {
+            u = *p & 0x1F;
+            n = 2;
+        } else if ((*p & 0xF0) == 0xE0) {
+            u = *p & 0x0F;
+            n = 3;
+        } else {
+            u = *p & 0x07;
+            n = 4;
+        }
         for (int i = 1; i < n; ++i) {
-            if ((p[i] & 0xC0) != 0x80) { n = i; u = '?'; break; }
+            if ((p[i] & 0xC0) != 0x80) {
+                n = i;
+                u = '?';
+                break;
+            }
             u = (u << 6) | (p[i] & 0x3F);
         }
         p += n;
@@ -103,7 +121,7 @@ std::string ToCp1252(const char* utf8) {
 }
 
 class Sdl : public Host {
-public:
+  public:
     SDL_Window* window = nullptr;
     bool pending = false;
     RECT pendingRect{};
@@ -120,7 +138,8 @@ public:
 
     bool Open(int w, int h) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        window = SDL_CreateWindow("Tabulor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+        window =
+            SDL_CreateWindow("Tabulor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
         if (!window) return false;
         // The screen is copied into the window's own surface: plain pixels, no GPU needed.
         if (!SDL_GetWindowSurface(window)) return false;
@@ -151,8 +170,8 @@ public:
         if (RectEmpty(r)) return;
         s->Flush();
         // cairo's RGB24 pixels have the layout of SDL's XRGB8888.
-        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(s->Row(0), s->width, s->height, 32, s->Stride(),
-                                                              SDL_PIXELFORMAT_RGB888);
+        SDL_Surface* src =
+            SDL_CreateRGBSurfaceWithFormatFrom(s->Row(0), s->width, s->height, 32, s->Stride(), SDL_PIXELFORMAT_RGB888);
         if (!src) return;
         SDL_Rect sr{r.left, r.top, r.right - r.left, r.bottom - r.top};
         SDL_Rect dr = sr;
@@ -241,8 +260,10 @@ public:
             }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                        : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+                int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                        : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                        : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                               : -1;
                 if (b < 0) break;
                 platform::InjectMouseMove(e.button.x, e.button.y);
                 platform::InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);

@@ -66,7 +66,8 @@ bool StartHost() {
     }
     if (name == "sdl") {
         if (Run(MakeSdl(size.cx, size.cy), size.cx, size.cy)) return true;
-        std::fprintf(stderr, "The sdl host cannot start (no display?). Set TABULOR_HOST=headless to run without one.\n");
+        std::fprintf(stderr,
+                     "The sdl host cannot start (no display?). Set TABULOR_HOST=headless to run without one.\n");
         return false;
     }
     if (name == "headless") return Run(MakeHeadless(), size.cx, size.cy);

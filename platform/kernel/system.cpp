@@ -129,12 +129,17 @@ DWORD GetProfileStringA(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR out, DWORD siz
         size_t y = fmt.find("%y");
         if (y == std::string::npos) y = fmt.find("%Y");
         if (fmt == "%D") {
-            d = 3; m = 0; y = 6;
+            d = 3;
+            m = 0;
+            y = 6;
         }
         if (d != std::string::npos && m != std::string::npos && y != std::string::npos) {
-            if (y < m && m < d) value = "yy/M/d";
-            else if (m < d) value = "M/d/yy";
-            else value = "d/M/yy";
+            if (y < m && m < d)
+                value = "yy/M/d";
+            else if (m < d)
+                value = "M/d/yy";
+            else
+                value = "d/M/yy";
         } else {
             value = "d/M/yy";
         }

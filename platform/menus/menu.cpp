@@ -333,8 +333,8 @@ void OpenPopup(Tracker& t, HMENU menu, int indexInParent, RECT anchor, bool besi
             }
     }
     t.levels.push_back(lv);
-    HWND w = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "#32768", "", WS_POPUP, x, y, size.cx, size.cy,
-                             t.owner, nullptr, nullptr, nullptr);
+    HWND w = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "#32768", "", WS_POPUP, x, y, size.cx, size.cy, t.owner,
+                             nullptr, nullptr, nullptr);
     t.levels.back().wnd = w;
     if (w) {
         ShowWindow(w, SW_SHOWNA);
@@ -396,8 +396,10 @@ void Enter(Tracker& t, size_t level, bool byKey) {
         OpenPopup(t, it.sub, lv.hot, ScreenRowRect(t.levels[level], t.levels[level].hot), true, byKey);
         return;
     }
-    if (Enabled(it)) Choose(t, it);
-    else if (byKey) t.done = true;
+    if (Enabled(it))
+        Choose(t, it);
+    else if (byKey)
+        t.done = true;
 }
 
 void MoveHot(Tracker& t, int dir) {
@@ -506,7 +508,8 @@ void Mouse(Tracker& t, UINT msg, POINT pt) {
             return;
         }
     }
-    if (down) t.done = true;  // a click anywhere else closes the menu
+    if (down)
+        t.done = true;  // a click anywhere else closes the menu
     else if (msg == WM_MOUSEMOVE && !t.levels.empty()) {
         Level& lv = t.levels.back();
         if (lv.hot >= 0 && !(M(lv.menu)->items[lv.hot].flags & MF_POPUP)) SetHot(t, t.levels.size() - 1, -1, true);
@@ -516,8 +519,10 @@ void Mouse(Tracker& t, UINT msg, POINT pt) {
 void Key(Tracker& t, UINT msg, WPARAM vk) {
     bool up = msg == WM_KEYUP || msg == WM_SYSKEYUP;
     if (vk == VK_MENU || vk == VK_F10) {
-        if (!up) t.altDown = true;
-        else if (t.altDown || vk == VK_F10) t.done = true;
+        if (!up)
+            t.altDown = true;
+        else if (t.altDown || vk == VK_F10)
+            t.done = true;
         return;
     }
     if (up) return;
@@ -533,8 +538,10 @@ void Key(Tracker& t, UINT msg, WPARAM vk) {
             }
             return;
         case VK_LEFT:
-            if (t.levels.size() > 1) CloseFrom(t, t.levels.size() - 1);
-            else if (t.bar) BarStep(t, -1);
+            if (t.levels.size() > 1)
+                CloseFrom(t, t.levels.size() - 1);
+            else if (t.bar)
+                BarStep(t, -1);
             return;
         case VK_RIGHT:
             if (!t.levels.empty()) {
@@ -576,7 +583,8 @@ UINT RunMenu(Tracker& t) {
         if (!IsWindow(t.owner)) break;
         UINT msg = m.message;
         if ((msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK)) {
-            UINT client = msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK ? msg - WM_NCMOUSEMOVE + WM_MOUSEMOVE : msg;
+            UINT client =
+                msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK ? msg - WM_NCMOUSEMOVE + WM_MOUSEMOVE : msg;
             if (client <= WM_RBUTTONDBLCLK) Mouse(t, client, m.pt);
             continue;
         }
@@ -687,7 +695,8 @@ void OpenSystemMenu(HWND hwnd, bool byClick) {
     RECT wr;
     GetWindowRect(hwnd, &wr);
     RECT box = l.sysBox;
-    if (IsRectEmpty(&box)) box = RECT{l.frame, l.frame, l.frame + 1, l.caption.bottom > 0 ? l.caption.bottom : l.frame + 1};
+    if (IsRectEmpty(&box))
+        box = RECT{l.frame, l.frame, l.frame + 1, l.caption.bottom > 0 ? l.caption.bottom : l.frame + 1};
     OffsetRect(&box, wr.left, wr.top);
     Tracker t;
     t.owner = hwnd;
@@ -812,7 +821,8 @@ namespace platform {
 
 void RegisterMenuResource(HINSTANCE instance, int id, const MenuResourceItem* items, size_t count) {
     std::vector<ResItem> res;
-    for (size_t i = 0; i < count; ++i) res.push_back(ResItem{items[i].flags, items[i].id, items[i].text ? items[i].text : ""});
+    for (size_t i = 0; i < count; ++i)
+        res.push_back(ResItem{items[i].flags, items[i].id, items[i].text ? items[i].text : ""});
     g_menuRes[{reinterpret_cast<uintptr_t>(instance), id}] = std::move(res);
 }
 

@@ -65,14 +65,11 @@ void MoveOrSize(HWND hwnd, WPARAM command) {
             case WM_LBUTTONUP:
             case WM_NCLBUTTONDOWN:
             case WM_NCLBUTTONUP:
-            case WM_RBUTTONDOWN:
-                done = true;
-                break;
+            case WM_RBUTTONDOWN: done = true; break;
             case WM_KEYUP:
             case WM_SYSKEYUP:
             case WM_CHAR:
-            case WM_SYSCHAR:
-                break;
+            case WM_SYSCHAR: break;
             default: DispatchMessageA(&m); break;
         }
         if (!dx && !dy) continue;

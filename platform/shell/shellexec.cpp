@@ -53,8 +53,7 @@ int Spawn(const std::vector<std::string>& args, const char* dir, bool searchPath
     // Detached: the child is reaped in the background so it never lingers as a zombie.
     std::thread([pid] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
     return 42;
 }

@@ -16,7 +16,6 @@ BOOL WinHelpA(HWND window, LPCSTR helpFile, UINT command, ULONG_PTR data) {
     r.command = command;
     r.data = data;
     ++r.calls;
-    if ((command == HELP_CONTEXT || command == HELP_CONTENTS) && !platform::FileExists(r.file.c_str()))
-        return FALSE;
+    if ((command == HELP_CONTEXT || command == HELP_CONTENTS) && !platform::FileExists(r.file.c_str())) return FALSE;
     return TRUE;
 }

@@ -140,20 +140,36 @@ void Track() {
         case HTRIGHT: r.right += dx; break;
         case HTTOP: r.top += dy; break;
         case HTBOTTOM: r.bottom += dy; break;
-        case HTTOPLEFT: r.left += dx; r.top += dy; break;
-        case HTTOPRIGHT: r.right += dx; r.top += dy; break;
-        case HTBOTTOMLEFT: r.left += dx; r.bottom += dy; break;
-        case HTBOTTOMRIGHT: r.right += dx; r.bottom += dy; break;
+        case HTTOPLEFT:
+            r.left += dx;
+            r.top += dy;
+            break;
+        case HTTOPRIGHT:
+            r.right += dx;
+            r.top += dy;
+            break;
+        case HTBOTTOMLEFT:
+            r.left += dx;
+            r.bottom += dy;
+            break;
+        case HTBOTTOMRIGHT:
+            r.right += dx;
+            r.bottom += dy;
+            break;
         default: break;
     }
     // Respect the minimum tracking size (WM_GETMINMAXINFO), keeping the fixed edge in place.
     if (r.right - r.left < g_track.minSize.x) {
-        if (r.left != g_track.startRect.left) r.left = r.right - g_track.minSize.x;
-        else r.right = r.left + g_track.minSize.x;
+        if (r.left != g_track.startRect.left)
+            r.left = r.right - g_track.minSize.x;
+        else
+            r.right = r.left + g_track.minSize.x;
     }
     if (r.bottom - r.top < g_track.minSize.y) {
-        if (r.top != g_track.startRect.top) r.top = r.bottom - g_track.minSize.y;
-        else r.bottom = r.top + g_track.minSize.y;
+        if (r.top != g_track.startRect.top)
+            r.top = r.bottom - g_track.minSize.y;
+        else
+            r.bottom = r.top + g_track.minSize.y;
     }
     SetWindowPos(g_track.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
@@ -299,14 +315,18 @@ bool OnMessageRemoved(MSG& m) {
     if (!IsMouseMessage(msg)) return true;
     bool nc = msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK;
     UINT clientMsg = nc ? msg - WM_NCMOUSEMOVE + WM_MOUSEMOVE : msg;
-    if (clientMsg != WM_MOUSEMOVE && clientMsg != WM_LBUTTONUP && clientMsg != WM_RBUTTONUP && clientMsg != WM_MBUTTONUP)
+    if (clientMsg != WM_MOUSEMOVE && clientMsg != WM_LBUTTONUP && clientMsg != WM_RBUTTONUP &&
+        clientMsg != WM_MBUTTONUP)
         g_altAlone = false;  // a click while Alt is held is not a lone Alt
     switch (clientMsg) {
-        case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: g_keys[VK_LBUTTON] |= 0x80; break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: g_keys[VK_LBUTTON] |= 0x80; break;
         case WM_LBUTTONUP: g_keys[VK_LBUTTON] &= ~0x80; break;
-        case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: g_keys[VK_RBUTTON] |= 0x80; break;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK: g_keys[VK_RBUTTON] |= 0x80; break;
         case WM_RBUTTONUP: g_keys[VK_RBUTTON] &= ~0x80; break;
-        case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: g_keys[VK_MBUTTON] |= 0x80; break;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK: g_keys[VK_MBUTTON] |= 0x80; break;
         case WM_MBUTTONUP: g_keys[VK_MBUTTON] &= ~0x80; break;
         default: break;
     }
@@ -325,7 +345,8 @@ bool OnMessageRemoved(MSG& m) {
         }
     }
     if (!g_capture && Win(m.hwnd))
-        SendMessageA(m.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(m.hwnd), MAKELPARAM(hit, clientMsg == msg ? msg : msg));
+        SendMessageA(m.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(m.hwnd),
+                     MAKELPARAM(hit, clientMsg == msg ? msg : msg));
     return !eat && Win(m.hwnd);
 }
 
@@ -371,8 +392,8 @@ void ActivateFocus(HWND hwnd) {
 void ForgetWindowInput(HWND hwnd, bool destroying) {
     if (g_focus && (g_focus == hwnd || IsChild(hwnd, g_focus))) {
         Window* w = Win(hwnd);
-        HWND to = (!destroying && w && !IsTopLevel(w) && Win(w->parent) && !Win(w->parent)->destroying) ? w->parent
-                                                                                                     : nullptr;
+        HWND to =
+            (!destroying && w && !IsTopLevel(w) && Win(w->parent) && !Win(w->parent)->destroying) ? w->parent : nullptr;
         SetFocus(to);
         if (g_focus && (g_focus == hwnd || IsChild(hwnd, g_focus))) g_focus = nullptr;
     }
@@ -437,12 +458,11 @@ unsigned char KeyToChar(int vk, bool shift, bool caps, bool ctrl) {
         int vk;
         char plain, shifted;
     };
-    static const P punct[] = {{VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'},
-                              {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
-                              {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},    {VK_OEM_5, '\\', '|'},
-                              {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},   {VK_MULTIPLY, '*', '*'},
-                              {VK_ADD, '+', '+'},       {VK_SUBTRACT, '-', '-'}, {VK_DECIMAL, '.', '.'},
-                              {VK_DIVIDE, '/', '/'}};
+    static const P punct[] = {
+        {VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'},
+        {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},    {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},
+        {VK_OEM_5, '\\', '|'},     {VK_OEM_6, ']', '}'},    {VK_OEM_7, '\'', '"'},    {VK_MULTIPLY, '*', '*'},
+        {VK_ADD, '+', '+'},        {VK_SUBTRACT, '-', '-'}, {VK_DECIMAL, '.', '.'},   {VK_DIVIDE, '/', '/'}};
     for (const P& p : punct)
         if (p.vk == vk) return static_cast<unsigned char>(shift ? p.shifted : p.plain);
     return 0;
@@ -525,9 +545,7 @@ void InjectKeyPress(int vk) {
     InjectKey(vk, false);
 }
 
-void InjectChar(unsigned char ch) {
-    EnqueueKeyInput(WM_CHAR, ch, 1);
-}
+void InjectChar(unsigned char ch) { EnqueueKeyInput(WM_CHAR, ch, 1); }
 
 void InjectHostClose() {
     HWND target = GetActiveWindow();

@@ -127,7 +127,8 @@ NcLayout ComputeNcLayout(const Window* w) {
     int sx = GetSystemMetrics(SM_CXVSCROLL), sy = GetSystemMetrics(SM_CYHSCROLL);
     int bottom = cy - l.frame, right = cx - l.frame;
     if (w->style & WS_VSCROLL) l.vscroll = RECT{right - sx, y, right, bottom - ((w->style & WS_HSCROLL) ? sy : 0)};
-    if (w->style & WS_HSCROLL) l.hscroll = RECT{l.frame, bottom - sy, right - ((w->style & WS_VSCROLL) ? sx : 0), bottom};
+    if (w->style & WS_HSCROLL)
+        l.hscroll = RECT{l.frame, bottom - sy, right - ((w->style & WS_VSCROLL) ? sx : 0), bottom};
     if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) l.sizeBox = RECT{right - sx, bottom - sy, right, bottom};
     return l;
 }
@@ -383,8 +384,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(w->client.left, w->client.top));
             if (!(w = Win(hwnd))) return 0;
             if (!(wp->flags & 0x0800)) {  // SWP_NOCLIENTSIZE
-                WPARAM type = (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
-                                                                                                  : SIZE_RESTORED;
+                WPARAM type = (w->style & WS_MAXIMIZE)   ? SIZE_MAXIMIZED
+                              : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
+                                                         : SIZE_RESTORED;
                 SendMessageA(hwnd, WM_SIZE, type,
                              MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
             }
@@ -421,7 +423,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_NCLBUTTONDOWN: {
             int hit = static_cast<int>(wParam);
             if (g_ncButtonHook && (hit == HTMENU || hit == HTHSCROLL || hit == HTVSCROLL || hit == HTSYSMENU) &&
-                g_ncButtonHook(hwnd, hit, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}))
+                g_ncButtonHook(hwnd, hit,
+                               POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}))
                 return 0;
             switch (hit) {
                 case HTCLOSE:

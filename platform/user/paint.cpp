@@ -277,7 +277,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     }
     ps->hdc = dc;
     ps->fErase = erase ? TRUE : FALSE;
-    if (erase && !upd.Empty()) ps->fErase = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+    if (erase && !upd.Empty())
+        ps->fErase = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
     return dc;
 }
 

@@ -17,7 +17,7 @@ std::deque<Queued> g_queue;
 UINT g_newSince = 0;  // QS_ bits of messages added since the last status query
 platform::InputPump g_pump = nullptr;
 bool g_inPump = false;
-MSG g_current{};      // the message last retrieved (GetMessageTime, GetMessagePos)
+MSG g_current{};  // the message last retrieved (GetMessageTime, GetMessagePos)
 void (*g_idle)() = nullptr;
 }  // namespace
 

@@ -8,7 +8,7 @@
 namespace platform {
 
 class Region {
-public:
+  public:
     Region() = default;
     explicit Region(const RECT& r) { Add(r); }
 
@@ -16,7 +16,7 @@ public:
     const std::vector<RECT>& Rects() const { return rects_; }
     RECT Bounds() const;
     void Clear() { rects_.clear(); }
-    void Add(const RECT& r);           // union
+    void Add(const RECT& r);  // union
     void Add(const Region& r);
     void Subtract(const RECT& r);
     void Subtract(const Region& r);
@@ -27,7 +27,7 @@ public:
     bool Intersects(const RECT& r) const;
     long Area() const;
 
-private:
+  private:
     std::vector<RECT> rects_;
 };
 

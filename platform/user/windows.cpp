@@ -687,8 +687,7 @@ BOOL SetPos(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags) {
                 RedrawWindow(w->parent, &oldRect, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
             }
         }
-        if (nowVisible)
-            RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        if (nowVisible) RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
     for (HWND o : raisedOwned)
         if (Win(o)) RedrawWindow(o, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
@@ -697,7 +696,7 @@ BOOL SetPos(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags) {
     }
     if (w->client.right - w->client.left == oldClient.right - oldClient.left &&
         w->client.bottom - w->client.top == oldClient.bottom - oldClient.top)
-        done |= 0x0800;  // SWP_NOCLIENTSIZE
+        done |= 0x0800;                                                                      // SWP_NOCLIENTSIZE
     if (w->client.left == oldClient.left && w->client.top == oldClient.top) done |= 0x1000;  // SWP_NOCLIENTMOVE
     wp.flags = done;
     if (IsTopLevel(w) && nowVisible && !(flags & SWP_NOACTIVATE) && !(w->style & WS_DISABLED) &&
@@ -741,9 +740,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             show = false;
             break;
         case SW_SHOWNA:
-        case SW_SHOWNOACTIVATE:
-            activate = false;
-            break;
+        case SW_SHOWNOACTIVATE: activate = false; break;
         case SW_SHOWMAXIMIZED:
             if (!(w->style & WS_MAXIMIZE)) {
                 if (!(w->style & WS_MINIMIZE)) w->normalRect = w->rect;
@@ -780,8 +777,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
                 extra = SWP_FRAMECHANGED;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     if (show && !wasVisible) {
         SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
@@ -892,7 +888,8 @@ HWND SetParent(HWND child, HWND parent) {
     w->parent = parent;
     Win(parent)->children.push_back(child);
     if (vis && Win(old)) RedrawWindow(old, &oldRect, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    if (ReallyVisible(w)) RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    if (ReallyVisible(w))
+        RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     return old;
 }
 

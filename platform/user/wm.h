@@ -13,11 +13,11 @@ namespace platform::detail {
 
 struct WndClass {
     std::string name;
-    WNDCLASSA wc{};          // lpszClassName / lpszMenuName point into the strings below
-    std::string menuName;    // empty with an integer menu resource (menuId)
+    WNDCLASSA wc{};        // lpszClassName / lpszMenuName point into the strings below
+    std::string menuName;  // empty with an integer menu resource (menuId)
     uintptr_t menuId = 0;
-    bool system = false;     // a class the layer provides (found with any instance)
-    int windows = 0;         // live windows of the class
+    bool system = false;  // a class the layer provides (found with any instance)
+    int windows = 0;      // live windows of the class
 };
 
 struct Window {
@@ -26,27 +26,27 @@ struct Window {
     WNDPROC proc = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
-    HWND parent = nullptr;   // the parent of a child window
-    HWND owner = nullptr;    // the owner of a top-level window
+    HWND parent = nullptr;       // the parent of a child window
+    HWND owner = nullptr;        // the owner of a top-level window
     std::vector<HWND> children;  // Z order, top first (= creation order)
     HINSTANCE instance = nullptr;
     std::string text;
-    LONG_PTR ctrlId = 0;     // GWL_ID of a child
-    HMENU menu = nullptr;    // the menu bar of a top-level window
+    LONG_PTR ctrlId = 0;   // GWL_ID of a child
+    HMENU menu = nullptr;  // the menu bar of a top-level window
     LONG_PTR userData = 0;
     std::vector<BYTE> extra;
-    RECT rect{};             // window rectangle in the parent's client coordinates (screen for top-level)
-    RECT client{};           // client rectangle, same coordinates
-    RECT normalRect{};       // the restored position of a maximised or minimised window
-    Region update;           // client coordinates
+    RECT rect{};        // window rectangle in the parent's client coordinates (screen for top-level)
+    RECT client{};      // client rectangle, same coordinates
+    RECT normalRect{};  // the restored position of a maximised or minimised window
+    Region update;      // client coordinates
     bool erasePending = false;
     bool framePending = false;
     bool internalPaint = false;
     bool destroying = false;
-    bool active = false;     // top-level: it is the active window (caption drawn active)
-    HWND lastFocus = nullptr;  // top-level: the focus to give back on activation
-    HFONT font = nullptr;    // WM_SETFONT for windows that keep no font of their own
-    int ncPressed = 0;       // the caption button (HTCLOSE, ...) drawn pressed while the mouse holds it
+    bool active = false;               // top-level: it is the active window (caption drawn active)
+    HWND lastFocus = nullptr;          // top-level: the focus to give back on activation
+    HFONT font = nullptr;              // WM_SETFONT for windows that keep no font of their own
+    int ncPressed = 0;                 // the caption button (HTCLOSE, ...) drawn pressed while the mouse holds it
     std::shared_ptr<void> scrollBars;  // state of the WS_HSCROLL/WS_VSCROLL bars (controls)
 };
 
@@ -67,9 +67,9 @@ RECT NonClientInsets(DWORD style, DWORD exStyle, bool menuBar);
 // Where the parts of the non-client area lie, in window coordinates (0,0 = the window's
 // top-left corner). Empty rectangles for parts the style does not have.
 struct NcLayout {
-    int frame = 0;        // width of the frame or border on each side
-    bool thick = false;   // a sizing frame
-    RECT caption{};       // the caption band, without its bottom line
+    int frame = 0;       // width of the frame or border on each side
+    bool thick = false;  // a sizing frame
+    RECT caption{};      // the caption band, without its bottom line
     RECT sysBox{}, closeBox{}, maxBox{}, minBox{};
     RECT menuBar{};
     RECT vscroll{}, hscroll{}, sizeBox{};
@@ -122,7 +122,7 @@ void ScreenResized(SIZE oldSize, SIZE newSize);
 
 // The display the windows paint on, provided by the GUI half of the layer.
 class Display {
-public:
+  public:
     virtual ~Display() = default;
     virtual SIZE ScreenSize() = 0;
     // A device context drawing on the screen: logical (0,0) at origin, clipped to clip.

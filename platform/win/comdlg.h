@@ -24,13 +24,13 @@ struct OPENFILENAMEA {
     DWORD lStructSize;
     HWND hwndOwner;
     HINSTANCE hInstance;
-    LPCSTR lpstrFilter;        // "description\0pattern\0...\0\0"; patterns may hold ";"
+    LPCSTR lpstrFilter;  // "description\0pattern\0...\0\0"; patterns may hold ";"
     LPSTR lpstrCustomFilter;
     DWORD nMaxCustFilter;
-    DWORD nFilterIndex;        // 1-based; 0 takes the first
-    LPSTR lpstrFile;           // in: initial name or pattern; out: the full path
+    DWORD nFilterIndex;  // 1-based; 0 takes the first
+    LPSTR lpstrFile;     // in: initial name or pattern; out: the full path
     DWORD nMaxFile;
-    LPSTR lpstrFileTitle;      // out: the name without its directory
+    LPSTR lpstrFileTitle;  // out: the name without its directory
     DWORD nMaxFileTitle;
     LPCSTR lpstrInitialDir;
     LPCSTR lpstrTitle;

@@ -2,8 +2,8 @@
 // "STATIC": styles, messages, notifications; the scroll-bar functions; the clipboard.
 #pragma once
 
-#include "types.h"
 #include "messages.h"
+#include "types.h"
 
 // Edit styles, messages and notifications.
 #define ES_LEFT 0x0000L

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "types.h"
 #include "messages.h"
+#include "types.h"
 
 typedef INT_PTR (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
@@ -63,7 +63,7 @@ struct DialogItemTemplate {
     std::string className;  // "EDIT", "BUTTON", ... or a registered class
     std::string text;
     int id = 0;
-    DWORD style = 0;        // WS_CHILD is implied
+    DWORD style = 0;  // WS_CHILD is implied
     DWORD exStyle = 0;
     short x = 0, y = 0, cx = 0, cy = 0;
 };
@@ -75,7 +75,7 @@ struct DialogTemplate {
     short x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     std::string className;               // empty: the standard dialog class
     std::string caption;
-    std::string fontName;                // with DS_SETFONT
+    std::string fontName;  // with DS_SETFONT
     int fontPoints = 0;
     std::vector<DialogItemTemplate> items;
 };

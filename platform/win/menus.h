@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "types.h"
 #include "messages.h"
+#include "types.h"
 
 #define MF_INSERT 0x00000000L
 #define MF_CHANGE 0x00000080L

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "types.h"
 #include "messages.h"
+#include "types.h"
 
 // Message queue. Without windows, messages may be posted for no window (hwnd NULL).
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

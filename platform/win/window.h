@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "types.h"
 #include "messages.h"
+#include "types.h"
 
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
@@ -48,8 +48,7 @@ typedef BOOL (*WNDENUMPROC)(HWND, LPARAM);
 #define WS_ICONIC WS_MINIMIZE
 #define WS_SIZEBOX WS_THICKFRAME
 #define WS_CHILDWINDOW WS_CHILD
-#define WS_OVERLAPPEDWINDOW \
-    (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 
 #define WS_EX_DLGMODALFRAME 0x00000001L
@@ -513,7 +512,7 @@ void InjectMouseMove(int x, int y);
 void InjectMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle
 void InjectClick(int x, int y, int button = 0);
 void InjectKey(int vk, bool down);
-void InjectKeyPress(int vk);  // down then up
+void InjectKeyPress(int vk);        // down then up
 void InjectChar(unsigned char ch);  // a WM_CHAR for the focus window (CP1252)
 void InjectText(const char* cp1252);
 // The host's own window was closed (its close button, Alt+F4 to the window manager, a quit

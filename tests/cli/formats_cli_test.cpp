@@ -109,9 +109,10 @@ TEST(DumpValuesCliTest, ValuesInOddStoredFormsPrintAsTheirWorkingValues) {
     // is the reference for every stored form below.
     fixture::TempDir tmp;
     const std::vector<Field> fields = {{"T", 'C', 6}, {"AMOUNT", 'N', 8, 2}, {"N", 'N', 4}, {"BORN", 'D', 8}};
-    const char* amounts[] = {"    1.50", "  007.00", "     .50", "   -0.00", "-0000.10", "1234.567", "  12.5  ",
-                             "        ", "99999.99", "   -1.25", "+1.50   ", "1e3     "};
-    const char* counts[] = {"0007", "  -0", "   0", "9999", " 1.5", "    ", "-999", "  12", " 1 2", "-0  ", "  +5", "   x"};
+    const char* amounts[] = {"    1.50", "  007.00", "     .50", "   -0.00", "-0000.10", "1234.567",
+                             "  12.5  ", "        ", "99999.99", "   -1.25", "+1.50   ", "1e3     "};
+    const char* counts[] = {"0007", "  -0", "   0", "9999", " 1.5", "    ",
+                            "-999", "  12", " 1 2", "-0  ", "  +5", "   x"};
     const char* dates[] = {"19990230", "00000000", "2001 1 5", "        ", "99991231", "20240101",
                            "1999123 ", "0000 101", "20241301", "20240100", "abcdefgh", "00011231"};
     const char* texts[] = {"  lead", "trail ", "", "a\tb", "x\\y", "      ", "\xE9t\xE9", "ok", "a", "b", "c", "d"};

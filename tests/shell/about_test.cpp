@@ -20,7 +20,7 @@ using namespace shtest;
 namespace {
 
 class AboutTest : public ShellTest {
-protected:
+  protected:
     void SetUp() override {
         ShellTest::SetUp();
         for (const char* doc : {"LICENSE.TXT", "PRODUCTS.TXT", "ORDER.TXT", "README.TXT"})

@@ -57,7 +57,7 @@ TEST(FileDialogRequest, FlagsGiveTitleFiltersPatternAndExtension) {
 }
 
 class FileDialogTest : public ShellTest {
-protected:
+  protected:
     void SetUp() override {
         ShellTest::SetUp();
         ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
@@ -84,7 +84,7 @@ protected:
         platform::InjectText(s);
     }
 
-private:
+  private:
     char cwd_[4096] = {};
 };
 

@@ -20,7 +20,7 @@ using namespace shtest;
 namespace {
 
 class FrameTest : public ShellTest {
-protected:
+  protected:
     static void AltLetter(int vk) { KeyWith(VK_MENU, vk); }
     // Exit through the File menu; the answer to the question is the next step's key.
     static void ExitByMenu() {
@@ -348,8 +348,8 @@ TEST_F(FrameTest, TabsSwitchMenusAndAcceleratorsAndCloseAllReturnsToMenuOne) {
                    EXPECT_EQ(f->CurrentKind(), kDocTable);
                    EXPECT_EQ(GetMenuItemCount(GetMenu(f->Hwnd)), 10) << "menu 2";
                    EXPECT_STREQ(f->Tabs()->TabTexts[0], "CUST") << "the tab caption from 1538";
-                    EXPECT_EQ(std::string(f->Tabs()->TabEar(0)->HintText), dir.path() + "/CUST.DBF")
-                        << "the tab's hint is the document's own text";
+                   EXPECT_EQ(std::string(f->Tabs()->TabEar(0)->HintText), dir.path() + "/CUST.DBF")
+                       << "the tab's hint is the document's own text";
                    // Ctrl+C belongs to the table's accelerators and reaches it.
                    KeyWith(VK_CONTROL, 'C');
                },

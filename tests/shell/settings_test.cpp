@@ -12,7 +12,7 @@
 namespace {
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetSettings((dir.path() + "/tabulor").c_str()); }
     int16_t Load(const std::string& text, uint32_t* options = nullptr) {
         dir.Write("tabulor.INI", text);

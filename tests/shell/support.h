@@ -21,7 +21,7 @@ extern const HINSTANCE kInst;
 // A document window standing in for the table window, the editor and the diary: it records
 // the commands and private messages it gets and reports the table flags it is given.
 class FakeDoc : public XLibWindow, public TblrDocument {
-public:
+  public:
     FakeDoc(const DocumentPlace& place, DocKind kind);
     ~FakeDoc() override;
     DocKind Kind() const override { return kind_; }
@@ -45,7 +45,7 @@ public:
     static uint32_t nextFlags;  // the flags the next table document reports
     static bool refuseClose;    // every document refuses to close (unsaved changes, say)
 
-private:
+  private:
     DocKind kind_;
 };
 
@@ -67,7 +67,7 @@ struct Box {
 };
 
 class ShellTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

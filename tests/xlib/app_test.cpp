@@ -15,7 +15,7 @@ constexpr UINT kCloseTimer = 7;
 
 // A main window that closes itself on its first timer tick.
 class SelfClosing : public RecWin {
-public:
+  public:
     using RecWin::RecWin;
     void Init() override { SetTimer(Hwnd, kCloseTimer, 100, nullptr); }
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
@@ -28,7 +28,7 @@ public:
 };
 
 class BrokenChild : public XLibControl {
-public:
+  public:
     using XLibControl::XLibControl;
     void CreateParams(XLibCreateRecord*) override { Status = XLIB_ERR_CREATEWINDOW; }
 };
@@ -39,7 +39,7 @@ struct Trace {
 Trace g_trace;
 
 class TestApp : public XLibApp {
-public:
+  public:
     enum Mode { Normal, FailInstance, FailApplication, Idler };
     TestApp(Mode mode, HINSTANCE prev = nullptr)
         : XLibApp(kInst, prev, "file.dbf", SW_SHOW, mode == Idler ? 1 : 0, 0, 0), mode_(mode) {}
@@ -65,7 +65,7 @@ public:
         if (++g_trace.idle == 5) PostMessageA(MainWindow->Hwnd, WM_CLOSE, 0, 0);
     }
 
-private:
+  private:
     Mode mode_;
 };
 
@@ -135,7 +135,7 @@ TEST_F(AppTest, LoadAccelFailsWithMinus15) {
 // Accelerators go to the main window even while a modeless pop-up has the focus.
 int g_accelCommands = 0;
 class AccelMain : public RecWin {
-public:
+  public:
     using RecWin::RecWin;
     // A time limit, so that a missing translation fails instead of hanging.
     void Init() override { SetTimer(Hwnd, 9, 5000, nullptr); }
@@ -147,7 +147,7 @@ public:
     }
 };
 class AccelApp : public XLibApp {
-public:
+  public:
     AccelApp() : XLibApp(kInst, nullptr, "", SW_SHOW, 0, 0, 0) {}
     int32_t InitInstance() override {
         ACCEL a[] = {{FVIRTKEY, VK_F5, 500}, {FVIRTKEY, VK_F6, 501}};

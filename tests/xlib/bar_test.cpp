@@ -30,7 +30,7 @@ const XLibBBarItem kPalette[] = {
 };
 
 class BarTest : public XLibTest {
-protected:
+  protected:
     void SetUp() override {
         XLibTest::SetUp();
         main = new RecWin(kInst, nullptr, "main");
@@ -44,8 +44,8 @@ protected:
 };
 
 TEST_F(BarTest, HorizontalBarPlacesButtonsAndHidesWhatDoesNotFit) {
-    auto* bar = new XLibBBarWin(main, "", 1, 0, 0, 170, 32, XLIB_BAR_HORIZONTAL | XLIB_BAR_RAISED, 0, kTools, 24, 24,
-                                3, 2);
+    auto* bar =
+        new XLibBBarWin(main, "", 1, 0, 0, 170, 32, XLIB_BAR_HORIZONTAL | XLIB_BAR_RAISED, 0, kTools, 24, 24, 3, 2);
     ASSERT_EQ(bar->Create(), 0);
     ASSERT_EQ(bar->Buttons().size(), 6u);
     EXPECT_EQ(bar->Button(201)->X, 3);
@@ -93,8 +93,8 @@ TEST_F(BarTest, ButtonsCommandsGoToTheParentWithTheFocus) {
 
 TEST_F(BarTest, PaletteSnapsToWholeColumnsAndIsDraggedByItsBackground) {
     const int margin = 4, spacing = 2, half = GetSystemMetrics(SM_CYCAPTION) / 2;
-    auto* pal = new XLibBBarWin(main, "Tools", 1, 100, 100, 200, 100, XLIB_BAR_PALETTE | XLIB_BAR_FRAME, 0, kPalette, 24,
-                                24, margin, spacing);
+    auto* pal = new XLibBBarWin(main, "Tools", 1, 100, 100, 200, 100, XLIB_BAR_PALETTE | XLIB_BAR_FRAME, 0, kPalette,
+                                24, 24, margin, spacing);
     ASSERT_EQ(pal->Create(), 0);
     Pump();
     EXPECT_FALSE(GetWindowLongA(pal->Hwnd, GWL_STYLE) & WS_CHILD);

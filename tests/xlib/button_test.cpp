@@ -15,7 +15,7 @@ using namespace xltest;
 namespace {
 
 class ButtonTest : public XLibTest {
-protected:
+  protected:
     void SetUp() override {
         XLibTest::SetUp();
         parent = new RecWin(kInst, nullptr, "parent");
@@ -261,9 +261,7 @@ Face ReadFace(HWND h, int w, int hgt, int inset) {
 
 TEST_F(ButtonTest, PicturesSitInTheMiddleAndAreEmbossedWhenDisabled) {
     // Pushed buttons of several sizes around the 64x22 picture: 2 frame pixels, then the face.
-    const struct {
-        int w, h;
-    } sizes[] = {{68, 26}, {76, 30}, {90, 40}, {120, 33}};
+    const struct { int w, h; } sizes[] = {{68, 26}, {76, 30}, {90, 40}, {120, 33}};
     int x = 10;
     for (const auto& sz : sizes) {
         SCOPED_TRACE(std::to_string(sz.w) + "x" + std::to_string(sz.h));
@@ -335,8 +333,8 @@ Letters ReadLetters(HWND h, int w, int hgt, int inset) {
 }
 
 TEST_F(ButtonTest, DisabledTextIsEmbossed) {
-    auto* t = new XLibTButton(parent, "Disabled", 370, 10, 10, 120, 30, XLIB_BS_PUSH | XLIB_BS_FRAMED, 0,
-                              XLIB_TF_CENTRE, 0);
+    auto* t =
+        new XLibTButton(parent, "Disabled", 370, 10, 10, 120, 30, XLIB_BS_PUSH | XLIB_BS_FRAMED, 0, XLIB_TF_CENTRE, 0);
     auto* b = new XLibBButton(parent, "Disabled", 371, 150, 10, 120, 30,
                               XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_TEXTFACE | XLIB_BS_CENTRE, 0, 0);
     t->Style &= ~WS_TABSTOP;

@@ -17,7 +17,7 @@ using namespace xltest;
 namespace {
 
 class ControlsTest : public XLibTest {
-protected:
+  protected:
     void SetUp() override {
         XLibTest::SetUp();
         parent = new RecWin(kInst, nullptr, "parent");
@@ -233,7 +233,7 @@ TEST_F(ControlsTest, CheckBoxesToggleRadioButtonsStayOn) {
 }
 
 class SpinTest : public ControlsTest {
-protected:
+  protected:
     XLibSpinButton* MakeNumber(double lo, double hi, double step, int decimals, double value) {
         return Make(new XLibSpinButton(parent, "", 60, 10, 10, 120, 22, XLIB_SF_SUNKEN, 0, 0, lo, hi, step, decimals,
                                        value, "", nullptr, 0, 0));

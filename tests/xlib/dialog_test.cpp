@@ -1,7 +1,7 @@
 // Dialogs on resource 12001: frames, OK/Cancel routing, Enter in an edit, Alt+Esc.
+#include "xlib/dialog.h"
 #include "support.h"
 #include "xlib/bbutton.h"
-#include "xlib/dialog.h"
 #include "xlib/registry.h"
 #include "xlib/resources.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 // A system EDIT control as a library object.
 class SysEdit : public XLibControl {
-public:
+  public:
     SysEdit(XLibBase* parent, int id) : XLibControl(parent, "", id, 10, 10, 120, 22) {
         SystemClass = 1;
         Style |= WS_BORDER;
@@ -24,7 +24,7 @@ public:
 
 // Injects its keys once it is up.
 class KeyDialog : public XLibDialog {
-public:
+  public:
     KeyDialog(XLibBase* parent, std::vector<std::pair<int, bool>> keys, bool withEdit)
         : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1), keys_(std::move(keys)) {
         if (withEdit) edit = new SysEdit(this, 500);
@@ -57,7 +57,7 @@ public:
     static bool lastCommandFromEdit;
     static int ownCommands;
 
-private:
+  private:
     std::vector<std::pair<int, bool>> keys_;
 };
 HWND KeyDialog::lastCommandHwnd = nullptr;
@@ -65,7 +65,7 @@ bool KeyDialog::lastCommandFromEdit = false;
 int KeyDialog::ownCommands = 0;
 
 class DialogTest : public XLibTest {
-protected:
+  protected:
     void SetUp() override {
         XLibTest::SetUp();
         XLibRegisterResources(kInst);

@@ -1,6 +1,6 @@
 // Colours, shared pens, brushes and fonts, and the painting helpers.
-#include "support.h"
 #include "xlib/draw.h"
+#include "support.h"
 #include "xlib/registry.h"
 
 using namespace xltest;
@@ -8,7 +8,7 @@ using namespace xltest;
 namespace {
 
 class DrawTest : public XLibTest {
-protected:
+  protected:
     void SetUp() override {
         XLibTest::SetUp();
         win = new RecWin(kInst, nullptr, "draw");

@@ -260,7 +260,8 @@ TEST_F(GalleryTest, ControlsPageWorksByMouseAndKeyboard) {
     EXPECT_FALSE(IsWindowVisible(w->sample->Hwnd));
     ASSERT_TRUE(IsWindowVisible(w->edit->Hwnd));
     EXPECT_TRUE(IsWindowVisible(w->box->Hwnd)) << "the container on the page is shown";
-    EXPECT_EQ(PixelAt(w->box->Hwnd, 200, 70), RGB(255, 255, 255)) << "the container paints its white, in front of the group framing it";
+    EXPECT_EQ(PixelAt(w->box->Hwnd, 200, 70), RGB(255, 255, 255))
+        << "the container paints its white, in front of the group framing it";
     // What a person sees: the white edit, the checked box's cross, the selected radio's dot.
     EXPECT_EQ(PixelAt(w->edit->Hwnd, 250, 10), RGB(255, 255, 255));
     int boxY = (22 - 14) / 2;
@@ -360,8 +361,7 @@ TEST_F(GalleryTest, BarsAndPanesStretchWithTheFrameMaximisedToo) {
         EXPECT_EQ(mr.right, right.x - 4) << how << ": the message pane";
         EXPECT_TRUE(IsWindowVisible(w->status->Pane(gallery::kPaneMessage)->Hwnd)) << how;
         EXPECT_EQ(gr.right, right.x - 4) << how << ": the tab group";
-        EXPECT_EQ(PixelAt(w->status->Pane(gallery::kPaneMessage)->Hwnd, mr.right - mr.left - 1, 5),
-                  RGB(255, 255, 255))
+        EXPECT_EQ(PixelAt(w->status->Pane(gallery::kPaneMessage)->Hwnd, mr.right - mr.left - 1, 5), RGB(255, 255, 255))
             << how << ": the pane's sunken frame is drawn at its new right edge";
     };
     check("normal");
@@ -381,8 +381,8 @@ TEST(GalleryXvfb, ScreenshotUnderXvfb) {
     mkdir(XLIB_SCREENS_DIR, 0755);
     std::string shot = std::string(XLIB_SCREENS_DIR) + "/xlib-gallery.png";
     std::remove(shot.c_str());
-    std::string cmd = "TABULOR_HOST=sdl xvfb-run -a -s '-screen 0 1024x768x24' '" XLIB_GALLERY_PATH
-                      "' --screenshot '" + shot + "' --quit-after 1500 --dialog >/dev/null 2>&1";
+    std::string cmd = "TABULOR_HOST=sdl xvfb-run -a -s '-screen 0 1024x768x24' '" XLIB_GALLERY_PATH "' --screenshot '" +
+                      shot + "' --quit-after 1500 --dialog >/dev/null 2>&1";
     int rc = std::system(cmd.c_str());
     ASSERT_EQ(rc, 0) << cmd;
     struct stat st {};
@@ -392,9 +392,9 @@ TEST(GalleryXvfb, ScreenshotUnderXvfb) {
     for (const char* page : {"0 buttons", "1 controls", "2 grid"}) {
         std::string name = std::string(XLIB_SCREENS_DIR) + "/xlib-gallery-" + (page + 2) + ".png";
         std::remove(name.c_str());
-        std::string run = "TABULOR_HOST=sdl xvfb-run -a -s '-screen 0 1024x768x24' '" XLIB_GALLERY_PATH
-                          "' --page " + std::string(page, 1) + (page[0] == '0' ? " --palette" : "") +
-                          " --screenshot '" + name + "' --quit-after 1500 >/dev/null 2>&1";
+        std::string run = "TABULOR_HOST=sdl xvfb-run -a -s '-screen 0 1024x768x24' '" XLIB_GALLERY_PATH "' --page " +
+                          std::string(page, 1) + (page[0] == '0' ? " --palette" : "") + " --screenshot '" + name +
+                          "' --quit-after 1500 >/dev/null 2>&1";
         ASSERT_EQ(std::system(run.c_str()), 0) << run;
         ASSERT_EQ(stat(name.c_str(), &st), 0);
         EXPECT_GT(st.st_size, 1000);

@@ -12,7 +12,7 @@ using namespace xltest;
 namespace {
 
 class HintTest : public XLibTest {
-protected:
+  protected:
     void SetUp() override {
         XLibTest::SetUp();
         main = new RecWin(kInst, nullptr, "main");

@@ -11,7 +11,7 @@ using namespace xltest;
 namespace {
 
 class FailingControl : public XLibControl {
-public:
+  public:
     using XLibControl::XLibControl;
     void CreateParams(XLibCreateRecord*) override { Status = XLIB_ERR_CREATEWINDOW; }
     ~FailingControl() override { ++gone; }
@@ -20,7 +20,7 @@ public:
 int FailingControl::gone = 0;
 
 class RecControl : public XLibControl {
-public:
+  public:
     using XLibControl::XLibControl;
     ~RecControl() override { ++gone; }
     static int gone;

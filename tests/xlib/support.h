@@ -23,7 +23,7 @@ struct Msg {
 
 // A window that records every message its WndProc sees and may refuse to close.
 class RecWin : public XLibWindow {
-public:
+  public:
     using XLibWindow::XLibWindow;
     ~RecWin() override;
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -59,7 +59,7 @@ void Script(std::vector<std::function<void()>> steps);
 bool ScriptDone();
 
 class XLibTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 };

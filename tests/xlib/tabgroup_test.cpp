@@ -11,7 +11,7 @@ using namespace xltest;
 namespace {
 
 class TabGroupTest : public XLibTest {
-protected:
+  protected:
     void SetUp() override {
         XLibTest::SetUp();
         parent = new RecWin(kInst, nullptr, "parent");

@@ -73,7 +73,7 @@ ListNode* MakeRows(int n) {
 }
 
 class TableTest : public XLibTest {
-protected:
+  protected:
     void SetUp() override {
         XLibTest::SetUp();
         parent = new RecWin(kInst, nullptr, "parent");
@@ -500,7 +500,7 @@ TEST_F(TableTest, ClosingAGridWhileACellIsEditedEndsTheEdit) {
 
 // A dialog holding a grid and a plain edit; its steps run as the modal loop waits.
 class GridDialog : public XLibDialog {
-public:
+  public:
     explicit GridDialog(XLibBase* parent, ListNode** rows, bool withGrid)
         : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1) {
         if (withGrid) table = new XLibTable(this, "", 300, 10, 10, 360, 150, kFlags);
@@ -517,7 +517,7 @@ public:
     XLibTable* table = nullptr;
     XLibEdit* edit = nullptr;
 
-private:
+  private:
     ListNode** rows_;
 };
 

@@ -29,10 +29,10 @@ constexpr long kGridRows = 1000000;
 struct GridRow {
     int32_t number;
     char name[20];
-    char grade;       // one character
+    char grade;  // one character
     int16_t quantity;
     double price;
-    int32_t date;     // PackedDate
+    int32_t date;  // PackedDate
 };
 #pragma pack(pop)
 
@@ -43,7 +43,7 @@ ListNode* MakeGridRows(long n);
 void DescribeGridColumns(XLibTable* table);
 
 class GalleryWin : public XLibWindow {
-public:
+  public:
     // startPage: the tab shown first.
     explicit GalleryWin(HINSTANCE instance, int startPage = kPageButtons);
     ~GalleryWin() override;
@@ -53,7 +53,7 @@ public:
 
     XLibBBarWin* tools = nullptr;
     XLibTBarWin* status = nullptr;
-    XLibTButton* sample = nullptr;   // cyan label the checks look for
+    XLibTButton* sample = nullptr;  // cyan label the checks look for
     XLibBButton* okPicture = nullptr;
     XLibTabGroup* tabs = nullptr;
     // The controls page.
@@ -69,7 +69,7 @@ public:
     int lastCommand = 0;
     int dialogResult = 0;
 
-private:
+  private:
     void Layout(int width, int height);
     void BuildButtons(XLibContainer* page);
     void BuildControls(XLibContainer* page);
@@ -78,7 +78,7 @@ private:
 
 // A dialog on resource 12001 with OK, Cancel and Help, two frames and hinted controls.
 class GalleryDialog : public XLibDialog {
-public:
+  public:
     explicit GalleryDialog(XLibBase* parent);
     void Init() override;
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -38,7 +38,7 @@ void CALLBACK Quit(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 class GalleryApp : public XLibApp {
-public:
+  public:
     explicit GalleryApp(HINSTANCE inst) : XLibApp(inst, nullptr, "", SW_SHOW, 0, 0, 0) {}
     int32_t InitInstance() override {
         auto* w = new gallery::GalleryWin(Instance, g_page);

@@ -27,16 +27,15 @@ TEST_F(FilesTest, ResolvePathMatchesEachComponentIgnoringCase) {
         const char* given;
         const char* resolved;
     } cases[] = {
-        {"Data/cust.x00", "Data/cust.x00"},           // exact
-        {"DATA/CUST.X00", "Data/cust.x00"},           // every component by case
+        {"Data/cust.x00", "Data/cust.x00"},  // exact
+        {"DATA/CUST.X00", "Data/cust.x00"},  // every component by case
         {"data/sub/notes.txt", "Data/Sub/Notes.TXT"},
-        {"DATA/NEW.DBF", "Data/NEW.DBF"},             // a file to be created keeps its spelling
-        {"DATA/NODIR/X.DBF", "Data/NODIR/X.DBF"},     // from the first missing component on, as given
-        {"DATA/SUB/", "Data/Sub/"},                   // a trailing separator stays
+        {"DATA/NEW.DBF", "Data/NEW.DBF"},          // a file to be created keeps its spelling
+        {"DATA/NODIR/X.DBF", "Data/NODIR/X.DBF"},  // from the first missing component on, as given
+        {"DATA/SUB/", "Data/Sub/"},                // a trailing separator stays
         {"data/./SUB/../cust.x00", "Data/./Sub/../cust.x00"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(platform::ResolvePath(P(c.given).c_str()), P(c.resolved)) << c.given;
+    for (const Case& c : cases) EXPECT_EQ(platform::ResolvePath(P(c.given).c_str()), P(c.resolved)) << c.given;
     EXPECT_EQ(platform::ResolvePath(nullptr), "");
     EXPECT_EQ(platform::ResolvePath(""), "");
 

@@ -75,8 +75,7 @@ TEST_F(QueueTest, StatusTellsWhatWaitsAndWhatIsNew) {
     EXPECT_EQ(LOWORD(s), static_cast<WORD>(QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_POSTMESSAGE));
 
     MSG m;
-    while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-    }
+    while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {}
     EXPECT_EQ(HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON)), static_cast<WORD>(QS_MOUSEBUTTON));
     Drain();
     EXPECT_EQ(GetQueueStatus(QS_ALLINPUT), 0u);

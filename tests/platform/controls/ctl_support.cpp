@@ -13,11 +13,17 @@ int g_idleAfter = 0;
 
 LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_COMMAND: case WM_HSCROLL: case WM_VSCROLL: case WM_INITMENU: case WM_INITMENUPOPUP:
-        case WM_MENUSELECT: case WM_ENTERIDLE: case WM_CTLCOLOREDIT: case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORLISTBOX: case WM_SIZE:
-            Notes().push_back({hwnd, msg, wParam, lParam});
-            break;
+        case WM_COMMAND:
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+        case WM_INITMENU:
+        case WM_INITMENUPOPUP:
+        case WM_MENUSELECT:
+        case WM_ENTERIDLE:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORLISTBOX:
+        case WM_SIZE: Notes().push_back({hwnd, msg, wParam, lParam}); break;
         default: break;
     }
     LRESULT r = 0;

@@ -44,7 +44,7 @@ void Script(std::vector<std::function<void()>> steps);
 bool ScriptDone();
 
 class CtlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 };

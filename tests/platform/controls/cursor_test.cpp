@@ -8,7 +8,7 @@ using namespace ctltest;
 namespace {
 
 class CursorTest : public CtlTest {
-protected:
+  protected:
     HWND frame = nullptr, edit = nullptr, multi = nullptr;
     void SetUp() override {
         CtlTest::SetUp();

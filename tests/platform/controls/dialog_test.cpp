@@ -27,8 +27,9 @@ INT_PTR CALLBACK TestDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
                             reinterpret_cast<HMENU>(102), kInst, nullptr);  // no tab stop: skipped
             CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 10, 70, 200,
                             24, dlg, reinterpret_cast<HMENU>(103), kInst, nullptr);
-            CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN,
-                            10, 100, 200, 50, dlg, reinterpret_cast<HMENU>(104), kInst, nullptr);
+            CreateWindowExA(0, "EDIT", "",
+                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN, 10, 100, 200,
+                            50, dlg, reinterpret_cast<HMENU>(104), kInst, nullptr);
             if (g_seen.focusInInit) SetFocus(GetDlgItem(dlg, 103));
             if (g_seen.endInInit) EndDialog(dlg, 77);
             return TRUE;
@@ -45,7 +46,7 @@ INT_PTR CALLBACK TestDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 class DialogTest : public CtlTest {
-protected:
+  protected:
     HWND frame = nullptr, child = nullptr;
     void SetUp() override {
         CtlTest::SetUp();

@@ -9,7 +9,7 @@ using namespace ctltest;
 namespace {
 
 class EditTest : public CtlTest {
-protected:
+  protected:
     HWND parent = nullptr;
     HWND Make(DWORD style, const char* text = "", int w = 300, int h = 24) {
         parent = MakeParent();
@@ -84,8 +84,8 @@ TEST_F(EditTest, MultiLineLineApi) {
         LRESULT want;
     };
     const Case cases[] = {
-        {EM_LINEINDEX, 0, 0},  {EM_LINEINDEX, 1, 4},     {EM_LINEINDEX, 2, 10}, {EM_LINEINDEX, 3, -1},
-        {EM_LINELENGTH, 5, 4}, {EM_LINELENGTH, 10, 0},   {EM_LINELENGTH, 1, 2}, {EM_LINEFROMCHAR, 4, 1},
+        {EM_LINEINDEX, 0, 0},    {EM_LINEINDEX, 1, 4},     {EM_LINEINDEX, 2, 10}, {EM_LINEINDEX, 3, -1},
+        {EM_LINELENGTH, 5, 4},   {EM_LINELENGTH, 10, 0},   {EM_LINELENGTH, 1, 2}, {EM_LINEFROMCHAR, 4, 1},
         {EM_LINEFROMCHAR, 3, 0}, {EM_LINEFROMCHAR, 99, 2},
     };
     for (const Case& c : cases) EXPECT_EQ(SendMessageA(e, c.msg, c.arg, 0), c.want) << c.msg << " " << c.arg;

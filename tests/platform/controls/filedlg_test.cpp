@@ -16,7 +16,7 @@ namespace {
 constexpr int kName = 1152, kFiles = 1120, kDirs = 1121, kTypes = 1136;
 
 class FileDialogTest : public CtlTest {
-protected:
+  protected:
     std::string dir;
     char file[MAX_PATH] = {};
     OPENFILENAMEA ofn{};
@@ -74,7 +74,8 @@ protected:
     }
     static void ClickItem(int id, const char* text, bool twice) {
         HWND lb = GetDlgItem(Dlg(), id);
-        int i = static_cast<int>(SendMessageA(lb, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)));
+        int i = static_cast<int>(
+            SendMessageA(lb, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)));
         ASSERT_GE(i, 0) << text;
         RECT r;
         SendMessageA(lb, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));

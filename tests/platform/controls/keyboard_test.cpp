@@ -24,10 +24,10 @@ void HostKey(std::initializer_list<int> held, int vk, const char* text) {
 }
 
 class AltKeysTest : public CtlTest {
-protected:
+  protected:
     HWND frame = nullptr, edit = nullptr;
-    std::vector<LPARAM> keyMenus;   // lParam of each WM_SYSCOMMAND SC_KEYMENU the frame got
-    std::vector<HMENU> popups;      // WM_INITMENUPOPUP
+    std::vector<LPARAM> keyMenus;  // lParam of each WM_SYSCOMMAND SC_KEYMENU the frame got
+    std::vector<HMENU> popups;     // WM_INITMENUPOPUP
     void SetUp() override {
         CtlTest::SetUp();
         platform::RegisterMenuResource(kInst, 43, kMenu, sizeof kMenu / sizeof kMenu[0]);
@@ -146,7 +146,7 @@ INT_PTR CALLBACK MnemonicDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 class DialogKeysTest : public CtlTest {
-protected:
+  protected:
     HWND frame = nullptr;
     void SetUp() override {
         CtlTest::SetUp();
@@ -184,7 +184,7 @@ TEST_F(DialogKeysTest, AltLetterReachesTheDialogsMnemonics) {
             },
             [&] {
                 nameFocused = GetFocus() == Item(103);
-                HostKey({}, 'N', "n");  // a plain letter in an edit types
+                HostKey({}, 'N', "n");         // a plain letter in an edit types
                 HostKey({VK_MENU}, 'A', "a");  // Apply is pressed, the dialog stays
             },
             [&] {
@@ -225,7 +225,11 @@ TEST_F(DialogKeysTest, DefaultButtonFollowsTheFocus) {
         });
     }
     // Shift+Tab from the first edit back to Cancel; Enter presses Cancel.
-    steps.push_back([] { platform::InjectKey(VK_SHIFT, true); platform::InjectKeyPress(VK_TAB); platform::InjectKey(VK_SHIFT, false); });
+    steps.push_back([] {
+        platform::InjectKey(VK_SHIFT, true);
+        platform::InjectKeyPress(VK_TAB);
+        platform::InjectKey(VK_SHIFT, false);
+    });
     steps.push_back([] { platform::InjectKeyPress(VK_RETURN); });
     steps.push_back([] {});
     Script(steps);

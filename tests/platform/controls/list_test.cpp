@@ -7,7 +7,7 @@ using namespace ctltest;
 namespace {
 
 class ListTest : public CtlTest {
-protected:
+  protected:
     HWND parent = nullptr;
     void SetUp() override {
         CtlTest::SetUp();
@@ -21,8 +21,8 @@ protected:
 };
 
 TEST_F(ListTest, SortedContentsAndFinding) {
-    HWND lb = MakeControl(parent, "LISTBOX", nullptr, WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                          10, 10, 150, 120, 20);
+    HWND lb = MakeControl(parent, "LISTBOX", nullptr,
+                          WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 10, 10, 150, 120, 20);
     for (const char* s : {"delta", "Alpha", "charlie", "bravo", "[-c-]", "alpha2"})
         SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     ASSERT_EQ(SendMessageA(lb, LB_GETCOUNT, 0, 0), 6);
@@ -38,7 +38,8 @@ TEST_F(ListTest, SortedContentsAndFinding) {
     };
     const Case cases[] = {{-1, "ALPHA", 1}, {1, "alpha", 2}, {2, "alpha", 1}, {-1, "[-", 0}, {-1, "zulu", LB_ERR}};
     for (const Case& c : cases)
-        EXPECT_EQ(SendMessageA(lb, LB_FINDSTRING, static_cast<WPARAM>(c.after), reinterpret_cast<LPARAM>(c.text)), c.want)
+        EXPECT_EQ(SendMessageA(lb, LB_FINDSTRING, static_cast<WPARAM>(c.after), reinterpret_cast<LPARAM>(c.text)),
+                  c.want)
             << c.text << " after " << c.after;
     EXPECT_EQ(SendMessageA(lb, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("ALPHA")), 1);
     EXPECT_EQ(SendMessageA(lb, LB_GETCURSEL, 0, 0), LB_ERR);
@@ -53,8 +54,8 @@ TEST_F(ListTest, SortedContentsAndFinding) {
 }
 
 TEST_F(ListTest, MouseKeysAndScrolling) {
-    HWND lb = MakeControl(parent, "LISTBOX", nullptr, WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 10, 10,
-                          150, 100, 20);
+    HWND lb = MakeControl(parent, "LISTBOX", nullptr, WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 10,
+                          10, 150, 100, 20);
     for (int i = 0; i < 30; ++i) {
         std::string s = "item " + std::to_string(i);
         SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
@@ -89,10 +90,10 @@ TEST_F(ListTest, MouseKeysAndScrolling) {
 }
 
 class ComboTest : public ListTest {
-protected:
+  protected:
     HWND Make(DWORD kind) {
-        HWND cb = MakeControl(parent, "COMBOBOX", nullptr, WS_VSCROLL | WS_TABSTOP | CBS_NOINTEGRALHEIGHT | kind, 20, 20,
-                              160, 150, 30);
+        HWND cb = MakeControl(parent, "COMBOBOX", nullptr, WS_VSCROLL | WS_TABSTOP | CBS_NOINTEGRALHEIGHT | kind, 20,
+                              20, 160, 150, 30);
         for (const char* s : {"red", "green", "blue", "cyan", "magenta"})
             SendMessageA(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
         Notes().clear();

@@ -226,8 +226,10 @@ TEST_F(LookTest, DrawStateEmbossesADisabledPicture) {
     SelectObject(mem, old);
     DeleteDC(mem);
     HDC dc = GetDC(frame);
-    EXPECT_TRUE(DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(bmp), 0, 10, 10, 0, 0, DST_BITMAP | DSS_NORMAL));
-    EXPECT_TRUE(DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(bmp), 0, 40, 10, 0, 0, DST_BITMAP | DSS_DISABLED));
+    EXPECT_TRUE(
+        DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(bmp), 0, 10, 10, 0, 0, DST_BITMAP | DSS_NORMAL));
+    EXPECT_TRUE(
+        DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(bmp), 0, 40, 10, 0, 0, DST_BITMAP | DSS_DISABLED));
     ReleaseDC(frame, dc);
     auto px = [&](int x, int y) {
         POINT p = At(frame, x, y);

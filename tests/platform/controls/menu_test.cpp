@@ -9,18 +9,13 @@ using namespace ctltest;
 namespace {
 
 const platform::MenuResourceItem kMenu[] = {
-    {MF_POPUP, 0, "&File"},
-    {0, 100, "&Open...\tCtrl+O"},
-    {MF_SEPARATOR, 0, nullptr},
-    {MF_END, 111, "E&xit\tAlt+F4"},
-    {MF_POPUP | MF_END, 0, "&Edit"},
-    {0, 200, "&Undo\tCtrl+Z"},
-    {MF_CHECKED, 201, "&Wrap"},
-    {MF_END, 202, "&Copy"},
+    {MF_POPUP, 0, "&File"},         {0, 100, "&Open...\tCtrl+O"},    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, 111, "E&xit\tAlt+F4"}, {MF_POPUP | MF_END, 0, "&Edit"}, {0, 200, "&Undo\tCtrl+Z"},
+    {MF_CHECKED, 201, "&Wrap"},     {MF_END, 202, "&Copy"},
 };
 
 class MenuTest : public CtlTest {
-protected:
+  protected:
     HWND frame = nullptr;
     HMENU menu = nullptr;
     void SetUp() override {
@@ -244,8 +239,12 @@ TEST(Accelerators, TranslateMatchesKeysAndModifiers) {
         int vk;
         int want;  // 0: no match
     };
-    const Case cases[] = {{{VK_CONTROL}, 'O', 100}, {{}, 'O', 0},           {{}, VK_F2, 102},
-                          {{VK_SHIFT}, VK_F2, 0},   {{VK_MENU}, VK_F3, 103}, {{}, VK_F3, 0},
+    const Case cases[] = {{{VK_CONTROL}, 'O', 100},
+                          {{}, 'O', 0},
+                          {{}, VK_F2, 102},
+                          {{VK_SHIFT}, VK_F2, 0},
+                          {{VK_MENU}, VK_F3, 103},
+                          {{}, VK_F3, 0},
                           {{VK_SHIFT}, VK_DELETE, 104}};
     for (const Case& c : cases) {
         got.clear();

@@ -7,7 +7,7 @@ using namespace ctltest;
 namespace {
 
 class ScrollTest : public CtlTest {
-protected:
+  protected:
     HWND parent = nullptr;
     HWND bar = nullptr;
     void SetUp() override {
@@ -80,8 +80,7 @@ TEST_F(ScrollTest, ThumbDragTracksAndEndsWithThePosition) {
     POINT start = At(bar, 8, 24), mid = At(bar, 8, 100), end = At(bar, 8, 300);
     platform::InjectMouseMove(start.x, start.y);
     platform::InjectMouseButton(0, true);
-    Script({[&] { platform::InjectMouseMove(mid.x, mid.y); },
-            [&] { platform::InjectMouseMove(end.x, end.y); },
+    Script({[&] { platform::InjectMouseMove(mid.x, mid.y); }, [&] { platform::InjectMouseMove(end.x, end.y); },
             [] { platform::InjectMouseButton(0, false); }});
     Pump();
     std::vector<int> codes;
@@ -116,7 +115,10 @@ TEST_F(ScrollTest, KeysOfAFocusedBar) {
 }
 
 TEST_F(ScrollTest, ThumbIsDrawnWhereThePositionIs) {
-    auto thumbFaceAt = [&](int y) { POINT p = At(bar, 8, y); return platform::ScreenPixel(p.x, p.y); };
+    auto thumbFaceAt = [&](int y) {
+        POINT p = At(bar, 8, y);
+        return platform::ScreenPixel(p.x, p.y);
+    };
     SetScrollPos(bar, SB_CTL, 0, TRUE);
     Pump();
     COLORREF face = GetSysColor(COLOR_BTNFACE);
@@ -147,8 +149,8 @@ TEST_F(ScrollTest, WindowBarsNotifyTheWindowItself) {
             got.push_back({n.msg, LOWORD(n.wParam)});
             EXPECT_EQ(n.lParam, 0) << "window bars send no bar handle";
         }
-    std::vector<std::pair<UINT, int>> want = {{WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_ENDSCROLL},
-                                             {WM_HSCROLL, SB_LINERIGHT}, {WM_HSCROLL, SB_ENDSCROLL}};
+    std::vector<std::pair<UINT, int>> want = {
+        {WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_ENDSCROLL}, {WM_HSCROLL, SB_LINERIGHT}, {WM_HSCROLL, SB_ENDSCROLL}};
     EXPECT_EQ(got, want);
 }
 

@@ -8,7 +8,7 @@ using namespace ctltest;
 namespace {
 
 class SysMenuTest : public CtlTest {
-protected:
+  protected:
     HWND frame = nullptr;
     std::vector<WPARAM> commands;  // WM_SYSCOMMAND the frame got
     int closes = 0;
@@ -106,7 +106,8 @@ TEST_F(SysMenuTest, ClickAndAltSpaceOpenItGreyedByState) {
                 GetWindowRect(frame, &wr);
                 for (int x = wr.left; x < wr.right && !p.x; ++x)
                     for (int y = wr.top; y < wr.bottom && !p.x; ++y)
-                        if (SendMessageA(frame, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTSYSMENU) p = POINT{x + 3, y + 3};
+                        if (SendMessageA(frame, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTSYSMENU)
+                            p = POINT{x + 3, y + 3};
             }
             platform::InjectClick(p.x, p.y);
         } else {

@@ -7,7 +7,7 @@ using namespace guitest;
 namespace {
 
 class Caption : public GuiTest {
-protected:
+  protected:
     HWND frame = nullptr;
     int closes = 0;
     void SetUp() override {
@@ -59,13 +59,10 @@ TEST_F(Caption, ButtonsActOnReleaseInside) {
         bool zoomed, iconic;
     };
     const Case cases[] = {
-        {HTCLOSE, true, 0, false, false},
-        {HTCLOSE, false, 1, false, false},
-        {HTMAXBUTTON, true, 0, false, false},
-        {HTMAXBUTTON, false, 0, true, false},
+        {HTCLOSE, true, 0, false, false},      {HTCLOSE, false, 1, false, false},
+        {HTMAXBUTTON, true, 0, false, false},  {HTMAXBUTTON, false, 0, true, false},
         {HTMAXBUTTON, false, 0, false, false},  // the restore button of the maximised window
-        {HTMINBUTTON, true, 0, false, false},
-        {HTMINBUTTON, false, 0, false, true},
+        {HTMINBUTTON, true, 0, false, false},  {HTMINBUTTON, false, 0, false, true},
         {HTMINBUTTON, false, 0, false, false},  // the restore button of the minimised window
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {

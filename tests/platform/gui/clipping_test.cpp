@@ -8,7 +8,7 @@ using namespace guitest;
 namespace {
 
 class Clipping : public GuiTest {
-protected:
+  protected:
     HWND frame = nullptr;
     std::vector<HWND> kids;
     void SetUp() override {
@@ -65,7 +65,7 @@ TEST_F(Clipping, ShrinkingByTheEdgeKeepsTheBorderBesideChildren) {
     RECT wr;
     GetWindowRect(frame, &wr);
     std::vector<COLORREF> below = RightBorder(wr.bottom - wr.top - 20);  // beside no child
-    int y = (wr.top + wr.bottom) / 2 - 60;                                 // beside child 2
+    int y = (wr.top + wr.bottom) / 2 - 60;                               // beside child 2
     platform::InjectMouseMove(wr.right - 2, y);
     platform::InjectMouseButton(0, true);
     Pump();
@@ -83,8 +83,7 @@ TEST_F(Clipping, ShrinkingByTheEdgeKeepsTheBorderBesideChildren) {
     Pump();
     GetWindowRect(frame, &now);
     int f = GetSystemMetrics(SM_CYFRAME);
-    for (int i = 1; i <= f; ++i)
-        EXPECT_NE(platform::ScreenPixel(now.left + 50, now.bottom - i), RGB(255, 0, 0)) << i;
+    for (int i = 1; i <= f; ++i) EXPECT_NE(platform::ScreenPixel(now.left + 50, now.bottom - i), RGB(255, 0, 0)) << i;
     // Nothing of the children shows outside the frame.
     EXPECT_TRUE(DesktopAroundFrame());
 }

@@ -47,7 +47,7 @@ COLORREF At(HWND h, int x, int y) {
 }
 
 class DemoHeadless : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(platform::StartHeadlessHost(800, 600));
         platform::UseTestClock(true);

@@ -17,7 +17,7 @@ const COLORREF kBlack = RGB(0, 0, 0);
 
 // A memory DC with a white bitmap.
 class Gdi : public GuiTest {
-protected:
+  protected:
     HDC dc = nullptr;
     HBITMAP bmp = nullptr, oldBmp = nullptr;
     void SetUp() override {
@@ -77,10 +77,10 @@ TEST_F(Gdi, RectangleRulesWithAndWithoutAnOutline) {
     HGDIOBJ oldBrush = SelectObject(dc, red);
     Rectangle(dc, 2, 2, 8, 6);
     EXPECT_EQ(Row(3, 0, 10), "..######..");
-    EXPECT_EQ(GetPixel(dc, 2, 3), kBlack);   // outline on the left edge
-    EXPECT_EQ(GetPixel(dc, 7, 3), kBlack);   // and on right - 1
+    EXPECT_EQ(GetPixel(dc, 2, 3), kBlack);  // outline on the left edge
+    EXPECT_EQ(GetPixel(dc, 7, 3), kBlack);  // and on right - 1
     EXPECT_EQ(GetPixel(dc, 4, 3), RGB(255, 0, 0));
-    EXPECT_EQ(GetPixel(dc, 4, 5), kBlack);   // bottom - 1
+    EXPECT_EQ(GetPixel(dc, 4, 5), kBlack);  // bottom - 1
     EXPECT_EQ(GetPixel(dc, 4, 6), kWhite);
     Clear(kWhite);
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
@@ -423,7 +423,8 @@ TEST_F(Gdi, DrawTextWrapsAndMeasures) {
     EXPECT_EQ(HIWORD(GetTabbedTextExtentA(dc, "a\tb", 3, 1, stops)), tm.tmHeight);
     // Vertical centring of one line.
     RECT box{0, 0, 64, 40};
-    EXPECT_EQ(DrawTextA(dc, "x", 1, &box, DT_SINGLELINE | DT_VCENTER | DT_CENTER), (40 - tm.tmHeight) / 2 + tm.tmHeight);
+    EXPECT_EQ(DrawTextA(dc, "x", 1, &box, DT_SINGLELINE | DT_VCENTER | DT_CENTER),
+              (40 - tm.tmHeight) / 2 + tm.tmHeight);
     SelectObject(dc, old);
     DeleteObject(f);
 }
@@ -567,9 +568,11 @@ TEST_F(Gdi, ResourceBitmapsAndIcons) {
 TEST(MulDiv_, RoundsAndRefuses) {
     struct Case {
         int a, b, c, want;
-    } cases[] = {{9, 96, 72, 12},  {8, 96, 72, 11}, {10, 96, 72, 13}, {-9, 96, 72, -12}, {7, 1, 2, 4},
-                 {-7, 1, 2, -4},   {5, 5, 0, -1},   {0x40000000, 4, 1, -1}, {0x40000000, 4, 2, -1},
-                 {100000, 100000, 100000, 100000}};
+    } cases[] = {{9, 96, 72, 12},        {8, 96, 72, 11},
+                 {10, 96, 72, 13},       {-9, 96, 72, -12},
+                 {7, 1, 2, 4},           {-7, 1, 2, -4},
+                 {5, 5, 0, -1},          {0x40000000, 4, 1, -1},
+                 {0x40000000, 4, 2, -1}, {100000, 100000, 100000, 100000}};
     for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.want) << c.a << "*" << c.b << "/" << c.c;
 }
 

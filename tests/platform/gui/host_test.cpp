@@ -8,7 +8,7 @@ using namespace guitest;
 namespace {
 
 class HostWindow : public GuiTest {
-protected:
+  protected:
     bool refuseClose = true;  // the program asks "save?" and the user says Cancel
     void SetUp() override {
         GuiTest::SetUp();
@@ -50,8 +50,8 @@ TEST_F(HostWindow, CloseGoesToTheMainWindowAsAUsersClose) {
 
 TEST_F(HostWindow, CloseWhileAModalBoxHoldsTheFrameClosesTheBox) {
     HWND frame = MakeTop("Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200);
-    HWND box = CreateWindowExA(WS_EX_DLGMODALFRAME, "Rec", "Box", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 60, 60,
-                               150, 100, frame, nullptr, kInst, nullptr);
+    HWND box = CreateWindowExA(WS_EX_DLGMODALFRAME, "Rec", "Box", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 60,
+                               60, 150, 100, frame, nullptr, kInst, nullptr);
     EnableWindow(frame, FALSE);  // as a modal dialog does
     SetActiveWindow(box);
     Pump();

@@ -7,7 +7,7 @@ using namespace guitest;
 namespace {
 
 class Input : public GuiTest {
-protected:
+  protected:
     HWND top = nullptr;
     void SetUp() override {
         GuiTest::SetUp();
@@ -320,18 +320,12 @@ TEST_F(Frames, HitTestCodesAcrossTheFrame) {
         int x, y;
         LRESULT hit;
     } cases[] = {
-        {r.left + 150, r.top + 100, HTCLIENT},
-        {r.left + 1, r.top + 100, HTLEFT},
-        {r.right - 1, r.top + 100, HTRIGHT},
-        {r.left + 150, r.bottom - 1, HTBOTTOM},
-        {r.left + 1, r.top + 1, HTTOPLEFT},
-        {r.right - 2, r.bottom - 2, HTBOTTOMRIGHT},
-        {r.left + 150, r.top + f + 5, HTCAPTION},
-        {r.left + f + 5, r.top + f + 5, HTSYSMENU},
-        {r.right - f - 8, r.top + f + 8, HTCLOSE},
-        {r.left + 150, r.top + f + cap + 5, HTMENU},
-        {r.right - f - 5, r.top + 100, HTVSCROLL},
-        {r.left - 5, r.top - 5, HTNOWHERE},
+        {r.left + 150, r.top + 100, HTCLIENT},     {r.left + 1, r.top + 100, HTLEFT},
+        {r.right - 1, r.top + 100, HTRIGHT},       {r.left + 150, r.bottom - 1, HTBOTTOM},
+        {r.left + 1, r.top + 1, HTTOPLEFT},        {r.right - 2, r.bottom - 2, HTBOTTOMRIGHT},
+        {r.left + 150, r.top + f + 5, HTCAPTION},  {r.left + f + 5, r.top + f + 5, HTSYSMENU},
+        {r.right - f - 8, r.top + f + 8, HTCLOSE}, {r.left + 150, r.top + f + cap + 5, HTMENU},
+        {r.right - f - 5, r.top + 100, HTVSCROLL}, {r.left - 5, r.top - 5, HTNOWHERE},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SendMessageA(w, WM_NCHITTEST, 0, MAKELPARAM(c.x, c.y)), c.hit) << c.x - r.left << "," << c.y - r.top;

@@ -81,7 +81,7 @@ TEST_F(Messages_, TimersAreCoalescedResetAndKilled) {
     platform::AdvanceTestClock(1);
     EXPECT_EQ(ticks(), 1);
     platform::AdvanceTestClock(1000);
-    EXPECT_EQ(ticks(), 1);  // at most one WM_TIMER waits per timer
+    EXPECT_EQ(ticks(), 1);             // at most one WM_TIMER waits per timer
     SetTimer(w, 13002, 300, nullptr);  // the same id: a new period
     platform::AdvanceTestClock(200);
     EXPECT_EQ(ticks(), 0);
@@ -158,14 +158,8 @@ TEST_F(Messages_, TranslateMakesCharacters) {
         int vk;
         int ch;  // -1: none
     } cases[] = {
-        {{}, 'A', 'a'},
-        {{VK_SHIFT}, 'A', 'A'},
-        {{VK_SHIFT}, '1', '!'},
-        {{}, VK_RETURN, '\r'},
-        {{}, VK_ESCAPE, 27},
-        {{VK_CONTROL}, 'C', 3},
-        {{}, VK_OEM_PERIOD, '.'},
-        {{}, VK_LEFT, -1},
+        {{}, 'A', 'a'},      {{VK_SHIFT}, 'A', 'A'}, {{VK_SHIFT}, '1', '!'},   {{}, VK_RETURN, '\r'},
+        {{}, VK_ESCAPE, 27}, {{VK_CONTROL}, 'C', 3}, {{}, VK_OEM_PERIOD, '.'}, {{}, VK_LEFT, -1},
     };
     for (const Case& c : cases) {
         for (int k : c.hold) platform::InjectKey(k, true);

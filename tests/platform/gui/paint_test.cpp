@@ -7,7 +7,7 @@ using namespace guitest;
 namespace {
 
 class Paint : public GuiTest {
-protected:
+  protected:
     // Paints the whole client area of a window with a colour in its WM_PAINT.
     std::map<HWND, COLORREF> fill;
     void SetUp() override {
@@ -48,8 +48,7 @@ TEST_F(Paint, ParentPaintsBeforeChildrenAndClipChildrenKeepsThemOut) {
             EXPECT_EQ(painted, (std::vector<HWND>{top})) << "with WS_CLIPCHILDREN";
         else
             EXPECT_EQ(painted, (std::vector<HWND>{top, a, b})) << "without WS_CLIPCHILDREN";
-        EXPECT_EQ(Messages(top, {WM_PAINT, WM_NCPAINT, WM_ERASEBKGND}),
-                  (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+        EXPECT_EQ(Messages(top, {WM_PAINT, WM_NCPAINT, WM_ERASEBKGND}), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
         DestroyWindow(top);
     }
 }
@@ -96,7 +95,8 @@ TEST_F(Paint, EraseUsesTheClassBrushAndPaintIsClippedToTheUpdate) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = "SysColor";
     RegisterClassA(&wc);
-    HWND s = CreateWindowExA(0, "SysColor", "", WS_POPUP | WS_VISIBLE, 200, 10, 50, 50, nullptr, nullptr, kInst, nullptr);
+    HWND s =
+        CreateWindowExA(0, "SysColor", "", WS_POPUP | WS_VISIBLE, 200, 10, 50, 50, nullptr, nullptr, kInst, nullptr);
     Pump();
     EXPECT_EQ(At(s, 20, 20), GetSysColor(COLOR_WINDOW));
 }
@@ -137,7 +137,7 @@ TEST_F(Paint, TopLevelWindowsStackOnTheScreen) {
     EXPECT_EQ(platform::ScreenPixel(250, 200), RGB(0, 0, 200));
     ShowWindow(a, SW_HIDE);
     Pump();
-    EXPECT_EQ(platform::ScreenPixel(150, 120), RGB(0, 0, 200));              // exposed part repainted
+    EXPECT_EQ(platform::ScreenPixel(150, 120), RGB(0, 0, 200));               // exposed part repainted
     EXPECT_EQ(platform::ScreenPixel(50, 50), GetSysColor(COLOR_BACKGROUND));  // the desktop again
     MoveWindow(b, 300, 300, 100, 100, TRUE);
     Pump();

@@ -40,7 +40,7 @@ POINT ScreenPoint(HWND hwnd, int x, int y);  // client -> screen
 
 // A headless screen, the test clock and the "Rec" class for each test.
 class GuiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 };

@@ -17,11 +17,10 @@ TEST_F(Windows, CreationSendsTheSequenceBeforeReturning) {
     HWND top = MakeTop("Top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200);
     ASSERT_TRUE(top);
     EXPECT_EQ(seen, top);  // WM_CREATE arrived with the handle CreateWindowExA then returned
-    std::vector<UINT> order = Messages(top, {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE,
-                                             WM_MOVE, WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED});
-    std::vector<UINT> expected = {WM_GETMINMAXINFO, WM_NCCREATE,   WM_NCCALCSIZE,         WM_CREATE,
-                                  WM_SIZE,          WM_MOVE,       WM_SHOWWINDOW,         WM_WINDOWPOSCHANGING,
-                                  WM_WINDOWPOSCHANGED};
+    std::vector<UINT> order = Messages(top, {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE,
+                                             WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED});
+    std::vector<UINT> expected = {WM_GETMINMAXINFO, WM_NCCREATE,   WM_NCCALCSIZE,        WM_CREATE,          WM_SIZE,
+                                  WM_MOVE,          WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED};
     EXPECT_EQ(order, expected);
     EXPECT_EQ(GetActiveWindow(), top);
 
@@ -171,16 +170,16 @@ TEST_F(Windows, WindowDataAndText) {
     wc.cbWndExtra = 30;
     wc.lpszClassName = "WithExtra";
     ASSERT_TRUE(RegisterClassA(&wc));
-    HWND top = CreateWindowExA(WS_EX_TOOLWINDOW, "withextra", "Caption", WS_POPUP | WS_CAPTION, 0, 0, 100, 100,
-                               nullptr, nullptr, kInst, nullptr);
+    HWND top = CreateWindowExA(WS_EX_TOOLWINDOW, "withextra", "Caption", WS_POPUP | WS_CAPTION, 0, 0, 100, 100, nullptr,
+                               nullptr, kInst, nullptr);
     ASSERT_TRUE(top);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(top, GWL_STYLE)), static_cast<DWORD>(WS_POPUP | WS_CAPTION));
     EXPECT_EQ(GetWindowLongA(top, GWL_EXSTYLE), WS_EX_TOOLWINDOW);
     EXPECT_EQ(SetWindowLongA(top, 8, 0x12345678), 0);
     EXPECT_EQ(GetWindowLongA(top, 8), 0x12345678);
-    EXPECT_EQ(SetWindowLongA(top, 26, 5), 0);       // the last 4 bytes hold a 32-bit value
+    EXPECT_EQ(SetWindowLongA(top, 26, 5), 0);  // the last 4 bytes hold a 32-bit value
     EXPECT_EQ(GetWindowLongA(top, 26), 5);
-    EXPECT_EQ(GetWindowLongA(top, 28), 0);          // beyond the extra bytes
+    EXPECT_EQ(GetWindowLongA(top, 28), 0);  // beyond the extra bytes
     char buf[64];
     EXPECT_EQ(GetWindowTextA(top, buf, sizeof buf), 7);
     EXPECT_STREQ(buf, "Caption");
@@ -239,9 +238,9 @@ TEST_F(Windows, NonClientMetricsMatchTheFormulas) {
 
     // A maximised frame with a menu bar: no visible border; the client is the screen less the
     // caption and one menu line.
-    HWND frame = CreateWindowExA(0, "Rec", "Frame", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | WS_VISIBLE | WS_CLIPCHILDREN, 0,
-                                 0, 200, 200, nullptr, reinterpret_cast<HMENU>(static_cast<uintptr_t>(0x5000)), kInst,
-                                 nullptr);
+    HWND frame =
+        CreateWindowExA(0, "Rec", "Frame", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200,
+                        200, nullptr, reinterpret_cast<HMENU>(static_cast<uintptr_t>(0x5000)), kInst, nullptr);
     ASSERT_TRUE(frame);
     EXPECT_TRUE(IsZoomed(frame));
     GetClientRect(frame, &c);
@@ -287,8 +286,8 @@ TEST_F(Windows, TreeOrderParentsAndVisibility) {
     HWND c2 = MakeChild(owner, 2, WS_VISIBLE, 0, 0, 10, 10);
     HWND c3 = MakeChild(owner, 3, WS_VISIBLE, 0, 0, 10, 10);
     EXPECT_EQ(GetParent(c2), owner);
-    EXPECT_EQ(GetParent(popup), owner);     // a pop-up gives its owner
-    EXPECT_EQ(GetParent(owned), nullptr);   // an overlapped window gives none
+    EXPECT_EQ(GetParent(popup), owner);    // a pop-up gives its owner
+    EXPECT_EQ(GetParent(owned), nullptr);  // an overlapped window gives none
     EXPECT_EQ(GetWindow(owned, GW_OWNER), owner);
     EXPECT_EQ(GetWindow(owner, GW_CHILD), c1);  // creation order is the Z order
     EXPECT_EQ(GetWindow(c1, GW_HWNDNEXT), c2);
@@ -302,7 +301,13 @@ TEST_F(Windows, TreeOrderParentsAndVisibility) {
     EXPECT_FALSE(IsWindowVisible(inner));   // a hidden ancestor hides it
     EXPECT_TRUE(GetWindowLongA(inner, GWL_STYLE) & WS_VISIBLE);
     int n = 0;
-    EnumChildWindows(owner, [](HWND, LPARAM l) { ++*reinterpret_cast<int*>(l); return TRUE; }, reinterpret_cast<LPARAM>(&n));
+    EnumChildWindows(
+        owner,
+        [](HWND, LPARAM l) {
+            ++*reinterpret_cast<int*>(l);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&n));
     EXPECT_EQ(n, 4);
     EXPECT_EQ(FindWindowA("REC", "Owner"), owner);
     EXPECT_EQ(FindWindowA("Rec", "Nobody"), nullptr);

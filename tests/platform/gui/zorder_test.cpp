@@ -7,7 +7,7 @@ using namespace guitest;
 namespace {
 
 class Owned : public GuiTest {
-protected:
+  protected:
     HWND frame = nullptr, palette = nullptr, other = nullptr;
     void SetUp() override {
         GuiTest::SetUp();
