@@ -200,6 +200,15 @@ void ConvertStored(const FieldDef& fd, const uint8_t* src, int length, uint8_t* 
     }
 }
 
+// Whether a field's bytes are a block number in the memo file. Picture fields of other
+// programs are such references (4 bytes, or 10 digits); a 'P' field of any other length is a
+// picture's file name, as the design dialog makes them (16 characters), and holds text.
+bool MemoReference(char letter, int length) {
+    if (letter == 'M' || letter == 'G') return true;
+    if (letter == 'P') return length == 4 || length == 10;
+    return letter == 'B' && length == 10;
+}
+
 }  // namespace
 
 bool DbfBinaryField(const DbfDescriptor& d, uint8_t version) {
@@ -355,7 +364,7 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
             fd.width = static_cast<uint16_t>(2 * dd.length + 1);  // hexadecimal
             fd.sourceWidth = static_cast<uint16_t>(2 * dd.length);
             fd.storage = kStoredNullFlags;
-        } else if (letter == 'M' || letter == 'G' || letter == 'P' || (letter == 'B' && dd.length == 10)) {
+        } else if (MemoReference(letter, dd.length)) {
             // The working record holds the block number as text; the value is MemoText's.
             fd.type = kCharacter;
             fd.width = static_cast<uint16_t>(dd.length + 1);
@@ -632,8 +641,8 @@ bool FoxProVersion(uint8_t version) {
 
 // A field whose value lies in the memo file: its bytes are a block number.
 bool MemoField(const DbfDescriptor& d, uint8_t version) {
-    if (d.type == 'M' || d.type == 'G' || d.type == 'P') return true;
-    return d.type == 'B' && !FoxProVersion(version) && d.length == 10;
+    if (d.type == 'B') return !FoxProVersion(version) && d.length == 10;
+    return MemoReference(d.type, d.length);
 }
 
 // Copies a whole file; false when it cannot be read or written.

@@ -79,6 +79,25 @@ TEST_F(DbfTest, DescriptorsMapToFieldTypes) {
     EXPECT_EQ(db.fields[4].width, 16);
 }
 
+TEST_F(DbfTest, PictureFieldsHoldAFileNameUnlessTheyAreAMemoReference) {
+    // 'P' of 16 characters (as the design dialog makes it) holds the picture's file name; 'P' of
+    // 10 digits is a block number in the memo file, as other programs write it.
+    std::vector<Field> f = {{"PHOTO", 'P', 16}, {"SCAN", 'P', 10}};
+    ASSERT_EQ(Open(DbfBytes(f, {{{"logo.bmp", "         1"}}})), 0);
+    EXPECT_EQ(db.fields[0].type, kCharacter);
+    EXPECT_EQ(db.fields[0].storage, kStoredAsText);
+    EXPECT_EQ(db.fields[0].width, 17);
+    EXPECT_EQ(db.fields[1].storage, kStoredMemoBinary);
+    EXPECT_EQ(Text(0), "logo.bmp");
+    ASSERT_TRUE(SetFieldValueText(db, 0, 0, "sunset.png", kOrderYMD));
+    ASSERT_EQ(db.WriteRecord(kWriteUpdate), 0);
+    db.CloseTable(false);
+    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "T.DBF", kDateLong, 0, true, false), 0);
+    ASSERT_EQ(db.Navigate(kNavFirst), 0);
+    EXPECT_EQ(Text(0), "sunset.png");
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(DbfTest, LimitsGiveTheirMessages) {
     std::vector<Field> f64, f65;
     for (int i = 0; i < 65; ++i) {

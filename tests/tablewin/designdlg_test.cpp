@@ -89,7 +89,10 @@ void Append(std::vector<std::function<void()>>& to, std::vector<std::function<vo
 }  // namespace
 
 TEST_F(DialogTest, DesignsADbaseFileWithOneFieldOfEachTypeAndTheTableTakesARecord) {
-    std::vector<std::function<void()>> steps{[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 107, 0); },
+    std::vector<std::function<void()>> steps{[&] {
+                                                 Alt('F');
+                                                 Key('D');  // File, Design New dBase...
+                                             },
                                              [&] { EXPECT_EQ(DialogCaption(), "Design dBase File"); }};
     Append(steps, FillRow(0, "name", 0, "20", ""));
     Append(steps, FillRow(1, "BORN", 1, "20", ""));  // Date: 8 whatever is typed
@@ -109,9 +112,31 @@ TEST_F(DialogTest, DesignsADbaseFileWithOneFieldOfEachTypeAndTheTableTakesARecor
     steps.push_back([&] { TypeFileName(data + "/NEW.DBF"); });
     steps.push_back([&] {
         EXPECT_EQ(TopDialog(), nullptr);
+        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        Ctrl('O');  // the new table opened in the program ...
+    });
+    steps.push_back([&] { TypeFileName(data + "/NEW.DBF"); });
+    steps.push_back([&] {
+        ASSERT_NE(Win(), nullptr);
+        EXPECT_EQ(Win()->Database()->fieldCount, 5);
+        EXPECT_EQ(Win()->Database()->recordCount, 0);
+        Key(VK_F5);  // ... takes a record typed into the record edit dialog
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(DialogCaption(), "Edit Record");
+        for (const char* v : {"zoe", "124/05/06", "T", "12.5", "logo.bmp"}) Type(v);
+    });
+    steps.push_back([&] { ClickCentre(DialogItem(XLIB_ID_OK)); });
+    steps.push_back([&] {
+        EXPECT_EQ(TopDialog(), nullptr);
+        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        EXPECT_EQ(Status(), "Table : [ new.dbf ] 1 records");
         Quit();
     });
     RunApp("", steps);
+    std::vector<Row> typed = ReadTable(data, "NEW.DBF");
+    ASSERT_EQ(typed.size(), 1u);
+    EXPECT_EQ(typed[0].values, (std::vector<std::string>{"zoe", "2024/05/06", "T", "12.50", "logo.bmp"}));
 
     XDataBase db;
     ASSERT_EQ(db.OpenTable(data.c_str(), "NEW.DBF", 16, 0, true, false), 0);
@@ -132,9 +157,9 @@ TEST_F(DialogTest, DesignsADbaseFileWithOneFieldOfEachTypeAndTheTableTakesARecor
     ASSERT_EQ(db.WriteRecord(kWriteAppend), 0);
     db.CloseTable(false);
     std::vector<Row> rows = ReadTable(data, "NEW.DBF");
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].values[0], "ann");
-    EXPECT_EQ(rows[0].values[3], "12.50");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].values[0], "ann");
+    EXPECT_EQ(rows[1].values[3], "12.50");
 }
 
 TEST_F(DialogTest, DesignsAnFlbFileWithItsDictionaryAndTheTableTakesARecord) {

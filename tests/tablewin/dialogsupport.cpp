@@ -75,6 +75,75 @@ int DialogTest::BoxesWith(const std::string& part) const {
     return n;
 }
 
+namespace {
+
+// The width of a menu text without its '&' marks, in the menus' font.
+int MenuTextWidth(HDC dc, const std::string& text) {
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '&' || (i + 1 < text.size() && text[i + 1] == '&' && (++i, true))) plain += text[i];
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, plain.c_str(), static_cast<int>(plain.size()), &size);
+    return size.cx;
+}
+
+}  // namespace
+
+void DialogTest::ClickMenuTitle(int index) {
+    HWND frame = TheApp()->Frame->Hwnd;
+    HMENU bar = GetMenu(frame);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_LT(index, GetMenuItemCount(bar));
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    int x = 2, width = 0;
+    for (int i = 0; i <= index; ++i) {
+        char text[128] = {};
+        GetMenuStringA(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        width = MenuTextWidth(dc, text) + 14;
+        if (i < index) x += width;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    POINT c{0, 0};
+    ClientToScreen(frame, &c);
+    platform::AdvanceTestClock(1000);
+    platform::InjectClick(c.x + x + width / 2, c.y - GetSystemMetrics(SM_CYMENU) / 2);
+}
+
+void DialogTest::ClickMenuCommand(UINT command) {
+    ASSERT_TRUE(platform::MenuIsOpen()) << "a pop-up menu is open";
+    HWND popup = FindWindowA("#32768", nullptr);
+    ASSERT_NE(popup, nullptr);
+    // The pop-up open is the one that holds the command.
+    HMENU bar = GetMenu(TheApp()->Frame->Hwnd);
+    HMENU menu = nullptr;
+    int row = -1;
+    for (int i = 0; i < GetMenuItemCount(bar) && row < 0; ++i) {
+        HMENU sub = GetSubMenu(bar, i);
+        for (int j = 0; sub && j < GetMenuItemCount(sub); ++j)
+            if (GetMenuItemID(sub, j) == command) menu = sub, row = j;
+    }
+    ASSERT_GE(row, 0) << "command " << command << " is in a menu";
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    int y = 3;
+    for (int j = 0; j < row; ++j)
+        y += (GetMenuState(menu, static_cast<UINT>(j), MF_BYPOSITION) & MF_SEPARATOR) ? 8 : tm.tmHeight + 4;
+    RECT r;
+    GetWindowRect(popup, &r);
+    platform::AdvanceTestClock(1000);
+    platform::InjectClick(r.left + 30, r.top + y + (tm.tmHeight + 4) / 2);
+}
+
+void DialogTest::Tabs(int times) {
+    for (int i = 0; i < times; ++i) Key(VK_TAB);
+}
+
 void Shot(const char* name) {
     if (!std::getenv("TABULOR_WRITE_SCREENS")) return;
     mkdir(SCREENS_DIR, 0755);

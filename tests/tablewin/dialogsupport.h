@@ -31,6 +31,13 @@ class DialogTest : public TableWinTest {
     static std::string Cells(XLibTable* grid, int column, int rows);
     // The number of boxes shown so far whose caption or text contains `part`.
     int BoxesWith(const std::string& part) const;
+    // The mouse on the menus: a click on the frame's menu-bar title `index`, then (in a later
+    // step, with the pop-up open) a click on the row of `command`, both found where the menu
+    // lays them out in its font.
+    static void ClickMenuTitle(int index);
+    static void ClickMenuCommand(UINT command);
+    // Tab pressed `times` times in the top dialog.
+    static void Tabs(int times);
 };
 
 // Saves the screen as docs/screens/<name> when TABULOR_WRITE_SCREENS is set (the pictures of
