@@ -139,6 +139,20 @@ class DesignDlg : public XLibDialog {
             Box("Give the first field a name: the fields are the named rows from the top.", MB_ICONEXCLAMATION);
             return FALSE;
         }
+        if (flb_) {
+            // The FLB dictionary reader refuses Picture fields: such a table could never be
+            // opened again, so it is not made.
+            std::string pictures;
+            for (int i = 0; i < n; ++i)
+                if (rows_[static_cast<size_t>(i)].type == kPicture)
+                    pictures += (pictures.empty() ? "" : ", ") + rows_[static_cast<size_t>(i)].name;
+            if (!pictures.empty()) {
+                std::string text = "An FLB table cannot hold Picture fields: " + pictures +
+                                   ".\n\nGive them the type Character to keep a picture's file name.";
+                Box(text.c_str(), MB_ICONEXCLAMATION);
+                return FALSE;
+            }
+        }
         AppSettings* s = GetSettings();
         char dir[kMaxPath], name[kMaxPath] = "";
         StrCopyN(dir, s->DataBase, kMaxPath - 1);
@@ -340,7 +354,7 @@ std::vector<DesignRow> DesignRowsFrom(const XDataBase* db, bool flb) {
         if (flb) {
             if (dbf) {
                 char letter = db->dbf.descriptors[i].type;
-                r.type = letter == 'C'                     ? kCharacter
+                r.type = letter == 'C' || letter == 'P'    ? kCharacter
                          : letter == 'D'                   ? kDateLong
                          : letter == 'L'                   ? kLogical
                          : db->dbf.descriptors[i].decimals ? kDouble

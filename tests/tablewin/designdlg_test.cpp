@@ -6,6 +6,7 @@
 #include "dialogsupport.h"
 #include "engine/fieldtext.h"
 #include "engine/xdatabase.h"
+#include "shell/settings.h"
 #include "tablewin/designdlg.h"
 #include "util/dates.h"
 
@@ -207,6 +208,127 @@ TEST_F(DialogTest, DesignsAnFlbFileWithItsDictionaryAndTheTableTakesARecord) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].values[0], "Ann Smith");
     EXPECT_EQ(rows[0].values[1], "12");
+}
+
+TEST_F(DialogTest, AnFlbDesignedFromTheMenuByMouseWithEveryTypeTakesARecordInTheWindow) {
+    std::vector<std::function<void()>> steps{[&] {
+                                                 GetSettings()->DateFormat = kOrderDMY;
+                                                 ClickMenuTitle(0);  // File
+                                             },
+                                             [&] { ClickMenuCommand(106); },  // Design New FLB...
+                                             [&] { EXPECT_EQ(DialogCaption(), "Design Fixed Length Binary File"); }};
+    Append(steps, FillRow(0, "Name", 0, "20", ""));
+    Append(steps, FillRow(1, "Member", 1, "", ""));
+    Append(steps, FillRow(2, "Noted", 2, "", ""));
+    Append(steps, FillRow(3, "Born", 3, "", ""));
+    Append(steps, FillRow(4, "Short", 4, "9", ""));  // at most 5 digits
+    Append(steps, FillRow(5, "Unsigned", 5, "5", ""));
+    Append(steps, FillRow(6, "Long", 6, "10", ""));
+    Append(steps, FillRow(7, "Float", 7, "12", "2"));
+    Append(steps, FillRow(8, "Double", 8, "12", "3"));
+    Append(steps, FillRow(9, "Photo", 9, "", ""));
+    steps.push_back([&] {
+        XLibTable* g = DialogGrid();
+        EXPECT_EQ(Cells(g, 1, 10),
+                  "Character|Logical|Date - Character|Date - Long Int|Num - Short Int|Num - UShort Int|Num - Long "
+                  "Int|Num - Float|Num - Double|Picture|");
+        // Born went through Date - Character (15) on its way down the list: 10 is the most a
+        // Date - Long Int shows.
+        EXPECT_EQ(Cells(g, 2, 10), "20|1|15|10|5|5|10|12|12|15|");
+        EXPECT_EQ(Cells(g, 3, 10), "0|0|0|0|0|0|0|2|3|0|");
+        ClickCentre(DialogItem(XLIB_ID_OK));
+    });
+    steps.push_back([&] {
+        // The FLB dictionary cannot hold a Picture field: the table is not made.
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  "An FLB table cannot hold Picture fields: Photo.\n\nGive them the type Character to keep a "
+                  "picture's file name.");
+        EXPECT_EQ(DialogCaption(), "Design Fixed Length Binary File");
+        EXPECT_FALSE(std::filesystem::exists(data + "/ALL.FLD"));
+        boxes.clear();
+        ClickCell(DialogGrid(), 1, 9);
+    });
+    steps.push_back([&] { Choose(20002, 0); });  // Photo becomes Character
+    steps.push_back([&] {
+        EXPECT_EQ(Cell(DialogGrid(), 1, 9), "Character");
+        EXPECT_EQ(Cell(DialogGrid(), 2, 9), "15") << "the size it had";
+        Tabs(2);  // from the type list along the controls to OK
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(GetFocus(), DialogItem(XLIB_ID_OK));
+        Key(VK_RETURN);
+    });
+    steps.push_back([&] { TypeFileName(data + "/ALL.FLB"); });
+    steps.push_back([&] {
+        EXPECT_EQ(TopDialog(), nullptr);
+        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        Ctrl('O');
+    });
+    steps.push_back([&] { TypeFileName(data + "/ALL.FLB"); });
+    steps.push_back([&] {
+        ASSERT_NE(Win(), nullptr);
+        EXPECT_EQ(Win()->Database()->fieldCount, 10);
+        Key(VK_F5);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(DialogCaption(), "Edit Record");
+        for (const char* v : {"Ann Smith", "T", "06/05/2024", "29/02/2024", "-1234", "65535", "2147483647", "1234.5",
+                              "-98765.125", "ann.bmp"})
+            Type(v);
+    });
+    steps.push_back([&] { ClickCentre(DialogItem(XLIB_ID_OK)); });
+    steps.push_back([&] {
+        EXPECT_EQ(TopDialog(), nullptr);
+        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        Ctrl('S');
+    });
+    steps.push_back([&] { Quit(); });
+    RunApp("", steps);
+
+    EXPECT_TRUE(std::filesystem::exists(data + "/ALL.FLD"));
+    XDataBase db;
+    ASSERT_EQ(db.OpenTable(data.c_str(), "ALL.FLB", 16, 0, true, true), 0);
+    ASSERT_EQ(db.fieldCount, 10);
+    const uint16_t types[] = {kCharacter, kLogical, kDateChar, kDateLong, kShortInt,
+                              kUShortInt, kLongInt, kFloat,    kDouble,   kCharacter};
+    const int widths[] = {21, 2, 16, 4, 2, 2, 4, 4, 8, 16};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(db.fields[i].type, types[i]) << db.fields[i].name;
+        EXPECT_EQ(db.fields[i].width, widths[i]) << db.fields[i].name;
+    }
+    db.CloseTable(false);
+    std::vector<Row> rows = ReadTable(data, "ALL.FLB");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].values, (std::vector<std::string>{"Ann Smith", "T", "06/05/2024", "2024/02/29", "-1234", "65535",
+                                                        "2147483647", "1234.50", "-98765.125", "ann.bmp"}));
+}
+
+TEST(DesignRows, AnFlbDesignFromADbaseTableKeepsAPictureNameAsText) {
+    TempDir dir;
+    DbfDescriptor d[3] = {};
+    const char* names[] = {"PHOTO", "COUNT", "RATE"};
+    const char letters[] = {'P', 'N', 'N'};
+    const uint8_t lengths[] = {16, 6, 8}, decimals[] = {0, 0, 2};
+    for (int i = 0; i < 3; ++i) {
+        std::strcpy(d[i].name, names[i]);
+        d[i].type = letters[i];
+        d[i].length = lengths[i];
+        d[i].decimals = decimals[i];
+    }
+    ASSERT_EQ(XDataBase::CreateEmptyDbf(dir.path().c_str(), "P.DBF", d, 3), 0);
+    XDataBase db;
+    ASSERT_EQ(db.OpenTable(dir.path().c_str(), "P.DBF", kDateLong, 0, true, true), 0);
+    std::vector<DesignRow> rows = DesignRowsFrom(&db, true);
+    for (DesignRow& r : rows) NormaliseFlbRow(r);
+    EXPECT_EQ(rows[0].type, kCharacter) << "a picture's file name, not a number";
+    EXPECT_EQ(rows[0].size, 16);
+    EXPECT_EQ(rows[1].type, kLongInt);
+    EXPECT_EQ(rows[2].type, kDouble);
+    std::vector<DesignRow> dbase = DesignRowsFrom(&db, false);
+    EXPECT_EQ(dbase[0].type, 'P');
+    EXPECT_EQ(dbase[0].size, 16);
+    db.CloseTable(false);
 }
 
 TEST_F(DialogTest, ReplacingADbaseFileRemovesTheOldTablesIndexAndXdbFilesAndSaysSo) {
