@@ -30,7 +30,10 @@ TEST(IndexKeyWidth, CharacterKeysGetTheirEndMarkWithinTwoAndThirtyTwo) {
 TEST_F(DialogTest, CreateIndexBuildsTheIndexAndTheWindowBrowsesByIt) {
     CopySample();
     RunApp(data + "/CUSTOMER.XDB",
-           {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 117, 0); },
+           {[&] {
+                Alt('I');
+                Key('C');  // Index, Create Index...
+            },
             [&] {
                 EXPECT_EQ(DialogCaption(), "Create Index");
                 XLibComboBox* c = DialogCombo(20001);
@@ -42,7 +45,10 @@ TEST_F(DialogTest, CreateIndexBuildsTheIndexAndTheWindowBrowsesByIt) {
             [&] {
                 EXPECT_EQ(LabelText(20003), "CUSTOMER.X03");
                 EXPECT_EQ(WindowText(DialogItem(20002)), "24");
-                SetFocus(DialogItem(20002));
+                Key(VK_TAB);  // from the field list to the number of characters
+            },
+            [&] {
+                EXPECT_EQ(GetFocus(), DialogItem(20002));
                 Key(VK_END);
                 for (int i = 0; i < 3; ++i) Key(VK_BACK);
                 Type("50");  // and Enter: OK
