@@ -138,7 +138,8 @@ TEST_F(OptionsTest, OkKeepsEveryChangeAndWritesTheSettingsFile) {
     std::string dateBefore;
     std::vector<std::function<void()>> steps{[&] {
         dateBefore = PaneText(Frame()->ToolBar(), kPaneDate);
-        PostMessageA(Frame()->Hwnd, WM_COMMAND, 140, 0);
+        KeyWith(VK_MENU, 'T');
+        Key('S');  // Tools, Setup Options...
     }};
     for (auto& s : ChangeEverything()) steps.push_back(s);
     int interval = 0;
@@ -161,6 +162,10 @@ TEST_F(OptionsTest, OkKeepsEveryChangeAndWritesTheSettingsFile) {
     RunApp("", steps);
     EXPECT_EQ(GetSettings()->DateFormat, 2);
     EXPECT_EQ(GetSettings()->MUIdleTime, 45);
+    const std::string file = SettingsFile();  // as the shutdown left it
+    EXPECT_NE(file.find("DateFormat=2"), std::string::npos) << file;
+    EXPECT_NE(file.find("MUIdleTime=45"), std::string::npos) << file;
+    EXPECT_NE(file.find("DiaryInterval=" + std::to_string(interval)), std::string::npos) << file;
 }
 
 TEST_F(OptionsTest, CancelPutsBackEveryValueTheDialogFound) {
@@ -195,6 +200,11 @@ TEST_F(OptionsTest, CancelPutsBackEveryValueTheDialogFound) {
         PostMessageA(Frame()->Hwnd, WM_CLOSE, 0, 0);
     });
     RunApp("", steps);
+    // The shutdown saves the settings: the values the dialog found, none of those it showed.
+    const std::string file = SettingsFile();
+    for (const char* line : {"DateFormat=0", "TimeFormat=0", "MultiUser=NO", "MUIdleTime=30", "DiaryStart=500",
+                             "DiaryStop=1080", "DiaryInterval=30"})
+        EXPECT_NE(file.find(line), std::string::npos) << line << " in\n" << file;
 }
 
 TEST_F(OptionsTest, TheHelpButtonSwitchesHintsAndTheFloatingHintsBoxFollows) {
