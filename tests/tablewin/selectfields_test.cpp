@@ -48,7 +48,10 @@ TEST_F(DialogTest, SortFieldsAreChosenInClickOrderAndASecondClickTakesOneOut) {
 TEST_F(DialogTest, DuplicatesAreSearchedInTheFieldsChosen) {
     CopySample();
     RunApp(data + "/CUSTOMER.XDB",
-           {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 116, 0); },
+           {[&] {
+                Alt('N');
+                Key('D');  // Find, Find Duplicates...
+            },
             [&] {
                 EXPECT_EQ(DialogCaption().rfind("Find Duplicates [ ", 0), 0u) << DialogCaption();
                 ClickCell(DialogGrid(), 0, 2);
