@@ -99,12 +99,9 @@ void XLibBButton::Paint(HDC hdc) {
             BITMAP bm{};
             if (bmp && GetObjectA(bmp, sizeof bm, &bm)) {
                 // The picture sits in the middle of the button and moves a pixel down and
-                // right while pressed; a disabled one is embossed. A button narrower than its
-                // picture shows the picture's left part, where its symbol is (the small Help
-                // button shows the question mark of the Help picture).
+                // right while pressed; a disabled one is embossed.
                 int at = down && !(StyleFlags & XLIB_BS_FIXED) ? 1 : 0;
-                int left = bm.bmWidth > w ? 0 : (w - bm.bmWidth) / 2;
-                DrawStateA(hdc, nullptr, nullptr, reinterpret_cast<LPARAM>(bmp), 0, left + at,
+                DrawStateA(hdc, nullptr, nullptr, reinterpret_cast<LPARAM>(bmp), 0, (w - bm.bmWidth) / 2 + at,
                            (h - bm.bmHeight) / 2 + at, bm.bmWidth, bm.bmHeight,
                            DST_BITMAP | (disabled ? DSS_DISABLED : DSS_NORMAL));
             }

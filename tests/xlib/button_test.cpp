@@ -304,24 +304,6 @@ TEST_F(ButtonTest, PicturesSitInTheMiddleAndAreEmbossedWhenDisabled) {
     }
 }
 
-TEST_F(ButtonTest, AButtonNarrowerThanItsPictureShowsThePicturesSymbol) {
-    // The dialogs' Help button is 24 pixels wide: it shows the Help picture's question mark,
-    // not the middle of its word.
-    auto* help = new XLibBButton(parent, "", XLIB_ID_HINTS, 10, 60, 24, 24,
-                                 XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE, XLIB_BMP_HINTS, 0);
-    help->Style &= ~WS_TABSTOP;
-    Make(help);
-    int blue = 0, dark = 0;
-    for (int y = 3; y < 21; ++y)
-        for (int x = 3; x < 21; ++x) {
-            COLORREF c = PixelAt(help->Hwnd, x, y);
-            if (GetBValue(c) > 120 && GetRValue(c) < 60 && GetGValue(c) < 60) ++blue;
-            if (GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60) ++dark;
-        }
-    EXPECT_GT(blue, 30) << "the question mark";
-    EXPECT_EQ(dark, 0) << "no letters of the word";
-}
-
 // Letters are drawn smooth, so their pixels are sorted by brightness: dark (the normal
 // letters), the grey of the embossed letters, and the white of their shadow.
 struct Letters {
