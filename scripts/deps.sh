@@ -13,7 +13,8 @@ if [[ "${1:-build}" == "test" ]]; then
     # clang with its runtime libraries (libFuzzer), which apt would only recommend.
     # xdotool types and clicks into the sdl host under Xvfb (real X input for the keyboard tests).
     # locales-all gives the settings tests a locale with a decimal comma and a US date order.
-    packages+=(xvfb xauth xdotool clang libclang-rt-14-dev locales-all)
+    # clang-format checks that the tree keeps its formatting.
+    packages+=(xvfb xauth xdotool clang libclang-rt-14-dev locales-all clang-format)
 fi
 
 missing=()

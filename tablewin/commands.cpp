@@ -264,12 +264,9 @@ void XTableWin::SwitchIndex(int direction) {
     BuildIndexColumns();
     IndexSlot* slot = db_->CurrentSlot();
     ListNode* entry = slot ? slot->cursor : nullptr;
-    int32_t a = 0;
-    if (slot && entry) {
-        for (ListNode* n = slot->keys; n && n != entry; n = n->next())
-            if (!(n->flags & kNodeHidden)) ++a;
-    }
-    PositionOn(entry, a);
+    // The new index's rows are counted once, finding the entry's position on the way.
+    const int64_t a = slot && entry ? indexGrid_->ShownPositionOf(entry) : 0;
+    PositionOn(entry, static_cast<int32_t>(std::max<int64_t>(0, a)));
 }
 
 void XTableWin::Sort(bool ascending) {

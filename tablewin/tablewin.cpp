@@ -296,7 +296,10 @@ void XTableWin::BuildRecordColumns() {
             def.Decimals = f.decimals;
             recordGrid_->SetColumn(c, def);
             XLibColumnStyle style;
-            style.Width = static_cast<uint16_t>(std::clamp(8 * static_cast<int>(f.sourceWidth), 60, 200));
+            // A date shows as year/month/day with the full year: ten characters whatever its
+            // stored width.
+            const int chars = IsDateType(f.type) ? std::max<int>(f.sourceWidth, 10) : f.sourceWidth;
+            style.Width = static_cast<uint16_t>(std::clamp(8 * chars, 60, 200));
             style.TextFlags = RightAligned(f.type) ? kRightText : kLeftText;
             recordGrid_->SetColumnStyle(c, style);
             columnField_[static_cast<size_t>(c)] = i;

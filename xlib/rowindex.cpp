@@ -15,15 +15,17 @@ ListNode* XLibRowIndex::Prev(ListNode* const* head, ListNode* node) {
     return nullptr;
 }
 
-void XLibRowIndex::Build(ListNode* const* head) {
+void XLibRowIndex::Build(ListNode* const* head, const ListNode* find, int64_t* foundAt) {
     marks_.clear();
     rows_ = hidden_ = 0;
     int64_t shown = 0;
+    if (foundAt) *foundAt = -1;
     for (ListNode* n = head ? *head : nullptr; n; n = n->next()) {
         // Nodes appended one after another lie one after another in their blocks: fetching
         // ahead hides the memory latency of the walk (a wrong guess costs nothing).
         __builtin_prefetch(reinterpret_cast<const char*>(n) + 1024);
         ++rows_;
+        if (n == find && foundAt) *foundAt = shown;
         if (n->flags & kNodeHidden) {
             ++hidden_;
             continue;

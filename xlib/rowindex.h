@@ -13,7 +13,9 @@ class XLibRowIndex {
     static constexpr int64_t kStride = 1024;
 
     // Counts the list (rows, hidden rows) and records every kStride-th shown row: one pass.
-    void Build(ListNode* const* head);
+    // With find, *foundAt gets the number of shown rows before that node (its position when
+    // it is shown) in the same pass, -1 when it is not in the list.
+    void Build(ListNode* const* head, const ListNode* find = nullptr, int64_t* foundAt = nullptr);
     void Invalidate() { valid_ = false; }
     bool Valid() const { return valid_; }
     int64_t Rows() const { return rows_; }

@@ -494,6 +494,20 @@ int64_t XLibTable::HiddenCount() const {
     return Body->index_.Hidden() ? Body->index_.Hidden() : -1;
 }
 int64_t XLibTable::ShownRows() const { return Body->Shown(); }
+int64_t XLibTable::ShownPositionOf(const ListNode* node) const {
+    if (!node || !Body->rows_) return -1;
+    int64_t at = -1;
+    if (!Body->index_.Valid()) {
+        Body->index_.Build(Body->rows_, node, &at);
+        return at;
+    }
+    int64_t shown = 0;
+    for (ListNode* n = *Body->rows_; n; n = n->next()) {
+        if (n == node) return shown;
+        if (!(n->flags & kNodeHidden)) ++shown;
+    }
+    return -1;
+}
 int XLibTable::VisibleRows() const { return Body->VisibleRows(); }
 int XLibTable::FirstColumn() const { return Body->firstCol_; }
 int64_t XLibTable::FirstRow() const { return Body->firstRow_; }

@@ -217,6 +217,10 @@ class XLibTable : public XLibControl {
     int64_t RowCount() const;     // hidden rows included
     int64_t HiddenCount() const;  // -1 when there are none
     int64_t ShownRows() const;
+    // The number of shown rows before a row's node (its position when it is shown), -1 when
+    // it is not a row; when the row count is not known yet it is found in the pass that
+    // counts the rows.
+    int64_t ShownPositionOf(const ListNode* node) const;
     int VisibleRows() const;
     int FirstColumn() const;
     int64_t FirstRow() const;

@@ -24,25 +24,65 @@ struct Field {
 };
 
 const Field kFields[] = {
-    {"CUSTNO", 'N', 6, 0},  {"FIRST", 'C', 12, 0},  {"LAST", 'C', 14, 0},    {"COMPANY", 'C', 24, 0},
-    {"CITY", 'C', 16, 0},   {"STATE", 'C', 2, 0},   {"PHONE", 'C', 14, 0},   {"SINCE", 'D', 8, 0},
+    {"CUSTNO", 'N', 6, 0},   {"FIRST", 'C', 12, 0}, {"LAST", 'C', 14, 0},  {"COMPANY", 'C', 24, 0},
+    {"CITY", 'C', 16, 0},    {"STATE", 'C', 2, 0},  {"PHONE", 'C', 14, 0}, {"SINCE", 'D', 8, 0},
     {"BALANCE", 'N', 10, 2}, {"ACTIVE", 'L', 1, 0}, {"NOTES", 'C', 30, 0},
 };
 
-const char* const kFirst[] = {"Anna", "Ben", "Carla", "David", "Elena", "Frank", "Greta", "Hugo", "Irene", "Jack",
-                              "Karin", "Liam", "Marta", "Nils", "Olga", "Paul", "Rosa", "Sam", "Tanja", "Victor",
-                              "Andr\xE9", "Jos\xE9", "Zo\xEB", "Ren\xE9"};
-const char* const kLast[] = {"Adams", "Baker", "Clark", "Dunn", "Evans", "Fischer", "Garcia", "Hughes", "Ito",
-                             "Jensen", "Keller", "Lopez", "Martin", "Novak", "O'Brien", "Patel", "Quinn", "Rossi",
-                             "Schmidt", "Turner", "MacDonald", "M\xFCller", "Nu\xF1""ez", "Wong"};
-const char* const kCompany[] = {"Acme Tools", "Blue River Foods", "Cedar Print", "Delta Freight", "Evergreen Farms",
-                                "Fox & Sons", "Granite Works", "Harbor Books", "Iris Florists", "Juniper Labs",
-                                "Keystone Bakery", "Lakeside Motors", ""};
-const char* const kCity[] = {"Springfield", "Riverside", "Fairview", "Greenville", "Madison", "Georgetown",
-                             "Salem", "Clinton", "Franklin", "Ashland", "Burlington", "Milton"};
+const char* const kFirst[] = {"Anna",  "Ben",  "Carla", "David",  "Elena",    "Frank",   "Greta",  "Hugo",
+                              "Irene", "Jack", "Karin", "Liam",   "Marta",    "Nils",    "Olga",   "Paul",
+                              "Rosa",  "Sam",  "Tanja", "Victor", "Andr\xE9", "Jos\xE9", "Zo\xEB", "Ren\xE9"};
+const char* const kLast[] = {"Adams",
+                             "Baker",
+                             "Clark",
+                             "Dunn",
+                             "Evans",
+                             "Fischer",
+                             "Garcia",
+                             "Hughes",
+                             "Ito",
+                             "Jensen",
+                             "Keller",
+                             "Lopez",
+                             "Martin",
+                             "Novak",
+                             "O'Brien",
+                             "Patel",
+                             "Quinn",
+                             "Rossi",
+                             "Schmidt",
+                             "Turner",
+                             "MacDonald",
+                             "M\xFCller",
+                             "Nu\xF1"
+                             "ez",
+                             "Wong"};
+const char* const kCompany[] = {"Acme Tools",
+                                "Blue River Foods",
+                                "Cedar Print",
+                                "Delta Freight",
+                                "Evergreen Farms",
+                                "Fox & Sons",
+                                "Granite Works",
+                                "Harbor Books",
+                                "Iris Florists",
+                                "Juniper Labs",
+                                "Keystone Bakery",
+                                "Lakeside Motors",
+                                ""};
+const char* const kCity[] = {"Springfield", "Riverside", "Fairview", "Greenville", "Madison",    "Georgetown",
+                             "Salem",       "Clinton",   "Franklin", "Ashland",    "Burlington", "Milton"};
 const char* const kState[] = {"CA", "NY", "TX", "WA", "OR", "IL", "MA", "CO", "FL", "OH"};
-const char* const kNotes[] = {"", "", "", "Prefers e-mail", "Call before delivery", "Pays by invoice",
-                              "VIP customer", "Closed on Mondays", "Ask for the manager", "New address pending"};
+const char* const kNotes[] = {"",
+                              "",
+                              "",
+                              "Prefers e-mail",
+                              "Call before delivery",
+                              "Pays by invoice",
+                              "VIP customer",
+                              "Closed on Mondays",
+                              "Ask for the manager",
+                              "New address pending"};
 
 uint32_t seed = 20261222;
 uint32_t Next() {
@@ -92,8 +132,10 @@ int main(int argc, char** argv) {
     bool xdb = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (i > 0 && !std::strcmp(argv[i], "--xdb")) xdb = true;
-        else args.push_back(argv[i]);
+        if (i > 0 && !std::strcmp(argv[i], "--xdb"))
+            xdb = true;
+        else
+            args.push_back(argv[i]);
     }
     argc = static_cast<int>(args.size());
     argv = args.data();

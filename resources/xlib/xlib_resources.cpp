@@ -1,6 +1,7 @@
 // Pictures of the standard dialog buttons (OK 11101, Cancel 11102, Help 11103), drawn here as
-// pixel data: a symbol on the left and the button's word in a small block font, on the
-// light grey button face; and the empty dialog template 12001. The symbol colours have bits
+// pixel data: a symbol on the left and the button's word in a small block font (Help: its
+// question mark alone, in the middle), on the light grey button face; and the empty dialog
+// template 12001. The symbol colours have bits
 // outside the light grey mask, so the disabled overlay visibly dulls them.
 #include <cstdint>
 #include <cstring>
@@ -29,7 +30,7 @@ const char* const kQuestion[12] = {
     ".....####...", ".....###....", ".....##.....", "............", ".....##.....", ".....##.....",
 };
 
-// A 5 x 7 block font for the letters of the three words.
+// A 5 x 7 block font for the letters of the two words.
 struct Glyph {
     char ch;
     const char* rows[7];
@@ -42,8 +43,6 @@ const Glyph kGlyphs[] = {
     {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
     {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
     {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
-    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
 };
 
 const Glyph* FindGlyph(char ch) {
@@ -59,9 +58,12 @@ std::vector<uint32_t> MakePicture(const char* const* symbol, uint32_t symbolColo
         if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
     };
     int sy = (h - 12) / 2;
+    // Without a word the symbol stands in the middle: the Help button of the dialogs is a
+    // small square that shows only the centre of the picture.
+    const int sx = *word ? 6 : (w - 12) / 2;
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x)
-            if (symbol[y][x] == '#') put(6 + x, sy + y, symbolColour);
+            if (symbol[y][x] == '#') put(sx + x, sy + y, symbolColour);
     // The word, centred in the space right of the symbol.
     int len = static_cast<int>(std::strlen(word));
     int textW = len * 6 - 1;
@@ -86,7 +88,7 @@ void XLibRegisterResources(HINSTANCE instance) {
         bitmapsDone = true;
         std::vector<uint32_t> ok = MakePicture(kCheck, 0xFF00A000, "OK");
         std::vector<uint32_t> cancel = MakePicture(kCross, 0xFFE00000, "CANCEL");
-        std::vector<uint32_t> help = MakePicture(kQuestion, 0xFF0000A0, "HELP");
+        std::vector<uint32_t> help = MakePicture(kQuestion, 0xFF0000A0, "");
         platform::RegisterBitmapResource(11101, kXLibButtonBitmapWidth, kXLibButtonBitmapHeight, ok.data());
         platform::RegisterBitmapResource(11102, kXLibButtonBitmapWidth, kXLibButtonBitmapHeight, cancel.data());
         platform::RegisterBitmapResource(11103, kXLibButtonBitmapWidth, kXLibButtonBitmapHeight, help.data());

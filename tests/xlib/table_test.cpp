@@ -165,6 +165,30 @@ TEST_F(TableTest, KeyboardBrowsingSkipsHiddenRowsAndSetsTheThumb) {
     EXPECT_EQ(t->CurrentColumn(), 1);
 }
 
+TEST_F(TableTest, ShownPositionOfCountsOnlyShownRowsBeforeTheNode) {
+    XLibTable* t = Make();
+    StepNodes(rows, rows, 2, 1)->flags |= kNodeHidden;
+    StepNodes(rows, rows, 3, 1)->flags |= kNodeHidden;
+    ListNode* outside = nullptr;
+    for (bool counted : {false, true}) {
+        t->RowsChanged();  // the row count is not known
+        if (counted) EXPECT_EQ(t->ShownRows(), 48);
+        struct {
+            int listRow, shown;
+        } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 2}, {49, 47}};
+        for (auto c : cases)
+            EXPECT_EQ(t->ShownPositionOf(StepNodes(rows, rows, c.listRow, 1)), c.shown)
+                << "list row " << c.listRow << (counted ? " (count known)" : " (found while counting)");
+        EXPECT_EQ(t->ShownPositionOf(outside), -1);
+        EXPECT_EQ(t->ShownRows(), 48) << "finding a position leaves the count right";
+    }
+    int dummy = 0;
+    ListNode* head = nullptr;
+    ListNode* stray = InsertNode(&head, nullptr, &dummy, sizeof dummy, 0);
+    EXPECT_EQ(t->ShownPositionOf(stray), -1) << "a node of another list";
+    FreeList(&head);
+}
+
 TEST_F(TableTest, ThumbPositionsAndTheScrollBarsArrows) {
     XLibTable* t = Make();
     SendMessageA(t->Hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 500), reinterpret_cast<LPARAM>(t->VBar->Hwnd));
