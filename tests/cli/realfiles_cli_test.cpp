@@ -203,7 +203,7 @@ TEST_F(RealFilesCli, DumpWithAnUnknownCodePageIsAUsageError) {
     EXPECT_EQ(r.out, "");
     r = RunCli({"dump", tmp / "odd.dbf", "--fields", "--codepage", "1252"}, tmp);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(Lines(r.out).size(), 4u);
+    EXPECT_EQ(Lines(r.out).size(), 5u);
 }
 
 TEST_F(RealFilesCli, InfoFieldsShowsVersionCodePageAndEachFieldsLayout) {
@@ -226,6 +226,28 @@ TEST_F(RealFilesCli, InfoFieldsShowsVersionCodePageAndEachFieldsLayout) {
         CliRun r = RunCli({"info", tmp / c.table.name, "--fields"}, tmp);
         ASSERT_EQ(r.status, 0) << r.err;
         for (const std::string& line : c.lines) EXPECT_NE(r.out.find("\n" + line), std::string::npos) << line << r.out;
+    }
+    // dump --fields shows the same: each field's letter, length and decimals, the version and
+    // the code page.
+    struct DumpCase {
+        foreign::Table table;
+        std::string fields, about;
+    } dumps[] = {
+        {foreign::FoxProTable(), "\tCOUNT:Num - Long Int:I:4:0\t",
+         "#\tVisual FoxPro (0x30)\tcode page 1252 (language byte 0x03)"},
+        {foreign::DbaseFourMemo(), ":M:10:0", "#\tdBase IV with memo (0x8B)\tcode page 1252 (language byte 0x57)"},
+        {foreign::Cyrillic(), ":C:12:0\t", "#\tdBase III (0x03)\tcode page 1251 (language byte 0xC9)"},
+        {foreign::OddNumbers(), "\tWIDE:Num - Double:N:20:0\tFLT:Character:F:19:11\t", ""},
+    };
+    for (const DumpCase& c : dumps) {
+        SCOPED_TRACE(c.table.name);
+        if (!c.table.memoName.empty()) tmp.Write(c.table.memoName, c.table.memo);
+        CliRun r = RunCli({"dump", tmp / c.table.name, "--fields"}, tmp);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> lines = Lines(r.out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_NE(lines[0].find(c.fields), std::string::npos) << lines[0];
+        if (!c.about.empty()) EXPECT_EQ(lines[1], c.about);
     }
 }
 
