@@ -567,7 +567,7 @@ void XTableWin::Rebuild() {
 void XTableWin::Fixup() {
     TableDialogs& dlg = TableDialogHooks();
     if (dlg.fixup) {
-        if (WithDialog([&] { return dlg.fixup(this, script_, 64); }) != 0) return;
+        if (WithDialog([&] { return dlg.fixup(this, script_, kMaxFields); }) != 0) return;
     } else {
         // Until the fixup dialog exists: one command typed as FIELD: Command[; if value[; new value]].
         std::string text;
@@ -610,7 +610,7 @@ void XTableWin::Fixup() {
             return;
     }
     int count = 0;
-    while (count < 64 && script_[count].command != kFixNone) ++count;
+    while (count < kMaxFields && script_[count].command != kFixNone) ++count;
     if (count == 0) return;
     db_->ApplyFixups(script_, count);
     AfterChange();

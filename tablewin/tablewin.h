@@ -198,7 +198,7 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void Fixup();
     void AfterChange();
     int lastFindField_ = -1;
-    FixupEntry script_[64] = {};  // the fixup commands last used in this window
+    FixupEntry script_[kMaxFields] = {};  // the fixup commands last used in this window
 
     XDataBase* db_ = nullptr;
     bool owned_ = true;

@@ -67,7 +67,7 @@ class CodePageTest : public TableWinTest {
     std::string Record(int n) {
         const std::string bytes = FileBytes(data + "/CYR.DBF");
         foreign::Layout l = foreign::ReadLayout(bytes);
-        return n < l.records ? l.Value(bytes, n, 0) + "|" + l.Value(bytes, n, 1) : "<none>";
+        return static_cast<uint32_t>(n) < l.records ? l.Value(bytes, n, 0) + "|" + l.Value(bytes, n, 1) : "<none>";
     }
 };
 
