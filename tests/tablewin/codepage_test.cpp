@@ -139,8 +139,17 @@ TEST_F(CodePageTest, QueryAndFindCompareInTheTablesCodePage) {
     MakeCyrillic();
     const std::string before = FileBytes(data + "/CYR.DBF");
     RunApp(data + "/CYR.XDB",
-           {[&] { Key(VK_F4); }, [&] { ClickCentre(DialogItem(kBeginning)); }, [&] { Retype(kQueryText, "\x80"); },
-            [&] { Ok(); },
+           {[&] {
+                // The grids show the table's letters in the window's: the euro sign as itself,
+                // Cyrillic (which the window has no letters for) as '?'.
+                XLibTable* records = Win()->RecordGrid();
+                EXPECT_EQ(Cell(records, 0, 0), "Abc");
+                EXPECT_EQ(Cell(records, 0, 1), "\x80uro");
+                EXPECT_EQ(Cell(records, 0, 2), "??? ??????");
+                EXPECT_EQ(Cell(Win()->IndexGrid(), 0, 1).substr(0, 1), "\x80");
+                Key(VK_F4);
+            },
+            [&] { ClickCentre(DialogItem(kBeginning)); }, [&] { Retype(kQueryText, "\x80"); }, [&] { Ok(); },
             [&] {
                 EXPECT_EQ(TopDialog(), nullptr);
                 EXPECT_STREQ(Win()->Database()->fields[0].queryText, "\x88");
@@ -197,7 +206,10 @@ TEST_F(CodePageTest, AnAccentedLetterIsStoredAndShownInCodePage850) {
     t.fields = {{"NAME", 'C', 8}};
     t.records = {" " + foreign::Pad("caf\x82", 8)};
     std::ofstream(data + "/DOS.DBF", std::ios::binary) << foreign::Bytes(t);
-    RunApp(data + "/DOS.DBF", {[&] { Shift(VK_F2); },
+    RunApp(data + "/DOS.DBF", {[&] {
+                                   EXPECT_EQ(Cell(Win()->RecordGrid(), 0, 0), "caf\xE9");
+                                   Shift(VK_F2);
+                               },
                                [&] {
                                    EXPECT_EQ(EditValue(0), "caf\xE9");
                                    Cancel();
