@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/datetext.h"
+#include "engine/formats/codepage.h"
 #include "engine/numtext.h"
 #include "util/dates.h"
 
@@ -227,4 +228,20 @@ bool SetFieldValueText(XDataBase& db, int field, int element, const char* text, 
         }
     }
     return true;
+}
+
+bool TableTextOf(const XDataBase& db, const std::string& utf8, std::string& out, std::string* problem) {
+    const int codepage = db.CodePage();
+    CodePageEncoder encoder(codepage);
+    std::string missing;
+    if (encoder.Encode(utf8, out, &missing)) return true;
+    if (problem) *problem = "'" + missing + "' has no place in the table's code page " + std::to_string(codepage);
+    return false;
+}
+
+std::string Utf8OfTableText(const XDataBase& db, const char* text, size_t n) {
+    std::string out;
+    CodePageDecoder decoder(db.CodePage());
+    decoder.Append(text, strnlen(text, n), out);
+    return out;
 }

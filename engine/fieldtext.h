@@ -21,3 +21,11 @@ int FieldValueTextTo(const XDataBase& db, int field, int element, int dateOrder,
 // the reason in `problem` ("'abc' is not a number"). An empty text is the empty value.
 bool SetFieldValueText(XDataBase& db, int field, int element, const char* text, int dateOrder,
                        std::string* problem = nullptr);
+
+// Text the user typed or gave (UTF-8) in the table's code page (XDataBase::CodePage()), the
+// form in which it is stored and compared. A letter that has no place in that code page is
+// refused: false, out unchanged and, when asked, the reason in `problem` ("'é' has no place in
+// the table's code page 1251").
+bool TableTextOf(const XDataBase& db, const std::string& utf8, std::string& out, std::string* problem = nullptr);
+// Text of the table (bytes of its code page, n of them or up to a zero byte) as UTF-8.
+std::string Utf8OfTableText(const XDataBase& db, const char* text, size_t n);

@@ -1,5 +1,6 @@
 // The table object: opening by kind, closing, saving, navigation and writing, the file
 // information text and the new-record preparation.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -370,7 +371,7 @@ int XDataBase::FindField(const char* name) const {
 int16_t XDataBase::PrepareNewRecord() {
     if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
     if (uniqueField > 0) RereadUniqueField();
-    std::memset(work, 0, sizeof work);
+    std::memset(work, 0, static_cast<size_t>(std::max(0, recordLength)));  // as far as the table uses it
     if (uniqueField > 0 && uniqueField <= fieldCount) {
         FieldDef& f = fields[uniqueField - 1];
         if (f.type == kLongInt) {

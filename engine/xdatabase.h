@@ -335,7 +335,7 @@ class XDataBase {
     char file[260] = {};
     TableFiles Files() const { return TableFiles(dir, file); }
     uint32_t flags = 0;
-    int16_t recordLength = 0;
+    int32_t recordLength = 0;
     int16_t fieldCount = 0;
     int32_t recordCount = 0;
     ListNode* records = nullptr;  // CSV/FLB record list
@@ -345,7 +345,7 @@ class XDataBase {
     int16_t uniqueField = 0;  // 1-based, 0 = none
     int32_t nextUnique = 0;
     int16_t indexWidth = 0;
-    uint8_t work[kMaxRecord] = {};  // working record
+    uint8_t work[kMaxWorkRecord] = {};  // working record
     int16_t dupFields[kMaxFields + 1] = {};
     int32_t matchCount = 0;
     HWND progressWindow = nullptr;  // the status window the table is bound to, null for none

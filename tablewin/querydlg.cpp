@@ -13,6 +13,7 @@
 #include "engine/xdatabase.h"
 #include "shell/settings.h"
 #include "tablewin/tablewin.h"
+#include "tablewin/windowtext.h"
 #include "util/dates.h"
 #include "xlib/bbutton.h"
 #include "xlib/check.h"
@@ -121,7 +122,8 @@ class QueryDlg : public XLibDialog {
     void Init() override;
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL CanClose() override {
-        if (Status == 1) Store();
+        // A text that cannot be taken keeps the dialog open with it.
+        if (Status == 1 && !Store()) return FALSE;
         return TRUE;
     }
 
@@ -144,7 +146,9 @@ class QueryDlg : public XLibDialog {
     }
     int Field() const { return row_ >= 0 && row_ < static_cast<int>(fields_.size()) ? fields_[row_] : -1; }
     void ShowRow();
-    void Store();
+    // Takes the current field's condition; false (the condition's text not taken, the reason
+    // shown) when its text has a letter without a place in the table's code page.
+    bool Store();
     void MarkSet();
     void Visible(XLibBase* c, bool on) {
         if (c && c->Hwnd) ShowWindow(c->Hwnd, on ? SW_SHOW : SW_HIDE);
@@ -199,7 +203,7 @@ void QueryDlg::Init() {
     for (size_t r = 0; r < fields_.size(); ++r) {
         const int f = fields_[r];
         char row[kRowLength] = {};
-        std::snprintf(row, 32, "%s", db_->fields[f].name);
+        std::snprintf(row, 32, "%s", WindowTextOfTable(*db_, db_->fields[f].name, sizeof db_->fields[f].name).c_str());
         const FieldClass c = ClassOf(f);
         std::snprintf(row + 32, 8, "%s", c == kClassDate ? "Date" : c == kClassChar ? "Char" : "Num");
         const IndexSlot* s = db_->InMemory() ? nullptr : db_->IndexOf(f);
@@ -241,8 +245,7 @@ void QueryDlg::ShowRow() {
     char text[64] = {};
     if (c == kClassChar) {
         CheckOne(charRadios_, 3, (q & kQueryBegins) ? 1 : (q & kQueryContains) ? 2 : 0);
-        std::snprintf(text, sizeof text, "%.31s", d->queryText);
-        text_->SetText(text);
+        text_->SetText(WindowTextOfTable(*db_, d->queryText, sizeof d->queryText - 1).c_str());
         return;
     }
     CheckOne(firstRadios_, 4, (q & kQueryLe1) ? 1 : (q & kQueryEq1) ? 2 : (q & kQueryGe1) ? 3 : 0);
@@ -263,13 +266,13 @@ void QueryDlg::ShowRow() {
     second_->SetText(text);
 }
 
-void QueryDlg::Store() {
+bool QueryDlg::Store() {
     uint32_t flags = db_->flags & ~static_cast<uint32_t>(kShowDeletedOnly | kShowNotDeleted);
     if (showDeleted_->IsChecked()) flags |= kShowDeletedOnly;
     if (showNot_->IsChecked()) flags |= kShowNotDeleted;
     db_->flags = flags;
     const int f = Field();
-    if (f < 0) return;
+    if (f < 0) return true;
     FieldDef& d = db_->fields[f];
     uint32_t q = d.queryOptions & ~static_cast<uint32_t>(kQueryNot);
     if (not_->IsChecked()) q |= kQueryNot;
@@ -279,7 +282,14 @@ void QueryDlg::Store() {
         const int which = Checked(charRadios_, 3);
         if (which == 1) q |= kQueryBegins;
         if (which == 2) q |= kQueryContains;
-        std::string t = text_->Text().substr(0, 31);
+        // The text is compared in the table's code page.
+        std::string t, problem;
+        if (!TableTextOfWindow(*db_, text_->Text(), t, &problem)) {
+            MessageBoxA(Hwnd, (RefusedTextMessage(*db_, f, problem) + "\n\nThe condition was not taken.").c_str(), "",
+                        MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+            return false;
+        }
+        t = t.substr(0, 31);
         // A sub-string is looked for in the lower-cased value: it is kept in lower case too.
         if (which == 2)
             for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -300,6 +310,7 @@ void QueryDlg::Store() {
         }
     }
     d.queryOptions = q;
+    return true;
 }
 
 LRESULT QueryDlg::WndProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {

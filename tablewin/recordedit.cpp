@@ -12,6 +12,7 @@
 #include "engine/xdatabase.h"
 #include "shell/settings.h"
 #include "tablewin/tablewin.h"
+#include "tablewin/windowtext.h"
 #include "xlib/bbutton.h"
 #include "xlib/dialog.h"
 #include "xlib/draw.h"
@@ -72,7 +73,11 @@ class RecordEditDlg : public XLibDialog {
     bool Skipped(int64_t row) const;
     // The user's texts of column 1, row by row.
     std::vector<std::string> Texts();
-    void StoreRows(const std::vector<std::string>& texts);
+    // Fills the working records from the rows: the fields the user changed from their texts,
+    // every other as it was read. False, with the reason shown and the working records as read,
+    // when a text cannot be stored.
+    bool StoreRows(const std::vector<std::string>& texts);
+    void RestoreRead();
     bool Write();
     void Refuse(const char* text) { MessageBoxA(Hwnd, text, "", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL); }
 
@@ -96,6 +101,8 @@ class RecordEditDlg : public XLibDialog {
     std::vector<RelatedBlock> blocks_;
     std::vector<RowRef> rows_;
     std::vector<std::string> shown_;  // the texts as last filled from the tables
+    // Each table's working record as last filled from it.
+    std::vector<std::pair<XDataBase*, std::vector<uint8_t>>> read_;
     int uniqueRow_ = -1;
 };
 
@@ -105,10 +112,11 @@ void RecordEditDlg::AddRows(XDataBase* db, int depth) {
         const int elements = d.elements > 1 ? d.elements : 1;
         for (int e = 0; e < elements; ++e) {
             uint8_t row[kNameLength + kValueLength] = {};
+            const std::string name = WindowTextOfTable(*db, d.name, sizeof d.name);
             if (elements > 1)
-                std::snprintf(reinterpret_cast<char*>(row), kNameLength, "%s [%d]", d.name, e + 1);
+                std::snprintf(reinterpret_cast<char*>(row), kNameLength, "%s [%d]", name.c_str(), e + 1);
             else
-                std::snprintf(reinterpret_cast<char*>(row), kNameLength, "%s", d.name);
+                std::snprintf(reinterpret_cast<char*>(row), kNameLength, "%s", name.c_str());
             if (db == db_ && db->uniqueField == f + 1 && elements == 1) uniqueRow_ = static_cast<int>(rows_.size());
             grid_->InsertRow(static_cast<int64_t>(rows_.size()), row, sizeof row, 1);
             rows_.push_back({db, f, e});
@@ -147,12 +155,28 @@ std::string RecordEditDlg::UnstoredRelated(const std::vector<std::string>& texts
 void RecordEditDlg::FillValues() {
     const int order = DateOrder();
     shown_.assign(rows_.size(), std::string());
+    read_.clear();
     for (size_t r = 0; r < rows_.size(); ++r) {
         const RowRef& ref = rows_[r];
         if (!ref.db) continue;
-        shown_[r] = FieldValueText(*ref.db, ref.field, ref.element, order);
-        grid_->SetCellText(1, static_cast<int64_t>(r), shown_[r].c_str());
+        bool kept = false;
+        for (const auto& k : read_) kept |= k.first == ref.db;
+        if (!kept)
+            read_.emplace_back(
+                ref.db,
+                std::vector<uint8_t>(ref.db->work, ref.db->work + std::max(0, static_cast<int>(ref.db->recordLength))));
+        grid_->SetCellText(1, static_cast<int64_t>(r),
+                           WindowTextOfTable(*ref.db, FieldValueText(*ref.db, ref.field, ref.element, order)).c_str());
+        // What the cell holds: a text the user leaves as it is is the value as read.
+        char text[kValueLength + 64] = {};
+        grid_->GetCellText(1, static_cast<int64_t>(r), text, sizeof text);
+        shown_[r] = text;
     }
+}
+
+void RecordEditDlg::RestoreRead() {
+    for (auto& k : read_)
+        if (!k.second.empty()) std::memcpy(k.first->work, k.second.data(), k.second.size());
 }
 
 void RecordEditDlg::SetHeading() {
@@ -305,41 +329,52 @@ std::vector<std::string> RecordEditDlg::Texts() {
     return texts;
 }
 
-void RecordEditDlg::StoreRows(const std::vector<std::string>& texts) {
+bool RecordEditDlg::StoreRows(const std::vector<std::string>& texts) {
     const int order = DateOrder();
-    // Each table's working record is cleared once, then filled from its rows.
-    std::vector<XDataBase*> cleared;
+    // Each table's working record starts as it was read: a field the user did not change keeps
+    // its value exactly (and so its bytes in the file); the changed ones are stored from their
+    // texts, converted to the table's code page.
+    RestoreRead();
     for (size_t r = 0; r < rows_.size(); ++r) {
         XDataBase* db = rows_[r].db;
-        if (!db) continue;
-        bool seen = false;
-        for (XDataBase* c : cleared) seen |= c == db;
-        if (!seen) {
-            std::memset(db->work, 0, static_cast<size_t>(db->recordLength > 0 ? db->recordLength : 0));
-            cleared.push_back(db);
-        }
+        if (!db || r >= texts.size() || texts[r] == shown_[r]) continue;
+        std::string text, problem;
+        const bool ok = TableTextOfWindow(*db, texts[r], text, &problem);
         const FieldDef& f = db->fields[rows_[r].field];
-        if (f.type == kDateChar && f.width > 1) {
+        if (ok && f.type == kDateChar && f.width > 1) {
             // A date as characters is converted when it is written: it is cut to the room in the
             // working record, not to the file's width (the full year, "2000/01/05", takes two
             // characters more than the 8 of a dBase date).
             uint8_t* p = db->work + f.offset + rows_[r].element * f.width;
             std::memset(p, 0, f.width);
-            std::memcpy(p, texts[r].data(), std::min<size_t>(texts[r].size(), f.width - 1u));
+            std::memcpy(p, text.data(), std::min<size_t>(text.size(), f.width - 1u));
             continue;
         }
-        if (f.type == kLogical && texts[r].size() > 1) {
-            // A logical entry is its first letter: "TRUE" and "Yes" are T and Y.
-            SetFieldValueText(*db, rows_[r].field, rows_[r].element, texts[r].substr(0, 1).c_str(), order);
-            continue;
+        // A logical entry is its first letter: "TRUE" and "Yes" are T and Y.
+        if (ok && f.type == kLogical && text.size() > 1) text.resize(1);
+        if (ok && !SetFieldValueText(*db, rows_[r].field, rows_[r].element, text.c_str(), order)) {
+            // Text that does not convert for its field stores the field's zero value, as the
+            // dialog always has (a number that is no number is 0).
+            std::memset(db->work + f.offset + rows_[r].element * f.width, 0, f.width);
         }
-        SetFieldValueText(*db, rows_[r].field, rows_[r].element, texts[r].c_str(), order);
+        if (!ok) {
+            RestoreRead();
+            Goto(static_cast<int64_t>(r));
+            Refuse((RefusedTextMessage(*db, rows_[r].field, problem) +
+                    "\n\nNothing was written: correct the entry or Cancel.")
+                       .c_str());
+            return false;
+        }
     }
+    return true;
 }
 
 bool RecordEditDlg::Write() {
     const std::vector<std::string> texts = Texts();
-    StoreRows(texts);
+    if (!StoreRows(texts)) {
+        StartEdit();
+        return false;
+    }
     const int32_t countBefore = db_->recordCount;
     std::vector<uint8_t> written(db_->work, db_->work + (db_->recordLength > 0 ? db_->recordLength : 0));
     int16_t r = db_->WriteRecord(new_ ? kWriteAppend : kWriteUpdate);

@@ -110,7 +110,7 @@ int16_t XDataBase::ReopenReplaced() {
         if (fields[i].type == kDateChar) dateType = kDateChar;
     const bool readOnly = ReadOnly();
     HWND keptProgress = progressWindow;
-    const int16_t keptLength = recordLength;
+    const int32_t keptLength = recordLength;
     std::vector<uint8_t> keptWork(work, work + sizeof work);
     flags &= ~kModified;
     CloseTable(false);

@@ -40,11 +40,15 @@ TEST_F(CliTest, DumpWritesOneEscapedUtf8LinePerRecord) {
     r = Run({"--date-type", "16", "dump", table, "--fields", "--codepage", "437"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
+    // Each field's working type, then the letter, length and decimals the file stores it with.
     EXPECT_EQ(lines[0],
-              "#\t*\tNAME:Character\tAMOUNT:Num - Double\tN:Num - Long Int\tBORN:Date - Long Int\tOK:Logical");
-    EXPECT_EQ(lines[1], "1\t \tAnn\t12.50\t7\t1998/12/31\tT");
-    EXPECT_EQ(lines[3], "3\t \tCaf\xCE\x98\\\\x\t0.00\t0\t2001/01/05\t?");  // 0xE9 is Θ in code page 437
+              "#\t*\tNAME:Character:C:10:0\tAMOUNT:Num - Double:N:8:2\tN:Num - Long Int:N:5:0\t"
+              "BORN:Date - Long Int:D:8:0\tOK:Logical:L:1:0");
+    // The version and the code page in force (--codepage here).
+    EXPECT_EQ(lines[1], "#\tdBase III (0x03)\tcode page 437 (language byte 0x00)");
+    EXPECT_EQ(lines[2], "1\t \tAnn\t12.50\t7\t1998/12/31\tT");
+    EXPECT_EQ(lines[4], "3\t \tCaf\xCE\x98\\\\x\t0.00\t0\t2001/01/05\t?");  // 0xE9 is Θ in code page 437
 }
 
 TEST_F(CliTest, InfoPrintsTheFileInformation) {

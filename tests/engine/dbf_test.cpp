@@ -99,23 +99,23 @@ TEST_F(DbfTest, PictureFieldsHoldAFileNameUnlessTheyAreAMemoReference) {
 }
 
 TEST_F(DbfTest, LimitsGiveTheirMessages) {
-    std::vector<Field> f64, f65;
-    for (int i = 0; i < 65; ++i) {
+    std::vector<Field> f255, f256;
+    for (int i = 0; i < 256; ++i) {
         Field fd{"F" + std::to_string(i), 'C', 2};
-        if (i < 64) f64.push_back(fd);
-        f65.push_back(fd);
+        if (i < 255) f255.push_back(fd);
+        f256.push_back(fd);
     }
-    EXPECT_EQ(Open(DbfBytes(f64, {{{"ab"}}})), 0);
-    EXPECT_EQ(db.fieldCount, 64);
-    EXPECT_EQ(Open(DbfBytes(f65, {})), kMsgTooManyFields);
-    EXPECT_EQ(boxes.last(), "[10] Number of Fields  65  exceeds limit  64");
+    EXPECT_EQ(Open(DbfBytes(f255, {{{"ab"}}})), 0);
+    EXPECT_EQ(db.fieldCount, 255);
+    EXPECT_EQ(Open(DbfBytes(f256, {})), kMsgTooManyFields);
+    EXPECT_EQ(boxes.last(), "[10] Number of Fields  256  exceeds limit  255");
     EXPECT_FALSE(db.IsKind(kIsDbf));
 
     std::string big = DbfBytes({{"A", 'C', 10}}, {});
-    big[10] = static_cast<char>(4097 & 0xFF);
-    big[11] = static_cast<char>(4097 >> 8);
+    big[10] = static_cast<char>(32768 & 0xFF);
+    big[11] = static_cast<char>(32768 >> 8);
     EXPECT_EQ(Open(big), kMsgRecordTooBig);
-    EXPECT_EQ(boxes.last(), "[9] Record size  4097  exceeds limit  4096");
+    EXPECT_EQ(boxes.last(), "[9] Record size  32768  exceeds limit  32767");
 
     // More records than a record number reaches (2^31, sparse, so it costs no disk): the real
     // limit is named.
