@@ -139,6 +139,26 @@ bool WholeDate(const char* text, int dateOrder, int& year, int& month, int& day)
 
 }  // namespace
 
+bool NumberTextFits(const XDataBase& db, int field, const char* text, std::string* problem) {
+    if (field < 0 || field >= db.fieldCount || !text || !db.IsKind(kIsDbf)) return true;
+    const FieldDef& f = db.fields[field];
+    const bool integer = f.type == kShortInt || f.type == kUShortInt || f.type == kLongInt;
+    if ((!integer && !IsRealType(f.type)) || f.sourceWidth <= 0) return true;
+    double v = 0;
+    if (!WholeNumber(text, integer, v)) return true;
+    bool blank = true;
+    for (const char* c = text; *c; ++c) blank = blank && *c == ' ';
+    if (blank) return true;
+    char shown[320];
+    const int n =
+        integer ? LongToText(static_cast<int64_t>(v), shown) : FixedToText(v, f.decimals, shown, sizeof shown);
+    if (n <= f.sourceWidth) return true;
+    if (problem)
+        *problem = std::string("'") + text + "' does not fit the field's " + std::to_string(f.sourceWidth) +
+                   " characters" + (f.decimals > 0 ? " with " + std::to_string(f.decimals) + " decimals" : "");
+    return false;
+}
+
 bool SetFieldValueText(XDataBase& db, int field, int element, const char* text, int dateOrder, std::string* problem) {
     if (field < 0 || field >= db.fieldCount || !text) return false;
     FieldDef& f = db.fields[field];
@@ -155,6 +175,7 @@ bool SetFieldValueText(XDataBase& db, int field, int element, const char* text, 
     bool blank = true;
     for (const char* c = text; *c; ++c)
         if (*c != ' ') blank = false;
+    if (!NumberTextFits(db, field, text, problem)) return false;
     switch (f.type) {
         case kDateLong:
         case kDateChar: {

@@ -339,7 +339,9 @@ bool RecordEditDlg::StoreRows(const std::vector<std::string>& texts) {
         XDataBase* db = rows_[r].db;
         if (!db || r >= texts.size() || texts[r] == shown_[r]) continue;
         std::string text, problem;
-        const bool ok = TableTextOfWindow(*db, texts[r], text, &problem);
+        bool ok = TableTextOfWindow(*db, texts[r], text, &problem);
+        // A number wider than its dBase field is refused: the file could only hold asterisks.
+        if (ok) ok = NumberTextFits(*db, rows_[r].field, text.c_str(), &problem);
         const FieldDef& f = db->fields[rows_[r].field];
         if (ok && f.type == kDateChar && f.width > 1) {
             // A date as characters is converted when it is written: it is cut to the room in the

@@ -305,6 +305,10 @@ TEST_F(RealFilesCli, ValuesThatCannotBeStoredAreRefusedWithTheFieldNamed) {
         {{"append", cities, "NAME=X", "POPULATION=abc"}, "POPULATION"},
         {{"append", cities, "POPULATION=1,5"}, "POPULATION"},
         {{"update", cities, "--record", "2", "POPULATION=12x"}, "POPULATION"},
+        // Wider than the 11 characters the file holds it in: it could be stored only as
+        // asterisks.
+        {{"append", cities, "POPULATION=123456789012"}, "POPULATION"},
+        {{"update", cities, "--record", "2", "POPULATION=-12345678901"}, "POPULATION"},
         {{"append", people, "BIRTHDATE=garbage"}, "BIRTHDATE"},
         {{"update", people, "--record", "1", "BIRTHDATE=2023/02/30"}, "BIRTHDATE"},
         {{"--date-type", "16", "append", people, "BIRTHDATE=2023/02/30"}, "BIRTHDATE"},
@@ -317,6 +321,10 @@ TEST_F(RealFilesCli, ValuesThatCannotBeStoredAreRefusedWithTheFieldNamed) {
     }
     EXPECT_TRUE(Bytes("people.dbf") == peopleBefore);
     EXPECT_TRUE(Bytes("cities.dbf") == citiesBefore);
+    // The widest number that fits is stored as typed.
+    CliRun fits = RunCli({"update", cities, "--record", "2", "POPULATION=-1234567890"}, tmp);
+    ASSERT_EQ(fits.status, 0) << fits.err;
+    EXPECT_NE(RunCli({"dump", cities}, tmp).out.find("\t-1234567890\n"), std::string::npos);
 
     // A full date is stored whatever the date type, and shown as it was typed.
     for (const char* type : {"4", "16"}) {

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "dbf_fixture.h"
@@ -309,13 +310,29 @@ TEST_F(DbfTest, WorkingToRawFormatsEachType) {
         {"", "-1", "-999", "f", "-1", "         -1.00-999F          -1"},
         {"abc", "123456.789", "12345", "Y", "123456789012", " abc  ************Y123456789012"},
     };
+    // A typed number too wide for its field is refused by the conversion; placed in the
+    // working record all the same (as a computed value may be), it is written as asterisks.
+    auto put = [&](int field, const char* text) {
+        if (SetFieldValueText(db, field, 0, text, kOrderYMD)) return;
+        EXPECT_FALSE(NumberTextFits(db, field, text)) << text;
+        const FieldDef& fd = db.fields[field];
+        const double v = std::strtod(text, nullptr);
+        uint8_t* w = db.work + fd.offset;
+        if (fd.type == kDouble) {
+            std::memcpy(w, &v, 8);
+        } else {
+            ASSERT_EQ(fd.type, kLongInt);
+            const int32_t n = static_cast<int32_t>(v);
+            std::memcpy(w, &n, 4);
+        }
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.raw);
-        SetFieldValueText(db, 0, 0, c.name, kOrderYMD);
-        SetFieldValueText(db, 1, 0, c.pi, kOrderYMD);
-        SetFieldValueText(db, 2, 0, c.n, kOrderYMD);
-        SetFieldValueText(db, 3, 0, c.ok, kOrderYMD);
-        SetFieldValueText(db, 4, 0, c.big, kOrderYMD);
+        put(0, c.name);
+        put(1, c.pi);
+        put(2, c.n);
+        put(3, c.ok);
+        put(4, c.big);
         db.WorkingToRaw();
         EXPECT_EQ(std::string(reinterpret_cast<char*>(db.dbf.raw), 31), c.raw);
     }

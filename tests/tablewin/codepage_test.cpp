@@ -76,63 +76,81 @@ class CodePageTest : public TableWinTest {
 TEST_F(CodePageTest, RecordEditStoresTypedTextInTheTablesCodePageAndRefusesLettersWithoutAPlace) {
     MakeCyrillic();
     const std::string before = FileBytes(data + "/CYR.DBF");
-    RunApp(data + "/CYR.XDB",
-           {[&] {
-                ASSERT_NE(Win(), nullptr);
-                Key(VK_END);  // "Привет", the last by NAME
-            },
-            [&] { Shift(VK_F2); },
-            [&] {
-                ASSERT_NE(EditGrid(), nullptr);
-                // Letters the window cannot show are shown as '?'; the euro sign as its own letter.
-                EXPECT_EQ(EditValue(0), "??????");
-                EXPECT_EQ(EditValue(1), "2");
-                Key(VK_RETURN);  // the name left as it is
-                Type("5");
-            },
-            [&] { Ok(); },
-            [&] {
-                EXPECT_EQ(TopDialog(), nullptr);
-                // Only CODE changed: the Cyrillic name keeps its bytes (no '?' stored).
-                EXPECT_EQ(Record(1), foreign::Pad("\xCF\xF0\xE8\xE2\xE5\xF2", 12) + "|   5");
-                // Every other byte of the file is as it was (a header of 97 bytes, records of 17).
-                std::string expected = before;
-                expected.replace(97 + 17 + 13, 4, "   5");
-                EXPECT_TRUE(FileBytes(data + "/CYR.DBF") == expected);
-                Key(VK_F5);  // New
-            },
-            [&] {
-                ASSERT_NE(EditGrid(), nullptr);
-                // The euro and copyright signs of the window have a place in code page 1251.
-                Type("\x80 \xA9 ok");
-                Type("6");
-            },
-            [&] { Ok(); },
-            [&] {
-                EXPECT_EQ(TopDialog(), nullptr);
-                EXPECT_EQ(Record(4), foreign::Pad("\x88 \xA9 ok", 12) + "|   6");
-                Key(VK_F5);
-            },
-            [&] {
-                ASSERT_NE(EditGrid(), nullptr);
-                Type("caf\xE9");  // é has no place in code page 1251
-                Type("7");
-            },
-            [&] { Ok(); },
-            [&] {
-                ASSERT_EQ(Refusals(), 1);
-                EXPECT_NE(boxes.back().text.find("NAME: '\xE9' has no place in the table's code page 1251."),
-                          std::string::npos)
-                    << boxes.back().text;
-                ASSERT_NE(TopDialog(), nullptr) << "the dialog stays open with the typed text";
-                EXPECT_EQ(EditValue(0), "caf\xE9");
-                Cancel();
-            },
-            [&] {
-                EXPECT_EQ(TopDialog(), nullptr);
-                EXPECT_EQ(Record(5), "<none>") << "nothing was written";
-                Quit();
-            }});
+    RunApp(
+        data + "/CYR.XDB",
+        {[&] {
+             ASSERT_NE(Win(), nullptr);
+             Key(VK_END);  // "Привет", the last by NAME
+         },
+         [&] { Shift(VK_F2); },
+         [&] {
+             ASSERT_NE(EditGrid(), nullptr);
+             // Letters the window cannot show are shown as '?'; the euro sign as its own letter.
+             EXPECT_EQ(EditValue(0), "??????");
+             EXPECT_EQ(EditValue(1), "2");
+             Key(VK_RETURN);  // the name left as it is
+             Type("5");
+         },
+         [&] { Ok(); },
+         [&] {
+             EXPECT_EQ(TopDialog(), nullptr);
+             // Only CODE changed: the Cyrillic name keeps its bytes (no '?' stored).
+             EXPECT_EQ(Record(1), foreign::Pad("\xCF\xF0\xE8\xE2\xE5\xF2", 12) + "|   5");
+             // Every other byte of the file is as it was (a header of 97 bytes, records of 17).
+             std::string expected = before;
+             expected.replace(97 + 17 + 13, 4, "   5");
+             EXPECT_TRUE(FileBytes(data + "/CYR.DBF") == expected);
+             Key(VK_F5);  // New
+         },
+         [&] {
+             ASSERT_NE(EditGrid(), nullptr);
+             // The euro and copyright signs of the window have a place in code page 1251.
+             Type("\x80 \xA9 ok");
+             Type("6");
+         },
+         [&] { Ok(); },
+         [&] {
+             EXPECT_EQ(TopDialog(), nullptr);
+             EXPECT_EQ(Record(4), foreign::Pad("\x88 \xA9 ok", 12) + "|   6");
+             Key(VK_F5);
+         },
+         [&] {
+             ASSERT_NE(EditGrid(), nullptr);
+             Type("caf\xE9");  // é has no place in code page 1251
+             Type("7");
+         },
+         [&] { Ok(); },
+         [&] {
+             ASSERT_EQ(Refusals(), 1);
+             EXPECT_NE(boxes.back().text.find("NAME: '\xE9' has no place in the table's code page 1251."),
+                       std::string::npos)
+                 << boxes.back().text;
+             ASSERT_NE(TopDialog(), nullptr) << "the dialog stays open with the typed text";
+             EXPECT_EQ(EditValue(0), "caf\xE9");
+             Cancel();
+         },
+         [&] {
+             EXPECT_EQ(TopDialog(), nullptr);
+             EXPECT_EQ(Record(5), "<none>") << "nothing was written";
+             Key(VK_F5);
+         },
+         [&] {
+             ASSERT_NE(EditGrid(), nullptr);
+             Type("wide");
+             Type("12345");  // CODE holds four characters
+         },
+         [&] { Ok(); },
+         [&] {
+             ASSERT_FALSE(boxes.empty());
+             EXPECT_NE(boxes.back().text.find("CODE: '12345' does not fit the field's 4 characters"), std::string::npos)
+                 << boxes.back().text;
+             ASSERT_NE(TopDialog(), nullptr) << "the dialog stays open with the typed text";
+             Cancel();
+         },
+         [&] {
+             EXPECT_EQ(Record(5), "<none>") << "a number wider than its field is not stored as asterisks";
+             Quit();
+         }});
 }
 
 TEST_F(CodePageTest, QueryAndFindCompareInTheTablesCodePage) {
