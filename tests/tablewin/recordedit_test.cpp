@@ -558,3 +558,77 @@ TEST_F(RecordEditTest, TypingForARelatedRecordThatDoesNotExistIsToldNotDropped) 
                                       Quit();
                                   }});
 }
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(RecordEditTest, EditAndNewOnACsvChangeOnlyTheTypedBytesAndQuoteCommasAndQuotes) {
+    // The file in the form the program writes: each value quoted, a quote inside doubled.
+    const std::string csv = data + "/PEOPLE.CSV";
+    WriteFile(csv,
+              "\"NAME\",\"CITY\",\"N\"\n"
+              "\"Ann\",\"Oslo\",\"1\"\n"
+              "\"Bob\",\"Bergen, Norway\",\"2\"\n"
+              "\"Cy\",\"say \"\"hi\"\"\",\"3\"\n");
+    RunApp(csv, {[&] {
+                     Key(VK_DOWN);  // Bob
+                     Shift(VK_F2);
+                 },
+                 [&] {
+                     auto rows = GridRows(EditGrid(TopDialog()));
+                     ASSERT_EQ(rows.size(), 3u);
+                     EXPECT_EQ(rows[1].second, "Bergen, Norway");
+                     Key(VK_RETURN);  // NAME kept
+                     Type("Turin, \"IT\"");
+                 },
+                 [&] { Ok(); },
+                 [&] {
+                     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                     EXPECT_EQ(Status(), "Table : [ people.csv ] 3 records");
+                     Key(VK_UP);  // Ann: Cy's text is shown as it is
+                     Key(VK_DOWN);
+                     Key(VK_DOWN);
+                     Shift(VK_F2);
+                 },
+                 [&] {
+                     auto rows = GridRows(EditGrid(TopDialog()));
+                     EXPECT_EQ(rows[0].second, "Cy");
+                     EXPECT_EQ(rows[1].second, "say \"hi\"");
+                     Ok();  // nothing typed: nothing changes
+                 },
+                 [&] {
+                     Key(VK_UP);  // Bob again
+                     Key(VK_F5);
+                 },
+                 [&] {
+                     TypeAll({"Dee, Jr.", "\"Quoted\"", "4"});
+                 },
+                 [&] { Ok(); },
+                 [&] {
+                     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                     EXPECT_EQ(Status(), "Table : [ people.csv ] 4 records");
+                     EXPECT_EQ(Bytes(csv).find("Turin"), std::string::npos) << "nothing saved before Ctrl+S";
+                     Ctrl('S');
+                 },
+                 [&] {
+                     EXPECT_EQ(Bytes(csv),
+                               "\"NAME\",\"CITY\",\"N\"\n"
+                               "\"Ann\",\"Oslo\",\"1\"\n"
+                               "\"Dee, Jr.\",\"\"\"Quoted\"\"\",\"4\"\n"
+                               "\"Bob\",\"Turin, \"\"IT\"\"\",\"2\"\n"
+                               "\"Cy\",\"say \"\"hi\"\"\",\"3\"\n")
+                         << "the new record before the current one, every other byte as it was";
+                     std::vector<Row> now = ReadTable(data, "PEOPLE.CSV");
+                     ASSERT_EQ(now.size(), 4u);
+                     EXPECT_EQ(now[1].values, (std::vector<std::string>{"Dee, Jr.", "\"Quoted\"", "4"}));
+                     EXPECT_EQ(now[2].values, (std::vector<std::string>{"Bob", "Turin, \"IT\"", "2"}));
+                     EXPECT_EQ(now[3].values, (std::vector<std::string>{"Cy", "say \"hi\"", "3"}));
+                     Quit();
+                 }});
+}
