@@ -92,6 +92,9 @@ class RecordEditDlg : public XLibDialog {
         bool loaded = true;
     };
     void NoteLoaded();
+    // Whether a table's working record was read from its file (not a new record, and for a
+    // related table one that holds a record for this one).
+    bool HoldsRecord(const XDataBase* db) const;
     std::string UnstoredRelated(const std::vector<std::string>& texts) const;
     std::vector<RelatedBlock> blocks_;
     std::vector<RowRef> rows_;
@@ -144,13 +147,30 @@ std::string RecordEditDlg::UnstoredRelated(const std::vector<std::string>& texts
     return lost;
 }
 
+bool RecordEditDlg::HoldsRecord(const XDataBase* db) const {
+    if (new_) return false;
+    if (db == db_) return true;
+    for (const RelatedBlock& b : blocks_)
+        if (b.related == db) return b.slot->relRecord >= 0;
+    return false;
+}
+
 void RecordEditDlg::FillValues() {
     const int order = DateOrder();
     shown_.assign(rows_.size(), std::string());
     for (size_t r = 0; r < rows_.size(); ++r) {
         const RowRef& ref = rows_[r];
         if (!ref.db) continue;
-        shown_[r] = FieldValueText(*ref.db, ref.field, ref.element, order);
+        const uint8_t storage = ref.db->fields[ref.field].storage;
+        if (storage == kStoredMemo || storage == kStoredMemoBinary) {
+            // The working record holds the memo's block number: the text is read from the memo
+            // file, on one line, for a record that was read (a new one has none yet).
+            if (HoldsRecord(ref.db)) shown_[r] = ref.db->MemoText(ref.field).substr(0, kValueLength - 1);
+            for (char& c : shown_[r])
+                if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+        } else {
+            shown_[r] = FieldValueText(*ref.db, ref.field, ref.element, order);
+        }
         grid_->SetCellText(1, static_cast<int64_t>(r), shown_[r].c_str());
     }
 }
@@ -223,8 +243,12 @@ void RecordEditDlg::Goto(int64_t row) {
 }
 
 bool RecordEditDlg::Skipped(int64_t row) const {
-    // The unique number is given by the table, and a blank row holds nothing.
-    return row == uniqueRow_ || (row >= 0 && row < static_cast<int64_t>(rows_.size()) && !rows_[row].db);
+    // The unique number is given by the table, a blank row holds nothing, and a field stored by
+    // another program's rules (memo, binary numbers) is shown but cannot be given as text.
+    if (row == uniqueRow_) return true;
+    if (row < 0 || row >= static_cast<int64_t>(rows_.size())) return false;
+    const RowRef& ref = rows_[row];
+    return !ref.db || !IsEditable(ref.db->fields[ref.field]);
 }
 
 void RecordEditDlg::EditHere() {

@@ -632,3 +632,123 @@ TEST_F(RecordEditTest, EditAndNewOnACsvChangeOnlyTheTypedBytesAndQuoteCommasAndQ
                      Quit();
                  }});
 }
+
+namespace {
+
+// One value typed into one record of a dBase file written by another program, and the bytes
+// the field then holds in the file.
+struct RealEdit {
+    const char* file;
+    int record;
+    const char* field;
+    const char* typed;
+    const char* stored;  // left-aligned in the field's width (text), or right-aligned (numbers)
+    bool left;
+    const char* why;
+};
+
+// Where a field of a record lies in a dBase file: from its header and field descriptors.
+size_t FieldPlace(const std::string& bytes, int record, const char* field, size_t* length) {
+    const size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    const size_t recordLength = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+    size_t position = 1;
+    for (size_t d = 32; d + 32 <= header && bytes[d] != 0x0D; d += 32) {
+        const size_t width = static_cast<unsigned char>(bytes[d + 16]);
+        if (std::string(bytes.c_str() + d) == field) {
+            *length = width;
+            return header + static_cast<size_t>(record) * recordLength + position;
+        }
+        position += width;
+    }
+    *length = 0;
+    return std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(RecordEditTest, EditingARealFileChangesOnlyTheTypedFieldsBytes) {
+    const RealEdit cases[] = {
+        {"dbfread/memotest.dbf", 0, "NAME", "Alicia", "Alicia", true, "the memo block number is kept"},
+        {"dbfread/people.dbf", 2, "NAME", "Still Deleted", "Still Deleted", true, "the deleted mark is kept"},
+        {"dbfread/invalid_value.dbf", 0, "NAME", "Alina", "Alina", true, "a date that is none is kept"},
+        {"pyshp/latin1.dbf", 0, "id", "3", "3", false, "accented letters of the code page are kept"},
+        {"pyshp/blockgroups.dbf", 1, "HOUSEHOLDS", "12", "12", false, "the other numbers are kept"},
+        {"shapelib/pline.dbf", 0, "TYPE", "Underground", "Underground", true, "exponent numbers keep their digits"},
+    };
+    for (const RealEdit& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string name = std::filesystem::path(c.file).filename().string();
+        const std::string path = data + "/" + name;
+        std::filesystem::copy_file(std::string(TABULOR_REALFILES) + "/" + c.file, path,
+                                   std::filesystem::copy_options::overwrite_existing);
+        const std::string memo = std::string(TABULOR_REALFILES) + "/dbfread/memotest.FPT";
+        if (name == "memotest.dbf")
+            std::filesystem::copy_file(memo, data + "/memotest.FPT", std::filesystem::copy_options::overwrite_existing);
+        const std::string before = Bytes(path);
+        const int field = Field(data, name, c.field);
+        ASSERT_GE(field, 0);
+        boxes.clear();
+        RunApp(path, {[&] {
+                          for (int i = 0; i < c.record; ++i) Key(VK_DOWN);
+                          Shift(VK_F2);
+                      },
+                      [&] {
+                          XLibTable* g = EditGrid(TopDialog());
+                          ASSERT_NE(g, nullptr);
+                          EXPECT_EQ(g->CurrentRow(), 0);
+                          for (int i = 0; i < field; ++i) Key(VK_RETURN);
+                          Type(c.typed);
+                      },
+                      [&] { Ok(); },
+                      [&] {
+                          EXPECT_EQ(TopDialog(), nullptr);
+                          EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                          Quit();
+                      }});
+        size_t length = 0;
+        const size_t at = FieldPlace(before, c.record, c.field, &length);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_LE(std::strlen(c.stored), length);
+        std::string stored(length, ' ');
+        stored.replace(c.left ? 0 : length - std::strlen(c.stored), std::strlen(c.stored), c.stored);
+        std::string expect = before;
+        expect.replace(at, length, stored);
+        const std::string now = Bytes(path);
+        ASSERT_EQ(now.size(), expect.size());
+        size_t differ = 0;
+        while (differ < now.size() && now[differ] == expect[differ]) ++differ;
+        EXPECT_EQ(differ, now.size()) << c.why << ": the first byte that differs is at " << differ << " (field at "
+                                      << at << ")";
+    }
+}
+
+TEST_F(RecordEditTest, AMemoFieldIsShownButNotEdited) {
+    for (const char* f : {"memotest.dbf", "memotest.FPT"})
+        std::filesystem::copy_file(std::string(TABULOR_REALFILES) + "/dbfread/" + f, data + "/" + f);
+    RunApp(data + "/memotest.dbf", {[&] { Shift(VK_F2); },
+                                    [&] {
+                                        XLibTable* g = EditGrid(TopDialog());
+                                        ASSERT_NE(g, nullptr);
+                                        auto rows = GridRows(g);
+                                        ASSERT_EQ(rows.size(), 3u);
+                                        EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{"MEMO", "Alice memo"}));
+                                        Key(VK_RETURN);
+                                        Key(VK_RETURN);  // on to the memo row
+                                    },
+                                    [&] {
+                                        XLibTable* g = EditGrid(TopDialog());
+                                        EXPECT_FALSE(g->Editing()) << "the memo text is not edited";
+                                        Key(VK_F2);
+                                    },
+                                    [&] {
+                                        XLibTable* g = EditGrid(TopDialog());
+                                        EXPECT_FALSE(g->Editing()) << "not with F2 either";
+                                        platform::InjectText("typed");
+                                    },
+                                    [&] {
+                                        XLibTable* g = EditGrid(TopDialog());
+                                        EXPECT_FALSE(g->Editing()) << "nor by typing";
+                                        EXPECT_EQ(GridRows(g)[2].second, "Alice memo");
+                                        Quit();
+                                    }});
+}
