@@ -88,9 +88,14 @@ class RecordEditDlg : public XLibDialog {
     struct RelatedBlock {
         IndexSlot* slot;
         XDataBase* related;
-        size_t first, last;
+        size_t first, last;  // its rows and those of its own related tables
+        XDataBase* owner;    // the table whose field links to it
+        int field;           // that field
         bool loaded = true;
     };
+    // A new record whose link to a related table is blank, with nothing typed for that table:
+    // there is no related record to make.
+    bool NothingToAppend(const RelatedBlock& b, const std::vector<std::string>& texts) const;
     void NoteLoaded();
     // Whether a table's working record was read from its file (not a new record, and for a
     // related table one that holds a record for this one).
@@ -126,8 +131,15 @@ void RecordEditDlg::AddRows(XDataBase* db, int depth) {
         rows_.push_back({});
         const size_t first = rows_.size();
         AddRows(related, depth + 1);
-        blocks_.push_back({&db->dbf.slots[i], related, first, rows_.size()});
+        blocks_.push_back({&db->dbf.slots[i], related, first, rows_.size(), db, i});
     }
+}
+
+bool RecordEditDlg::NothingToAppend(const RelatedBlock& b, const std::vector<std::string>& texts) const {
+    for (size_t r = b.first; r < b.last && r < texts.size(); ++r)
+        if (rows_[r].db && texts[r] != shown_[r]) return false;
+    const std::string link = FieldValueText(*b.owner, b.field, 0, DateOrder());
+    return link.find_first_not_of(' ') == std::string::npos;
 }
 
 void RecordEditDlg::NoteLoaded() {
@@ -365,13 +377,35 @@ bool RecordEditDlg::Write() {
     const std::vector<std::string> texts = Texts();
     StoreRows(texts);
     const int32_t countBefore = db_->recordCount;
+    std::vector<int32_t> relatedBefore;
+    for (const RelatedBlock& b : blocks_) relatedBefore.push_back(b.related->recordCount);
     std::vector<uint8_t> written(db_->work, db_->work + (db_->recordLength > 0 ? db_->recordLength : 0));
+    // The engine appends a related record for every new one; a blank link with nothing typed
+    // for it would only make an empty record that nothing links to, so that table sits out.
+    std::vector<XDataBase*> heldOff;
+    if (new_)
+        for (const RelatedBlock& b : blocks_)
+            if (!b.related->ReadOnly() && NothingToAppend(b, texts)) {
+                b.related->flags |= kReadOnly;
+                heldOff.push_back(b.related);
+            }
     int16_t r = db_->WriteRecord(new_ ? kWriteAppend : kWriteUpdate);
+    for (XDataBase* t : heldOff) t->flags &= ~static_cast<uint32_t>(kReadOnly);
     if (new_) {
         // The record is in the table once the count grew, even when a related table then failed
         // (its message was shown): writing it again would add it twice.
         if (r == 0 || db_->recordCount > countBefore) {
             if (db_->uniqueField > 0) ++db_->nextUnique;
+            // A related table that already holds the record this one links to keeps it as it
+            // is (a new order of a known customer): what was typed for it is told, not dropped.
+            for (size_t i = 0; i < blocks_.size(); ++i)
+                blocks_[i].loaded = blocks_[i].related->recordCount > relatedBefore[i];
+            const std::string lost = UnstoredRelated(texts);
+            if (!lost.empty())
+                Refuse(("The record was added. A related table already holds the record it links to and keeps "
+                        "it as it is, so these entries were not stored:" +
+                        lost.substr(0, 1500))
+                           .c_str());
             return true;
         }
         if (r < 0) Refuse("The record was not added to the table.");

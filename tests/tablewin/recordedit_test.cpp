@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "engine/fieldtext.h"
 #include "shell/frame.h"
@@ -93,6 +94,7 @@ class RecordEditTest : public TableWinTest {
                                             "Unique_Field=\"ID\",\"100\"\nRelation=\"ID\",\"ID\",\"NOTES.XDB\"\n");
     }
     std::string xdbLines;
+    std::map<std::string, std::string> files;  // the bytes of the files as they were
 };
 
 }  // namespace
@@ -751,4 +753,195 @@ TEST_F(RecordEditTest, AMemoFieldIsShownButNotEdited) {
                                         EXPECT_EQ(GridRows(g)[2].second, "Alice memo");
                                         Quit();
                                     }});
+}
+
+namespace {
+
+// A dBase table for the relation journeys: fields "NAME:C:10" or "ID:N:6", records of texts in
+// field order, indexes on the fields named, and its XDB descriptor with the lines given.
+void MakeXdbTable(const std::string& dir, const std::string& base, const std::vector<std::string>& fields,
+                  const std::vector<std::vector<std::string>>& records, const std::vector<std::string>& indexed,
+                  const std::string& lines) {
+    std::vector<DbfDescriptor> d(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const size_t a = fields[i].find(':'), b = fields[i].rfind(':');
+        std::snprintf(d[i].name, sizeof d[i].name, "%s", fields[i].substr(0, a).c_str());
+        d[i].type = fields[i][a + 1];
+        d[i].length = static_cast<uint8_t>(std::stoi(fields[i].substr(b + 1)));
+    }
+    const std::string dbf = base + ".DBF";
+    ASSERT_EQ(XDataBase::CreateEmptyDbf(dir.c_str(), dbf.c_str(), d.data(), static_cast<int>(d.size())), 0);
+    XDataBase t;
+    ASSERT_EQ(t.OpenTable(dir.c_str(), dbf.c_str(), kDateLong, 0, true, false), 0);
+    for (const auto& values : records) {
+        std::memset(t.work, 0, sizeof t.work);
+        for (size_t f = 0; f < values.size(); ++f)
+            ASSERT_TRUE(SetFieldValueText(t, static_cast<int>(f), 0, values[f].c_str(), kOrderYMD));
+        ASSERT_EQ(t.WriteRecord(kWriteAppend), 0);
+    }
+    std::string xdb = "[XDataBase]\ndBase=\"" + dbf + "\"\n";
+    for (const std::string& name : indexed) {
+        const int f = t.FindField(name.c_str());
+        ASSERT_GE(f, 0) << name;
+        ASSERT_EQ(t.BuildIndex(f, 11), 0);
+        xdb += "Index=\"" + name + "\",\"" + t.dbf.slots[f].file + "\"\n";
+    }
+    t.CloseTable(false);
+    WriteFile(dir + "/" + base + ".XDB", xdb + lines);
+}
+
+// The bytes of every file of the relation journeys' tables, by name.
+std::map<std::string, std::string> Files(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        files[e.path().filename().string()] = Bytes(e.path().string());
+    return files;
+}
+
+}  // namespace
+
+class RelationEditTest : public RecordEditTest {
+  protected:
+    // ORDERS relates CUSTNO to CUST, which relates REGION to REGIONS: two levels deep.
+    void MakeOrders() {
+        MakeXdbTable(data, "REGIONS", {"CODE:C:4", "RNAME:C:12"}, {{"N", "North"}, {"S", "South"}}, {"CODE"}, "");
+        MakeXdbTable(data, "CUST", {"CUSTNO:N:6", "NAME:C:10", "REGION:C:4"}, {{"1", "Ann", "S"}, {"2", "Bob", "N"}},
+                     {"CUSTNO", "REGION"}, "Relation=\"REGION\",\"CODE\",\"REGIONS.XDB\"\n");
+        MakeXdbTable(data, "ORDERS", {"ORDNO:N:6", "CUSTNO:N:6", "ITEM:C:10"}, {{"1", "2", "pen"}, {"2", "1", "ink"}},
+                     {"ORDNO", "CUSTNO"}, "Relation=\"CUSTNO\",\"CUSTNO\",\"CUST.XDB\"\n");
+    }
+    static std::vector<std::string> Values(const std::vector<std::pair<std::string, std::string>>& rows) {
+        std::vector<std::string> v;
+        for (const auto& r : rows) v.push_back(r.first + "=" + r.second);
+        return v;
+    }
+};
+
+TEST_F(RelationEditTest, RelationsOfRelationsAreShownAndAnEditReachesTheSecondLevel) {
+    MakeOrders();
+    RunApp(data + "/ORDERS.XDB",
+           {[&] { Shift(VK_F2); },  // order 1, browsed by ORDNO: Bob's, in the North
+            [&] {
+                XLibTable* g = EditGrid(TopDialog());
+                ASSERT_NE(g, nullptr);
+                EXPECT_EQ(Values(GridRows(g)),
+                          (std::vector<std::string>{"ORDNO=1", "CUSTNO=2", "ITEM=pen", "=", "CUSTNO=2", "NAME=Bob",
+                                                    "REGION=N", "=", "CODE=N", "RNAME=North"}));
+                files = Files(data);
+                // Down to the region's name, every value kept on the way.
+                for (int i = 0; i < 7; ++i) Key(VK_RETURN);
+            },
+            [&] {
+                XLibTable* g = EditGrid(TopDialog());
+                EXPECT_EQ(g->CurrentRow(), 9) << "Enter passes the blank rows";
+                EXPECT_TRUE(g->Editing());
+                Type("Northland");
+            },
+            [&] { Ok(); },
+            [&] {
+                EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                EXPECT_EQ(Stored(data + "/REGIONS.DBF", 0), " N   Northland");
+                EXPECT_EQ(Stored(data + "/REGIONS.DBF", 1), " S   South");
+                const std::map<std::string, std::string> now = Files(data);
+                for (const auto& [name, bytes] : files)
+                    if (name != "REGIONS.DBF") EXPECT_EQ(now.at(name), bytes) << name << " is as it was";
+                Key(VK_DOWN);  // order 2: Ann's, in the South
+            },
+            [&] { Shift(VK_F2); },
+            [&] {
+                auto rows = GridRows(EditGrid(TopDialog()));
+                ASSERT_EQ(rows.size(), 10u);
+                EXPECT_EQ(rows[5].second, "Ann");
+                EXPECT_EQ(rows[9].second, "South") << "the second level follows the first";
+                Cancel();
+            },
+            [&] { Quit(); }});
+}
+
+TEST_F(RelationEditTest, ANewRecordOfAKnownRelatedRecordChangesNothingThere) {
+    MakeOrders();
+    RunApp(data + "/ORDERS.XDB", {[&] {
+                                      files = Files(data);
+                                      Key(VK_F5);
+                                  },
+                                  [&] {
+                                      auto rows = GridRows(EditGrid(TopDialog()));
+                                      ASSERT_EQ(rows.size(), 10u);
+                                      for (const auto& r : rows)
+                                          EXPECT_TRUE(r.second == "" || r.second == "0") << r.first;
+                                      TypeAll({"3", "1", "nib"});  // Ann's; nothing typed for her or her region
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_EQ(TopDialog(), nullptr);
+                                      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/ORDERS.DBF", 2), "      3     1nib");
+                                      const std::map<std::string, std::string> now = Files(data);
+                                      for (const auto& [name, bytes] : files)
+                                          if (name.rfind("ORDERS", 0) != 0)
+                                              EXPECT_EQ(now.at(name), bytes) << name << " is as it was";
+                                      Key(VK_F5);
+                                  },
+                                  [&] {
+                                      // Bob's order, with a name typed for Bob: his record is there
+                                      // and is not changed by a new order, which is told.
+                                      TypeAll({"4", "2", "cap", "", "Robert"});
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_EQ(TopDialog(), nullptr);
+                                      EXPECT_EQ(Stored(data + "/ORDERS.DBF", 3), "      4     2cap");
+                                      EXPECT_EQ(Stored(data + "/CUST.DBF", 1), "      2Bob       N");
+                                      EXPECT_EQ(Stored(data + "/CUST.DBF", 2), "<none>");
+                                      ASSERT_EQ(boxes.size(), 1u);
+                                      EXPECT_NE(boxes[0].text.find("CUST.DBF\nNAME: Robert"), std::string::npos)
+                                          << boxes[0].text;
+                                      Quit();
+                                  }});
+}
+
+TEST_F(RelationEditTest, ANewRecordMakesRelatedRecordsThatItLinksToAndNoBlankOnes) {
+    MakeOrders();
+    RunApp(data + "/ORDERS.XDB", {[&] { Key(VK_F5); },
+                                  // A customer that CUST does not hold, with nothing typed for her: her record is made
+                                  // with the number that links it; her region is blank, so REGIONS gets nothing.
+                                  [&] {
+                                      TypeAll({"5", "7", "box"});
+                                  },
+                                  [&] {
+                                      files = Files(data);
+                                      Ok();
+                                  },
+                                  [&] {
+                                      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/ORDERS.DBF", 2), "      5     7box");
+                                      EXPECT_EQ(Stored(data + "/CUST.DBF", 2), "      7");
+                                      const std::map<std::string, std::string> now = Files(data);
+                                      for (const auto& [name, bytes] : files)
+                                          if (name.rfind("REGIONS", 0) == 0)
+                                              EXPECT_EQ(now.at(name), bytes) << name << " is as it was";
+                                      Key(VK_F5);
+                                  },
+                                  // A new customer in a new region, both typed: the order, the customer and the region.
+                                  [&] {
+                                      TypeAll({"6", "8", "cup", "", "Cleo", "E", "", "Eastside"});
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/ORDERS.DBF", 3), "      6     8cup");
+                                      EXPECT_EQ(Stored(data + "/CUST.DBF", 3), "      8Cleo      E");
+                                      EXPECT_EQ(Stored(data + "/REGIONS.DBF", 2), " E   Eastside");
+                                      EXPECT_EQ(Stored(data + "/REGIONS.DBF", 3), "<none>");
+                                      Key(VK_END);  // order 6, the last by ORDNO
+                                  },
+                                  [&] { Shift(VK_F2); },
+                                  [&] {
+                                      auto rows = GridRows(EditGrid(TopDialog()));
+                                      ASSERT_EQ(rows.size(), 10u);
+                                      EXPECT_EQ(rows[5].second, "Cleo");
+                                      EXPECT_EQ(rows[9].second, "Eastside") << "read back through both relations";
+                                      Cancel();
+                                  },
+                                  [&] { Quit(); }});
 }
