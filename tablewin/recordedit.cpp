@@ -124,7 +124,8 @@ void RecordEditDlg::AddRows(XDataBase* db, int depth) {
     }
     if (depth >= kMaxDepth || !db->IsKind(kIsIndexed) || !db->dbf.slots) return;
     for (int i = 0; i < db->dbf.fieldCount; ++i) {
-        XDataBase* related = db->dbf.slots[i].InUse() ? db->dbf.slots[i].related : nullptr;
+        // A relation is kept in its field's slot whether or not that field has an index.
+        XDataBase* related = db->dbf.slots[i].related;
         if (!related || !related->IsKind(kIsDbf)) continue;
         uint8_t blank[kNameLength + kValueLength] = {};
         grid_->InsertRow(static_cast<int64_t>(rows_.size()), blank, sizeof blank, 1);

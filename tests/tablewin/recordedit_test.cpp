@@ -945,3 +945,24 @@ TEST_F(RelationEditTest, ANewRecordMakesRelatedRecordsThatItLinksToAndNoBlankOne
                                   },
                                   [&] { Quit(); }});
 }
+
+TEST_F(RelationEditTest, ARelationOnAFieldWithoutAnIndexIsShownAndWritten) {
+    MakeXdbTable(data, "CUST", {"CUSTNO:N:6", "NAME:C:10"}, {{"1", "Ann"}, {"2", "Bob"}}, {"CUSTNO"}, "");
+    MakeXdbTable(data, "ORDERS", {"ORDNO:N:6", "CUSTNO:N:6", "ITEM:C:10"}, {{"1", "2", "pen"}, {"2", "1", "ink"}},
+                 {"ORDNO"}, "Relation=\"CUSTNO\",\"CUSTNO\",\"CUST.XDB\"\n");
+    RunApp(data + "/ORDERS.XDB",
+           {[&] { Shift(VK_F2); },
+            [&] {
+                EXPECT_EQ(Values(GridRows(EditGrid(TopDialog()))),
+                          (std::vector<std::string>{"ORDNO=1", "CUSTNO=2", "ITEM=pen", "=", "CUSTNO=2", "NAME=Bob"}));
+                for (int i = 0; i < 4; ++i) Key(VK_RETURN);
+                Type("Bobby");
+            },
+            [&] { Ok(); },
+            [&] {
+                EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                EXPECT_EQ(Stored(data + "/CUST.DBF", 1), "      2Bobby");
+                EXPECT_EQ(Stored(data + "/CUST.DBF", 0), "      1Ann");
+                Quit();
+            }});
+}
