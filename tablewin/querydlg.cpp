@@ -12,6 +12,7 @@
 #include "engine/operations/query.h"
 #include "engine/xdatabase.h"
 #include "shell/settings.h"
+#include "tablewin/recordedit.h"
 #include "tablewin/tablewin.h"
 #include "util/dates.h"
 #include "xlib/bbutton.h"
@@ -81,6 +82,7 @@ class QueryDlg : public XLibDialog {
     QueryDlg(XTableWin* win, XDataBase* db, bool* cleared)
         : XLibDialog(win, XLIB_DIALOG_RESOURCE, 3, 1), db_(db), cleared_(cleared) {
         grid_ = new XLibTable(this, "", kGrid, 8, 8, 292, 220, 0x0010043B);
+        grid_->Style |= WS_TABSTOP;  // Tab and Shift+Tab come back to the grid (its body takes the focus)
         showDeleted_ = Check("Show Deleted", kBoxDeleted, 308, 8, 140, "Show only Deleted records", false);
         showNot_ = Check("Show NOT Deleted", kBoxNotDeleted, 308, 32, 140, "Show only Not Deleted records", false);
         not_ = Check("Not", kNot, 308, 56, 140, "Reverse the query on this field", false);
@@ -121,7 +123,13 @@ class QueryDlg : public XLibDialog {
     void Init() override;
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL CanClose() override {
-        if (Status == 1) Store();
+        if (Status != 1) return TRUE;
+        switch (EnterOnButton(this)) {
+            case 1: return FALSE;
+            case 2: Status = 2; return TRUE;
+            default: break;
+        }
+        Store();
         return TRUE;
     }
 

@@ -47,6 +47,7 @@ class RecordEditDlg : public XLibDialog {
         edit_->SetHint("Edit the current field");
         display_ = new XLibTButton(this, "", kDisplay, 96, 8, 320, 24, 0x120, 3, XLIB_TF_LEFT, 0);
         grid_ = new XLibTable(this, "", kGrid, 8, 40, 584, 352, 0x43B);
+        grid_->Style |= WS_TABSTOP;  // Tab and Shift+Tab come back to the grid (its body takes the focus)
         new XLibBButton(this, "", XLIB_ID_HINTS, 424, 8, 24, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
                         XLIB_BMP_HINTS, 0);
         new XLibBButton(this, "", XLIB_ID_OK, 456, 8, 64, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
@@ -452,6 +453,11 @@ bool RecordEditDlg::Write() {
 
 BOOL RecordEditDlg::CanClose() {
     if (Status != 1) return TRUE;  // Cancel writes nothing
+    switch (EnterOnButton(this)) {
+        case 1: return FALSE;
+        case 2: Status = 2; return TRUE;
+        default: break;
+    }
     if (grid_->Editing()) {
         // The edit ends where it is: no next cell is started while the dialog closes.
         closing_ = true;
@@ -463,6 +469,18 @@ BOOL RecordEditDlg::CanClose() {
 }
 
 }  // namespace
+
+int EnterOnButton(XLibDialog* dialog) {
+    HWND focus = GetFocus();
+    if (!dialog || !dialog->Hwnd || !focus || GetKeyState(VK_RETURN) >= 0 || GetParent(focus) != dialog->Hwnd) return 0;
+    XLibBase* button = FindObject(focus);
+    if (!dynamic_cast<XLibTButton*>(button) && !dynamic_cast<XLibBButton*>(button)) return 0;
+    const int id = GetDlgCtrlID(focus);
+    if (id == XLIB_ID_OK) return 0;
+    if (id == XLIB_ID_CANCEL) return 2;
+    SendMessageA(dialog->Hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(focus));
+    return 1;
+}
 
 int RecordEditDialog(XTableWin* win, XDataBase* db, bool newRecord) {
     if (!win || !db || !db->IsKind(kIsCsv | kIsFlb | kIsDbf) || db->ReadOnly()) return -1;

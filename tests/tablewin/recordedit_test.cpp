@@ -966,3 +966,94 @@ TEST_F(RelationEditTest, ARelationOnAFieldWithoutAnIndexIsShownAndWritten) {
                 Quit();
             }});
 }
+
+TEST_F(RecordEditTest, TheKeysOfTheDialogEscF2TabAndEnterOnItsButtons) {
+    CopySample();
+    const std::vector<Row> before = ReadTable(data, "CUSTOMER.DBF");
+    const std::string file = Bytes(data + "/CUSTOMER.DBF");
+    auto grid = [] { return EditGrid(TopDialog()); };
+    auto focus = [] { return GetDlgCtrlID(GetFocus()); };
+    RunApp(data + "/CUSTOMER.DBF",
+           {[&] { Shift(VK_F2); },
+            [&] { platform::InjectText("Zed"); },
+            [&] {
+                EXPECT_EQ(grid()->Body->Editor->Text(), "Zed");
+                Key(VK_ESCAPE);
+            },
+            [&] {
+                ASSERT_NE(TopDialog(), nullptr) << "Esc while editing ends the edit only";
+                EXPECT_FALSE(grid()->Editing());
+                EXPECT_EQ(Cell(grid(), 1, 0), before[0].values[0]) << "what was typed is dropped";
+                auto* shown = dynamic_cast<XLibTButton*>(FindObject(DialogItem(20002)));
+                ASSERT_NE(shown, nullptr);
+                EXPECT_EQ(std::string(shown->Text()), before[0].values[0]) << "the display field follows";
+                EXPECT_EQ(shown->BackColour, 3) << "in the colour of a cell not edited";
+                Key(VK_F2);
+            },
+            [&] {
+                EXPECT_TRUE(grid()->Editing()) << "F2 edits the current cell, with its text";
+                platform::InjectText("9");
+                Key(VK_RETURN);
+            },
+            [&] {
+                EXPECT_EQ(Cell(grid(), 1, 0), before[0].values[0] + "9");
+                EXPECT_EQ(grid()->CurrentRow(), 1);
+                EXPECT_TRUE(grid()->Editing());
+                platform::InjectText("Al");
+                Key(VK_TAB);  // the edit ends where the focus goes
+            },
+            [&] {
+                EXPECT_FALSE(grid()->Editing());
+                EXPECT_EQ(Cell(grid(), 1, 1), "Al") << "leaving the cell keeps its text";
+                EXPECT_EQ(focus(), XLIB_ID_HINTS) << "Tab goes on from the grid to Help";
+                Key(VK_TAB);
+            },
+            [&] {
+                EXPECT_EQ(focus(), XLIB_ID_OK);
+                Shift(VK_TAB);
+            },
+            [&] { Shift(VK_TAB); },
+            [&] {
+                EXPECT_EQ(GetFocus(), grid()->Body->Hwnd) << "Shift+Tab comes back to the grid";
+                Shift(VK_TAB);
+            },
+            [&] {
+                EXPECT_EQ(focus(), 20001) << "and before it, the Edit button";
+                Key(VK_RETURN);
+            },
+            [&] {
+                ASSERT_NE(TopDialog(), nullptr) << "Enter on the Edit button edits, it is not OK";
+                EXPECT_TRUE(grid()->Editing());
+                EXPECT_EQ(grid()->CurrentRow(), 1);
+                Key(VK_ESCAPE);
+            },
+            [&] { SetFocus(DialogItem(XLIB_ID_CANCEL)); },
+            [&] { Key(VK_RETURN); },
+            [&] {
+                EXPECT_EQ(TopDialog(), nullptr);
+                EXPECT_TRUE(Bytes(data + "/CUSTOMER.DBF") == file) << "Enter on Cancel writes nothing";
+                EXPECT_TRUE(boxes.empty());
+                Shift(VK_F2);
+            },
+            [&] {
+                Key(VK_ESCAPE);
+                Key(VK_ESCAPE);  // not editing: Esc is Cancel
+            },
+            [&] {
+                EXPECT_EQ(TopDialog(), nullptr);
+                EXPECT_TRUE(Bytes(data + "/CUSTOMER.DBF") == file);
+                Shift(VK_F2);
+            },
+            [&] {
+                Key(VK_RETURN);
+                platform::InjectText("Una");  // no Enter: OK ends the edit with the text
+            },
+            [&] { Ok(); },
+            [&] {
+                EXPECT_EQ(TopDialog(), nullptr);
+                EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[0].values[1], "Una");
+                EXPECT_EQ(Status(), "Table : [ customer.dbf ] 300 records");
+                EXPECT_EQ(Cell(Win()->RecordGrid(), 1, 0), "Una") << "the window shows the record as written";
+                Quit();
+            }});
+}
