@@ -80,7 +80,7 @@ PackedDate DateOfText(const char* text) {
 class QueryDlg : public XLibDialog {
   public:
     QueryDlg(XTableWin* win, XDataBase* db, bool* cleared)
-        : XLibDialog(win, XLIB_DIALOG_RESOURCE, 3, 1), db_(db), cleared_(cleared) {
+        : XLibDialog(win, XLIB_DIALOG_RESOURCE, 3, 1), win_(win), db_(db), cleared_(cleared) {
         grid_ = new XLibTable(this, "", kGrid, 8, 8, 292, 220, 0x0010043B);
         grid_->Style |= WS_TABSTOP;  // Tab and Shift+Tab come back to the grid (its body takes the focus)
         showDeleted_ = Check("Show Deleted", kBoxDeleted, 308, 8, 140, "Show only Deleted records", false);
@@ -166,6 +166,7 @@ class QueryDlg : public XLibDialog {
         for (int i = 0; i < n; ++i) radios[i]->SetChecked(i == which);
     }
 
+    XTableWin* win_;
     XDataBase* db_;
     bool* cleared_;
     std::vector<int> fields_;
@@ -371,6 +372,9 @@ LRESULT QueryDlg::WndProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
         // The table shows every record again at once, whatever the dialog's end.
         db_->ClearQuery();
         *cleared_ = true;
+        // The window behind shows every record and says so while the dialog stays open.
+        win_->Layout();
+        win_->UpdateStatus();
         ShowRow();
         MarkSet();
     }

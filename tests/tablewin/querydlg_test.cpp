@@ -421,3 +421,99 @@ TEST_F(QueryDlgTest, FindOnAnotherIndexSwitchesToIt) {
                 Quit();
             }});
 }
+
+TEST_F(QueryDlgTest, NotReversesARangeAndTheDeletedBoxesJoinDateConditions) {
+    MakeFlb();  // N = 1..30, WHEN = 2001/01/01..30; the first record deleted below
+    std::vector<std::function<void()>> steps = {[&] {
+        GetSettings()->DateFormat = kOrderDMY;
+        Key(VK_F7);
+    }};
+    auto add = [&](std::vector<std::function<void()>> more) { steps.insert(steps.end(), more.begin(), more.end()); };
+    // N from 10 to 20, reversed: 1 to 9 and 21 to 30.
+    add({[&] { Key(VK_F4); }, [&] { ClickRow(1); }, [&] { ClickCentre(DialogItem(kFirstGe)); },
+         [&] { Retype(kFirstEdit, "10"); }, [&] { ClickCentre(DialogItem(kSecondLe)); },
+         [&] { Retype(kSecondEdit, "20"); }, [&] { ClickCentre(DialogItem(kNot)); },
+         [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+         [&] {
+             EXPECT_EQ(Win()->Database()->fields[1].queryOptions, 0x1401u);
+             EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 19 records");
+             XLibTable* g = Win()->RecordGrid();
+             ASSERT_EQ(g->ShownRows(), 19);
+             EXPECT_EQ(Cell(g, 1, 8), "9");
+             EXPECT_EQ(Cell(g, 1, 9), "21");
+         }});
+    // WHEN up to the 5th, only records not deleted: the 2nd to the 5th (cleared first, as
+    // queries narrow what is shown).
+    add({[&] { Shift(VK_F4); }, [&] { Key(VK_F4); }, [&] { ClickRow(2); }});
+    add({[&] { ClickCentre(DialogItem(20015)); }, [&] { Retype(kFirstEdit, "05/01/2001"); },
+         [&] { ClickCentre(DialogItem(kBoxNotDeleted)); }, [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+         [&] {
+             EXPECT_EQ(Win()->Database()->fields[2].queryOptions, 0x0100u);
+             EXPECT_TRUE(Win()->Database()->flags & kShowNotDeleted);
+             EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 4 records");
+             EXPECT_EQ(Cell(Win()->RecordGrid(), 1, 0), "2");
+         }});
+    // The same dates, only deleted records: the first; reversed, the deleted ones after the 5th: none.
+    add({[&] { Shift(VK_F4); }, [&] { Key(VK_F4); }, [&] { ClickRow(2); }});
+    add({[&] { ClickCentre(DialogItem(20015)); }, [&] { Retype(kFirstEdit, "05/01/2001"); },
+         [&] { ClickCentre(DialogItem(kBoxDeleted)); }, [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+         [&] {
+             EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 1 records");
+             EXPECT_EQ(Cell(Win()->RecordGrid(), 0, 0), "a00");
+         }});
+    add({[&] { Key(VK_F4); }, [&] { ClickRow(2); },
+         [&] {
+             EXPECT_TRUE(Checked(20015)) << "the date's condition is shown again";
+             EXPECT_TRUE(Checked(kBoxDeleted));
+             EXPECT_EQ(WindowText(DialogItem(kFirstEdit)), "05/01/2001");
+             ClickCentre(DialogItem(kNot));
+         },
+         [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+         [&] {
+             EXPECT_EQ(Win()->Database()->fields[2].queryOptions, 0x0101u);
+             EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 0 records");
+             Quit();
+         }});
+    RunApp(data + "/T.FLB", steps);
+}
+
+TEST_F(QueryDlgTest, EnterOnClearAllClearsAndTabComesBackToTheGrid) {
+    MakeFlb();
+    RunApp(data + "/T.FLB", {[&] { Key(VK_F4); }, [&] { ClickCentre(DialogItem(kBeginning)); },
+                             [&] { Retype(kText, "a"); }, [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+                             [&] {
+                                 EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 15 records");
+                                 Key(VK_F4);
+                             },
+                             [&] {
+                                 EXPECT_EQ(QueryCell(0), "Set");
+                                 SetFocus(DialogItem(kClearAll));
+                             },
+                             [&] { Key(VK_RETURN); },
+                             [&] {
+                                 ASSERT_NE(TopDialog(), nullptr) << "Enter on Clear All is not OK";
+                                 EXPECT_EQ(QueryCell(0), "");
+                                 EXPECT_EQ(Status(), "Table : [ t.flb ] 30 records") << "cleared at once";
+                                 SetFocus(DialogItem(kBoxDeleted));
+                             },
+                             [&] { Shift(VK_TAB); },
+                             [&] {
+                                 EXPECT_EQ(GetFocus(), Grid(kQGrid)->Body->Hwnd) << "Shift+Tab reaches the grid";
+                                 Key(VK_DOWN);
+                             },
+                             [&] {
+                                 EXPECT_EQ(Grid(kQGrid)->CurrentRow(), 1);
+                                 EXPECT_TRUE(Shown(kSecondEdit)) << "the keys move between the fields";
+                                 Key(VK_TAB);
+                             },
+                             [&] {
+                                 EXPECT_EQ(GetFocus(), DialogItem(kBoxDeleted));
+                                 SetFocus(DialogItem(XLIB_ID_CANCEL));
+                             },
+                             [&] { Key(VK_RETURN); },
+                             [&] {
+                                 EXPECT_EQ(TopDialog(), nullptr) << "Enter on Cancel cancels";
+                                 EXPECT_EQ(Status(), "Table : [ t.flb ] 30 records");
+                                 Quit();
+                             }});
+}
