@@ -517,3 +517,57 @@ TEST_F(QueryDlgTest, EnterOnClearAllClearsAndTabComesBackToTheGrid) {
                                  Quit();
                              }});
 }
+
+TEST_F(QueryDlgTest, SubStringFindInMemoryRepeatsBothWaysAndSaysWhenNothingIsLeft) {
+    MakeFlb();  // a00, b01, a02, ..., b29: "1" lies in b01, a10 to b19 and b21
+    auto at = [] { return Cell(Win()->RecordGrid(), 0, Win()->RecordGrid()->CurrentRow()); };
+    auto hint = [&] { return PaneText(Frame()->StatusBar(), kPaneHint); };
+    RunApp(data + "/T.FLB", {[&] { Alt(VK_F3); },
+                             [&] {
+                                 EXPECT_EQ(WindowText(DialogItem(20001)), "NAME");
+                                 ClickCentre(DialogItem(20003));  // Sub-string
+                             },
+                             [&] {
+                                 ClickCentre(DialogItem(20002));
+                                 Type("1");
+                             },
+                             [&] {
+                                 EXPECT_EQ(TopDialog(), nullptr);
+                                 EXPECT_EQ(Win()->Database()->fields[0].findOptions, 1);
+                                 EXPECT_EQ(at(), "b01");
+                                 Key(VK_F3);
+                             },
+                             [&] {
+                                 EXPECT_EQ(at(), "a10");
+                                 Key(VK_F3);
+                             },
+                             [&] {
+                                 EXPECT_EQ(at(), "b11");
+                                 Shift(VK_F3);
+                             },
+                             [&] {
+                                 EXPECT_EQ(at(), "a10");
+                                 Shift(VK_F3);
+                             },
+                             [&] {
+                                 EXPECT_EQ(at(), "b01");
+                                 EXPECT_EQ(hint(), "");
+                                 Shift(VK_F3);
+                             },
+                             [&] {
+                                 EXPECT_EQ(at(), "b01") << "nothing before the first";
+                                 EXPECT_EQ(hint(), "Not found: 1");
+                                 Key(VK_END);
+                                 Shift(VK_F3);
+                             },
+                             [&] {
+                                 EXPECT_EQ(at(), "b21") << "back from the last record";
+                                 Key(VK_F3);
+                             },
+                             [&] {
+                                 EXPECT_EQ(at(), "b21");
+                                 EXPECT_EQ(hint(), "Not found: 1");
+                                 EXPECT_EQ(Status(), "Table : [ t.flb ] 30 records");
+                                 Quit();
+                             }});
+}
