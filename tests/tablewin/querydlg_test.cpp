@@ -571,3 +571,55 @@ TEST_F(QueryDlgTest, SubStringFindInMemoryRepeatsBothWaysAndSaysWhenNothingIsLef
                                  Quit();
                              }});
 }
+
+// A blank date or number holds no value: it satisfies no range condition of a query, on the
+// indexed sample's SINCE dates and on an indexed number with a blank.
+TEST_F(QueryDlgTest, ABlankDateOrNumberSatisfiesNoRangeCondition) {
+    CopySample();
+    const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    const int since = Field(data, "CUSTOMER.DBF", "SINCE");
+    const int dated = CountBegins(rows, since, "1") + CountBegins(rows, since, "2");
+    ASSERT_LT(dated, static_cast<int>(rows.size())) << "the sample has records without a date";
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] {
+                GetSettings()->DateFormat = kOrderDMY;
+                Key(VK_F4);
+            },
+            [&] { ClickRow(1); }, [&] { ClickCentre(DialogItem(kFirstLe)); }, [&] { Retype(kFirstEdit, "31/12/2030"); },
+            [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+            [&] {
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] Query = " + std::to_string(dated) + " records")
+                    << "every record with a date, none without";
+                Quit();
+            }});
+
+    DbfDescriptor d[2] = {};
+    std::strcpy(d[0].name, "N");
+    d[0].type = 'N';
+    d[0].length = 6;
+    std::strcpy(d[1].name, "NAME");
+    d[1].type = 'C';
+    d[1].length = 6;
+    ASSERT_EQ(XDataBase::CreateEmptyDbf(data.c_str(), "B.DBF", d, 2), 0);
+    XDataBase t;
+    ASSERT_EQ(t.OpenTable(data.c_str(), "B.DBF", kDateLong, 0, true, false), 0);
+    for (const auto& [n, name] : std::vector<std::pair<std::string, std::string>>{
+             {"5", "five"}, {"", "blank"}, {"12", "twelve"}, {"-3", "minus"}}) {
+        std::memset(t.work, 0, sizeof t.work);
+        ASSERT_TRUE(SetFieldValueText(t, 0, 0, n.c_str(), kOrderYMD));
+        ASSERT_TRUE(SetFieldValueText(t, 1, 0, name.c_str(), kOrderYMD));
+        ASSERT_EQ(t.WriteRecord(kWriteAppend), 0);
+    }
+    ASSERT_EQ(t.BuildIndex(0, 11), 0);
+    WriteFile(data + "/B.XDB",
+              "[XDataBase]\ndBase=\"B.DBF\"\nIndex=\"N\",\"" + std::string(t.dbf.slots[0].file) + "\"\n");
+    t.CloseTable(false);
+    RunApp(data + "/B.XDB", {[&] { Key(VK_F4); }, [&] { ClickCentre(DialogItem(kFirstGe)); },
+                             [&] { Retype(kFirstEdit, "-10"); }, [&] { ClickCentre(DialogItem(kSecondLe)); },
+                             [&] { Retype(kSecondEdit, "10"); }, [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+                             [&] {
+                                 EXPECT_EQ(Status(), "Table : [ b.xdb ] Query = 2 records")
+                                     << "5 and -3, not the blank";
+                                 Quit();
+                             }});
+}
