@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,33 @@ int DateOrder() {
     AppSettings* s = GetSettings();
     int order = s ? s->DateFormat : 0;
     return order >= 0 && order <= 2 ? order : 0;
+}
+
+// F2 is the Edit button's key wherever the focus is in the dialog: the buttons, which do not
+// know it, pass it to the dialog as a press of the Edit button.
+std::map<HWND, WNDPROC>& ButtonProcs() {
+    static std::map<HWND, WNDPROC> procs;
+    return procs;
+}
+
+LRESULT CALLBACK F2ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto it = ButtonProcs().find(hwnd);
+    WNDPROC old = it != ButtonProcs().end() ? it->second : nullptr;
+    if (msg == WM_KEYDOWN && wParam == VK_F2) {
+        SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(kEditButton, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+        return 0;
+    }
+    if (msg == WM_DESTROY && old) {
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        ButtonProcs().erase(hwnd);
+    }
+    return old ? CallWindowProcA(old, hwnd, msg, wParam, lParam) : DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void PassF2(HWND button) {
+    if (!button || ButtonProcs().count(button)) return;
+    ButtonProcs()[button] =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(F2ButtonProc)));
 }
 
 class RecordEditDlg : public XLibDialog {
@@ -239,6 +267,7 @@ void RecordEditDlg::Init() {
     vs.TextFlags = XLIB_TF_LEFT;
     grid_->SetColumnStyle(1, vs);
 
+    for (int id : {kEditButton, XLIB_ID_HINTS, XLIB_ID_OK, XLIB_ID_CANCEL}) PassF2(GetDlgItem(Hwnd, id));
     AddRows(db_, 0);
     NoteLoaded();
     SetHeading();

@@ -1027,6 +1027,13 @@ TEST_F(RecordEditTest, TheKeysOfTheDialogEscF2TabAndEnterOnItsButtons) {
                 EXPECT_EQ(grid()->CurrentRow(), 1);
                 Key(VK_ESCAPE);
             },
+            [&] { SetFocus(DialogItem(XLIB_ID_OK)); },
+            [&] { Key(VK_F2); },
+            [&] {
+                EXPECT_TRUE(grid()->Editing()) << "F2 edits wherever the focus is";
+                EXPECT_EQ(grid()->CurrentRow(), 1);
+                Key(VK_ESCAPE);
+            },
             [&] { SetFocus(DialogItem(XLIB_ID_CANCEL)); },
             [&] { Key(VK_RETURN); },
             [&] {
