@@ -666,6 +666,13 @@ size_t FieldPlace(const std::string& bytes, int record, const char* field, size_
     return std::string::npos;
 }
 
+// Whether a record of a dBase file carries the deleted mark.
+bool DeletedMark(const std::string& bytes, int record) {
+    const size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    const size_t recordLength = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+    return bytes[header + static_cast<size_t>(record) * recordLength] == '*';
+}
+
 }  // namespace
 
 TEST_F(RecordEditTest, EditingARealFileChangesOnlyTheTypedFieldsBytes) {
@@ -698,6 +705,9 @@ TEST_F(RecordEditTest, EditingARealFileChangesOnlyTheTypedFieldsBytes) {
                           XLibTable* g = EditGrid(TopDialog());
                           ASSERT_NE(g, nullptr);
                           EXPECT_EQ(g->CurrentRow(), 0);
+                          EXPECT_EQ(std::string(g->Column(1)->def.Title),
+                                    "Record:  " + std::to_string(c.record + 1) +
+                                        (DeletedMark(before, c.record) ? "  DELETED" : ""));
                           for (int i = 0; i < field; ++i) Key(VK_RETURN);
                           Type(c.typed);
                       },
