@@ -32,6 +32,7 @@ struct RowRef {
     XDataBase* db = nullptr;
     int field = -1;
     int element = 0;
+    bool locked = false;  // its table, or one it is reached through, cannot be written
 };
 
 int DateOrder() {
@@ -89,7 +90,8 @@ class RecordEditDlg : public XLibDialog {
     BOOL CanClose() override;
 
   private:
-    void AddRows(XDataBase* db, int depth);
+    // The rows of `db` and of its related tables; `locked` when its writes cannot reach it.
+    void AddRows(XDataBase* db, int depth, bool locked);
     void FillValues();
     void SetHeading();
     void Goto(int64_t row);
@@ -136,7 +138,7 @@ class RecordEditDlg : public XLibDialog {
     int uniqueRow_ = -1;
 };
 
-void RecordEditDlg::AddRows(XDataBase* db, int depth) {
+void RecordEditDlg::AddRows(XDataBase* db, int depth, bool locked) {
     for (int f = 0; f < db->fieldCount; ++f) {
         const FieldDef& d = db->fields[f];
         const int elements = d.elements > 1 ? d.elements : 1;
@@ -148,7 +150,7 @@ void RecordEditDlg::AddRows(XDataBase* db, int depth) {
                 std::snprintf(reinterpret_cast<char*>(row), kNameLength, "%s", d.name);
             if (db == db_ && db->uniqueField == f + 1 && elements == 1) uniqueRow_ = static_cast<int>(rows_.size());
             grid_->InsertRow(static_cast<int64_t>(rows_.size()), row, sizeof row, 1);
-            rows_.push_back({db, f, e});
+            rows_.push_back({db, f, e, locked});
         }
     }
     if (depth >= kMaxDepth || !db->IsKind(kIsIndexed) || !db->dbf.slots) return;
@@ -160,7 +162,9 @@ void RecordEditDlg::AddRows(XDataBase* db, int depth) {
         grid_->InsertRow(static_cast<int64_t>(rows_.size()), blank, sizeof blank, 1);
         rows_.push_back({});
         const size_t first = rows_.size();
-        AddRows(related, depth + 1);
+        // A related table that cannot be written (damaged, say) takes no write, and neither do
+        // the tables related to it: their rows are shown but not edited.
+        AddRows(related, depth + 1, locked || related->ReadOnly());
         blocks_.push_back({&db->dbf.slots[i], related, first, rows_.size(), db, i});
     }
 }
@@ -268,7 +272,7 @@ void RecordEditDlg::Init() {
     grid_->SetColumnStyle(1, vs);
 
     for (int id : {kEditButton, XLIB_ID_HINTS, XLIB_ID_OK, XLIB_ID_CANCEL}) PassF2(GetDlgItem(Hwnd, id));
-    AddRows(db_, 0);
+    AddRows(db_, 0, false);
     NoteLoaded();
     SetHeading();
     FillValues();
@@ -291,7 +295,7 @@ bool RecordEditDlg::Skipped(int64_t row) const {
     if (row == uniqueRow_) return true;
     if (row < 0 || row >= static_cast<int64_t>(rows_.size())) return false;
     const RowRef& ref = rows_[row];
-    return !ref.db || !IsEditable(ref.db->fields[ref.field]);
+    return !ref.db || ref.locked || !IsEditable(ref.db->fields[ref.field]);
 }
 
 void RecordEditDlg::EditHere() {

@@ -1074,3 +1074,43 @@ TEST_F(RecordEditTest, TheKeysOfTheDialogEscF2TabAndEnterOnItsButtons) {
                 Quit();
             }});
 }
+
+TEST_F(RelationEditTest, ARelatedTableThatCannotBeWrittenIsShownButNotEdited) {
+    MakeOrders();
+    // CUST's header promises a record more than the file holds: it opens read-only.
+    std::string cust = Bytes(data + "/CUST.DBF");
+    cust[4] = static_cast<char>(cust[4] + 1);
+    WriteFile(data + "/CUST.DBF", cust);
+    RunApp(data + "/ORDERS.XDB", {[&] {
+                                      ASSERT_TRUE(Win() && Win()->Database()->IsKind(kIsIndexed));
+                                      boxes.clear();
+                                      files = Files(data);
+                                      Shift(VK_F2);
+                                  },
+                                  [&] {
+                                      XLibTable* g = EditGrid(TopDialog());
+                                      ASSERT_NE(g, nullptr);
+                                      auto rows = GridRows(g);
+                                      ASSERT_EQ(rows.size(), 10u);
+                                      EXPECT_EQ(rows[5].second, "Bob");
+                                      EXPECT_EQ(rows[9].second, "North");
+                                      Key(VK_RETURN);
+                                      Key(VK_RETURN);
+                                      Type("pencil");  // ITEM; Enter then finds nothing more to edit
+                                  },
+                                  [&] {
+                                      XLibTable* g = EditGrid(TopDialog());
+                                      EXPECT_FALSE(g->Editing()) << "neither CUST's rows nor those reached through it";
+                                      Ok();
+                                  },
+                                  [&] {
+                                      EXPECT_EQ(TopDialog(), nullptr);
+                                      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/ORDERS.DBF", 0), "      1     2pencil");
+                                      const std::map<std::string, std::string> now = Files(data);
+                                      for (const auto& [name, bytes] : files)
+                                          if (name.rfind("ORDERS", 0) != 0)
+                                              EXPECT_TRUE(now.at(name) == bytes) << name << " is as it was";
+                                      Quit();
+                                  }});
+}
