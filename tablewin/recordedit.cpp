@@ -447,12 +447,17 @@ bool RecordEditDlg::Write() {
         return false;
     }
     if (r == 0) {
-        // An update changes only related records that exist: what was typed for a related
-        // table that holds none for this record is told, not dropped silently.
+        // An update changes only related records that exist and that the record still links
+        // to: what was typed for a related table that holds none for this record, or beside a
+        // changed link (the record now links elsewhere), is told, not dropped silently.
+        for (RelatedBlock& b : blocks_)
+            for (size_t row = 0; row < rows_.size(); ++row)
+                if (rows_[row].db == b.owner && rows_[row].field == b.field && texts[row] != shown_[row])
+                    b.loaded = false;
         const std::string lost = UnstoredRelated(texts);
         if (!lost.empty())
-            Refuse(("The record was stored. A related table holds no record for it to change, so these "
-                    "entries were not stored:" +
+            Refuse(("The record was stored. A related table holds no record for it to change, or the field "
+                    "that links them was changed, so these entries were not stored:" +
                     lost.substr(0, 1500))
                        .c_str());
         return true;

@@ -1114,3 +1114,32 @@ TEST_F(RelationEditTest, ARelatedTableThatCannotBeWrittenIsShownButNotEdited) {
                                       Quit();
                                   }});
 }
+
+TEST_F(RelationEditTest, AChangedLinkLeavesTheOldRelatedRecordAsItIsAndSaysSo) {
+    MakeOrders();
+    RunApp(data + "/ORDERS.XDB", {[&] {
+                                      files = Files(data);
+                                      Shift(VK_F2);  // order 1, Bob's
+                                  },
+                                  [&] {
+                                      Key(VK_RETURN);
+                                      Type("1");  // now Ann's order
+                                  },
+                                  [&] {
+                                      Key(VK_RETURN);  // ITEM kept; on to CUST's rows
+                                      Key(VK_RETURN);
+                                      Type("Bobby");
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_EQ(TopDialog(), nullptr) << "the record itself was stored";
+                                      EXPECT_EQ(Stored(data + "/ORDERS.DBF", 0), "      1     1pen");
+                                      const std::map<std::string, std::string> now = Files(data);
+                                      for (const char* f : {"CUST.DBF", "REGIONS.DBF"})
+                                          EXPECT_TRUE(now.at(f) == files.at(f)) << f << " is as it was";
+                                      ASSERT_EQ(boxes.size(), 1u);
+                                      EXPECT_NE(boxes[0].text.find("CUST.DBF\nNAME: Bobby"), std::string::npos)
+                                          << boxes[0].text;
+                                      Quit();
+                                  }});
+}
