@@ -414,6 +414,15 @@ bool RecordEditDlg::Write() {
     const int32_t countBefore = db_->recordCount;
     std::vector<int32_t> relatedBefore;
     for (const RelatedBlock& b : blocks_) relatedBefore.push_back(b.related->recordCount);
+    // Whether the value that links each related table changed (as stored, so "02" is 2).
+    std::vector<bool> linkChanged;
+    for (const RelatedBlock& b : blocks_) {
+        bool changed = false;
+        for (size_t row = 0; row < rows_.size(); ++row)
+            if (rows_[row].db == b.owner && rows_[row].field == b.field && rows_[row].element == 0)
+                changed = FieldValueText(*b.owner, b.field, 0, DateOrder()) != shown_[row];
+        linkChanged.push_back(changed);
+    }
     std::vector<uint8_t> written(db_->work, db_->work + (db_->recordLength > 0 ? db_->recordLength : 0));
     // The engine appends a related record for every new one; a blank link with nothing typed
     // for it would only make an empty record that nothing links to, so that table sits out.
@@ -450,10 +459,8 @@ bool RecordEditDlg::Write() {
         // An update changes only related records that exist and that the record still links
         // to: what was typed for a related table that holds none for this record, or beside a
         // changed link (the record now links elsewhere), is told, not dropped silently.
-        for (RelatedBlock& b : blocks_)
-            for (size_t row = 0; row < rows_.size(); ++row)
-                if (rows_[row].db == b.owner && rows_[row].field == b.field && texts[row] != shown_[row])
-                    b.loaded = false;
+        for (size_t i = 0; i < blocks_.size(); ++i)
+            if (linkChanged[i]) blocks_[i].loaded = false;
         const std::string lost = UnstoredRelated(texts);
         if (!lost.empty())
             Refuse(("The record was stored. A related table holds no record for it to change, or the field "

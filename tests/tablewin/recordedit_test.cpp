@@ -1123,7 +1123,7 @@ TEST_F(RelationEditTest, AChangedLinkLeavesTheOldRelatedRecordAsItIsAndSaysSo) {
                                   },
                                   [&] {
                                       Key(VK_RETURN);
-                                      Type("1");  // now Ann's order
+                                      Type("01");  // now Ann's order
                                   },
                                   [&] {
                                       Key(VK_RETURN);  // ITEM kept; on to CUST's rows
@@ -1140,6 +1140,24 @@ TEST_F(RelationEditTest, AChangedLinkLeavesTheOldRelatedRecordAsItIsAndSaysSo) {
                                       ASSERT_EQ(boxes.size(), 1u);
                                       EXPECT_NE(boxes[0].text.find("CUST.DBF\nNAME: Bobby"), std::string::npos)
                                           << boxes[0].text;
+                                      Quit();
+                                  }});
+    // The same number typed another way is no change of the link: the related record is written.
+    boxes.clear();
+    RunApp(data + "/ORDERS.XDB", {[&] { Shift(VK_F2); },
+                                  [&] {
+                                      Key(VK_RETURN);
+                                      Type("001");
+                                  },
+                                  [&] {
+                                      Key(VK_RETURN);
+                                      Key(VK_RETURN);
+                                      Type("Annie");
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/CUST.DBF", 0), "      1Annie     S");
                                       Quit();
                                   }});
 }
