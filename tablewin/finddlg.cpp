@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/xdatabase.h"
+#include "tablewin/recordedit.h"
 #include "tablewin/tablewin.h"
 #include "tablewin/windowtext.h"
 #include "xlib/bbutton.h"
@@ -88,6 +89,11 @@ class FindDlg : public XLibDialog {
 
     BOOL CanClose() override {
         if (Status != 1) return TRUE;  // Cancel changes nothing
+        switch (EnterOnButton(this)) {
+            case 1: return FALSE;
+            case 2: Status = 2; return TRUE;
+            default: break;
+        }
         if (!Keep()) return FALSE;
         for (int f = 0; f < db_->fieldCount; ++f) {
             std::memset(db_->fields[f].findText, 0, sizeof db_->fields[f].findText);

@@ -12,6 +12,7 @@
 #include "engine/operations/query.h"
 #include "engine/xdatabase.h"
 #include "shell/settings.h"
+#include "tablewin/recordedit.h"
 #include "tablewin/tablewin.h"
 #include "tablewin/windowtext.h"
 #include "util/dates.h"
@@ -80,8 +81,9 @@ PackedDate DateOfText(const char* text) {
 class QueryDlg : public XLibDialog {
   public:
     QueryDlg(XTableWin* win, XDataBase* db, bool* cleared)
-        : XLibDialog(win, XLIB_DIALOG_RESOURCE, 3, 1), db_(db), cleared_(cleared) {
+        : XLibDialog(win, XLIB_DIALOG_RESOURCE, 3, 1), win_(win), db_(db), cleared_(cleared) {
         grid_ = new XLibTable(this, "", kGrid, 8, 8, 292, 220, 0x0010043B);
+        grid_->Style |= WS_TABSTOP;  // Tab and Shift+Tab come back to the grid (its body takes the focus)
         showDeleted_ = Check("Show Deleted", kBoxDeleted, 308, 8, 140, "Show only Deleted records", false);
         showNot_ = Check("Show NOT Deleted", kBoxNotDeleted, 308, 32, 140, "Show only Not Deleted records", false);
         not_ = Check("Not", kNot, 308, 56, 140, "Reverse the query on this field", false);
@@ -122,8 +124,14 @@ class QueryDlg : public XLibDialog {
     void Init() override;
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL CanClose() override {
+        if (Status != 1) return TRUE;
+        switch (EnterOnButton(this)) {
+            case 1: return FALSE;
+            case 2: Status = 2; return TRUE;
+            default: break;
+        }
         // A text that cannot be taken keeps the dialog open with it.
-        if (Status == 1 && !Store()) return FALSE;
+        if (!Store()) return FALSE;
         return TRUE;
     }
 
@@ -162,6 +170,7 @@ class QueryDlg : public XLibDialog {
         for (int i = 0; i < n; ++i) radios[i]->SetChecked(i == which);
     }
 
+    XTableWin* win_;
     XDataBase* db_;
     bool* cleared_;
     std::vector<int> fields_;
@@ -374,6 +383,9 @@ LRESULT QueryDlg::WndProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
         // The table shows every record again at once, whatever the dialog's end.
         db_->ClearQuery();
         *cleared_ = true;
+        // The window behind shows every record and says so while the dialog stays open.
+        win_->Layout();
+        win_->UpdateStatus();
         ShowRow();
         MarkSet();
     }
