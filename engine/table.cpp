@@ -66,6 +66,7 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
     }
     if (ReadOnly() && readOnlyCause == kReadOnlyNone) readOnlyCause = kReadOnlyPartial;
     if (IsKind(kIsDbf) && !dbf.fileId) NoteTableFile();
+    CheckLocking();
     return 0;
 }
 
@@ -92,6 +93,23 @@ std::string XDataBase::ReadOnlyReason() const {
             return text;
         }
         case kReadOnlyPartial: return "only part of the table was read";
+        case kReadOnlyNoLocks:
+            return "files cannot be locked where the table is, and other copies of the program could write it "
+                   "at the same time";
+        case kReadOnlyIndexDamaged: {
+            const char* index = dbf.slots && dbf.damagedIndex > 0 && dbf.damagedIndex <= dbf.fieldCount
+                                    ? dbf.slots[dbf.damagedIndex - 1].file
+                                    : "";
+            char upper[kMaxPath];
+            StrCopyN(upper, index, kMaxPath - 1);
+            StrUpper(upper);
+            char text[kMaxPath + 160];
+            std::snprintf(text, sizeof text,
+                          "the index file %s no longer fits the table (opening the table again shows it; "
+                          "building the index again mends it)",
+                          upper);
+            return text;
+        }
     }
     return "";
 }
@@ -116,6 +134,7 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     flags &= ~kModified;
     if (writeXdb && HasFieldIndex()) WriteXdb();
     DropAllIndexes();
+    if (dbf.fileHold) std::fclose(dbf.fileHold);
     FreeList(&records);
     current = nullptr;
     std::memset(fields, 0, sizeof fields);
@@ -242,6 +261,9 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
         if (r != 0) return r;
         return CascadeWrite(*this, mode);
     }
+    // A loop holding its own handle is refused further on when the table was replaced.
+    if (!(handle && handle->file))
+        if (int16_t r = FollowRebuiltTable(mode)) return r;
     switch (mode) {
         case kWriteAppend: WorkingToNewRaw(); return WriteDbfRecord(recordCount, handle);
         case kWriteUpdate: {
