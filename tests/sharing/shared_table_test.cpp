@@ -5,7 +5,6 @@
 // record once, and no copy may be told that the sound table is damaged.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,11 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "cli_runner.h"
 #include "dbf_fixture.h"
 #include "engine/index/keys.h"
 #include "engine/xdatabase.h"
-
-extern char** environ;
 
 using fixture::DbfBytes;
 using fixture::TempDir;
@@ -39,29 +37,6 @@ struct Workload {
     double seconds = 2.0;  // how long the writers keep appending
     int most = 400;        // appends per writer at most
 };
-
-// Runs tabulor-cli with these arguments, its output thrown away and its error output added to
-// `errPath`. Answers its exit status (-1 when it did not exit normally).
-int RunCli(const std::vector<std::string>& args, const std::string& errPath) {
-    std::vector<char*> argv;
-    std::string cli = TABULOR_CLI;
-    argv.push_back(cli.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    pid_t pid;
-    int rc = posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // One writer: a new program per append until the time is up. Logs "NAME STATUS BEGAN ENDED"
 // per append (milliseconds since the start).
