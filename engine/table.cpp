@@ -132,7 +132,9 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
         if (EngineReporter().Ask(EngineQuestion::kSaveBeforeClosing, text, MB_YESNO) == IDYES) SaveTable();
     }
     flags &= ~kModified;
-    if (writeXdb && HasFieldIndex()) WriteXdb();
+    // A copy that found an index damaged, or that cannot lock the table, writes nothing.
+    const bool mayWrite = readOnlyCause != kReadOnlyIndexDamaged && readOnlyCause != kReadOnlyNoLocks;
+    if (writeXdb && mayWrite && HasFieldIndex()) WriteXdb();
     DropAllIndexes();
     if (dbf.fileHold) std::fclose(dbf.fileHold);
     FreeList(&records);
