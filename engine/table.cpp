@@ -1,14 +1,18 @@
 // The table object: opening by kind, closing, saving, navigation and writing, the file
 // information text and the new-record preparation.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "engine/formats/codepage.h"
 #include "engine/messages.h"
 #include "engine/operations/relations.h"
 #include "engine/reporter.h"
+#include "engine/sharing/filelock.h"
+#include "engine/sharing/heldmessages.h"
 #include "engine/tablefiles.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
@@ -41,6 +45,23 @@ Kind KindOf(const char* name) {
 
 }  // namespace
 
+int16_t XDataBase::ReadXdbRetrying(const char* dirName, const char* name, int dateType) {
+    char path[kMaxPath];
+    if (!TableFiles::Join(dirName, name, path) || !LocksRefusedAt(path)) return ReadXdb(dirName, name, dateType);
+    // Where files cannot be locked the counts of the dBase file and its indexes may be read
+    // while another program is between them: a failure of that kind is tried again for a
+    // moment, and only the last attempt's messages are shown.
+    for (int attempt = 0;; ++attempt) {
+        HeldMessages held;
+        const int16_t r = ReadXdb(dirName, name, dateType);
+        if (r == 0 || attempt >= 10 || (r != kMsgCorrupted && r != kMsgXdbBadIndex)) return r;
+        held.Discard();
+        flags &= ~kModified;
+        CloseTable(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType, int32_t recordLimit,
                              bool firstLineNames, bool readOnlyOpen) {
     CloseTable(IsKind(kIsIndexed));
@@ -51,7 +72,7 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
     switch (kind) {
         case Kind::kCsv: result = OpenCsv(dirName, name, recordLimit, firstLineNames); break;
         case Kind::kFlb: result = OpenFlb(dirName, name, recordLimit); break;
-        case Kind::kXdb: result = ReadXdb(dirName, name, dateType); break;
+        case Kind::kXdb: result = ReadXdbRetrying(dirName, name, dateType); break;
         default: result = OpenDbf(dirName, name, dateType); break;
     }
     EndWait();

@@ -199,6 +199,9 @@ class XDataBase {
 
     // --- XDB descriptor (engine/formats/xdb.cpp) ---
     int16_t ReadXdb(const char* dir, const char* name, int dateType);
+    // ReadXdb, tried again for a moment where files cannot be locked and the counts of the
+    // table and an index disagreed (engine/table.cpp).
+    int16_t ReadXdbRetrying(const char* dir, const char* name, int dateType);
     int16_t WriteXdb();
     int16_t RereadUniqueField();
 

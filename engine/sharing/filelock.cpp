@@ -165,6 +165,11 @@ bool TableLock::Take(const char* path, long length, bool shared) {
     }
 }
 
+bool LocksRefusedAt(const char* path) {
+    TableLock probe;
+    return probe.Take(path, 32, true) && probe.Unavailable();
+}
+
 void TableLock::Release() {
     lock_.Unlock();
     if (file_) std::fclose(file_);

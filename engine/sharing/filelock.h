@@ -50,6 +50,10 @@ void SimulateLocklessFileSystem(bool lockless);
 void AllowWritesWithoutLocks(bool allow);
 bool WritesWithoutLocksAllowed();
 
+// True when the file system of the file at `path` refuses locks (the file is opened and a
+// shared lock asked for a moment).
+bool LocksRefusedAt(const char* path);
+
 // Reads `size` bytes at `offset` straight from the file, past any buffered data of the stream
 // (pending writes are flushed first). False on a short read.
 bool ReadFileAt(FILE* file, long offset, void* data, size_t size);

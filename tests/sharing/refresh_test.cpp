@@ -56,6 +56,23 @@ void SetIndexCount(const std::string& path, int32_t n) {
     fixture::WriteFile(path, bytes);
 }
 
+// Another program finishing its key write: after 100 ms the index header at `path` counts `n`
+// (written in place, as a writer does). Answers the child's process id.
+pid_t FinishKeyWriteSoon(const std::string& path, int32_t n) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        usleep(100 * 1000);
+        const int fd = open(path.c_str(), O_WRONLY);
+        _exit(fd >= 0 && pwrite(fd, &n, 4, 20) == 4 ? 0 : 1);
+    }
+    return pid;
+}
+
+bool ExitedWell(pid_t pid) {
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Every file of the table, to see that nothing was written.
 std::vector<std::string> Files(const TempDir& tmp) {
     std::vector<std::string> out;
@@ -196,19 +213,9 @@ TEST(SharedRefresh, WithoutLocksAWriterHalfWayIsWaitedForNotCalledDamage) {
     // b as it was before its ID key landed: the index still counts six.
     const std::string x01 = tmp.file("T.X01");
     SetIndexCount(x01, 6);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        usleep(100 * 1000);
-        // b's key write ends: its header counts seven, written in place.
-        const int32_t seven = 7;
-        const int fd = open(x01.c_str(), O_WRONLY);
-        _exit(fd >= 0 && pwrite(fd, &seven, 4, 20) == 4 ? 0 : 1);
-    }
+    const pid_t pid = FinishKeyWriteSoon(x01, 7);
     EXPECT_EQ(a.RefreshShared(true), 1);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(ExitedWell(pid));
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
     EXPECT_FALSE(a.ReadOnly());
     EXPECT_EQ(a.recordCount, 7);
@@ -224,6 +231,38 @@ TEST(SharedRefresh, WithoutLocksAWriterHalfWayIsWaitedForNotCalledDamage) {
     EXPECT_NE(boxes.last().find("[5]"), std::string::npos) << boxes.last();
     EXPECT_EQ(a.readOnlyCause, XDataBase::kReadOnlyIndexDamaged);
     EXPECT_EQ(IndexCount(x01), 7);
+}
+
+// The same when the table is opened: a writer half way is waited for (the table opens with
+// only the message about locks); counts that stay apart give messages 5 and 13, once each.
+TEST(SharedRefresh, WithoutLocksAnOpeningWaitsForAWriterHalfWay) {
+    TempDir tmp;
+    MakeTable(tmp);
+    BoxRecorder boxes;
+    Lockless lockless(true);
+    {
+        XDataBase b;
+        ASSERT_EQ(b.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, false), 0);
+        Append(b, "papa");
+    }
+    boxes.boxes.clear();
+    const std::string x01 = tmp.file("T.X01");
+    SetIndexCount(x01, 6);
+    const pid_t pid = FinishKeyWriteSoon(x01, 7);
+    XDataBase a;
+    EXPECT_EQ(a.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, false), 0);
+    EXPECT_TRUE(ExitedWell(pid));
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.last();
+    EXPECT_NE(boxes.last().find("cannot be locked"), std::string::npos) << boxes.last();
+    EXPECT_EQ(a.recordCount, 7);
+    a.CloseTable(false);
+
+    boxes.boxes.clear();
+    SetIndexCount(x01, 6);
+    EXPECT_EQ(a.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, false), kMsgXdbBadIndex);
+    ASSERT_EQ(boxes.boxes.size(), 2u) << boxes.last();
+    EXPECT_NE(boxes.boxes[0].text.find("[5]"), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_NE(boxes.boxes[1].text.find("[13]"), std::string::npos) << boxes.boxes[1].text;
 }
 
 }  // namespace
