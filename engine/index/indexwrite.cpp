@@ -415,6 +415,7 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
         }
         const bool unlocked = shared.Unavailable();
         shared.Release();
+        bool rebuiltIndex = false;
         int32_t common = -1;  // the count every index reached
         for (int i = 0; i < dbf.fieldCount; ++i) {
             FILE* f = files[static_cast<size_t>(i)];
@@ -430,6 +431,15 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
             bool fits = SameShape(s, h) && FileSizeOf(f) >= static_cast<long>(64 + h.records * nodeSize);
             if (fits && haveDisk && h.records != static_cast<int32_t>(disk.records))
                 fits = unlocked && !CountsDisagree(f, &headers[static_cast<size_t>(i)]);
+            // An index of another key width that covers the table whole was built again by
+            // another copy: the table is opened again below, as after a rebuild.
+            if (!fits && std::memcmp(h.magic, "XB32", 4) == 0 && h.keyType == s.header.keyType && haveDisk &&
+                h.records == static_cast<int32_t>(disk.records) && h.records >= 0 &&
+                FileSizeOf(f) == static_cast<long>(64 + h.records * (kKeyOffset + h.keyWidth))) {
+                rebuiltIndex = true;
+                std::fclose(f);
+                continue;
+            }
             if (!fits) {
                 NoteDamagedIndex(i);
                 std::fclose(f);
@@ -440,6 +450,10 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
             }
             common = common < 0 ? s.header.records : std::min(common, s.header.records);
             std::fclose(f);
+        }
+        if (rebuiltIndex) {
+            ReopenReplaced(false);
+            return 1;
         }
         if (changed && common > recordCount) {
             dbf.header.records = static_cast<uint32_t>(common);

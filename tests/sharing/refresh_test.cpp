@@ -142,6 +142,28 @@ TEST(SharedRefresh, ADamagedIndexIsToldOnceAndNothingIsWrittenFromThen) {
     }
 }
 
+// Another copy builds the NAME index again with another width: that is no damage; the
+// refresh opens the table again with the new index, and this copy still writes.
+TEST(SharedRefresh, AnIndexBuiltAgainElsewhereIsTakenNotCalledDamage) {
+    TempDir tmp;
+    MakeTable(tmp);
+    BoxRecorder boxes;
+    XDataBase a, b;
+    ASSERT_EQ(a.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, false), 0);
+    ASSERT_EQ(b.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, false), 0);
+    const int16_t width = a.dbf.slots[0].header.keyWidth;
+    ASSERT_EQ(b.BuildIndex(0, 5), 0);
+    ASSERT_NE(b.dbf.slots[0].header.keyWidth, width);
+    EXPECT_EQ(a.RefreshShared(true), 1);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
+    EXPECT_FALSE(a.ReadOnly());
+    ASSERT_TRUE(a.dbf.slots[0].InUse());
+    EXPECT_EQ(a.dbf.slots[0].header.keyWidth, b.dbf.slots[0].header.keyWidth);
+    Append(a, "papa");
+    EXPECT_EQ(a.recordCount, 7);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
+}
+
 // Puts the system's lock answers and the default back, whatever a test did.
 struct Lockless {
     explicit Lockless(bool allowWrites) {
