@@ -133,6 +133,10 @@ void XDataBase::CheckLocking() {
 
 bool XDataBase::TableReplaced(const TableLock& lock) {
     if (!IsKind(kIsDbf) || !lock.file()) return false;
+    // Only a file can be a rebuilt table: anything else under the name (a folder put there)
+    // leaves the table as it is, and the write that follows fails with its own message.
+    struct stat st;
+    if (fstat(fileno(lock.file()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     const uint64_t now = IdentityOf(lock.file());
     if (dbf.fileId && now && now != dbf.fileId) return true;
     DbfHeader disk;
