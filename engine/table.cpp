@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -284,9 +285,15 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
         if (r != 0) return r;
         return CascadeWrite(*this, mode);
     }
-    // A loop holding its own handle is refused further on when the table was replaced.
-    if (!(handle && handle->file))
-        if (int16_t r = FollowRebuiltTable(mode)) return r;
+    // The write holds the table's lock, and a table rebuilt elsewhere before is taken first. A
+    // loop holding its own handle is refused further on when the table was replaced.
+    // Messages wait until the lock is let go (declared first, they are shown after it).
+    std::optional<HeldMessages> held;
+    TableLock tableLock;
+    if (!(handle && handle->file)) {
+        held.emplace();
+        if (int16_t r = FollowRebuiltTable(mode, tableLock)) return r;
+    }
     switch (mode) {
         case kWriteAppend: WorkingToNewRaw(); return WriteDbfRecord(recordCount, handle);
         case kWriteUpdate: {

@@ -312,12 +312,13 @@ class XDataBase {
     // a rebuild elsewhere; keeps the progress window, the read-only state and (when the
     // record layout is the same) the working record. 0 or the open's answer.
     int16_t ReopenReplaced(bool keepWork = true);
-    // Before a write of a dBase table without indexes (no loop handle held): a table rebuilt
-    // by another copy is opened again first. An append then goes into the new table; an update
-    // or a mark is refused with message 11 (the record numbers now name other records), the
-    // record of the same number read from the new table. 0 when the write may go on, else the
-    // write's answer.
-    int16_t FollowRebuiltTable(int mode);
+    // Before a write of a dBase table without indexes (no loop handle held): takes the table's
+    // lock into `lock`, for the caller to hold through the write (a rebuild elsewhere then
+    // waits). A table rebuilt by another copy before is opened again first: an append then
+    // goes into the new table; an update or a mark is refused with message 11 (the record
+    // numbers now name other records), the record of the same number read from the new
+    // table. 0 when the write may go on, else the write's answer.
+    int16_t FollowRebuiltTable(int mode, TableLock& lock);
     // The multi-user refresh of a dBase table without indexes: a rebuild elsewhere opens the
     // table again (same record number, or the last), records appended elsewhere are counted.
     // 1 when something changed, else 0.

@@ -172,25 +172,27 @@ int16_t XDataBase::ReopenReplaced(bool keepWork) {
     return r;
 }
 
-int16_t XDataBase::FollowRebuiltTable(int mode) {
+int16_t XDataBase::FollowRebuiltTable(int mode, TableLock& lock) {
     if (!IsKind(kIsDbf) || IsKind(kIsIndexed)) return 0;
-    TableLock shared;
-    LockTable(shared, true);
-    if (!TableReplaced(shared)) return 0;
-    shared.Release();
-    const int32_t record = dbf.currentRecord;
-    if (mode == kWriteAppend) {
+    // A few rounds at most, unless rebuilds follow each other without end.
+    for (int round = 0; round < 5; ++round) {
+        LockTable(lock);
+        if (!TableReplaced(lock)) return 0;
+        lock.Release();
+        if (mode != kWriteAppend) {
+            // The record read before names another record (or none) in the rebuilt table:
+            // the user is told, and sees what the number holds now before changing it.
+            const int32_t record = dbf.currentRecord;
+            EngineMessage(kMsgRecordChanged, static_cast<int>(record + 1));
+            ReopenReplaced(false);
+            return mode == kWriteUpdate ? kMsgRecordChanged : -1;
+        }
         // The new record (the working record) goes into the new table.
         const int16_t r = ReopenReplaced(true);
         if (r != 0) return r > 0 ? r : -1;
         if (ReadOnly()) return -1;
-        return 0;
     }
-    // The record read before names another record (or none) in the rebuilt table: the user
-    // is told, and sees what the number holds now before changing it.
-    EngineMessage(kMsgRecordChanged, static_cast<int>(record + 1));
-    ReopenReplaced(false);
-    return mode == kWriteUpdate ? kMsgRecordChanged : -1;
+    return 0;
 }
 
 int16_t XDataBase::RefreshPlain() {

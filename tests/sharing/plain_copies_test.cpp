@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cli_runner.h"
 #include "dbf_fixture.h"
 #include "engine/messages.h"
 #include "engine/xdatabase.h"
+#include "peers.h"
 
 using fixture::BoxRecorder;
 using fixture::DbfBytes;
@@ -128,6 +128,26 @@ TEST_F(PlainCopiesTest, AChangeAfterARebuildElsewhereIsRefusedOnceThenLands) {
     EXPECT_EQ(Name(a), "bravo");
     EXPECT_EQ(a.WriteRecord(kWriteDelete), 0);
     EXPECT_EQ(OnDisk(), (std::vector<std::string>{"mike", "kilo", "alpha", "*bravo"}));
+}
+
+// An update of a record another program changed is refused with message 11, which is shown
+// with the table's lock free (other programs never wait while the user reads it); the same
+// after a rebuild elsewhere.
+TEST_F(PlainCopiesTest, TheRefusalIsShownWithTheTableFree) {
+    std::vector<bool> free;
+    const std::string table = tmp.file("T.DBF");
+    platform::SetMessageBoxResponder([&](const platform::MessageBoxRequest&) {
+        free.push_back(TableLockFree(table));
+        return IDOK;
+    });
+    ASSERT_EQ(a.NavigatePlain(kNavNth, nullptr, 2), 0);
+    Elsewhere({"update", "--record", "3", "NAME=zed"});
+    SetName("tango");
+    EXPECT_EQ(a.WriteRecord(kWriteUpdate), kMsgRecordChanged);
+    Elsewhere({"rebuild"});
+    EXPECT_EQ(a.WriteRecord(kWriteUpdate), kMsgRecordChanged);
+    platform::SetMessageBoxResponder(nullptr);
+    EXPECT_EQ(free, (std::vector<bool>{true, true}));
 }
 
 // Appends and changes in place by another program are not a rebuild: the refresh counts the

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "cli_runner.h"
 #include "dbf_fixture.h"
 #include "engine/index/keys.h"
 #include "engine/xdatabase.h"
+#include "peers.h"
 
 using fixture::DbfBytes;
 using fixture::TempDir;

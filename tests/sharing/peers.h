@@ -1,9 +1,11 @@
-// Runs the command-line tool as another program would, in a process of its own.
+// Other programs on the same table: the command-line tool run in a process of its own, and a
+// look at the table's lock from another process.
 #pragma once
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -31,4 +33,21 @@ inline int RunCli(const std::vector<std::string>& args, const std::string& errPa
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether another program could take the table's write lock right now (asked from a child
+// process, which does not share this one's locks).
+inline bool TableLockFree(const std::string& path) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(path.c_str(), O_RDWR);
+        struct flock fl = {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_len = 32;
+        _exit(fd >= 0 && fcntl(fd, F_SETLK, &fl) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
