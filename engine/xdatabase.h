@@ -309,8 +309,10 @@ class XDataBase {
     // copy elsewhere rebuilt it. The caller holds `lock`.
     bool TableReplaced(const TableLock& lock);
     // Opens the table again from its file (through its XDB descriptor when it had one), after
-    // a rebuild elsewhere; keeps the progress window, the read-only state and (when the
-    // record layout is the same) the working record. 0 or the open's answer.
+    // a rebuild elsewhere, on the same record number (the last record when the new table is
+    // shorter); keeps the progress window, a read-only opening the user asked for and, with
+    // `keepWork` (when the record layout is the same), the working record. 0 or the open's
+    // answer.
     int16_t ReopenReplaced(bool keepWork = true);
     // Before a write of a dBase table without indexes (no loop handle held): takes the table's
     // lock into `lock`, for the caller to hold through the write (a rebuild elsewhere then
