@@ -5,7 +5,6 @@
 // record once, and no copy may be told that the sound table is damaged.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,8 +21,7 @@
 #include "dbf_fixture.h"
 #include "engine/index/keys.h"
 #include "engine/xdatabase.h"
-
-extern char** environ;
+#include "peers.h"
 
 using fixture::DbfBytes;
 using fixture::TempDir;
@@ -38,30 +36,9 @@ struct Workload {
     bool rebuild = false;
     double seconds = 2.0;  // how long the writers keep appending
     int most = 400;        // appends per writer at most
+    bool plain = false;    // the dBase file alone (no indexes, no descriptor), opened as such
+    const char* Table() const { return plain ? "T.DBF" : "T.XDB"; }
 };
-
-// Runs tabulor-cli with these arguments, its output thrown away and its error output added to
-// `errPath`. Answers its exit status (-1 when it did not exit normally).
-int RunCli(const std::vector<std::string>& args, const std::string& errPath) {
-    std::vector<char*> argv;
-    std::string cli = TABULOR_CLI;
-    argv.push_back(cli.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    pid_t pid;
-    int rc = posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // One writer: a new program per append until the time is up. Logs "NAME STATUS BEGAN ENDED"
 // per append (milliseconds since the start).
@@ -78,7 +55,8 @@ int Writer(const std::string& dir, int who, const Workload& w, Clock::time_point
         char name[16];
         std::snprintf(name, sizeof name, "w%d-%04d", who, i);
         const long began = Since(start);
-        int status = RunCli({"append", dir + "/T.XDB", std::string("NAME=") + name, "QTY=" + std::to_string(i)}, err);
+        int status =
+            RunCli({"append", dir + "/" + w.Table(), std::string("NAME=") + name, "QTY=" + std::to_string(i)}, err);
         std::fprintf(log, "%s %d %ld %ld\n", name, status, began, Since(start));
         std::fflush(log);
     }
@@ -117,7 +95,7 @@ void CheckConsistent(XDataBase& db, const char* when, FILE* log) {
 
 // One reader: opens the table, refreshes it a few times, closes it (the second reader closes
 // as the table window does, writing the descriptor), over and over until the time is up.
-int Reader(const std::string& dir, int who, Clock::time_point end) {
+int Reader(const std::string& dir, int who, const Workload& w, Clock::time_point end) {
     static FILE* log = nullptr;
     log = std::fopen((dir + "/r" + std::to_string(who) + ".log").c_str(), "w");
     if (!log) return 1;
@@ -128,7 +106,7 @@ int Reader(const std::string& dir, int who, Clock::time_point end) {
     long opens = 0;
     while (Clock::now() < end) {
         XDataBase db;
-        if (db.OpenTable(dir.c_str(), "T.XDB", 16, 0, false, false) != 0) {
+        if (db.OpenTable(dir.c_str(), w.Table(), 16, 0, false, false) != 0) {
             std::fprintf(log, "open failed\n");
             continue;
         }
@@ -163,12 +141,13 @@ std::vector<std::string> LinesOf(const std::string& path) {
 
 // Seeds T.DBF (ten records, three marked deleted) with indexes on NAME and QTY and the unique
 // field ID, bound by T.XDB.
-void MakeTable(const TempDir& tmp) {
+void MakeTable(const TempDir& tmp, bool plain) {
     std::vector<fixture::Row> rows;
     for (int i = 0; i < 10; ++i)
         rows.push_back(
             {{"seed-" + std::to_string(i), std::to_string(i), std::to_string(i + 1)}, i == 2 || i == 5 || i == 7});
     fixture::WriteFile(tmp.file("T.DBF"), DbfBytes({{"NAME", 'C', 12}, {"QTY", 'N', 8}, {"ID", 'N', 8}}, rows));
+    if (plain) return;
     XDataBase db;
     ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "T.DBF", 16, 0, false, false), 0);
     ASSERT_EQ(db.BuildIndex(0, 13), 0);
@@ -181,7 +160,7 @@ void MakeTable(const TempDir& tmp) {
 // Runs the workload on a fresh table and checks the files left behind.
 void RunAndCheck(const Workload& w) {
     TempDir tmp;
-    MakeTable(tmp);
+    MakeTable(tmp, w.plain);
     const Clock::time_point start = Clock::now();
     const Clock::time_point end = start + std::chrono::milliseconds(static_cast<int>(w.seconds * 1000));
     std::vector<pid_t> children;
@@ -193,12 +172,12 @@ void RunAndCheck(const Workload& w) {
     };
     for (int k = 0; k < w.writers; ++k) spawn([&] { return Writer(tmp.path(), k, w, start, end); });
     for (int k = 0; k < w.readers; ++k)
-        spawn([&] { return Reader(tmp.path(), k, end + std::chrono::milliseconds(300)); });
+        spawn([&] { return Reader(tmp.path(), k, w, end + std::chrono::milliseconds(300)); });
     if (w.rebuild)
         spawn([&] {
             std::this_thread::sleep_until(start + (end - start) / 2);
             const long began = Since(start);
-            const int status = RunCli({"rebuild", tmp.file("T.XDB")}, tmp.file("rebuild.err"));
+            const int status = RunCli({"rebuild", tmp.file(w.Table())}, tmp.file("rebuild.err"));
             fixture::WriteFile(tmp.file("rebuild.time"), std::to_string(began) + " " + std::to_string(Since(start)));
             return status == 0 ? 0 : 7;
         });
@@ -254,7 +233,7 @@ void RunAndCheck(const Workload& w) {
     // rebuilt), unique numbers all different, and indexes that match the records.
     fixture::BoxRecorder boxes;
     XDataBase db;
-    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "T.XDB", 16, 0, false, true), 0) << boxes.last();
+    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), w.Table(), 16, 0, false, true), 0) << boxes.last();
     const int seeds = w.rebuild ? 7 : 10;
     EXPECT_EQ(db.recordCount, seeds + static_cast<int>(done.size()));
     std::map<std::string, int> names;
@@ -274,8 +253,9 @@ void RunAndCheck(const Workload& w) {
             EXPECT_TRUE(done.count(n)) << n << " was never reported done";
         }
     }
-    EXPECT_EQ(static_cast<int>(ids.size()), db.recordCount);
-    for (int s : {0, 1}) {
+    // The plain table has no unique field and no indexes.
+    if (!w.plain) EXPECT_EQ(static_cast<int>(ids.size()), db.recordCount);
+    for (int s : w.plain ? std::vector<int>{} : std::vector<int>{0, 1}) {
         IndexSlot& slot = db.dbf.slots[s];
         ASSERT_TRUE(slot.InUse()) << s;
         EXPECT_EQ(slot.header.records, db.recordCount);
@@ -303,6 +283,15 @@ TEST(SharedTable, FourWritersTwoReadersLoseNothingAndSeeNoDamage) { RunAndCheck(
 
 TEST(SharedTable, ARebuildInTheMiddleIsSeenWholeByEveryCopy) {
     Workload w;
+    w.rebuild = true;
+    RunAndCheck(w);
+}
+
+// The same on the dBase file opened alone: writers append to T.DBF, readers open it and
+// refresh, and one copy rebuilds it in the middle.
+TEST(SharedTable, APlainTableRebuiltInTheMiddleLosesNothing) {
+    Workload w;
+    w.plain = true;
     w.rebuild = true;
     RunAndCheck(w);
 }
