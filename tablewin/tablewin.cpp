@@ -10,6 +10,7 @@
 #include <map>
 
 #include "engine/index/keys.h"
+#include "engine/sharing/filelock.h"
 #include "platform/win.h"
 #include "shell/app.h"
 #include "shell/frame.h"
@@ -190,6 +191,10 @@ int16_t XTableWin::OpenFile(const char* dir, const char* name) {
         db_->CloseTable(true);
     }
     BindStatus();
+    // On a file system that takes no locks a table is written only when the program runs
+    // single-user (MultiUser=NO): with other copies possible it opens read-only.
+    const AppSettings* settings = GetSettings();
+    AllowWritesWithoutLocks(settings && !settings->MultiUser);
     if (db_->OpenTable(dir, name, 4, 0, true, false) != 0) return -1;
     BindStatus();
     pageTop_ = current_ = 0;
