@@ -79,11 +79,14 @@ NodeBlock* FindRoom(NodeBlock* first, uint32_t length) {
 ListNode* Place(NodeBlock* first, NodeBlock* b, uint32_t length) {
     uint8_t* at;
     if (b->slotSize) {
-        int i = 0;
-        while (b->slotMap[i] == 0xFF) ++i;  // a clear bit exists: used < slots
+        // A clear bit exists (used < slots) at or after scanFrom: a list filled in order
+        // finds its slot at once instead of going over the full bytes before it.
+        int i = b->scanFrom;
+        while (b->slotMap[i] == 0xFF) ++i;
         int j = __builtin_ctz(static_cast<unsigned>(~b->slotMap[i]) & 0xFFu);
         int slot = i * 8 + j;
         b->slotMap[i] |= static_cast<uint8_t>(1u << j);
+        b->scanFrom = static_cast<uint16_t>(b->slotMap[i] == 0xFF ? i + 1 : i);
         b->freeBytes -= Stride(b->slotSize);
         at = b->nodeArea() + static_cast<size_t>(slot) * Stride(b->slotSize);
     } else {
@@ -127,6 +130,7 @@ NodeBlock* NewBlock(NodeBlock* first, uint32_t length, uint32_t slotSize, long b
     b->freeBytes = size - kHeader;
     b->slotSize = static_cast<uint16_t>(slotSize);
     b->fromHeap = fromHeap ? 1 : 0;
+    b->scanFrom = 0;
     if (slotSize) b->slots = static_cast<uint16_t>(std::min<uint32_t>(kMaxSlots, (size - kHeader) / Stride(slotSize)));
     if (first) {
         NodeBlock* last = first->prevBlock;
@@ -255,6 +259,7 @@ ListNode* RemoveNode(ListNode** head, ListNode* node) {
         uint32_t stride = Stride(b->slotSize);
         size_t slot = static_cast<size_t>(reinterpret_cast<uint8_t*>(node) - b->nodeArea()) / stride;
         b->slotMap[slot / 8] &= static_cast<uint8_t>(~(1u << (slot % 8)));
+        b->scanFrom = std::min<uint16_t>(b->scanFrom, static_cast<uint16_t>(slot / 8));
         b->freeBytes += stride;
         // The freed slot is the first place the next node looks.
         Close(first, b);

@@ -278,7 +278,9 @@ int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
     BeginWait();
     std::vector<uint8_t> chunk((kReadChunk / nodeSize) * nodeSize);
     ListNode* last = nullptr;
-    StartRecordMap(s, recordCount);
+    // The record map is built on its first lookup: keys in index order would fill it at
+    // random places (a cache miss a key), and a read-only use such as a query never needs it.
+    ClearRecordMap(s);
     int16_t result = 0;
     // Exactly the nodes the header counts: another program may be appending behind them.
     size_t left = h.records > 0 ? static_cast<size_t>(h.records) : 0;
@@ -301,7 +303,6 @@ int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
                 break;
             }
             if (head.deleted) node->flags |= kNodeDeleted;
-            MapRecordNode(s, node);
             last = node;
         }
         if (result == 0 && got < want) result = EngineFileMessage(kMsgReadError, s.file);  // cut short
