@@ -4,8 +4,8 @@
 // ordering key taken from its value (the whole value for numbers and dates, the first eight
 // case-folded characters for text). A stable bottom-up merge sort orders the array, using the
 // second array as its merge buffer, and one pass relinks the nodes in the new order. Entries are
-// compared by their keys alone unless two text keys agree on all eight characters, when the
-// rest of the texts is compared in the nodes.
+// compared by their keys alone; entries whose text keys agree on all eight characters are
+// then ordered among themselves by the next eight characters as keys, and so on.
 #include "engine/index/sortlist.h"
 
 #include <cstdio>
@@ -117,31 +117,6 @@ struct PassPoll {
     }
 };
 
-// Orders two entries: true when a must come before b (strictly).
-struct TextLess {
-    int pos;
-    int compareLen;
-    bool ascending;
-    PassPoll* poll;
-    int Cmp(const SortEntry& a, const SortEntry& b) const {
-        if (a.key != b.key) return a.key < b.key ? -1 : 1;
-        // Equal so far: the texts ended within the key, or are no longer than it.
-        if ((a.key & 0xFF) == 0 || compareLen <= 8) return 0;
-        int na = static_cast<int>(a.node->length) - pos;
-        int nb = static_cast<int>(b.node->length) - pos;
-        if (na > compareLen) na = compareLen;
-        if (nb > compareLen) nb = compareLen;
-        const unsigned char* pa = static_cast<const unsigned char*>(a.node->data()) + pos;
-        const unsigned char* pb = static_cast<const unsigned char*>(b.node->data()) + pos;
-        return CompareText(pa + 8, pb + 8, na - 8, nb - 8);
-    }
-    bool operator()(const SortEntry& a, const SortEntry& b) const {
-        poll->Tick();
-        int c = Cmp(a, b);
-        return ascending ? c < 0 : c > 0;
-    }
-};
-
 struct KeyLess {
     bool ascending;
     PassPoll* poll;
@@ -152,6 +127,37 @@ struct KeyLess {
 };
 
 constexpr size_t kInitialRun = 24;
+
+template <typename Less>
+SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, PassPoll& poll, bool shellMode, bool report,
+                     HWND progress, bool pollFirst);
+
+// Orders each run of sorted[from, to) whose keys are equal and hold eight characters (no
+// terminator among them) by the texts' characters from `offset` on, eight at a time: the
+// order of whole texts compared case-insensitively over at most compareLen characters, equal
+// texts keeping their order. `other` is the merge buffer at the same places.
+void RefineRuns(SortEntry* sorted, SortEntry* other, long from, long to, uint16_t valueType, int valuePos,
+                int compareLen, int offset, bool ascending, PassPoll& poll, bool shellMode) {
+    for (long i = from; i < to && !poll.stopped;) {
+        long j = i + 1;
+        while (j < to && sorted[j].key == sorted[i].key) ++j;
+        if (j - i > 1 && (sorted[i].key & 0xFF) != 0 && offset < compareLen) {
+            for (long k = i; k < j; ++k) __builtin_prefetch(sorted[k].node);
+            for (long k = i; k < j; ++k) {
+                ListNode* node = sorted[k].node;
+                int avail = static_cast<int>(node->length) - valuePos - offset;
+                if (avail < 0) avail = 0;
+                sorted[k].key = ValueKey(valueType, static_cast<const unsigned char*>(node->data()) + valuePos + offset,
+                                         avail, compareLen - offset);
+            }
+            SortEntry* r = MergeSort(sorted + i, other + i, static_cast<size_t>(j - i), KeyLess{ascending, &poll}, poll,
+                                     shellMode, false, nullptr, false);
+            if (r != sorted + i) std::memcpy(sorted + i, r, static_cast<size_t>(j - i) * sizeof(SortEntry));
+            RefineRuns(sorted, other, i, j, valueType, valuePos, compareLen, offset + 8, ascending, poll, shellMode);
+        }
+        i = j;
+    }
+}
 
 // Stable sort of a[0..n) with tmp as the merge buffer; answers the array holding the result.
 // After a stop the result is a permutation of the entries, sorted as far as the sort got.
@@ -252,21 +258,12 @@ int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareL
                                   true, progress, true);
     if (text && compareLen > 8) {
         // Texts that agree on their first eight characters stand together now: each such run
-        // is ordered by the whole texts. Its nodes are few and read close together, instead of
-        // being fetched again at every pass of a sort over the whole list.
+        // is ordered by its next eight characters as keys, and so on, as far as the texts go.
+        // Its nodes are few and read close together, instead of being fetched again at every
+        // pass of a sort over the whole list, and keys compare at once where texts would be
+        // compared a character at a time.
         SortEntry* other = sorted == entries ? buffer : entries;
-        TextLess less{valuePos, compareLen, ascending, &poll};
-        for (long i = 0; i < n && !poll.stopped;) {
-            long j = i + 1;
-            while (j < n && sorted[j].key == sorted[i].key) ++j;
-            if (j - i > 1 && (sorted[i].key & 0xFF) != 0) {
-                for (long k = i; k < j; ++k) __builtin_prefetch(sorted[k].node);
-                SortEntry* r = MergeSort(sorted + i, other + i, static_cast<size_t>(j - i), less, poll, shellMode,
-                                         false, nullptr, false);
-                if (r != sorted + i) std::memcpy(sorted + i, r, static_cast<size_t>(j - i) * sizeof(SortEntry));
-            }
-            i = j;
-        }
+        RefineRuns(sorted, other, 0, n, valueType, valuePos, compareLen, 8, ascending, poll, shellMode);
     }
 
     // One relinking pass: the first node's previous link is the last node.
