@@ -113,6 +113,12 @@ ListNode* InsertNode(ListNode** head, ListNode* at, const void* data, int size, 
 // Like InsertNode with a payload size, for lists whose first block should have `blockSize`
 // bytes (index key lists use 65536). Only the first block of a list takes the size.
 ListNode* InsertNodeSized(ListNode** head, ListNode* at, const void* data, int size, int where, long blockSize);
+// Appends `count` fixed-size nodes of `size` payload bytes at the end of the list, their
+// payloads taken one after the other from `payloads` (count * size bytes), as InsertNodeSized
+// after the last node would one at a time, but filling each block's free slots in one go.
+// `nodes` (optional, count entries) gets the new nodes. Answers how many were appended: fewer
+// than count when memory ran out (those appended stay).
+long AppendNodes(ListNode** head, const void* payloads, long count, int size, long blockSize, ListNode** nodes);
 // Removes a node; returns the node that followed it, or for the last of several the one that
 // preceded it, or null when the list became empty (all its blocks are then freed).
 ListNode* RemoveNode(ListNode** head, ListNode* node);
