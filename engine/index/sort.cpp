@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "engine/fieldtypes.h"
 #include "engine/messages.h"
@@ -218,6 +219,54 @@ SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, PassPoll
     return src;
 }
 
+// Lists at least this long are sorted by RadixSort.
+constexpr long kRadixMinNodes = 4096;
+
+// Stable sort of a[0..n) by the keys alone, ascending or descending, with tmp as the buffer:
+// one counting pass over the keys, then one distributing pass per byte of the key from the
+// lowest (bytes that every key shares are skipped). Polls for a stop before each pass and
+// shows each pass's progress text; answers the array holding the result (after a stop a
+// permutation of the entries, sorted by the bytes done so far).
+SortEntry* RadixSort(SortEntry* a, SortEntry* tmp, size_t n, bool ascending, PassPoll& poll, bool shellMode,
+                     HWND progress) {
+    // Descending order is the ascending order of the keys' complements (equal keys keep their
+    // order either way).
+    const uint64_t flip = ascending ? 0 : ~0ULL;
+    std::vector<size_t> counts(8 * 256, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t k = a[i].key ^ flip;
+        for (int b = 0; b < 8; ++b) ++counts[static_cast<size_t>(b) * 256 + ((k >> (8 * b)) & 0xFF)];
+    }
+    SortEntry* src = a;
+    SortEntry* dst = tmp;
+    long pass = 0;
+    for (int b = 0; b < 8; ++b) {
+        size_t* count = counts.data() + static_cast<size_t>(b) * 256;
+        if (count[((src[0].key ^ flip) >> (8 * b)) & 0xFF] == n) continue;  // every key has this byte
+        if (poll.Check()) break;
+        ++pass;
+        size_t at = 0;
+        for (int d = 0; d < 256; ++d) {
+            const size_t c = count[d];
+            count[d] = at;
+            at += c;
+        }
+        const int shift = 8 * b;
+        for (size_t i = 0; i < n; ++i) {
+            const SortEntry& e = src[i];
+            dst[count[((e.key ^ flip) >> shift) & 0xFF]++] = e;
+        }
+        std::swap(src, dst);
+        char text[80];
+        if (shellMode)
+            std::snprintf(text, sizeof text, "Sorting... [ %d : %ld ] SS,  Esc to Stop", 8 - b, pass);
+        else
+            std::snprintf(text, sizeof text, "Sorting... [ %ld ] SB,  Esc to Stop", pass);
+        EngineReporter().Progress(progress, text);
+    }
+    return src;
+}
+
 }  // namespace
 
 int CompareValues(uint16_t valueType, const void* a, const void* b, int compareLen) {
@@ -253,9 +302,12 @@ int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareL
     }
 
     PassPoll poll;
-    // First by the keys alone; that is the whole order for numbers and for short texts.
-    SortEntry* sorted = MergeSort(entries, buffer, static_cast<size_t>(n), KeyLess{ascending, &poll}, poll, shellMode,
-                                  true, progress, true);
+    // First by the keys alone; that is the whole order for numbers and for short texts. Long
+    // lists are ordered a byte of the key at a time, in time linear in their length.
+    SortEntry* sorted = n >= kRadixMinNodes
+                            ? RadixSort(entries, buffer, static_cast<size_t>(n), ascending, poll, shellMode, progress)
+                            : MergeSort(entries, buffer, static_cast<size_t>(n), KeyLess{ascending, &poll}, poll,
+                                        shellMode, true, progress, true);
     if (text && compareLen > 8) {
         // Texts that agree on their first eight characters stand together now: each such run
         // is ordered by its next eight characters as keys, and so on, as far as the texts go.
