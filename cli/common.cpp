@@ -207,10 +207,12 @@ void AppendEscaped(std::string& line, const char* text, size_t n, const CodePage
     decoder.Append(text + start, n - start, line);
 }
 
-// The text of a dBase number or date field straight from the raw record, where it is already
-// the text its working value prints as (a number in plain form with the field's decimals and
-// at most 15 digits, a whole date); -1 when the value must go through its working form.
-int RawFieldText(const XDataBase& db, int field, char* out) {
+// The text of a dBase field straight from the raw record, where it is already the text its
+// working value prints as (a number in plain form with the field's decimals and at most 15
+// digits, a whole date, a text, a logical value); -1 when the value must go through its
+// working form. `text` gets where the text is: in the raw record itself, or in `out`.
+int RawFieldText(const XDataBase& db, int field, char* out, const char** text) {
+    *text = out;
     const FieldDef& f = db.fields[field];
     const DbfDescriptor& d = db.dbf.descriptors[field];
     const char* p = reinterpret_cast<const char*>(db.dbf.raw + d.position);
@@ -264,7 +266,7 @@ int RawFieldText(const XDataBase& db, int field, char* out) {
             n = static_cast<int>(static_cast<const char*>(z) - p);
         while (n > 0 && p[n - 1] == ' ') --n;
         if (f.sourceWidth > 0 && n > f.sourceWidth) n = f.sourceWidth;
-        std::memcpy(out, p, static_cast<size_t>(n));
+        *text = p;  // the stored bytes themselves
         return n;
     }
     if (f.type != kDouble && f.type != kLongInt) return -1;
@@ -290,7 +292,7 @@ int RawFieldText(const XDataBase& db, int field, char* out) {
     if (negative && !nonZero) return -1;  // a negative zero
     if (intDigits + fracDigits > (f.type == kLongInt ? 9 : 15)) return -1;
     if (length - start > f.sourceWidth) return -1;
-    std::memcpy(out, p + start, static_cast<size_t>(length - start));
+    *text = p + start;
     return length - start;
 }
 
@@ -334,15 +336,17 @@ void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {
                 continue;
             }
             // The raw record is the current one: every caller prints right after navigating.
-            int len = raw ? RawFieldText(db, i, text) : -1;
+            const char* value = text;
+            int len = raw ? RawFieldText(db, i, text, &value) : -1;
             if (len < 0) {
+                value = text;
                 if (!converted) {
                     db.RawToWorking();
                     converted = true;
                 }
                 len = FieldValueTextTo(db, i, e, kOrderYMD, text, sizeof text);
             }
-            AppendEscaped(line, text, static_cast<size_t>(len), *decoder);
+            AppendEscaped(line, value, static_cast<size_t>(len), *decoder);
         }
     }
     line.push_back('\n');
