@@ -72,7 +72,9 @@ for records in $sizes; do
     echo
     echo "== $records records ($(du -h "$table" | cut -f1) table), medians of $pairs pairs, seconds (noisy: shared machine)"
     printf "%-44s %9s %9s %7s %9s\n" "operation" "ours" "peer" "ratio" "peak MiB"
-    q="--where CITY begins San --where AMOUNT '>=' 100 --where AMOUNT '<=' 200"
+    # The CSV (and so sqlite3's table) holds the records without the deleted mark: ours leaves
+    # the marked ones out too, so that both count the same 4,697 records (of a million).
+    q="--where CITY begins San --where AMOUNT '>=' 100 --where AMOUNT '<=' 200 --not-deleted"
     sqlq="SELECT count(*) FROM people WHERE CITY LIKE 'San%' AND CAST(AMOUNT AS REAL) BETWEEN 100 AND 200"
 
     run "read every record (dump / SELECT *)" ":" "$cli dump '$table'" "$(sq "$db" "SELECT * FROM people")"

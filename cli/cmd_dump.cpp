@@ -24,7 +24,8 @@ int RunDump(CliContext& c) {
     std::fflush(stdout);
     std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
     if (header) CliPrintFieldHeader(db, stdout);
-    int r = CliForEachRecord(db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); });
+    int r = CliForEachRecord(
+        db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); }, true);
     std::fflush(stdout);
     return r ? kCliEngineMessage : kCliDone;
 }

@@ -37,9 +37,9 @@ int RunDupes(CliContext& c) {
     }
     const int codepage = CliCodepage(db, c);
     if (header) CliPrintFieldHeader(db, stdout);
-    int e = db.MatchCount() > 0
-                ? CliForEachRecord(db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); })
-                : 0;
+    int e = db.MatchCount() > 0 ? CliForEachRecord(
+                                      db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); }, true)
+                                : 0;
     return CliResult(e ? kCliEngineMessage : kCliDone);
 }
 

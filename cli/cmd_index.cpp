@@ -4,6 +4,7 @@
 
 #include "cli/command.h"
 #include "engine/index/keys.h"
+#include "engine/operations/query.h"
 
 namespace {
 
@@ -43,8 +44,12 @@ int RunIndex(CliContext& c) {
     if (r > 0) return kCliEngineMessage;
     const IndexSlot* s = db.IndexOf(field);
     if (!s) return CliResult(kCliRefused);
-    std::printf("%s: %ld keys of field %s, key type %d, key width %d\n", s->file,
-                static_cast<long>(CountNodes(s->keys)), db.fields[field].name, s->header.keyType, s->header.keyWidth);
+    // Counted block by block: following the freshly sorted links would visit the nodes in
+    // random order.
+    long keys = 0;
+    ForEachNode(s->keys, [&](ListNode*) { ++keys; });
+    std::printf("%s: %ld keys of field %s, key type %d, key width %d\n", s->file, keys, db.fields[field].name,
+                s->header.keyType, s->header.keyWidth);
     return CliResult(kCliDone);
 }
 

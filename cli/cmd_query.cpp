@@ -33,9 +33,9 @@ int RunQueryCommand(CliContext& c) {
     const int codepage = CliCodepage(db, c);
     if (!CodePageTable(codepage)) return c.Usage("unknown code page (try 437, 850, 852, 866, 1250, 1251 or 1252)");
     if (header) CliPrintFieldHeader(db, stdout);
-    int r = db.MatchCount() > 0
-                ? CliForEachRecord(db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); })
-                : 0;
+    int r = db.MatchCount() > 0 ? CliForEachRecord(
+                                      db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); }, true)
+                                : 0;
     return CliResult(r ? kCliEngineMessage : kCliDone);
 }
 

@@ -35,7 +35,8 @@ int RunSort(CliContext& c) {
         if (r > 0) return kCliEngineMessage;
     }
     int codepage = CliCodepage(db, c);
-    int r = CliForEachRecord(db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); });
+    int r = CliForEachRecord(
+        db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); }, true);
     return CliResult(r ? kCliEngineMessage : kCliDone);
 }
 

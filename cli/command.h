@@ -79,7 +79,9 @@ bool CliMessageShown();
 // year/month/day numbers.
 std::string CliFieldText(const XDataBase& db, int field, int element = 0);
 // Writes one record line as `dump` does: number, deleted mark, values, tab separated, escaped,
-// decoded from the code page to UTF-8.
+// decoded from the code page to UTF-8. A dBase record is printed from its raw record, which
+// may be newer than the working record (a visit of CliForEachRecord with rawOnly): a field
+// that cannot be printed from its stored bytes converts the record first.
 void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage);
 // The version a dBase file's first byte names ("dBase III with memo", "unknown").
 const char* CliVersionName(uint8_t version);
@@ -92,8 +94,10 @@ int CliCodepage(const XDataBase& db, const CliContext& c);
 // Visits every visible record in the current order with the working record loaded; `visit`
 // gets the record's 1-based number (its place in the file, or in the list of an in-memory
 // table). Answers 0, or an engine code when reading failed.
+// With `rawOnly` a dBase table's reads leave the working record as it was: `visit` works from
+// the raw record (and calls RawToWorking where it needs the working form).
 template <typename Visit>
-int CliForEachRecord(XDataBase& db, Visit visit) {
+int CliForEachRecord(XDataBase& db, Visit visit, bool rawOnly = false) {
     if (db.InMemory()) {
         int32_t number = 0;
         for (ListNode* n = db.records; n; n = n->next()) {
@@ -106,6 +110,7 @@ int CliForEachRecord(XDataBase& db, Visit visit) {
     }
     TableHandle h;
     if (!db.OpenHandle(h, false)) return 1;
+    h.rawOnly = rawOnly;
     int16_t r = db.Navigate(kNavFirst, &h);
     while (r == 0) {
         visit(db.CurrentRecord() + 1);

@@ -156,8 +156,32 @@ std::string CliFieldText(const XDataBase& db, int field, int element) {
 
 namespace {
 
+// Bytes that go over as they are: printable ASCII other than the backslash.
+struct PlainBytes {
+    bool plain[256];
+    PlainBytes() {
+        for (int c = 0; c < 256; ++c) plain[c] = c >= 0x20 && c < 0x80 && c != '\\';
+    }
+};
+const PlainBytes kPlain;
+
 // Appends text with tab, CR, LF and backslash escaped, decoded to UTF-8.
 void AppendEscaped(std::string& line, const char* text, size_t n, const CodePageDecoder& decoder) {
+    // Most values are plain ASCII: one look at each byte (eight at a time) and one copy.
+    size_t plain = 0;
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    for (; plain + 8 <= n; plain += 8) {
+        uint64_t w;
+        std::memcpy(&w, text + plain, 8);
+        const uint64_t backslash = w ^ (kOnes * '\\');
+        // A byte of 0x80 or more, one below 0x20, or a backslash.
+        if ((w | ((w - kOnes * 0x20) & ~w) | ((backslash - kOnes) & ~backslash)) & kHigh) break;
+    }
+    while (plain < n && kPlain.plain[static_cast<unsigned char>(text[plain])]) ++plain;
+    if (plain == n) {
+        line.append(text, n);
+        return;
+    }
     size_t start = 0;
     for (size_t i = 0; i < n; ++i) {
         char e = 0;
@@ -176,10 +200,12 @@ void AppendEscaped(std::string& line, const char* text, size_t n, const CodePage
     decoder.Append(text + start, n - start, line);
 }
 
-// The text of a dBase number or date field straight from the raw record, where it is already
-// the text its working value prints as (a number in plain form with the field's decimals and
-// at most 15 digits, a whole date); -1 when the value must go through its working form.
-int RawFieldText(const XDataBase& db, int field, char* out) {
+// The text of a dBase field straight from the raw record, where it is already the text its
+// working value prints as (a number in plain form with the field's decimals and at most 15
+// digits, a whole date, a text, a logical value); -1 when the value must go through its
+// working form. `text` gets where the text is: in the raw record itself, or in `out`.
+int RawFieldText(const XDataBase& db, int field, char* out, const char** text) {
+    *text = out;
     const FieldDef& f = db.fields[field];
     const DbfDescriptor& d = db.dbf.descriptors[field];
     const char* p = reinterpret_cast<const char*>(db.dbf.raw + d.position);
@@ -188,7 +214,7 @@ int RawFieldText(const XDataBase& db, int field, char* out) {
     // Only fields stored as text: binary and memo fields always go through their working form.
     const char letter = static_cast<char>(d.type >= 'a' && d.type <= 'z' ? d.type - 32 : d.type);
     const bool numberText = letter == 'N' || letter == 'F';
-    if (f.storage != kStoredAsText || (f.type == kDateLong && letter != 'D') ||
+    if (f.storage != kStoredAsText || ((f.type == kDateLong || f.type == kDateChar) && letter != 'D') ||
         (f.type == kCharacter && letter != 'C') || ((f.type == kDouble || f.type == kLongInt) && !numberText))
         return -1;
     if (f.type == kDateLong) {
@@ -204,6 +230,27 @@ int RawFieldText(const XDataBase& db, int field, char* out) {
         std::memcpy(out + 8, p + 6, 2);
         return 10;
     }
+    if (f.type == kDateChar) {
+        // The working text "YYYY/MM/DD" when year, month and day are all set, else nothing.
+        if (length != 8 || f.width < 11) return -1;
+        for (int i = 0; i < 8; ++i)
+            if (p[i] < '0' || p[i] > '9') return -1;
+        if (std::memcmp(p, "0000", 4) == 0 || std::memcmp(p + 4, "00", 2) == 0 || std::memcmp(p + 6, "00", 2) == 0)
+            return 0;
+        std::memcpy(out, p, 4);
+        out[4] = '/';
+        std::memcpy(out + 5, p + 4, 2);
+        out[7] = '/';
+        std::memcpy(out + 8, p + 6, 2);
+        return 10;
+    }
+    if (f.type == kLogical) {
+        // The working record holds the first byte (nothing when it is zero).
+        if (letter != 'L' || length < 1 || f.width < 1) return -1;
+        if (p[0] == 0) return 0;
+        out[0] = p[0];
+        return 1;
+    }
     if (f.type == kCharacter && f.width > 1) {
         // As the working record holds it: up to a zero byte, at most width - 1 characters,
         // trailing blanks dropped, cut to the field's length.
@@ -212,7 +259,7 @@ int RawFieldText(const XDataBase& db, int field, char* out) {
             n = static_cast<int>(static_cast<const char*>(z) - p);
         while (n > 0 && p[n - 1] == ' ') --n;
         if (f.sourceWidth > 0 && n > f.sourceWidth) n = f.sourceWidth;
-        std::memcpy(out, p, static_cast<size_t>(n));
+        *text = p;  // the stored bytes themselves
         return n;
     }
     if (f.type != kDouble && f.type != kLongInt) return -1;
@@ -238,7 +285,7 @@ int RawFieldText(const XDataBase& db, int field, char* out) {
     if (negative && !nonZero) return -1;  // a negative zero
     if (intDigits + fracDigits > (f.type == kLongInt ? 9 : 15)) return -1;
     if (length - start > f.sourceWidth) return -1;
-    std::memcpy(out, p + start, static_cast<size_t>(length - start));
+    *text = p + start;
     return length - start;
 }
 
@@ -269,6 +316,7 @@ void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {
     if (minus) head[--n] = '-';
     line.append(head + n, sizeof head - static_cast<size_t>(n));
     const bool raw = db.IsKind(kIsDbf);
+    bool converted = !raw;
     for (int i = 0; i < db.fieldCount; ++i) {
         int elements = db.fields[i].elements > 1 ? db.fields[i].elements : 1;
         for (int e = 0; e < elements; ++e) {
@@ -281,9 +329,17 @@ void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {
                 continue;
             }
             // The raw record is the current one: every caller prints right after navigating.
-            int len = raw ? RawFieldText(db, i, text) : -1;
-            if (len < 0) len = FieldValueTextTo(db, i, e, kOrderYMD, text, sizeof text);
-            AppendEscaped(line, text, static_cast<size_t>(len), *decoder);
+            const char* value = text;
+            int len = raw ? RawFieldText(db, i, text, &value) : -1;
+            if (len < 0) {
+                value = text;
+                if (!converted) {
+                    db.RawToWorking();
+                    converted = true;
+                }
+                len = FieldValueTextTo(db, i, e, kOrderYMD, text, sizeof text);
+            }
+            AppendEscaped(line, value, static_cast<size_t>(len), *decoder);
         }
     }
     line.push_back('\n');

@@ -139,6 +139,9 @@ std::string XDataBase::ReadOnlyReason() const {
 
 void XDataBase::DropAllIndexes() {
     if (!dbf.slots) return;
+    // No order is left to move to: dropping the current slot must not look for its record in
+    // the next one (which would build that slot's record map only to free it).
+    dbf.currentIndex = 0;
     for (int i = 0; i <= dbf.fieldCount; ++i)
         if (dbf.slots[i].InUse() || dbf.slots[i].keys) DropIndex(i);
     delete[] dbf.slots;

@@ -117,6 +117,14 @@ struct DbfFile {
 struct TableHandle {
     FILE* file = nullptr;
     long pos = -1;
+    // After a read that jumped (records in an index's order): where that record ended, -1
+    // otherwise. Jumps read the one record straight from the file; a read that goes on from
+    // there takes the buffered stream again.
+    long next = -1;
+    // Reads through the handle fill the raw record only and leave the working record as it
+    // was: for a loop that works from the stored bytes and converts (RawToWorking) only the
+    // records it needs in working form.
+    bool rawOnly = false;
 };
 
 class XDataBase {

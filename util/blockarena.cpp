@@ -40,6 +40,12 @@ uint8_t* g_nextSlot = nullptr;
 size_t g_slotsLeft = 0;
 bool g_noArena = false;
 
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;  // Linux 5.14 and later; older kernels refuse it harmlessly
+#endif
+
 size_t PageRound(size_t n) {
     static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     return (n + page - 1) / page * page;
@@ -84,6 +90,9 @@ void* AllocNodeBlock(size_t size, bool* fromHeap) {
         }
         if (slot) {
             UNPOISON(slot, size);
+            // The block's pages are made present in one call rather than a fault each as nodes
+            // fill them (where the system has no such call, the faults do it as before).
+            ::madvise(slot, PageRound(size), kPopulateWrite);
             return slot;
         }
     }

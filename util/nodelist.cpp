@@ -79,11 +79,14 @@ NodeBlock* FindRoom(NodeBlock* first, uint32_t length) {
 ListNode* Place(NodeBlock* first, NodeBlock* b, uint32_t length) {
     uint8_t* at;
     if (b->slotSize) {
-        int i = 0;
-        while (b->slotMap[i] == 0xFF) ++i;  // a clear bit exists: used < slots
+        // A clear bit exists (used < slots) at or after scanFrom: a list filled in order
+        // finds its slot at once instead of going over the full bytes before it.
+        int i = b->scanFrom;
+        while (b->slotMap[i] == 0xFF) ++i;
         int j = __builtin_ctz(static_cast<unsigned>(~b->slotMap[i]) & 0xFFu);
         int slot = i * 8 + j;
         b->slotMap[i] |= static_cast<uint8_t>(1u << j);
+        b->scanFrom = static_cast<uint16_t>(b->slotMap[i] == 0xFF ? i + 1 : i);
         b->freeBytes -= Stride(b->slotSize);
         at = b->nodeArea() + static_cast<size_t>(slot) * Stride(b->slotSize);
     } else {
@@ -127,6 +130,7 @@ NodeBlock* NewBlock(NodeBlock* first, uint32_t length, uint32_t slotSize, long b
     b->freeBytes = size - kHeader;
     b->slotSize = static_cast<uint16_t>(slotSize);
     b->fromHeap = fromHeap ? 1 : 0;
+    b->scanFrom = 0;
     if (slotSize) b->slots = static_cast<uint16_t>(std::min<uint32_t>(kMaxSlots, (size - kHeader) / Stride(slotSize)));
     if (first) {
         NodeBlock* last = first->prevBlock;
@@ -220,6 +224,69 @@ ListNode* InsertNodeSized(ListNode** head, ListNode* at, const void* data, int s
     return InsertWithSize(head, at, data, size, where, blockSize);
 }
 
+namespace {
+
+// The first slot of a fixed-slot block from which every slot to its end is free while every
+// slot before it is taken (a block only appended to), or -1.
+int FreeTail(const NodeBlock* b) {
+    const int used = b->used;
+    if (used >= b->slots) return -1;
+    if (b->slotMap[used / 8] != static_cast<uint8_t>((1u << (used % 8)) - 1)) return -1;
+    for (int i = used / 8 + 1; i < (b->slots + 7) / 8; ++i)
+        if (b->slotMap[i]) return -1;
+    return used;
+}
+
+}  // namespace
+
+long AppendNodes(ListNode** head, const void* payloads, long count, int size, long blockSize, ListNode** nodes) {
+    if (!head || count <= 0 || size <= 0 || static_cast<uint32_t>(size) > kMaxPayload) return 0;
+    const uint8_t* src = static_cast<const uint8_t*>(payloads);
+    const uint32_t slotSize = static_cast<uint32_t>(size);
+    const uint32_t stride = Stride(slotSize);
+    long done = 0;
+    while (done < count) {
+        ListNode* h = *head;
+        NodeBlock* first = h ? FirstBlockOf(h) : nullptr;
+        // The list's last block when its free slots are all at its end; else a new block.
+        NodeBlock* b = first ? first->prevBlock : nullptr;
+        int start = b && b->slotSize == slotSize && b->open ? FreeTail(b) : -1;
+        if (start < 0) {
+            b = NewBlock(first, slotSize, slotSize, blockSize);
+            if (!b) break;
+            first = b->first;
+            start = 0;
+        }
+        const long n = std::min<long>(b->slots - start, count - done);
+        uint8_t* area = b->nodeArea() + static_cast<size_t>(start) * stride;
+        ListNode* last = h ? h->prev() : nullptr;
+        ListNode* runFirst = reinterpret_cast<ListNode*>(area);
+        for (long k = 0; k < n; ++k) {
+            // Free slots read as zeros (new blocks are zero-filled, a freed slot is cleared).
+            auto* node = reinterpret_cast<ListNode*>(area + static_cast<size_t>(k) * stride);
+            node->length = static_cast<uint16_t>(slotSize);
+            std::memcpy(node->data(), src + static_cast<size_t>(done + k) * slotSize, slotSize);
+            node->setPrev(last);
+            if (last) last->setNext(node);
+            last = node;
+            if (nodes) nodes[done + k] = node;
+        }
+        if (h) {
+            h->setPrev(last);
+        } else {
+            runFirst->setPrev(last);  // the first node's previous link is the last node
+            *head = runFirst;
+        }
+        for (long k = start; k < start + n; ++k) b->slotMap[k / 8] |= static_cast<uint8_t>(1u << (k % 8));
+        b->used = static_cast<uint16_t>(b->used + n);
+        b->freeBytes -= static_cast<uint32_t>(n) * stride;
+        b->scanFrom = static_cast<uint16_t>((start + n) / 8);
+        if (Full(b)) Close(first, b);
+        done += n;
+    }
+    return done;
+}
+
 ListNode* RemoveNode(ListNode** head, ListNode* node) {
     if (!head || !*head || !node) return nullptr;
     ListNode* h = *head;
@@ -255,6 +322,7 @@ ListNode* RemoveNode(ListNode** head, ListNode* node) {
         uint32_t stride = Stride(b->slotSize);
         size_t slot = static_cast<size_t>(reinterpret_cast<uint8_t*>(node) - b->nodeArea()) / stride;
         b->slotMap[slot / 8] &= static_cast<uint8_t>(~(1u << (slot % 8)));
+        b->scanFrom = std::min<uint16_t>(b->scanFrom, static_cast<uint16_t>(slot / 8));
         b->freeBytes += stride;
         // The freed slot is the first place the next node looks.
         Close(first, b);

@@ -38,14 +38,21 @@ struct ListNode {
     char* text() { return reinterpret_cast<char*>(this + 1); }
 
   private:
+    // As a 4-byte and a 2-byte part put together in registers: a 6-byte copy through memory
+    // makes the processor wait for two narrow stores before one wide load on every link.
     static ListNode* Load(const uint8_t* b) {
-        uint64_t v = 0;
-        std::memcpy(&v, b, 6);
-        return reinterpret_cast<ListNode*>(static_cast<uintptr_t>(v));
+        uint32_t low;
+        uint16_t high;
+        std::memcpy(&low, b, 4);
+        std::memcpy(&high, b + 4, 2);
+        return reinterpret_cast<ListNode*>(static_cast<uintptr_t>(low | static_cast<uint64_t>(high) << 32));
     }
     static void Store(uint8_t* b, const ListNode* n) {
-        uint64_t v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n));
-        std::memcpy(b, &v, 6);
+        const uint64_t v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n));
+        const uint32_t low = static_cast<uint32_t>(v);
+        const uint16_t high = static_cast<uint16_t>(v >> 32);
+        std::memcpy(b, &low, 4);
+        std::memcpy(b + 4, &high, 2);
     }
 };
 static_assert(sizeof(ListNode) == 16, "node header must stay 16 bytes");
@@ -74,6 +81,7 @@ struct NodeBlock {
     uint16_t slots;       // slot capacity of a fixed-slot block
     uint8_t open;         // on the list's chain of blocks that may take nodes
     uint8_t fromHeap;     // allocated from the heap rather than the block arena
+    uint16_t scanFrom;    // every byte of slotMap before this one is full (where a search starts)
     NodeBlock* first;     // the first block of the list this block belongs to
     NodeBlock* roomPrev;  // chain of blocks that may take nodes
     NodeBlock* roomNext;
@@ -105,6 +113,12 @@ ListNode* InsertNode(ListNode** head, ListNode* at, const void* data, int size, 
 // Like InsertNode with a payload size, for lists whose first block should have `blockSize`
 // bytes (index key lists use 65536). Only the first block of a list takes the size.
 ListNode* InsertNodeSized(ListNode** head, ListNode* at, const void* data, int size, int where, long blockSize);
+// Appends `count` fixed-size nodes of `size` payload bytes at the end of the list, their
+// payloads taken one after the other from `payloads` (count * size bytes), as InsertNodeSized
+// after the last node would one at a time, but filling each block's free slots in one go.
+// `nodes` (optional, count entries) gets the new nodes. Answers how many were appended: fewer
+// than count when memory ran out (those appended stay).
+long AppendNodes(ListNode** head, const void* payloads, long count, int size, long blockSize, ListNode** nodes);
 // Removes a node; returns the node that followed it, or for the last of several the one that
 // preceded it, or null when the list became empty (all its blocks are then freed).
 ListNode* RemoveNode(ListNode** head, ListNode* node);

@@ -443,8 +443,19 @@ int16_t XDataBase::ReadDbfRecord(int32_t record, TableHandle* handle) {
     if (!h->file && !OpenHandle(*h, false)) return kMsgCantOpen;
     int16_t result = 0;
     long offset = static_cast<long>(dbf.header.headerLength) + static_cast<long>(record) * len;
+    const bool jump = h->pos != offset && h->next != offset && (h->pos != -1 || h->next != -1);
     if (record < 0) {
         result = EngineMessage(kMsgCorrupted);
+    } else if (jump) {
+        // One system call for one record, instead of a seek and a buffer's worth of reading.
+        h->pos = -1;
+        h->next = -1;
+        if (!ReadFileAt(h->file, offset, dbf.raw, static_cast<size_t>(len))) {
+            result = EngineFileMessage(kMsgReadError, file);
+        } else {
+            h->next = offset + len;
+            dbf.currentRecord = record;
+        }
     } else if (h->pos != offset && (std::fseek(h->file, offset, SEEK_SET) != 0 || std::ftell(h->file) != offset)) {
         h->pos = -1;
         result = EngineMessage(kMsgCorrupted);
@@ -453,10 +464,11 @@ int16_t XDataBase::ReadDbfRecord(int32_t record, TableHandle* handle) {
         result = EngineFileMessage(kMsgReadError, file);
     } else {
         h->pos = offset + len;
+        h->next = -1;
         dbf.currentRecord = record;
     }
     if (h == &own) CloseHandle(own);
-    if (result == 0) RawToWorking();
+    if (result == 0 && !h->rawOnly) RawToWorking();
     return result;
 }
 

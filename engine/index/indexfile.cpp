@@ -277,16 +277,19 @@ int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
 
     BeginWait();
     std::vector<uint8_t> chunk((kReadChunk / nodeSize) * nodeSize);
-    ListNode* last = nullptr;
-    StartRecordMap(s, recordCount);
+    std::vector<ListNode*> nodes(kReadChunk / nodeSize);
+    // The record map is built on its first lookup: keys in index order would fill it at
+    // random places (a cache miss a key), and a read-only use such as a query never needs it.
+    ClearRecordMap(s);
     int16_t result = 0;
     // Exactly the nodes the header counts: another program may be appending behind them.
     size_t left = h.records > 0 ? static_cast<size_t>(h.records) : 0;
     while (left > 0 && result == 0) {
         const size_t want = std::min(left, chunk.size() / nodeSize);
         const size_t got = std::fread(chunk.data(), nodeSize, want, f);
-        for (size_t i = 0; i < got; ++i) {
-            uint8_t* p = chunk.data() + i * nodeSize;
+        size_t good = 0;
+        for (; good < got; ++good) {
+            uint8_t* p = chunk.data() + good * nodeSize;
             KeyNodeHead head;
             std::memcpy(&head, p, sizeof head);
             // A node naming no record of the table cannot come from a sound file.
@@ -295,14 +298,17 @@ int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
                 break;
             }
             if (h.keyType == kCharacter) p[nodeSize - 1] = 0;  // keys always end in the node
-            ListNode* node = InsertNodeSized(&s.keys, last, p, static_cast<int>(nodeSize), 1, kKeyBlockSize);
-            if (!node) {
-                result = EngineMessage(kMsgNoMemory);
-                break;
+        }
+        // The chunk's nodes appended in one go, then their deleted flags.
+        if (result == 0) {
+            const long added = AppendNodes(&s.keys, chunk.data(), static_cast<long>(good), static_cast<int>(nodeSize),
+                                           kKeyBlockSize, nodes.data());
+            for (long i = 0; i < added; ++i) {
+                KeyNodeHead head;
+                std::memcpy(&head, chunk.data() + static_cast<size_t>(i) * nodeSize, sizeof head);
+                if (head.deleted) nodes[static_cast<size_t>(i)]->flags |= kNodeDeleted;
             }
-            if (head.deleted) node->flags |= kNodeDeleted;
-            MapRecordNode(s, node);
-            last = node;
+            if (added < static_cast<long>(good)) result = EngineMessage(kMsgNoMemory);
         }
         if (result == 0 && got < want) result = EngineFileMessage(kMsgReadError, s.file);  // cut short
         left -= got;

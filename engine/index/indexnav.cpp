@@ -44,6 +44,13 @@ int16_t XDataBase::NavigateIndexed(int mode, TableHandle* handle, ListNode* node
     int16_t r = ReadDbfRecord(record, handle);
     if (r != 0) return r > 0 ? r : -1;
     dbf.currentRecord = record;
+    if (handle && handle->rawOnly)
+        for (int i = 0; i < dbf.fieldCount; ++i)
+            if (dbf.slots[i].related) {
+                // The relations follow the working record's values.
+                RawToWorking();
+                break;
+            }
     // Related tables follow the new current record.
     FollowRelations(*this);
     return 0;

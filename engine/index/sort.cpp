@@ -4,13 +4,14 @@
 // ordering key taken from its value (the whole value for numbers and dates, the first eight
 // case-folded characters for text). A stable bottom-up merge sort orders the array, using the
 // second array as its merge buffer, and one pass relinks the nodes in the new order. Entries are
-// compared by their keys alone unless two text keys agree on all eight characters, when the
-// rest of the texts is compared in the nodes.
+// compared by their keys alone; entries whose text keys agree on all eight characters are
+// then ordered among themselves by the next eight characters as keys, and so on.
 #include "engine/index/sortlist.h"
 
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "engine/fieldtypes.h"
 #include "engine/messages.h"
@@ -117,31 +118,6 @@ struct PassPoll {
     }
 };
 
-// Orders two entries: true when a must come before b (strictly).
-struct TextLess {
-    int pos;
-    int compareLen;
-    bool ascending;
-    PassPoll* poll;
-    int Cmp(const SortEntry& a, const SortEntry& b) const {
-        if (a.key != b.key) return a.key < b.key ? -1 : 1;
-        // Equal so far: the texts ended within the key, or are no longer than it.
-        if ((a.key & 0xFF) == 0 || compareLen <= 8) return 0;
-        int na = static_cast<int>(a.node->length) - pos;
-        int nb = static_cast<int>(b.node->length) - pos;
-        if (na > compareLen) na = compareLen;
-        if (nb > compareLen) nb = compareLen;
-        const unsigned char* pa = static_cast<const unsigned char*>(a.node->data()) + pos;
-        const unsigned char* pb = static_cast<const unsigned char*>(b.node->data()) + pos;
-        return CompareText(pa + 8, pb + 8, na - 8, nb - 8);
-    }
-    bool operator()(const SortEntry& a, const SortEntry& b) const {
-        poll->Tick();
-        int c = Cmp(a, b);
-        return ascending ? c < 0 : c > 0;
-    }
-};
-
 struct KeyLess {
     bool ascending;
     PassPoll* poll;
@@ -152,6 +128,37 @@ struct KeyLess {
 };
 
 constexpr size_t kInitialRun = 24;
+
+template <typename Less>
+SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, PassPoll& poll, bool shellMode, bool report,
+                     HWND progress, bool pollFirst);
+
+// Orders each run of sorted[from, to) whose keys are equal and hold eight characters (no
+// terminator among them) by the texts' characters from `offset` on, eight at a time: the
+// order of whole texts compared case-insensitively over at most compareLen characters, equal
+// texts keeping their order. `other` is the merge buffer at the same places.
+void RefineRuns(SortEntry* sorted, SortEntry* other, long from, long to, uint16_t valueType, int valuePos,
+                int compareLen, int offset, bool ascending, PassPoll& poll, bool shellMode) {
+    for (long i = from; i < to && !poll.stopped;) {
+        long j = i + 1;
+        while (j < to && sorted[j].key == sorted[i].key) ++j;
+        if (j - i > 1 && (sorted[i].key & 0xFF) != 0 && offset < compareLen) {
+            for (long k = i; k < j; ++k) __builtin_prefetch(sorted[k].node);
+            for (long k = i; k < j; ++k) {
+                ListNode* node = sorted[k].node;
+                int avail = static_cast<int>(node->length) - valuePos - offset;
+                if (avail < 0) avail = 0;
+                sorted[k].key = ValueKey(valueType, static_cast<const unsigned char*>(node->data()) + valuePos + offset,
+                                         avail, compareLen - offset);
+            }
+            SortEntry* r = MergeSort(sorted + i, other + i, static_cast<size_t>(j - i), KeyLess{ascending, &poll}, poll,
+                                     shellMode, false, nullptr, false);
+            if (r != sorted + i) std::memcpy(sorted + i, r, static_cast<size_t>(j - i) * sizeof(SortEntry));
+            RefineRuns(sorted, other, i, j, valueType, valuePos, compareLen, offset + 8, ascending, poll, shellMode);
+        }
+        i = j;
+    }
+}
 
 // Stable sort of a[0..n) with tmp as the merge buffer; answers the array holding the result.
 // After a stop the result is a permutation of the entries, sorted as far as the sort got.
@@ -212,6 +219,54 @@ SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, PassPoll
     return src;
 }
 
+// Lists at least this long are sorted by RadixSort.
+constexpr long kRadixMinNodes = 4096;
+
+// Stable sort of a[0..n) by the keys alone, ascending or descending, with tmp as the buffer:
+// one counting pass over the keys, then one distributing pass per byte of the key from the
+// lowest (bytes that every key shares are skipped). Polls for a stop before each pass and
+// shows each pass's progress text; answers the array holding the result (after a stop a
+// permutation of the entries, sorted by the bytes done so far).
+SortEntry* RadixSort(SortEntry* a, SortEntry* tmp, size_t n, bool ascending, PassPoll& poll, bool shellMode,
+                     HWND progress) {
+    // Descending order is the ascending order of the keys' complements (equal keys keep their
+    // order either way).
+    const uint64_t flip = ascending ? 0 : ~0ULL;
+    std::vector<size_t> counts(8 * 256, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t k = a[i].key ^ flip;
+        for (int b = 0; b < 8; ++b) ++counts[static_cast<size_t>(b) * 256 + ((k >> (8 * b)) & 0xFF)];
+    }
+    SortEntry* src = a;
+    SortEntry* dst = tmp;
+    long pass = 0;
+    for (int b = 0; b < 8; ++b) {
+        size_t* count = counts.data() + static_cast<size_t>(b) * 256;
+        if (count[((src[0].key ^ flip) >> (8 * b)) & 0xFF] == n) continue;  // every key has this byte
+        if (poll.Check()) break;
+        ++pass;
+        size_t at = 0;
+        for (int d = 0; d < 256; ++d) {
+            const size_t c = count[d];
+            count[d] = at;
+            at += c;
+        }
+        const int shift = 8 * b;
+        for (size_t i = 0; i < n; ++i) {
+            const SortEntry& e = src[i];
+            dst[count[((e.key ^ flip) >> shift) & 0xFF]++] = e;
+        }
+        std::swap(src, dst);
+        char text[80];
+        if (shellMode)
+            std::snprintf(text, sizeof text, "Sorting... [ %d : %ld ] SS,  Esc to Stop", 8 - b, pass);
+        else
+            std::snprintf(text, sizeof text, "Sorting... [ %ld ] SB,  Esc to Stop", pass);
+        EngineReporter().Progress(progress, text);
+    }
+    return src;
+}
+
 }  // namespace
 
 int CompareValues(uint16_t valueType, const void* a, const void* b, int compareLen) {
@@ -247,26 +302,20 @@ int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareL
     }
 
     PassPoll poll;
-    // First by the keys alone; that is the whole order for numbers and for short texts.
-    SortEntry* sorted = MergeSort(entries, buffer, static_cast<size_t>(n), KeyLess{ascending, &poll}, poll, shellMode,
-                                  true, progress, true);
+    // First by the keys alone; that is the whole order for numbers and for short texts. Long
+    // lists are ordered a byte of the key at a time, in time linear in their length.
+    SortEntry* sorted = n >= kRadixMinNodes
+                            ? RadixSort(entries, buffer, static_cast<size_t>(n), ascending, poll, shellMode, progress)
+                            : MergeSort(entries, buffer, static_cast<size_t>(n), KeyLess{ascending, &poll}, poll,
+                                        shellMode, true, progress, true);
     if (text && compareLen > 8) {
         // Texts that agree on their first eight characters stand together now: each such run
-        // is ordered by the whole texts. Its nodes are few and read close together, instead of
-        // being fetched again at every pass of a sort over the whole list.
+        // is ordered by its next eight characters as keys, and so on, as far as the texts go.
+        // Its nodes are few and read close together, instead of being fetched again at every
+        // pass of a sort over the whole list, and keys compare at once where texts would be
+        // compared a character at a time.
         SortEntry* other = sorted == entries ? buffer : entries;
-        TextLess less{valuePos, compareLen, ascending, &poll};
-        for (long i = 0; i < n && !poll.stopped;) {
-            long j = i + 1;
-            while (j < n && sorted[j].key == sorted[i].key) ++j;
-            if (j - i > 1 && (sorted[i].key & 0xFF) != 0) {
-                for (long k = i; k < j; ++k) __builtin_prefetch(sorted[k].node);
-                SortEntry* r = MergeSort(sorted + i, other + i, static_cast<size_t>(j - i), less, poll, shellMode,
-                                         false, nullptr, false);
-                if (r != sorted + i) std::memcpy(sorted + i, r, static_cast<size_t>(j - i) * sizeof(SortEntry));
-            }
-            i = j;
-        }
+        RefineRuns(sorted, other, 0, n, valueType, valuePos, compareLen, 8, ascending, poll, shellMode);
     }
 
     // One relinking pass: the first node's previous link is the last node.

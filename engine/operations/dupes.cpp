@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/index/keyread.h"
@@ -143,6 +144,40 @@ int16_t ReadDupKeys(XDataBase& db, IndexSlot& s, const std::vector<Piece>& piece
     return s.keys ? 0 : -1;
 }
 
+// Lays the slot's nodes out in memory in the order given (the list's order after the sort): a
+// walk of the view then reads memory front to back instead of jumping at every node, which
+// over millions of keys costs more than the copy. Nothing changes when memory runs out.
+void LayOutInOrder(IndexSlot& s, const std::vector<ListNode*>& order) {
+    if (order.empty()) return;
+    const int size = order[0]->length;
+    constexpr long kBatch = 4096;
+    std::vector<uint8_t> payloads(static_cast<size_t>(kBatch) * static_cast<size_t>(size));
+    std::vector<ListNode*> made(static_cast<size_t>(kBatch));
+    ListNode* fresh = nullptr;
+    const long n = static_cast<long>(order.size());
+    for (long i = 0; i < n; i += kBatch) {
+        const long m = std::min(kBatch, n - i);
+        for (long k = 0; k < m; ++k) {
+            if (i + k + 8 < n) __builtin_prefetch(order[static_cast<size_t>(i + k + 8)]);
+            const ListNode* node = order[static_cast<size_t>(i + k)];
+            if (node->length != size) {
+                FreeList(&fresh);
+                return;
+            }
+            std::memcpy(payloads.data() + static_cast<size_t>(k) * static_cast<size_t>(size), node->data(),
+                        static_cast<size_t>(size));
+        }
+        if (AppendNodes(&fresh, payloads.data(), m, size, kKeyBlockSize, made.data()) < m) {
+            FreeList(&fresh);
+            return;
+        }
+        for (long k = 0; k < m; ++k) made[static_cast<size_t>(k)]->flags = order[static_cast<size_t>(i + k)]->flags;
+    }
+    FreeList(&s.keys);
+    s.keys = fresh;
+    ClearRecordMap(s);  // the nodes moved: the map is built again on its next lookup
+}
+
 }  // namespace
 
 int16_t XDataBase::FindDuplicates() {
@@ -189,10 +224,16 @@ int16_t XDataBase::FindDuplicates() {
     // neighbour among the records taking part (not deleted, not hidden by the query before);
     // deleted records stay hidden in every order.
     bool walked = false;
+    std::vector<ListNode*> laidOut;  // the new order, kept to lay the nodes out in it
     SortVisitor walk = [&](ListNode* const* order, long n) {
         Progress("Finding Duplicates...");
         MarkUnique(order, n, keyWidth, bits);
         walked = true;
+        try {
+            laidOut.assign(order, order + n);
+        } catch (const std::bad_alloc&) {
+            laidOut.clear();  // the nodes stay where they are
+        }
     };
     bool stopped = false;
     int16_t sorted = SortList(&s.keys, kCharacter, kKeyOffset, keyWidth, true, true, progressWindow, &stopped, &walk);
@@ -201,6 +242,8 @@ int16_t XDataBase::FindDuplicates() {
         dropSlot();
         return done(sorted > 0 ? sorted : -1);
     }
+    LayOutInOrder(s, laidOut);
+    std::vector<ListNode*>().swap(laidOut);
     if (!walked) {
         // One record only: it is unique.
         if (s.keys && !(s.keys->flags & kNodeDeleted)) bits.Set(KeyHead(s.keys)->record);

@@ -108,7 +108,8 @@ TEST(DumpValuesCliTest, ValuesInOddStoredFormsPrintAsTheirWorkingValues) {
     // same text as the working value; the FLB export holds only working values, so its dump
     // is the reference for every stored form below.
     fixture::TempDir tmp;
-    const std::vector<Field> fields = {{"T", 'C', 6}, {"AMOUNT", 'N', 8, 2}, {"N", 'N', 4}, {"BORN", 'D', 8}};
+    const std::vector<Field> fields = {
+        {"T", 'C', 6}, {"AMOUNT", 'N', 8, 2}, {"N", 'N', 4}, {"BORN", 'D', 8}, {"OK", 'L', 1}};
     const char* amounts[] = {"    1.50", "  007.00", "     .50", "   -0.00", "-0000.10", "1234.567",
                              "  12.5  ", "        ", "99999.99", "   -1.25", "+1.50   ", "1e3     "};
     const char* counts[] = {"0007", "  -0", "   0", "9999", " 1.5", "    ",
@@ -116,18 +117,24 @@ TEST(DumpValuesCliTest, ValuesInOddStoredFormsPrintAsTheirWorkingValues) {
     const char* dates[] = {"19990230", "00000000", "2001 1 5", "        ", "99991231", "20240101",
                            "1999123 ", "0000 101", "20241301", "20240100", "abcdefgh", "00011231"};
     const char* texts[] = {"  lead", "trail ", "", "a\tb", "x\\y", "      ", "\xE9t\xE9", "ok", "a", "b", "c", "d"};
+    const char* logicals[] = {"T", "F", "?", " ", "Y", "n", "t", "x", "1", "f", "N", "y"};
     std::vector<fixture::Row> rows;
-    for (int i = 0; i < 12; ++i) rows.push_back({{texts[i], amounts[i], counts[i], dates[i]}});
+    for (int i = 0; i < 12; ++i) rows.push_back({{texts[i], amounts[i], counts[i], dates[i], logicals[i]}});
     const std::string table = tmp.file("ODD.DBF");
     fixture::WriteFile(table, DbfBytes(fields, rows));
-    CliRun exported = RunCli({"export", table, tmp.file("ODD.FLB")}, tmp);
-    ASSERT_EQ(exported.status, 0) << exported.err;
-    CliRun fromDbf = RunCli({"dump", table}, tmp);
-    CliRun fromFlb = RunCli({"dump", tmp.file("ODD.FLB")}, tmp);
-    ASSERT_EQ(fromDbf.status, 0) << fromDbf.err;
-    ASSERT_EQ(fromFlb.status, 0) << fromFlb.err;
-    EXPECT_EQ(fromDbf.out, fromFlb.out);
-    EXPECT_NE(fromDbf.out.find("1\t \t  lead\t1.50\t7\t1999/02/30\n"), std::string::npos) << fromDbf.out;
+    // Dates as text (4) and as dates (16) are printed from the stored bytes alike.
+    for (const char* dateType : {"4", "16"}) {
+        SCOPED_TRACE(dateType);
+        const std::string flb = tmp.file(std::string("ODD") + dateType + ".FLB");
+        CliRun exported = RunCli({"export", "--date-type", dateType, table, flb}, tmp);
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        CliRun fromDbf = RunCli({"dump", "--date-type", dateType, table}, tmp);
+        CliRun fromFlb = RunCli({"dump", "--date-type", dateType, flb}, tmp);
+        ASSERT_EQ(fromDbf.status, 0) << fromDbf.err;
+        ASSERT_EQ(fromFlb.status, 0) << fromFlb.err;
+        EXPECT_EQ(fromDbf.out, fromFlb.out);
+        EXPECT_NE(fromDbf.out.find("1\t \t  lead\t1.50\t7\t1999/02/30\tT\n"), std::string::npos) << fromDbf.out;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbf_fixture.h"
+#include "engine/index/keys.h"
 #include "engine/operations/query.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
@@ -64,6 +65,19 @@ TEST_F(DupesTest, OneCharacterFieldShowsTheRepeatedNames) {
     EXPECT_EQ(db.dbf.currentIndex, 1);
     db.dbf.currentIndex = static_cast<int16_t>(db.dbf.fieldCount + 1);
     EXPECT_EQ(db.WriteRecord(kWriteAppend), -1);
+
+    // The view's nodes were laid out anew in its order: its records are still found among
+    // them (going back to the view, marking one deleted through it).
+    ASSERT_EQ(db.CycleIndex(1), 1);
+    ASSERT_EQ(db.CycleIndex(1), db.dbf.fieldCount + 1);
+    EXPECT_EQ(Shown(), (std::vector<int>{2, 4}));
+    ASSERT_EQ(db.MarkDeleted(3, true), 0);
+    ListNode* node = FindRecordNode(db.dbf.slots[db.dbf.fieldCount], 3);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(KeyHead(node)->record, 3);
+    EXPECT_TRUE(node->flags & kNodeDeleted);
+    EXPECT_TRUE(FindRecordNode(db.dbf.slots[0], 3)->flags & kNodeDeleted);
+    ASSERT_EQ(db.MarkDeleted(3, false), 0);
 
     ASSERT_EQ(db.ClearQuery(), 0);
     EXPECT_FALSE(db.flags & kDuplicatesView);

@@ -7,6 +7,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/index/sortlist.h"
@@ -92,8 +94,8 @@ TEST(SortList, LongTextsAndCompareLength) {
     EXPECT_EQ(l.Tags(), (std::vector<int32_t>{3, 1, 4, 0, 2}));
 }
 
-// Every numeric type, both directions, against a stable reference sort over many nodes (so
-// that the sort runs several merge passes).
+// Every numeric type, both directions, against a stable reference sort over many nodes: a
+// list that takes several merge passes, and one long enough to be sorted a key byte at a time.
 TEST(SortList, NumbersOfEveryTypeMatchAStableReference) {
     struct Case {
         uint16_t type;
@@ -101,9 +103,8 @@ TEST(SortList, NumbersOfEveryTypeMatchAStableReference) {
     } cases[] = {{kDateLong, 4}, {kLongInt, 4}, {kShortInt, 2}, {kUShortInt, 2}, {kFloat, 4}, {kDouble, 8}};
     std::mt19937 rng(7);
     for (const Case& c : cases) {
-        for (bool ascending : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "type " << c.type << " ascending " << ascending);
-            const int n = 3000;
+        for (auto [n, ascending] : {std::pair{3000, true}, {3000, false}, {9000, true}, {9000, false}}) {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << " ascending " << ascending << " nodes " << n);
             std::vector<std::vector<uint8_t>> values;
             TestList l;
             for (int i = 0; i < n; ++i) {
@@ -135,6 +136,37 @@ TEST(SortList, NumbersOfEveryTypeMatchAStableReference) {
             ASSERT_EQ(SortList(&l.head, c.type, 4, c.size, ascending, false, nullptr), 0);
             EXPECT_EQ(l.Tags(), want);
         }
+    }
+}
+
+// Texts sharing long beginnings, in mixed case and of every length up to the compare length
+// and beyond it, both directions, against a stable reference sort (short and long lists).
+TEST(SortList, TextsMatchAStableReference) {
+    std::mt19937 rng(11);
+    const char* stems[] = {"Sandoval Ma", "sandoval ma", "SANDOVAL MARIA", "San", "Sandoval", "Sandoval Maria Luisa"};
+    for (auto [n, ascending, compareLen] :
+         {std::tuple{2000, true, 20}, {2000, false, 20}, {20000, true, 20}, {20000, false, 31}, {20000, true, 8}}) {
+        SCOPED_TRACE(testing::Message() << "nodes " << n << " ascending " << ascending << " over " << compareLen);
+        std::vector<std::vector<char>> values;
+        TestList l;
+        for (int i = 0; i < n; ++i) {
+            std::string t = stems[rng() % 6];
+            const int extra = static_cast<int>(rng() % 14);
+            for (int k = 0; k < extra; ++k) t += static_cast<char>(rng() % 2 ? 'a' + rng() % 3 : 'A' + rng() % 3);
+            std::vector<char> v(32, 0);
+            std::memcpy(v.data(), t.data(), std::min<size_t>(t.size(), 31));
+            values.push_back(v);
+            l.Add(i, v.data(), 32);
+        }
+        std::vector<int32_t> want(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) want[static_cast<size_t>(i)] = i;
+        std::stable_sort(want.begin(), want.end(), [&](int32_t a, int32_t b) {
+            int cmp = CompareValues(kCharacter, values[static_cast<size_t>(a)].data(),
+                                    values[static_cast<size_t>(b)].data(), compareLen);
+            return ascending ? cmp < 0 : cmp > 0;
+        });
+        ASSERT_EQ(SortList(&l.head, kCharacter, 4, compareLen, ascending, true, nullptr), 0);
+        EXPECT_EQ(l.Tags(), want);
     }
 }
 

@@ -238,6 +238,65 @@ TEST(NodeList, FixedSlotsAreReusedBeforeLaterBlocks) {
     FreeList(&head);
 }
 
+TEST(NodeList, AppendNodesGivesTheListOneInsertAtATimeGives) {
+    // Payloads "0", "1", ... of 24 bytes; blocks of 4096 bytes hold 85 nodes of this size.
+    constexpr int kSize = 24;
+    auto payloads = [&](int from, int n) {
+        std::vector<char> v(static_cast<size_t>(n) * kSize, 0);
+        for (int i = 0; i < n; ++i) std::snprintf(v.data() + i * kSize, kSize, "%d", from + i);
+        return v;
+    };
+    auto expected = [](int n) {
+        std::vector<std::string> v;
+        for (int i = 0; i < n; ++i) v.push_back(std::to_string(i));
+        return v;
+    };
+    struct Case {
+        const char* what;
+        int before;    // nodes inserted one at a time first
+        int removeAt;  // the node removed before the run (-1 none): its block has a hole
+        int run;
+    };
+    for (const Case& c :
+         {Case{"empty list, several blocks", 0, -1, 300}, Case{"after a part-filled block", 10, -1, 200},
+          Case{"after a block with a hole", 40, 5, 100}, Case{"one node", 0, -1, 1}}) {
+        SCOPED_TRACE(c.what);
+        ListNode* head = nullptr;
+        std::vector<char> first = payloads(0, c.before);
+        for (int i = 0; i < c.before; ++i)
+            ASSERT_NE(InsertNodeSized(&head, LastNode(head), first.data() + i * kSize, kSize, 1, 4096), nullptr);
+        std::vector<std::string> want = expected(c.before + c.run);
+        if (c.removeAt >= 0) {
+            RemoveNode(&head, StepNodes(head, head, c.removeAt, 1));
+            want.erase(want.begin() + c.removeAt);
+        }
+        const int runFrom = c.before;
+        std::vector<char> run = payloads(runFrom, c.run);
+        std::vector<ListNode*> nodes(static_cast<size_t>(c.run));
+        ASSERT_EQ(AppendNodes(&head, run.data(), c.run, kSize, 4096, nodes.data()), c.run);
+        EXPECT_EQ(Texts(head), want);
+        for (int i = 0; i < c.run; ++i) {
+            EXPECT_STREQ(nodes[static_cast<size_t>(i)]->text(), std::to_string(runFrom + i).c_str());
+            EXPECT_EQ(nodes[static_cast<size_t>(i)]->length, kSize);
+            EXPECT_EQ(nodes[static_cast<size_t>(i)]->flags, 0);
+        }
+        if (c.removeAt >= 0) EXPECT_NE(nodes[0]->block(), head->block()) << "the hole is left for Insert";
+        // The blocks' accounting holds: every block counts its nodes, and the slots left are
+        // found by later inserts (the hole first, then the last block's end).
+        long counted = 0;
+        for (NodeBlock* b : Blocks(head)) counted += b->used;
+        EXPECT_EQ(counted, CountNodes(head));
+        char more[kSize] = "more";
+        ListNode* added = InsertNodeSized(&head, LastNode(head), more, kSize, 1, 4096);
+        ASSERT_NE(added, nullptr);
+        EXPECT_STREQ(LastNode(head)->text(), "more");
+        std::set<ListNode*> distinct;
+        for (ListNode* n = head; n; n = n->next()) distinct.insert(n);
+        EXPECT_EQ(static_cast<long>(distinct.size()), CountNodes(head)) << "no slot handed out twice";
+        FreeList(&head);
+    }
+}
+
 TEST(NodeList, SizedFirstBlockAndTheSlotMapLimit) {
     ListNode* head = nullptr;
     char byte = 'k';
