@@ -363,7 +363,7 @@ int16_t XDataBase::CycleIndex(int direction) {
         if (s == start) return 0;
         IndexSlot& slot = dbf.slots[s];
         if (!slot.InUse()) continue;
-        ListNode* node = FindRecordNode(slot, record);
+        ListNode* node = FindRecordNodeOnce(slot, record);
         if (!node) return 0;
         dbf.currentIndex = static_cast<int16_t>(s + 1);
         slot.cursor = node;

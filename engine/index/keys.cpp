@@ -150,6 +150,12 @@ void MapRecordNode(IndexSlot& s, ListNode* node) {
     }
 }
 
+ListNode* FindRecordNodeOnce(IndexSlot& s, int32_t record) {
+    if (!s.keys || record < 0) return nullptr;
+    if (s.byRecord.empty() || s.mapUnusable) return ScanFor(s, record);
+    return FindRecordNode(s, record);
+}
+
 ListNode* FindRecordNode(IndexSlot& s, int32_t record) {
     if (!s.keys || record < 0) return nullptr;
     if (s.mapUnusable) return ScanFor(s, record);

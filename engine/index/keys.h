@@ -48,3 +48,7 @@ void StartRecordMap(IndexSlot& slot, int32_t records);
 void MapRecordNode(IndexSlot& slot, ListNode* node);
 // The node carrying this record number, or null.
 ListNode* FindRecordNode(IndexSlot& slot, int32_t record);
+// The same for a lone lookup (switching to an index): through the map when it is built,
+// otherwise by one walk of the list, which costs less than building the map. Lookups that
+// come in numbers (writes keep every index in step) use FindRecordNode.
+ListNode* FindRecordNodeOnce(IndexSlot& slot, int32_t record);

@@ -287,6 +287,26 @@ TEST_F(IndexTest, NavigationSkipsHiddenNodesAndFindsTheNth) {
     EXPECT_EQ(db.Navigate(kNavFirst), -1);
 }
 
+// An index loaded from its file has no record map until a lookup needs one: switching to it
+// finds the current record by one walk and leaves the map unbuilt; lookups for writes build it.
+TEST_F(IndexTest, SwitchingToAnIndexWithoutItsMapFindsTheRecordAndBuildsNoMap) {
+    ASSERT_EQ(Open(), 0);
+    ASSERT_EQ(db.BuildIndex(0, 11), 0);
+    ASSERT_EQ(db.BuildIndex(2, 5), 0);
+    ClearRecordMap(db.dbf.slots[0]);  // as a loaded index is
+    for (int32_t record : {4, 0, 2}) {
+        ASSERT_EQ(db.Navigate(kNavNth, nullptr, nullptr, record), 0);
+        const int32_t at = db.dbf.currentRecord;
+        EXPECT_EQ(db.CycleIndex(1), 1);  // to NAME, the same record
+        EXPECT_EQ(db.dbf.currentRecord, at);
+        EXPECT_EQ(KeyHead(db.CurrentNode())->record, at);
+        EXPECT_TRUE(db.dbf.slots[0].byRecord.empty()) << "one lookup builds no map";
+        EXPECT_EQ(db.CycleIndex(1), 3);
+    }
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(KeyHead(FindRecordNode(db.dbf.slots[0], r))->record, r);
+    EXPECT_FALSE(db.dbf.slots[0].byRecord.empty());
+}
+
 TEST_F(IndexTest, CycleSortAndDrop) {
     ASSERT_EQ(Open(), 0);
     ASSERT_EQ(db.BuildIndex(0, 11), 0);
