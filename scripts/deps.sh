@@ -14,7 +14,8 @@ if [[ "${1:-build}" == "test" ]]; then
     # xdotool types and clicks into the sdl host under Xvfb (real X input for the keyboard tests).
     # locales-all gives the settings tests a locale with a decimal comma and a US date order.
     # clang-format checks that the tree keeps its formatting.
-    packages+=(xvfb xauth xdotool clang libclang-rt-14-dev locales-all clang-format)
+    # python3-dbfread: another program's dBase reader reads back what tabulor-cli writes.
+    packages+=(xvfb xauth xdotool clang libclang-rt-14-dev locales-all clang-format python3 python3-dbfread)
 fi
 
 missing=()
