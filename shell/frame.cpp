@@ -329,6 +329,18 @@ void TblrWin::SaveSettingsFile() {
 }
 
 BOOL TblrWin::CanClose() {
+    // A dialog still running (the host's close button works while one is open) is cancelled
+    // first, and the close comes again once it has returned: a window must not be freed under
+    // its own dialog.
+    if (!platform::ModalDialogs().empty()) {
+        // A box that takes no Cancel keeps the program open: the close is not retried for ever.
+        if (++closeRetries_ <= kCloseRetries) {
+            for (HWND dlg : platform::ModalDialogs()) PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+            PostMessageA(Hwnd, WM_COMMAND, kCmdExit, 0);
+        }
+        return FALSE;
+    }
+    closeRetries_ = 0;
     // The close box, Alt+F4 and Exit all come here: the question first.
     if (!quitConfirmed_) {
         if (ConfirmQuit(this, nullptr, nullptr, Title, 1) != 0) return FALSE;

@@ -94,6 +94,8 @@ class TblrWin : public XLibWindow {
     void SaveSettingsFile();
 
   private:
+    static constexpr int kCloseRetries = 20;
+    int closeRetries_ = 0;  // closes put off while dialogs were still running
     void CreateBars();
     void Tick();
     void Command(WPARAM wParam, LPARAM lParam);
