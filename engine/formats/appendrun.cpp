@@ -195,6 +195,7 @@ int16_t AppendRun::WriteWindow() {
     const size_t len = db.dbf.header.recordLength;
     const size_t length = static_cast<size_t>(db.recordLength);
     raws_.resize(static_cast<size_t>(n) * len + (db.dbf.eofMark ? 1 : 0));
+    std::vector<int32_t> taken(static_cast<size_t>(n), db.nextUnique);  // the number after each record
     for (int32_t k = 0; k < n; ++k) {
         std::memcpy(db.work, work_.data() + static_cast<size_t>(k) * length, length);
         if (uniqueDef) {
@@ -209,6 +210,7 @@ int16_t AppendRun::WriteWindow() {
             }
             if (keysWithFile) nextNumber = db.nextUnique + 1;
         }
+        taken[static_cast<size_t>(k)] = db.nextUnique;
         db.WorkingToNewRaw();
         std::memcpy(raws_.data() + static_cast<size_t>(k) * len, db.dbf.raw, len);
     }
@@ -255,7 +257,8 @@ int16_t AppendRun::WriteWindow() {
             if (w > 0 && result == 0) result = w;
         }
         if (wrote && db.uniqueField > 0) {
-            const int32_t keep = db.nextUnique;
+            // The number of the last record written (not of one that did not reach the file).
+            const int32_t keep = taken[static_cast<size_t>(written) - 1];
             db.nextUnique = keep + 1;
             db.WriteXdb();
             db.nextUnique = keep;
