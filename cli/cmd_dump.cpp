@@ -35,7 +35,9 @@ CommandRegistrar reg(
      "record or a blank, then each field's value as the table grid shows it (dates as year/month/day), "
      "separated by tabs. Tabs, line breaks and backslashes inside values are written as \\t, \\r, \\n "
      "and \\\\. Text is written as UTF-8, decoded with the table's code page (see --codepage). "
-     "--fields first prints a line of field names and types. --index FIELD lists the records in the "
+     "--fields first prints a line of field names, each with its type, the letter the file stores it as "
+     "(- for CSV and FLB), its length and decimals (NAME:Character:C:10:0), then a line with the dBase "
+     "version and the code page. --index FIELD lists the records in the "
      "order of that field's index (loaded from its index file, or built and saved).",
      RunDump});
 

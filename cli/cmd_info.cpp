@@ -8,27 +8,6 @@
 
 namespace {
 
-// The version a dBase file's first byte names.
-const char* VersionName(uint8_t v) {
-    switch (v) {
-        case 0x02: return "dBase II";
-        case 0x03: return "dBase III";
-        case 0x04: return "dBase IV (level 7)";
-        case 0x83: return "dBase III with memo";
-        case 0x8B: return "dBase IV with memo";
-        case 0x8C: return "dBase 7 with memo";
-        case 0x43:
-        case 0x63: return "dBase IV with SQL table";
-        case 0xCB: return "dBase IV with SQL table and memo";
-        case 0xF5: return "FoxPro with memo";
-        case 0xFB: return "FoxPro";
-        case 0x30: return "Visual FoxPro";
-        case 0x31: return "Visual FoxPro with autoincrement";
-        case 0x32: return "Visual FoxPro with varchar";
-        default: return "unknown";
-    }
-}
-
 // The layout of a table: the version of a dBase file, the code page of its text and each
 // field's letter, length and decimals.
 void PrintLayout(const XDataBase& db) {
@@ -40,7 +19,7 @@ void PrintLayout(const XDataBase& db) {
         return;
     }
     const uint8_t v = db.dbf.header.version;
-    std::printf("Version\t\t= %s (0x%02X)\n", VersionName(v), v);
+    std::printf("Version\t\t= %s (0x%02X)\n", CliVersionName(v), v);
     std::printf("Code page\t= %d (language byte 0x%02X)\n", db.CodePage(), db.LanguageByte());
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
         const DbfDescriptor& d = db.dbf.descriptors[i];

@@ -81,7 +81,10 @@ std::string CliFieldText(const XDataBase& db, int field, int element = 0);
 // Writes one record line as `dump` does: number, deleted mark, values, tab separated, escaped,
 // decoded from the code page to UTF-8.
 void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage);
-// Prints the header line of `dump --fields`.
+// The version a dBase file's first byte names ("dBase III with memo", "unknown").
+const char* CliVersionName(uint8_t version);
+// Prints the header lines of `dump --fields`: the field names, each with its type, stored
+// letter, length and decimals ("NAME:Character:C:10:0"), then the version and code page.
 void CliPrintFieldHeader(const XDataBase& db, FILE* out);
 // The code page in force for a table: --codepage, else the dBase language byte, else 1252.
 int CliCodepage(const XDataBase& db, const CliContext& c);

@@ -104,11 +104,7 @@ int OpenTableForCli(XDataBase& db, const std::string& path, const CliContext& c)
 }
 
 bool CliTableText(const XDataBase& db, const std::string& text, std::string& out, std::string& problem) {
-    CodePageEncoder encoder(db.CodePage());
-    std::string missing;
-    if (encoder.Encode(text, out, &missing)) return true;
-    problem = "'" + missing + "' has no place in the table's code page " + std::to_string(db.CodePage());
-    return false;
+    return TableTextOf(db, text, out, &problem);
 }
 
 int CliFindField(const XDataBase& db, const std::string& name) {
@@ -119,11 +115,8 @@ int CliFindField(const XDataBase& db, const std::string& name) {
 }
 
 std::string CliFieldName(const XDataBase& db, int field) {
-    std::string out;
-    if (field < 0 || field >= db.fieldCount) return out;
-    CodePageDecoder decoder(db.CodePage());
-    decoder.Append(db.fields[field].name, strnlen(db.fields[field].name, sizeof db.fields[field].name), out);
-    return out;
+    if (field < 0 || field >= db.fieldCount) return std::string();
+    return Utf8OfTableText(db, db.fields[field].name, sizeof db.fields[field].name);
 }
 
 int CliRefuseChange(const XDataBase& db, const std::string& path) {
@@ -297,6 +290,27 @@ void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {
     std::fwrite(line.data(), 1, line.size(), out);
 }
 
+// The version a dBase file's first byte names.
+const char* CliVersionName(uint8_t v) {
+    switch (v) {
+        case 0x02: return "dBase II";
+        case 0x03: return "dBase III";
+        case 0x04: return "dBase IV (level 7)";
+        case 0x83: return "dBase III with memo";
+        case 0x8B: return "dBase IV with memo";
+        case 0x8C: return "dBase 7 with memo";
+        case 0x43:
+        case 0x63: return "dBase IV with SQL table";
+        case 0xCB: return "dBase IV with SQL table and memo";
+        case 0xF5: return "FoxPro with memo";
+        case 0xFB: return "FoxPro";
+        case 0x30: return "Visual FoxPro";
+        case 0x31: return "Visual FoxPro with autoincrement";
+        case 0x32: return "Visual FoxPro with varchar";
+        default: return "unknown";
+    }
+}
+
 void CliPrintFieldHeader(const XDataBase& db, FILE* out) {
     std::string line = "#\t*";
     for (int i = 0; i < db.fieldCount; ++i) {
@@ -307,9 +321,28 @@ void CliPrintFieldHeader(const XDataBase& db, FILE* out) {
             if (elements > 1) line += "[" + std::to_string(e + 1) + "]";
             line += ':';
             line += FieldTypeName(db.fields[i].type);
+            // The field as the file stores it: a dBase type letter (none for other tables),
+            // length and decimals.
+            char stored[32];
+            if (db.IsKind(kIsDbf) && i < db.dbf.fieldCount) {
+                const DbfDescriptor& d = db.dbf.descriptors[i];
+                const char letter = d.type >= ' ' && d.type < 0x7F ? static_cast<char>(d.type) : '?';
+                std::snprintf(stored, sizeof stored, ":%c:%d:%d", letter, d.length, d.decimals);
+            } else {
+                std::snprintf(stored, sizeof stored, ":-:%d:%d", db.fields[i].sourceWidth, db.fields[i].decimals);
+            }
+            line += stored;
         }
     }
     line += '\n';
+    // Then what the file is: the dBase version and the code page of its text.
+    char about[160];
+    if (db.IsKind(kIsDbf))
+        std::snprintf(about, sizeof about, "#\t%s (0x%02X)\tcode page %d (language byte 0x%02X)\n",
+                      CliVersionName(db.dbf.header.version), db.dbf.header.version, db.CodePage(), db.LanguageByte());
+    else
+        std::snprintf(about, sizeof about, "#\t%s\tcode page %d\n", db.IsKind(kIsCsv) ? "CSV" : "FLB", db.CodePage());
+    line += about;
     std::fputs(line.c_str(), out);
 }
 

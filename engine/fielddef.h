@@ -3,8 +3,14 @@
 
 #include <cstdint>
 
-constexpr int kMaxFields = 64;
-constexpr int kMaxRecord = 4096;  // bytes of a raw or working record
+// The dBase IV and Visual FoxPro limits: 255 fields, records of 32,767 bytes (as stored in a
+// dBase file; the working record of a CSV or FLB table).
+constexpr int kMaxFields = 255;
+constexpr int kMaxRecord = 32767;
+// The working record of a dBase table: a field's working form takes at most 16 bytes more than
+// its stored form (a date as characters 8, a date and time 12, a number of one digit 7, null
+// flags their hexadecimal text), so every record within kMaxRecord has a working record.
+constexpr int kMaxWorkRecord = kMaxRecord + 16 * kMaxFields;
 // Records of a table: a record number is a 32-bit signed value; short of that, memory is the
 // only limit (in-memory tables, index key lists, sorting, selections).
 constexpr int32_t kMaxRecords = 2147483647;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/datetext.h"
+#include "engine/formats/codepage.h"
 #include "engine/numtext.h"
 #include "util/dates.h"
 
@@ -138,6 +139,26 @@ bool WholeDate(const char* text, int dateOrder, int& year, int& month, int& day)
 
 }  // namespace
 
+bool NumberTextFits(const XDataBase& db, int field, const char* text, std::string* problem) {
+    if (field < 0 || field >= db.fieldCount || !text || !db.IsKind(kIsDbf)) return true;
+    const FieldDef& f = db.fields[field];
+    const bool integer = f.type == kShortInt || f.type == kUShortInt || f.type == kLongInt;
+    if ((!integer && !IsRealType(f.type)) || f.sourceWidth <= 0) return true;
+    double v = 0;
+    if (!WholeNumber(text, integer, v)) return true;
+    bool blank = true;
+    for (const char* c = text; *c; ++c) blank = blank && *c == ' ';
+    if (blank) return true;
+    char shown[320];
+    const int n =
+        integer ? LongToText(static_cast<int64_t>(v), shown) : FixedToText(v, f.decimals, shown, sizeof shown);
+    if (n <= f.sourceWidth) return true;
+    if (problem)
+        *problem = std::string("'") + text + "' does not fit the field's " + std::to_string(f.sourceWidth) +
+                   " characters" + (f.decimals > 0 ? " with " + std::to_string(f.decimals) + " decimals" : "");
+    return false;
+}
+
 bool SetFieldValueText(XDataBase& db, int field, int element, const char* text, int dateOrder, std::string* problem) {
     if (field < 0 || field >= db.fieldCount || !text) return false;
     FieldDef& f = db.fields[field];
@@ -154,6 +175,7 @@ bool SetFieldValueText(XDataBase& db, int field, int element, const char* text, 
     bool blank = true;
     for (const char* c = text; *c; ++c)
         if (*c != ' ') blank = false;
+    if (!NumberTextFits(db, field, text, problem)) return false;
     switch (f.type) {
         case kDateLong:
         case kDateChar: {
@@ -227,4 +249,20 @@ bool SetFieldValueText(XDataBase& db, int field, int element, const char* text, 
         }
     }
     return true;
+}
+
+bool TableTextOf(const XDataBase& db, const std::string& utf8, std::string& out, std::string* problem) {
+    const int codepage = db.CodePage();
+    CodePageEncoder encoder(codepage);
+    std::string missing;
+    if (encoder.Encode(utf8, out, &missing)) return true;
+    if (problem) *problem = "'" + missing + "' has no place in the table's code page " + std::to_string(codepage);
+    return false;
+}
+
+std::string Utf8OfTableText(const XDataBase& db, const char* text, size_t n) {
+    std::string out;
+    CodePageDecoder decoder(db.CodePage());
+    decoder.Append(text, strnlen(text, n), out);
+    return out;
 }

@@ -1,14 +1,20 @@
 // The table object: opening by kind, closing, saving, navigation and writing, the file
 // information text and the new-record preparation.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/formats/codepage.h"
 #include "engine/messages.h"
 #include "engine/operations/relations.h"
 #include "engine/reporter.h"
+#include "engine/sharing/filelock.h"
+#include "engine/sharing/heldmessages.h"
 #include "engine/tablefiles.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
@@ -41,6 +47,23 @@ Kind KindOf(const char* name) {
 
 }  // namespace
 
+int16_t XDataBase::ReadXdbRetrying(const char* dirName, const char* name, int dateType) {
+    char path[kMaxPath];
+    if (!TableFiles::Join(dirName, name, path) || !LocksRefusedAt(path)) return ReadXdb(dirName, name, dateType);
+    // Where files cannot be locked the counts of the dBase file and its indexes may be read
+    // while another program is between them: a failure of that kind is tried again for a
+    // moment, and only the last attempt's messages are shown.
+    for (int attempt = 0;; ++attempt) {
+        HeldMessages held;
+        const int16_t r = ReadXdb(dirName, name, dateType);
+        if (r == 0 || attempt >= 10 || (r != kMsgCorrupted && r != kMsgXdbBadIndex)) return r;
+        held.Discard();
+        flags &= ~kModified;
+        CloseTable(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType, int32_t recordLimit,
                              bool firstLineNames, bool readOnlyOpen) {
     CloseTable(IsKind(kIsIndexed));
@@ -51,7 +74,7 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
     switch (kind) {
         case Kind::kCsv: result = OpenCsv(dirName, name, recordLimit, firstLineNames); break;
         case Kind::kFlb: result = OpenFlb(dirName, name, recordLimit); break;
-        case Kind::kXdb: result = ReadXdb(dirName, name, dateType); break;
+        case Kind::kXdb: result = ReadXdbRetrying(dirName, name, dateType); break;
         default: result = OpenDbf(dirName, name, dateType); break;
     }
     EndWait();
@@ -66,6 +89,7 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
     }
     if (ReadOnly() && readOnlyCause == kReadOnlyNone) readOnlyCause = kReadOnlyPartial;
     if (IsKind(kIsDbf) && !dbf.fileId) NoteTableFile();
+    CheckLocking();
     return 0;
 }
 
@@ -92,6 +116,23 @@ std::string XDataBase::ReadOnlyReason() const {
             return text;
         }
         case kReadOnlyPartial: return "only part of the table was read";
+        case kReadOnlyNoLocks:
+            return "files cannot be locked where the table is, and other copies of the program could write it "
+                   "at the same time";
+        case kReadOnlyIndexDamaged: {
+            const char* index = dbf.slots && dbf.damagedIndex > 0 && dbf.damagedIndex <= dbf.fieldCount
+                                    ? dbf.slots[dbf.damagedIndex - 1].file
+                                    : "";
+            char upper[kMaxPath];
+            StrCopyN(upper, index, kMaxPath - 1);
+            StrUpper(upper);
+            char text[kMaxPath + 160];
+            std::snprintf(text, sizeof text,
+                          "the index file %s no longer fits the table (opening the table again shows it; "
+                          "building the index again mends it)",
+                          upper);
+            return text;
+        }
     }
     return "";
 }
@@ -114,8 +155,11 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
         if (EngineReporter().Ask(EngineQuestion::kSaveBeforeClosing, text, MB_YESNO) == IDYES) SaveTable();
     }
     flags &= ~kModified;
-    if (writeXdb && HasFieldIndex()) WriteXdb();
+    // A copy that found an index damaged, or that cannot lock the table, writes nothing.
+    const bool mayWrite = readOnlyCause != kReadOnlyIndexDamaged && readOnlyCause != kReadOnlyNoLocks;
+    if (writeXdb && mayWrite && HasFieldIndex()) WriteXdb();
     DropAllIndexes();
+    if (dbf.fileHold) std::fclose(dbf.fileHold);
     FreeList(&records);
     current = nullptr;
     std::memset(fields, 0, sizeof fields);
@@ -241,6 +285,15 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
         int16_t r = WriteIndexedRecord(mode, handle);
         if (r != 0) return r;
         return CascadeWrite(*this, mode);
+    }
+    // The write holds the table's lock, and a table rebuilt elsewhere before is taken first. A
+    // loop holding its own handle is refused further on when the table was replaced.
+    // Messages wait until the lock is let go (declared first, they are shown after it).
+    std::optional<HeldMessages> held;
+    TableLock tableLock;
+    if (!(handle && handle->file)) {
+        held.emplace();
+        if (int16_t r = FollowRebuiltTable(mode, tableLock)) return r;
     }
     switch (mode) {
         case kWriteAppend: WorkingToNewRaw(); return WriteDbfRecord(recordCount, handle);
@@ -370,7 +423,7 @@ int XDataBase::FindField(const char* name) const {
 int16_t XDataBase::PrepareNewRecord() {
     if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
     if (uniqueField > 0) RereadUniqueField();
-    std::memset(work, 0, sizeof work);
+    std::memset(work, 0, static_cast<size_t>(std::max(0, recordLength)));  // as far as the table uses it
     if (uniqueField > 0 && uniqueField <= fieldCount) {
         FieldDef& f = fields[uniqueField - 1];
         if (f.type == kLongInt) {

@@ -100,12 +100,17 @@ struct DbfFile {
     IndexSlot* slots;         // fieldCount + 1 entries; the last is the duplicates key
     uint8_t raw[kMaxRecord];  // current record as stored, byte 0 the deleted mark
     uint64_t fileId;          // identity of the file opened (engine/sharing), 0 when unknown
+    // The file opened, held open while the table is (engine/sharing): a file still open cannot
+    // have its identity given to a new file, however often others rebuild the table.
+    FILE* fileHold;
     // The header after its first 32 bytes as read (descriptors as stored, the terminator and
     // whatever follows it, such as the Visual FoxPro back-link area), for files made like it.
     uint8_t headerArea[kMaxHeaderArea];
     uint16_t headerAreaLength;
     bool eofMark;       // the file ends its records with the end-of-file byte 0x1A
     bool memoReported;  // the memo file's failure was shown
+    // The 1-based slot the multi-user refresh found damaged (shown once), 0 for none.
+    int16_t damagedIndex;
 };
 
 // An open file handle held by a loop, with the position the engine last left it at, so that
@@ -195,6 +200,9 @@ class XDataBase {
 
     // --- XDB descriptor (engine/formats/xdb.cpp) ---
     int16_t ReadXdb(const char* dir, const char* name, int dateType);
+    // ReadXdb, tried again for a moment where files cannot be locked and the counts of the
+    // table and an index disagreed (engine/table.cpp).
+    int16_t ReadXdbRetrying(const char* dir, const char* name, int dateType);
     int16_t WriteXdb();
     int16_t RereadUniqueField();
 
@@ -294,14 +302,37 @@ class XDataBase {
     // Notes which file the table was opened from (`opened` when given: the handle the table's
     // lock was taken through), so that its replacement by a rebuild elsewhere is noticed.
     void NoteTableFile(FILE* opened = nullptr);
+    // After an opening: when the table's file system takes no locks, the user is told once and
+    // the table is only read (unless writes without locks were allowed, engine/sharing).
+    void CheckLocking();
     // True when the file under the table's lock is no longer the one this table was opened
     // from, or counts fewer records than this table knows, or has another record layout: a
     // copy elsewhere rebuilt it. The caller holds `lock`.
     bool TableReplaced(const TableLock& lock);
     // Opens the table again from its file (through its XDB descriptor when it had one), after
-    // a rebuild elsewhere; keeps the progress window, the read-only state and (when the
-    // record layout is the same) the working record. 0 or the open's answer.
-    int16_t ReopenReplaced();
+    // a rebuild elsewhere, on the same record number (the last record when the new table is
+    // shorter); keeps the progress window, a read-only opening the user asked for and, with
+    // `keepWork` (when the record layout is the same), the working record. 0 or the open's
+    // answer.
+    int16_t ReopenReplaced(bool keepWork = true);
+    // Before a write of a dBase table without indexes (no loop handle held): takes the table's
+    // lock into `lock`, for the caller to hold through the write (a rebuild elsewhere then
+    // waits). A table rebuilt by another copy before is opened again first: an append then
+    // goes into the new table; an update or a mark is refused with message 11 (the record
+    // numbers now name other records), the record of the same number read from the new
+    // table. 0 when the write may go on, else the write's answer.
+    int16_t FollowRebuiltTable(int mode, TableLock& lock);
+    // The multi-user refresh of a dBase table without indexes: a rebuild elsewhere opens the
+    // table again (same record number, or the last), records appended elsewhere are counted.
+    // 1 when something changed, else 0.
+    int16_t RefreshPlain();
+    // The refresh found slot `slot` damaged: message 5 once, and nothing is written to the
+    // table by this copy from now on (read-only, with the index named in the reason).
+    void NoteDamagedIndex(int slot);
+    // On a file system without locks: the index header read into `header` counts other than
+    // the dBase header, perhaps because a writer is between the two. Both are read again for
+    // a moment; false (and `header` the agreeing one) as soon as they agree.
+    bool CountsDisagree(FILE* index, IndexHeader* header);
     // Under the table's `lock`: takes the records other programs appended since this copy
     // read the dBase header (their keys into every index in use, the counts up to date).
     void CatchUpAppends(const TableLock& lock);
@@ -339,7 +370,7 @@ class XDataBase {
     char file[260] = {};
     TableFiles Files() const { return TableFiles(dir, file); }
     uint32_t flags = 0;
-    int16_t recordLength = 0;
+    int32_t recordLength = 0;
     int16_t fieldCount = 0;
     int32_t recordCount = 0;
     ListNode* records = nullptr;  // CSV/FLB record list
@@ -349,7 +380,7 @@ class XDataBase {
     int16_t uniqueField = 0;  // 1-based, 0 = none
     int32_t nextUnique = 0;
     int16_t indexWidth = 0;
-    uint8_t work[kMaxRecord] = {};  // working record
+    uint8_t work[kMaxWorkRecord] = {};  // working record
     int16_t dupFields[kMaxFields + 1] = {};
     int32_t matchCount = 0;
     HWND progressWindow = nullptr;  // the status window the table is bound to, null for none
@@ -366,6 +397,10 @@ class XDataBase {
         kReadOnlyNoWrite,  // the file may not be written
         kReadOnlyDamaged,  // the header counts more records than the file holds
         kReadOnlyPartial,  // an in-memory table read only in part (record limit)
+        // The file system refuses locks, and writes without them were not allowed.
+        kReadOnlyNoLocks,
+        // The multi-user refresh found an index that no longer fits the table.
+        kReadOnlyIndexDamaged,
     };
     ReadOnlyCause readOnlyCause = kReadOnlyNone;
     // The code page of the table's text when the user named one (0: the dBase language byte's,

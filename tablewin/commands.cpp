@@ -19,6 +19,7 @@
 #include "shell/settings.h"
 #include "tablewin/dialogs.h"
 #include "tablewin/tablewin.h"
+#include "tablewin/windowtext.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
@@ -353,7 +354,13 @@ void XTableWin::Find(int direction, bool repeat) {
                           "Find in %s (the start of the value; *text for a value that "
                           "contains it):",
                           f.name);
+            text = WindowTextOfTable(*db_, text);
             if (LineEntry(this, "Find", prompt, text) != 0) return;
+            std::string problem;
+            if (!TableTextOfWindow(*db_, text, text, &problem)) {
+                Refuse(RefusedTextMessage(*db_, field, problem).c_str());
+                return;
+            }
             std::memset(f.findText, 0, sizeof f.findText);
             f.findOptions = 0;
             if (!text.empty() && text[0] == '*') {
@@ -370,7 +377,8 @@ void XTableWin::Find(int direction, bool repeat) {
     int32_t steps = 0;
     if (db_->FindNext(field, direction, repeat, &steps) != 0) {
         char text[120];
-        std::snprintf(text, sizeof text, "Not found: %.60s", db_->fields[field].findText);
+        std::snprintf(text, sizeof text, "Not found: %.60s",
+                      WindowTextOfTable(*db_, db_->fields[field].findText, sizeof db_->fields[field].findText).c_str());
         reporter_.Progress(nullptr, text);
         return;
     }
@@ -448,6 +456,11 @@ void XTableWin::Query(int which) {
                               "text field, FIELD <=|=|>= VALUE for a number or a date.",
                               line.c_str());
                 Refuse(msg);
+                return;
+            }
+            std::string problem;
+            if (text_ && !TableTextOfWindow(*db_, value, value, &problem)) {
+                Refuse(RefusedTextMessage(*db_, field, problem).c_str());
                 return;
             }
             for (int i = 0; i < db_->fieldCount; ++i) db_->fields[i].queryOptions = 0;
@@ -551,7 +564,7 @@ void XTableWin::Rebuild() {
 void XTableWin::Fixup() {
     TableDialogs& dlg = TableDialogHooks();
     if (dlg.fixup) {
-        if (WithDialog([&] { return dlg.fixup(this, script_, 64); }) != 0) return;
+        if (WithDialog([&] { return dlg.fixup(this, script_, kMaxFields); }) != 0) return;
     } else {
         // Until the fixup dialog exists: one command typed as FIELD: Command[; if value[; new value]].
         std::string text;
@@ -594,7 +607,7 @@ void XTableWin::Fixup() {
             return;
     }
     int count = 0;
-    while (count < 64 && script_[count].command != kFixNone) ++count;
+    while (count < kMaxFields && script_[count].command != kFixNone) ++count;
     if (count == 0) return;
     db_->ApplyFixups(script_, count);
     AfterChange();

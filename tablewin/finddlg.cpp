@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/xdatabase.h"
+#include "tablewin/recordedit.h"
 #include "tablewin/tablewin.h"
+#include "tablewin/windowtext.h"
 #include "xlib/bbutton.h"
 #include "xlib/check.h"
 #include "xlib/dialog.h"
@@ -57,7 +59,8 @@ class FindDlg : public XLibDialog {
         SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
                      h, SWP_NOZORDER | SWP_NOACTIVATE);
         SetWindowTextA(Hwnd, "Find Record");
-        for (int f : fields_) combo_->AddString(db_->fields[f].name);
+        for (int f : fields_)
+            combo_->AddString(WindowTextOfTable(*db_, db_->fields[f].name, sizeof db_->fields[f].name).c_str());
         combo_->SetCurSel(choice_);
         Show();
     }
@@ -70,7 +73,11 @@ class FindDlg : public XLibDialog {
             else if (over == text_->Hwnd)
                 SetControlHint(text_, "Enter the string for the search");
         } else if (msg == WM_COMMAND && LOWORD(wParam) == kCombo && HIWORD(wParam) == CBN_SELCHANGE) {
-            Keep();
+            if (!Keep()) {
+                // The text stays in the edit, the field chosen with it.
+                combo_->SetCurSel(choice_);
+                return 0;
+            }
             int sel = combo_->CurSel();
             if (sel >= 0 && sel < static_cast<int>(fields_.size())) choice_ = sel;
             Show();
@@ -82,7 +89,12 @@ class FindDlg : public XLibDialog {
 
     BOOL CanClose() override {
         if (Status != 1) return TRUE;  // Cancel changes nothing
-        Keep();
+        switch (EnterOnButton(this)) {
+            case 1: return FALSE;
+            case 2: Status = 2; return TRUE;
+            default: break;
+        }
+        if (!Keep()) return FALSE;
         for (int f = 0; f < db_->fieldCount; ++f) {
             std::memset(db_->fields[f].findText, 0, sizeof db_->fields[f].findText);
             std::memcpy(db_->fields[f].findText, kept_[f].text, 31);
@@ -97,20 +109,30 @@ class FindDlg : public XLibDialog {
   private:
     int Chosen() const { return choice_ >= 0 && choice_ < static_cast<int>(fields_.size()) ? fields_[choice_] : -1; }
 
-    // The edit's text (lower case, at most 31 characters) and the box, kept for the chosen field.
-    void Keep() {
+    // The edit's text (in the table's code page, lower case, at most 31 characters) and the box,
+    // kept for the chosen field; false with the reason shown when a letter of the text has no
+    // place in the table's code page.
+    bool Keep() {
         int f = Chosen();
-        if (f < 0 || !text_->Hwnd) return;
-        std::string t = text_->Text().substr(0, 31);
+        if (f < 0 || !text_->Hwnd) return true;
+        std::string t, problem;
+        if (!TableTextOfWindow(*db_, text_->Text(), t, &problem)) {
+            MessageBoxA(Hwnd, (RefusedTextMessage(*db_, f, problem) + "\n\nThe text is not looked for.").c_str(), "",
+                        MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+            if (text_->Hwnd) SetFocus(text_->Hwnd);
+            return false;
+        }
+        t = t.substr(0, 31);
         for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         std::memset(kept_[f].text, 0, sizeof kept_[f].text);
         std::memcpy(kept_[f].text, t.data(), t.size());
         kept_[f].mode = sub_->IsChecked() ? 1 : 0;
+        return true;
     }
 
     void Show() {
         int f = Chosen();
-        text_->SetText(f >= 0 ? kept_[f].text : "");
+        text_->SetText(f >= 0 ? WindowTextOfTable(*db_, kept_[f].text, sizeof kept_[f].text).c_str() : "");
         sub_->SetChecked(f >= 0 && kept_[f].mode == 1);
         if (text_->Hwnd) {
             SetFocus(text_->Hwnd);

@@ -9,7 +9,7 @@
 class XTableWin;
 class XDataBase;
 
-// Edits the window's script (count entries, at most 64) and asks the confirmation. The script
+// Edits the window's script (count entries, at most kMaxFields) and asks the confirmation. The script
 // holds the entries in field order, those with a command first (each names its field), the
 // rest empty. 0 when confirmed; -1 when cancelled or refused (read-only, no script).
 int FixupDialog(XTableWin* win, FixupEntry* script, int count);

@@ -12,7 +12,9 @@
 #include "engine/operations/query.h"
 #include "engine/xdatabase.h"
 #include "shell/settings.h"
+#include "tablewin/recordedit.h"
 #include "tablewin/tablewin.h"
+#include "tablewin/windowtext.h"
 #include "util/dates.h"
 #include "xlib/bbutton.h"
 #include "xlib/check.h"
@@ -79,8 +81,9 @@ PackedDate DateOfText(const char* text) {
 class QueryDlg : public XLibDialog {
   public:
     QueryDlg(XTableWin* win, XDataBase* db, bool* cleared)
-        : XLibDialog(win, XLIB_DIALOG_RESOURCE, 3, 1), db_(db), cleared_(cleared) {
+        : XLibDialog(win, XLIB_DIALOG_RESOURCE, 3, 1), win_(win), db_(db), cleared_(cleared) {
         grid_ = new XLibTable(this, "", kGrid, 8, 8, 292, 220, 0x0010043B);
+        grid_->Style |= WS_TABSTOP;  // Tab and Shift+Tab come back to the grid (its body takes the focus)
         showDeleted_ = Check("Show Deleted", kBoxDeleted, 308, 8, 140, "Show only Deleted records", false);
         showNot_ = Check("Show NOT Deleted", kBoxNotDeleted, 308, 32, 140, "Show only Not Deleted records", false);
         not_ = Check("Not", kNot, 308, 56, 140, "Reverse the query on this field", false);
@@ -121,7 +124,14 @@ class QueryDlg : public XLibDialog {
     void Init() override;
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL CanClose() override {
-        if (Status == 1) Store();
+        if (Status != 1) return TRUE;
+        switch (EnterOnButton(this)) {
+            case 1: return FALSE;
+            case 2: Status = 2; return TRUE;
+            default: break;
+        }
+        // A text that cannot be taken keeps the dialog open with it.
+        if (!Store()) return FALSE;
         return TRUE;
     }
 
@@ -144,7 +154,9 @@ class QueryDlg : public XLibDialog {
     }
     int Field() const { return row_ >= 0 && row_ < static_cast<int>(fields_.size()) ? fields_[row_] : -1; }
     void ShowRow();
-    void Store();
+    // Takes the current field's condition; false (the condition's text not taken, the reason
+    // shown) when its text has a letter without a place in the table's code page.
+    bool Store();
     void MarkSet();
     void Visible(XLibBase* c, bool on) {
         if (c && c->Hwnd) ShowWindow(c->Hwnd, on ? SW_SHOW : SW_HIDE);
@@ -158,6 +170,7 @@ class QueryDlg : public XLibDialog {
         for (int i = 0; i < n; ++i) radios[i]->SetChecked(i == which);
     }
 
+    XTableWin* win_;
     XDataBase* db_;
     bool* cleared_;
     std::vector<int> fields_;
@@ -199,7 +212,7 @@ void QueryDlg::Init() {
     for (size_t r = 0; r < fields_.size(); ++r) {
         const int f = fields_[r];
         char row[kRowLength] = {};
-        std::snprintf(row, 32, "%s", db_->fields[f].name);
+        std::snprintf(row, 32, "%s", WindowTextOfTable(*db_, db_->fields[f].name, sizeof db_->fields[f].name).c_str());
         const FieldClass c = ClassOf(f);
         std::snprintf(row + 32, 8, "%s", c == kClassDate ? "Date" : c == kClassChar ? "Char" : "Num");
         const IndexSlot* s = db_->InMemory() ? nullptr : db_->IndexOf(f);
@@ -241,8 +254,7 @@ void QueryDlg::ShowRow() {
     char text[64] = {};
     if (c == kClassChar) {
         CheckOne(charRadios_, 3, (q & kQueryBegins) ? 1 : (q & kQueryContains) ? 2 : 0);
-        std::snprintf(text, sizeof text, "%.31s", d->queryText);
-        text_->SetText(text);
+        text_->SetText(WindowTextOfTable(*db_, d->queryText, sizeof d->queryText - 1).c_str());
         return;
     }
     CheckOne(firstRadios_, 4, (q & kQueryLe1) ? 1 : (q & kQueryEq1) ? 2 : (q & kQueryGe1) ? 3 : 0);
@@ -263,13 +275,13 @@ void QueryDlg::ShowRow() {
     second_->SetText(text);
 }
 
-void QueryDlg::Store() {
+bool QueryDlg::Store() {
     uint32_t flags = db_->flags & ~static_cast<uint32_t>(kShowDeletedOnly | kShowNotDeleted);
     if (showDeleted_->IsChecked()) flags |= kShowDeletedOnly;
     if (showNot_->IsChecked()) flags |= kShowNotDeleted;
     db_->flags = flags;
     const int f = Field();
-    if (f < 0) return;
+    if (f < 0) return true;
     FieldDef& d = db_->fields[f];
     uint32_t q = d.queryOptions & ~static_cast<uint32_t>(kQueryNot);
     if (not_->IsChecked()) q |= kQueryNot;
@@ -279,7 +291,14 @@ void QueryDlg::Store() {
         const int which = Checked(charRadios_, 3);
         if (which == 1) q |= kQueryBegins;
         if (which == 2) q |= kQueryContains;
-        std::string t = text_->Text().substr(0, 31);
+        // The text is compared in the table's code page.
+        std::string t, problem;
+        if (!TableTextOfWindow(*db_, text_->Text(), t, &problem)) {
+            MessageBoxA(Hwnd, (RefusedTextMessage(*db_, f, problem) + "\n\nThe condition was not taken.").c_str(), "",
+                        MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+            return false;
+        }
+        t = t.substr(0, 31);
         // A sub-string is looked for in the lower-cased value: it is kept in lower case too.
         if (which == 2)
             for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -300,6 +319,7 @@ void QueryDlg::Store() {
         }
     }
     d.queryOptions = q;
+    return true;
 }
 
 LRESULT QueryDlg::WndProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -363,6 +383,9 @@ LRESULT QueryDlg::WndProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
         // The table shows every record again at once, whatever the dialog's end.
         db_->ClearQuery();
         *cleared_ = true;
+        // The window behind shows every record and says so while the dialog stays open.
+        win_->Layout();
+        win_->UpdateStatus();
         ShowRow();
         MarkSet();
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/xdatabase.h"
 #include "shell/settings.h"
 #include "tablewin/tablewin.h"
+#include "tablewin/windowtext.h"
 #include "xlib/bbutton.h"
 #include "xlib/dialog.h"
 #include "xlib/draw.h"
@@ -31,12 +33,40 @@ struct RowRef {
     XDataBase* db = nullptr;
     int field = -1;
     int element = 0;
+    bool locked = false;  // its table, or one it is reached through, cannot be written
 };
 
 int DateOrder() {
     AppSettings* s = GetSettings();
     int order = s ? s->DateFormat : 0;
     return order >= 0 && order <= 2 ? order : 0;
+}
+
+// F2 is the Edit button's key wherever the focus is in the dialog: the buttons, which do not
+// know it, pass it to the dialog as a press of the Edit button.
+std::map<HWND, WNDPROC>& ButtonProcs() {
+    static std::map<HWND, WNDPROC> procs;
+    return procs;
+}
+
+LRESULT CALLBACK F2ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto it = ButtonProcs().find(hwnd);
+    WNDPROC old = it != ButtonProcs().end() ? it->second : nullptr;
+    if (msg == WM_KEYDOWN && wParam == VK_F2) {
+        SendMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(kEditButton, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+        return 0;
+    }
+    if (msg == WM_DESTROY && old) {
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        ButtonProcs().erase(hwnd);
+    }
+    return old ? CallWindowProcA(old, hwnd, msg, wParam, lParam) : DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void PassF2(HWND button) {
+    if (!button || ButtonProcs().count(button)) return;
+    ButtonProcs()[button] =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(F2ButtonProc)));
 }
 
 class RecordEditDlg : public XLibDialog {
@@ -47,6 +77,7 @@ class RecordEditDlg : public XLibDialog {
         edit_->SetHint("Edit the current field");
         display_ = new XLibTButton(this, "", kDisplay, 96, 8, 320, 24, 0x120, 3, XLIB_TF_LEFT, 0);
         grid_ = new XLibTable(this, "", kGrid, 8, 40, 584, 352, 0x43B);
+        grid_->Style |= WS_TABSTOP;  // Tab and Shift+Tab come back to the grid (its body takes the focus)
         new XLibBButton(this, "", XLIB_ID_HINTS, 424, 8, 24, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
                         XLIB_BMP_HINTS, 0);
         new XLibBButton(this, "", XLIB_ID_OK, 456, 8, 64, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
@@ -60,7 +91,8 @@ class RecordEditDlg : public XLibDialog {
     BOOL CanClose() override;
 
   private:
-    void AddRows(XDataBase* db, int depth);
+    // The rows of `db` and of its related tables; `locked` when its writes cannot reach it.
+    void AddRows(XDataBase* db, int depth, bool locked);
     void FillValues();
     void SetHeading();
     void Goto(int64_t row);
@@ -72,7 +104,11 @@ class RecordEditDlg : public XLibDialog {
     bool Skipped(int64_t row) const;
     // The user's texts of column 1, row by row.
     std::vector<std::string> Texts();
-    void StoreRows(const std::vector<std::string>& texts);
+    // Fills the working records from the rows: the fields the user changed from their texts,
+    // every other as it was read. False, with the reason shown and the working records as read,
+    // when a text cannot be stored.
+    bool StoreRows(const std::vector<std::string>& texts);
+    void RestoreRead();
     bool Write();
     void Refuse(const char* text) { MessageBoxA(Hwnd, text, "", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL); }
 
@@ -88,43 +124,64 @@ class RecordEditDlg : public XLibDialog {
     struct RelatedBlock {
         IndexSlot* slot;
         XDataBase* related;
-        size_t first, last;
+        size_t first, last;  // its rows and those of its own related tables
+        XDataBase* owner;    // the table whose field links to it
+        int field;           // that field
         bool loaded = true;
     };
+    // A new record whose link to a related table is blank, with nothing typed for that table:
+    // there is no related record to make.
+    bool NothingToAppend(const RelatedBlock& b, const std::vector<std::string>& texts) const;
     void NoteLoaded();
+    // Whether a table's working record was read from its file (not a new record, and for a
+    // related table one that holds a record for this one).
+    bool HoldsRecord(const XDataBase* db) const;
     std::string UnstoredRelated(const std::vector<std::string>& texts) const;
     std::vector<RelatedBlock> blocks_;
     std::vector<RowRef> rows_;
     std::vector<std::string> shown_;  // the texts as last filled from the tables
+    // Each table's working record as last filled from it.
+    std::vector<std::pair<XDataBase*, std::vector<uint8_t>>> read_;
     int uniqueRow_ = -1;
 };
 
-void RecordEditDlg::AddRows(XDataBase* db, int depth) {
+void RecordEditDlg::AddRows(XDataBase* db, int depth, bool locked) {
     for (int f = 0; f < db->fieldCount; ++f) {
         const FieldDef& d = db->fields[f];
         const int elements = d.elements > 1 ? d.elements : 1;
         for (int e = 0; e < elements; ++e) {
             uint8_t row[kNameLength + kValueLength] = {};
+            const std::string name = WindowTextOfTable(*db, d.name, sizeof d.name);
             if (elements > 1)
-                std::snprintf(reinterpret_cast<char*>(row), kNameLength, "%s [%d]", d.name, e + 1);
+                std::snprintf(reinterpret_cast<char*>(row), kNameLength, "%s [%d]", name.c_str(), e + 1);
             else
-                std::snprintf(reinterpret_cast<char*>(row), kNameLength, "%s", d.name);
+                std::snprintf(reinterpret_cast<char*>(row), kNameLength, "%s", name.c_str());
             if (db == db_ && db->uniqueField == f + 1 && elements == 1) uniqueRow_ = static_cast<int>(rows_.size());
             grid_->InsertRow(static_cast<int64_t>(rows_.size()), row, sizeof row, 1);
-            rows_.push_back({db, f, e});
+            rows_.push_back({db, f, e, locked});
         }
     }
     if (depth >= kMaxDepth || !db->IsKind(kIsIndexed) || !db->dbf.slots) return;
     for (int i = 0; i < db->dbf.fieldCount; ++i) {
-        XDataBase* related = db->dbf.slots[i].InUse() ? db->dbf.slots[i].related : nullptr;
+        // A relation is kept in its field's slot whether or not that field has an index.
+        XDataBase* related = db->dbf.slots[i].related;
         if (!related || !related->IsKind(kIsDbf)) continue;
         uint8_t blank[kNameLength + kValueLength] = {};
         grid_->InsertRow(static_cast<int64_t>(rows_.size()), blank, sizeof blank, 1);
         rows_.push_back({});
         const size_t first = rows_.size();
-        AddRows(related, depth + 1);
-        blocks_.push_back({&db->dbf.slots[i], related, first, rows_.size()});
+        // A related table that cannot be written (damaged, say) takes no write, and neither do
+        // the tables related to it: their rows are shown but not edited.
+        AddRows(related, depth + 1, locked || related->ReadOnly());
+        blocks_.push_back({&db->dbf.slots[i], related, first, rows_.size(), db, i});
     }
+}
+
+bool RecordEditDlg::NothingToAppend(const RelatedBlock& b, const std::vector<std::string>& texts) const {
+    for (size_t r = b.first; r < b.last && r < texts.size(); ++r)
+        if (rows_[r].db && texts[r] != shown_[r]) return false;
+    const std::string link = FieldValueText(*b.owner, b.field, 0, DateOrder());
+    return link.find_first_not_of(' ') == std::string::npos;
 }
 
 void RecordEditDlg::NoteLoaded() {
@@ -144,15 +201,49 @@ std::string RecordEditDlg::UnstoredRelated(const std::vector<std::string>& texts
     return lost;
 }
 
+bool RecordEditDlg::HoldsRecord(const XDataBase* db) const {
+    if (new_) return false;
+    if (db == db_) return true;
+    for (const RelatedBlock& b : blocks_)
+        if (b.related == db) return b.slot->relRecord >= 0;
+    return false;
+}
+
 void RecordEditDlg::FillValues() {
     const int order = DateOrder();
     shown_.assign(rows_.size(), std::string());
+    read_.clear();
     for (size_t r = 0; r < rows_.size(); ++r) {
         const RowRef& ref = rows_[r];
         if (!ref.db) continue;
-        shown_[r] = FieldValueText(*ref.db, ref.field, ref.element, order);
-        grid_->SetCellText(1, static_cast<int64_t>(r), shown_[r].c_str());
+        bool kept = false;
+        for (const auto& k : read_) kept |= k.first == ref.db;
+        if (!kept)
+            read_.emplace_back(
+                ref.db,
+                std::vector<uint8_t>(ref.db->work, ref.db->work + std::max(0, static_cast<int>(ref.db->recordLength))));
+        std::string value;
+        const uint8_t storage = ref.db->fields[ref.field].storage;
+        if (storage == kStoredMemo || storage == kStoredMemoBinary) {
+            // The working record holds the memo's block number: the text is read from the memo
+            // file, on one line, for a record that was read (a new one has none yet).
+            if (HoldsRecord(ref.db)) value = ref.db->MemoText(ref.field).substr(0, kValueLength - 1);
+            for (char& c : value)
+                if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+        } else {
+            value = FieldValueText(*ref.db, ref.field, ref.element, order);
+        }
+        grid_->SetCellText(1, static_cast<int64_t>(r), WindowTextOfTable(*ref.db, value).c_str());
+        // What the cell holds: a text the user leaves as it is is the value as read.
+        char text[kValueLength + 64] = {};
+        grid_->GetCellText(1, static_cast<int64_t>(r), text, sizeof text);
+        shown_[r] = text;
     }
+}
+
+void RecordEditDlg::RestoreRead() {
+    for (auto& k : read_)
+        if (!k.second.empty()) std::memcpy(k.first->work, k.second.data(), k.second.size());
 }
 
 void RecordEditDlg::SetHeading() {
@@ -205,7 +296,8 @@ void RecordEditDlg::Init() {
     vs.TextFlags = XLIB_TF_LEFT;
     grid_->SetColumnStyle(1, vs);
 
-    AddRows(db_, 0);
+    for (int id : {kEditButton, XLIB_ID_HINTS, XLIB_ID_OK, XLIB_ID_CANCEL}) PassF2(GetDlgItem(Hwnd, id));
+    AddRows(db_, 0, false);
     NoteLoaded();
     SetHeading();
     FillValues();
@@ -223,8 +315,12 @@ void RecordEditDlg::Goto(int64_t row) {
 }
 
 bool RecordEditDlg::Skipped(int64_t row) const {
-    // The unique number is given by the table, and a blank row holds nothing.
-    return row == uniqueRow_ || (row >= 0 && row < static_cast<int64_t>(rows_.size()) && !rows_[row].db);
+    // The unique number is given by the table, a blank row holds nothing, and a field stored by
+    // another program's rules (memo, binary numbers) is shown but cannot be given as text.
+    if (row == uniqueRow_) return true;
+    if (row < 0 || row >= static_cast<int64_t>(rows_.size())) return false;
+    const RowRef& ref = rows_[row];
+    return !ref.db || ref.locked || !IsEditable(ref.db->fields[ref.field]);
 }
 
 void RecordEditDlg::EditHere() {
@@ -305,61 +401,108 @@ std::vector<std::string> RecordEditDlg::Texts() {
     return texts;
 }
 
-void RecordEditDlg::StoreRows(const std::vector<std::string>& texts) {
+bool RecordEditDlg::StoreRows(const std::vector<std::string>& texts) {
     const int order = DateOrder();
-    // Each table's working record is cleared once, then filled from its rows.
-    std::vector<XDataBase*> cleared;
+    // Each table's working record starts as it was read: a field the user did not change keeps
+    // its value exactly (and so its bytes in the file); the changed ones are stored from their
+    // texts, converted to the table's code page.
+    RestoreRead();
     for (size_t r = 0; r < rows_.size(); ++r) {
         XDataBase* db = rows_[r].db;
-        if (!db) continue;
-        bool seen = false;
-        for (XDataBase* c : cleared) seen |= c == db;
-        if (!seen) {
-            std::memset(db->work, 0, static_cast<size_t>(db->recordLength > 0 ? db->recordLength : 0));
-            cleared.push_back(db);
-        }
+        if (!db || r >= texts.size() || texts[r] == shown_[r]) continue;
+        std::string text, problem;
+        bool ok = TableTextOfWindow(*db, texts[r], text, &problem);
+        // A number wider than its dBase field is refused: the file could only hold asterisks.
+        if (ok) ok = NumberTextFits(*db, rows_[r].field, text.c_str(), &problem);
         const FieldDef& f = db->fields[rows_[r].field];
-        if (f.type == kDateChar && f.width > 1) {
+        if (ok && f.type == kDateChar && f.width > 1) {
             // A date as characters is converted when it is written: it is cut to the room in the
             // working record, not to the file's width (the full year, "2000/01/05", takes two
             // characters more than the 8 of a dBase date).
             uint8_t* p = db->work + f.offset + rows_[r].element * f.width;
             std::memset(p, 0, f.width);
-            std::memcpy(p, texts[r].data(), std::min<size_t>(texts[r].size(), f.width - 1u));
+            std::memcpy(p, text.data(), std::min<size_t>(text.size(), f.width - 1u));
             continue;
         }
-        if (f.type == kLogical && texts[r].size() > 1) {
-            // A logical entry is its first letter: "TRUE" and "Yes" are T and Y.
-            SetFieldValueText(*db, rows_[r].field, rows_[r].element, texts[r].substr(0, 1).c_str(), order);
-            continue;
+        // A logical entry is its first letter: "TRUE" and "Yes" are T and Y.
+        if (ok && f.type == kLogical && text.size() > 1) text.resize(1);
+        if (ok && !SetFieldValueText(*db, rows_[r].field, rows_[r].element, text.c_str(), order)) {
+            // Text that does not convert for its field stores the field's zero value, as the
+            // dialog always has (a number that is no number is 0).
+            std::memset(db->work + f.offset + rows_[r].element * f.width, 0, f.width);
         }
-        SetFieldValueText(*db, rows_[r].field, rows_[r].element, texts[r].c_str(), order);
+        if (!ok) {
+            RestoreRead();
+            Goto(static_cast<int64_t>(r));
+            Refuse((RefusedTextMessage(*db, rows_[r].field, problem) +
+                    "\n\nNothing was written: correct the entry or Cancel.")
+                       .c_str());
+            return false;
+        }
     }
+    return true;
 }
 
 bool RecordEditDlg::Write() {
     const std::vector<std::string> texts = Texts();
-    StoreRows(texts);
+    if (!StoreRows(texts)) {
+        StartEdit();
+        return false;
+    }
     const int32_t countBefore = db_->recordCount;
+    std::vector<int32_t> relatedBefore;
+    for (const RelatedBlock& b : blocks_) relatedBefore.push_back(b.related->recordCount);
+    // Whether the value that links each related table changed (as stored, so "02" is 2).
+    std::vector<bool> linkChanged;
+    for (const RelatedBlock& b : blocks_) {
+        bool changed = false;
+        for (size_t row = 0; row < rows_.size(); ++row)
+            if (rows_[row].db == b.owner && rows_[row].field == b.field && rows_[row].element == 0)
+                changed = WindowTextOfTable(*b.owner, FieldValueText(*b.owner, b.field, 0, DateOrder())) != shown_[row];
+        linkChanged.push_back(changed);
+    }
     std::vector<uint8_t> written(db_->work, db_->work + (db_->recordLength > 0 ? db_->recordLength : 0));
+    // The engine appends a related record for every new one; a blank link with nothing typed
+    // for it would only make an empty record that nothing links to, so that table sits out.
+    std::vector<XDataBase*> heldOff;
+    if (new_)
+        for (const RelatedBlock& b : blocks_)
+            if (!b.related->ReadOnly() && NothingToAppend(b, texts)) {
+                b.related->flags |= kReadOnly;
+                heldOff.push_back(b.related);
+            }
     int16_t r = db_->WriteRecord(new_ ? kWriteAppend : kWriteUpdate);
+    for (XDataBase* t : heldOff) t->flags &= ~static_cast<uint32_t>(kReadOnly);
     if (new_) {
         // The record is in the table once the count grew, even when a related table then failed
         // (its message was shown): writing it again would add it twice.
         if (r == 0 || db_->recordCount > countBefore) {
             if (db_->uniqueField > 0) ++db_->nextUnique;
+            // A related table that already holds the record this one links to keeps it as it
+            // is (a new order of a known customer): what was typed for it is told, not dropped.
+            for (size_t i = 0; i < blocks_.size(); ++i)
+                blocks_[i].loaded = blocks_[i].related->recordCount > relatedBefore[i];
+            const std::string lost = UnstoredRelated(texts);
+            if (!lost.empty())
+                Refuse(("The record was added. A related table already holds the record it links to and keeps "
+                        "it as it is, so these entries were not stored:" +
+                        lost.substr(0, 1500))
+                           .c_str());
             return true;
         }
         if (r < 0) Refuse("The record was not added to the table.");
         return false;
     }
     if (r == 0) {
-        // An update changes only related records that exist: what was typed for a related
-        // table that holds none for this record is told, not dropped silently.
+        // An update changes only related records that exist and that the record still links
+        // to: what was typed for a related table that holds none for this record, or beside a
+        // changed link (the record now links elsewhere), is told, not dropped silently.
+        for (size_t i = 0; i < blocks_.size(); ++i)
+            if (linkChanged[i]) blocks_[i].loaded = false;
         const std::string lost = UnstoredRelated(texts);
         if (!lost.empty())
-            Refuse(("The record was stored. A related table holds no record for it to change, so these "
-                    "entries were not stored:" +
+            Refuse(("The record was stored. A related table holds no record for it to change, or the field "
+                    "that links them was changed, so these entries were not stored:" +
                     lost.substr(0, 1500))
                        .c_str());
         return true;
@@ -393,6 +536,11 @@ bool RecordEditDlg::Write() {
 
 BOOL RecordEditDlg::CanClose() {
     if (Status != 1) return TRUE;  // Cancel writes nothing
+    switch (EnterOnButton(this)) {
+        case 1: return FALSE;
+        case 2: Status = 2; return TRUE;
+        default: break;
+    }
     if (grid_->Editing()) {
         // The edit ends where it is: no next cell is started while the dialog closes.
         closing_ = true;
@@ -404,6 +552,18 @@ BOOL RecordEditDlg::CanClose() {
 }
 
 }  // namespace
+
+int EnterOnButton(XLibDialog* dialog) {
+    HWND focus = GetFocus();
+    if (!dialog || !dialog->Hwnd || !focus || GetKeyState(VK_RETURN) >= 0 || GetParent(focus) != dialog->Hwnd) return 0;
+    XLibBase* button = FindObject(focus);
+    if (!dynamic_cast<XLibTButton*>(button) && !dynamic_cast<XLibBButton*>(button)) return 0;
+    const int id = GetDlgCtrlID(focus);
+    if (id == XLIB_ID_OK) return 0;
+    if (id == XLIB_ID_CANCEL) return 2;
+    SendMessageA(dialog->Hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(focus));
+    return 1;
+}
 
 int RecordEditDialog(XTableWin* win, XDataBase* db, bool newRecord) {
     if (!win || !db || !db->IsKind(kIsCsv | kIsFlb | kIsDbf) || db->ReadOnly()) return -1;

@@ -10,11 +10,13 @@
 #include <map>
 
 #include "engine/index/keys.h"
+#include "engine/sharing/filelock.h"
 #include "platform/win.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/settings.h"
 #include "tablewin/dialogs.h"
+#include "tablewin/windowtext.h"
 #include "util/strings.h"
 #include "xlib/draw.h"
 
@@ -189,6 +191,10 @@ int16_t XTableWin::OpenFile(const char* dir, const char* name) {
         db_->CloseTable(true);
     }
     BindStatus();
+    // On a file system that takes no locks a table is written only when the program runs
+    // single-user (MultiUser=NO): with other copies possible it opens read-only.
+    const AppSettings* settings = GetSettings();
+    AllowWritesWithoutLocks(settings && !settings->MultiUser);
     if (db_->OpenTable(dir, name, 4, 0, true, false) != 0) return -1;
     BindStatus();
     pageTop_ = current_ = 0;
@@ -268,6 +274,16 @@ void XTableWin::Layout() {
         ShowPosition();
 }
 
+const uint8_t* XTableWin::PrepareTextMap() {
+    if (db_->CodePage() == kWindowCodePage) return nullptr;
+    for (int b = 0x80; b < 0x100; ++b) {
+        const char c = static_cast<char>(b);
+        const std::string shown = WindowTextOfTable(*db_, &c, 1);
+        textMap_[b - 0x80] = shown.size() == 1 ? static_cast<uint8_t>(shown[0]) : '?';
+    }
+    return textMap_;
+}
+
 void XTableWin::BuildRecordColumns() {
     ++quiet_;
     recordGrid_->ClearTable();
@@ -281,15 +297,18 @@ void XTableWin::BuildRecordColumns() {
     recordGrid_->SetColumnCount(count);
     columnField_.assign(static_cast<size_t>(count), 0);
     int c = 0;
+    const uint8_t* map = PrepareTextMap();
     for (int i = 0; i < db_->fieldCount; ++i) {
         const FieldDef& f = db_->fields[i];
         int n = std::max<int>(1, f.elements);
+        const std::string name = WindowTextOfTable(*db_, f.name, sizeof f.name);
         for (int e = 0; e < n; ++e, ++c) {
             XLibColumnDef def;
             if (n > 1)
-                std::snprintf(def.Title, sizeof def.Title, "%.20s [%d]", f.name, e + 1);
+                std::snprintf(def.Title, sizeof def.Title, "%.20s [%d]", name.c_str(), e + 1);
             else
-                StrCopyN(def.Title, f.name, sizeof def.Title - 1);
+                StrCopyN(def.Title, name.c_str(), sizeof def.Title - 1);
+            def.TextMap = map;
             def.Type = f.type;
             def.Offset = f.offset + e * f.width;
             def.Length = f.width;
@@ -336,10 +355,12 @@ void XTableWin::BuildIndexColumns() {
         }
         indexGrid_->SetColumnCount(n);
         int offset = kKeyOffset;
+        const uint8_t* map = PrepareTextMap();
         for (int i = 0; i < n; ++i) {
             const FieldDef& f = db_->fields[db_->dupFields[i] - 1];
             XLibColumnDef def;
-            StrCopyN(def.Title, f.name, sizeof def.Title - 1);
+            StrCopyN(def.Title, WindowTextOfTable(*db_, f.name, sizeof f.name).c_str(), sizeof def.Title - 1);
+            def.TextMap = map;
             def.Type = XLIB_CT_TEXT;
             def.Offset = offset;
             def.Length = static_cast<uint16_t>(lengths[i]);
@@ -353,9 +374,8 @@ void XTableWin::BuildIndexColumns() {
     } else {
         indexGrid_->SetColumnCount(1);
         XLibColumnDef def;
-        char name[17] = {};
-        std::memcpy(name, slot->header.fieldName, 16);
-        StrCopyN(def.Title, name, sizeof def.Title - 1);
+        StrCopyN(def.Title, WindowTextOfTable(*db_, slot->header.fieldName, 16).c_str(), sizeof def.Title - 1);
+        def.TextMap = PrepareTextMap();
         def.Type = KeyColumnType(slot->header.keyType);
         def.Offset = kKeyOffset;
         def.Length = slot->header.keyWidth;

@@ -198,7 +198,7 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void Fixup();
     void AfterChange();
     int lastFindField_ = -1;
-    FixupEntry script_[64] = {};  // the fixup commands last used in this window
+    FixupEntry script_[kMaxFields] = {};  // the fixup commands last used in this window
 
     XDataBase* db_ = nullptr;
     bool owned_ = true;
@@ -217,6 +217,10 @@ class XTableWin : public XLibWindow, public TblrDocument {
     std::vector<int> markedFields_;
     int quiet_ = 0;                 // grid notices caused by the window's own moves are ignored
     std::vector<int> columnField_;  // the field of each record grid column
+    // The window's letter for each byte 0x80..0xFF of the table's text; null when the table's
+    // code page is the window's (PrepareTextMap).
+    const uint8_t* PrepareTextMap();
+    uint8_t textMap_[128] = {};
 };
 
 // Registers the table window as the frame's document of kind 2.

@@ -1,6 +1,7 @@
 #include "xlib/buttonbase.h"
 
 #include "xlib/draw.h"
+#include "xlib/registry.h"
 
 void XLibButtonBase::ToParent(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (Parent && Parent->Hwnd) SendMessageA(Parent->Hwnd, msg, wParam, lParam);
@@ -72,6 +73,13 @@ bool XLibButtonBase::CommonInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 
 bool XLibButtonBase::CommonHead(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     *result = 0;
+    // Enter in a dialog is OK wherever the focus is, except on the Cancel button: the dialog
+    // manager presses a focused push button, so Cancel says it is one and Enter on it cancels
+    // instead of accepting what the dialog holds.
+    if (msg == WM_GETDLGCODE && Push() && (Id == XLIB_ID_CANCEL || Id == IDCANCEL)) {
+        *result = DLGC_UNDEFPUSHBUTTON;
+        return true;
+    }
     if (CommonInput(hwnd, msg, wParam, lParam)) return true;
     switch (msg) {
         case WM_PAINT: {

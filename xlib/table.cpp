@@ -99,8 +99,9 @@ void XLibTable::FormatField(const XLibColumn& column, const uint8_t* row, char* 
     switch (column.def.Type) {
         case XLIB_CT_FIXED:
             if (length == 1) {
-                std::snprintf(buffer, static_cast<size_t>(size), "%c", f[0] ? f[0] : ' ');
-                if (!f[0]) buffer[0] = 0;
+                const uint8_t c = f[0] >= 0x80 && column.def.TextMap ? column.def.TextMap[f[0] - 0x80] : f[0];
+                std::snprintf(buffer, static_cast<size_t>(size), "%c", c ? c : ' ');
+                if (!c) buffer[0] = 0;
                 break;
             }
             [[fallthrough]];
@@ -110,6 +111,10 @@ void XLibTable::FormatField(const XLibColumn& column, const uint8_t* row, char* 
             while (n < length && f[n] && n < size - 1) ++n;
             std::memcpy(buffer, f, static_cast<size_t>(n));
             buffer[n] = 0;
+            if (const uint8_t* map = column.def.TextMap)
+                for (int i = 0; i < n; ++i)
+                    if (static_cast<uint8_t>(buffer[i]) >= 0x80)
+                        buffer[i] = static_cast<char>(map[static_cast<uint8_t>(buffer[i]) - 0x80]);
             break;
         }
         case XLIB_CT_DATE: {

@@ -68,6 +68,10 @@ struct XLibColumnDef {
     int32_t EditLimit = 0;          // 0: text types length - 1 (fixed text: length)
     uint16_t Decimals = 0;          // float types, 0 to 9
     int32_t User1 = 0, User2 = 0;   // the owner's own values, kept with the column
+    // Text types: the window's letter shown for each byte 0x80..0xFF of the stored text (text
+    // stored in another code page than the window's); null shows the bytes as they are. For
+    // columns that are shown, not edited; the owner keeps the 128 bytes alive.
+    const uint8_t* TextMap = nullptr;
 };
 
 // What the owner gives with SetColumnStyle.

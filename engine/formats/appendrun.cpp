@@ -148,6 +148,11 @@ int16_t AppendRun::WriteOneByOne() {
 
 int16_t AppendRun::WriteWindow() {
     XDataBase& db = db_;
+    // Made read-only meanwhile (an index found damaged): refused, as the next append would be.
+    if (db.ReadOnly()) {
+        held_ = 0;
+        return -1;
+    }
     const bool indexed = db.IsKind(kIsIndexed);
     const int16_t unique = db.uniqueField;
     const bool uniqueSet = indexed && unique > 0;

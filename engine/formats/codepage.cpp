@@ -103,7 +103,7 @@ void CodePageDecoder::Append(const char* text, size_t n, std::string& out) const
 
 CodePageEncoder::CodePageEncoder(int codepage) : table_(CodePageTable(codepage)) {}
 
-bool CodePageEncoder::Encode(const std::string& utf8, std::string& out, std::string* missing) const {
+bool CodePageEncoder::Convert(const std::string& utf8, std::string& out, std::string* missing, char mark) const {
     std::string result;
     result.reserve(utf8.size());
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -131,6 +131,7 @@ bool CodePageEncoder::Encode(const std::string& utf8, std::string& out, std::str
         int byte = -1;
         for (int k = 0; table_ && k < 128 && byte < 0; ++k)
             if (table_[k] == cp) byte = 0x80 + k;
+        if (byte < 0 && mark) byte = static_cast<unsigned char>(mark);
         if (byte < 0) {
             if (missing) *missing = utf8.substr(i, len);
             return false;

@@ -34,9 +34,19 @@ class CodePageEncoder {
     bool valid() const { return table_ != nullptr; }
     // The text in the code page; false (out unchanged) when a letter has no place in it, with
     // that letter in UTF-8 in `missing`.
-    bool Encode(const std::string& utf8, std::string& out, std::string* missing = nullptr) const;
+    bool Encode(const std::string& utf8, std::string& out, std::string* missing = nullptr) const {
+        return Convert(utf8, out, missing, 0);
+    }
+    // The text in the code page with `mark` for each letter that has no place in it (for
+    // showing text, never for storing it).
+    std::string EncodeMarked(const std::string& utf8, char mark) const {
+        std::string out;
+        Convert(utf8, out, nullptr, mark);
+        return out;
+    }
 
   private:
+    bool Convert(const std::string& utf8, std::string& out, std::string* missing, char mark) const;
     const uint16_t* table_;
 };
 

@@ -176,7 +176,7 @@ bool DecideFields(XDataBase& db, CsvScan& scan) {
         return false;
     }
     db.fieldCount = static_cast<int16_t>(scan.count);
-    db.recordLength = static_cast<int16_t>(offset);
+    db.recordLength = offset;
     return true;
 }
 

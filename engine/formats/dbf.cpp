@@ -391,7 +391,7 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
         offset += fd.width;
     }
     if (rawPos > h.recordLength) return fail(EngineMessage(kMsgCorrupted));
-    if (offset > kMaxRecord) return fail(EngineMessage(kMsgRecordTooBig, offset, kMaxRecord));
+    if (offset > kMaxWorkRecord) return fail(EngineMessage(kMsgRecordTooBig, offset, kMaxWorkRecord));
     // What files made like this one copy: the header area as stored, and the end-of-file mark
     // after the last record.
     dbf.headerAreaLength = static_cast<uint16_t>(std::min<size_t>(area.size(), kMaxHeaderArea));
@@ -418,7 +418,7 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
     StrCopyN(file, n, kMaxPath - 1);
     fieldCount = static_cast<int16_t>(fieldsFound);
     recordCount = count;
-    recordLength = static_cast<int16_t>(offset);
+    recordLength = offset;
     Navigate(kNavFirst);
     if (shortFile) {
         // A damaged table is read, never written: its records can be seen and exported, and a
@@ -577,7 +577,7 @@ void XDataBase::WorkingToRaw() {
     // Only the fields whose working value differs from the value their stored bytes give are
     // formatted again: every other field keeps its bytes exactly as another program wrote them
     // (blank numbers, starred overflows, wide numbers, binary fields).
-    uint8_t base[kMaxRecord];
+    uint8_t base[kMaxWorkRecord];
     ConvertRaw(dbf.raw, base);
     for (int i = 0; i < dbf.fieldCount; ++i) {
         const FieldDef& fd = fields[i];

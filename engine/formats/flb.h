@@ -20,7 +20,7 @@ void ScrambleRecord(uint8_t* record, int length);
 struct FlbDictionary {
     FieldDef fields[kMaxFields];
     int16_t fieldCount;
-    int16_t recordLength;
+    int32_t recordLength;
     bool scrambled;    // "Encripted"
     bool fixLongDate;  // "Fix_Long_Date=YES": long dates held as seconds are converted
 };

@@ -152,7 +152,7 @@ int16_t ReadDictionary(const char* dir, const char* dictName, FlbDictionary& dic
     if (fieldLines == 0) return fail(EngineMessage(kMsgCorrupted));
     std::fclose(f);
     dict.fieldCount = static_cast<int16_t>(fieldLines);
-    dict.recordLength = static_cast<int16_t>(length);
+    dict.recordLength = static_cast<int32_t>(length);
     return 0;
 }
 

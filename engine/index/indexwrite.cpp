@@ -388,7 +388,8 @@ int16_t XDataBase::RewriteSortedIndex(int slot) {
 }
 
 int16_t XDataBase::RefreshShared(bool checkFiles) {
-    if (!IsKind(kIsIndexed) || !dbf.slots) return 0;
+    if (!IsKind(kIsIndexed)) return checkFiles ? RefreshPlain() : 0;
+    if (!dbf.slots) return 0;
     bool changed = false;
     if (checkFiles) {
         // One look at the dBase header and every index header under the table's shared lock
@@ -399,41 +400,66 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
             // Rebuilt elsewhere: this copy opens the new table (built whole before the
             // rebuilding program let the lock go).
             shared.Release();
-            const int32_t record = dbf.currentRecord;
-            if (ReopenReplaced() == 0 && recordCount > 0)
-                NavigatePlain(kNavNth, nullptr, std::min(record, recordCount - 1));
+            ReopenReplaced(false);
             return 1;
         }
         DbfHeader disk{};
         const bool haveDisk = shared.file() && ReadFileAt(shared.file(), 0, &disk, sizeof disk);
         std::vector<FILE*> files(static_cast<size_t>(dbf.fieldCount), nullptr);
         std::vector<IndexHeader> headers(static_cast<size_t>(dbf.fieldCount));
+        std::vector<bool> unreadable(static_cast<size_t>(dbf.fieldCount), false);
         for (int i = 0; i < dbf.fieldCount; ++i) {
             IndexSlot& s = dbf.slots[i];
-            if (!s.InUse()) continue;
+            if (!s.InUse() || s.memoryOnly || dbf.damagedIndex == i + 1) continue;
             FILE* f = TableFiles::Open(s.dir, s.file, "rb");
             if (f && !ReadFileAt(f, 0, &headers[static_cast<size_t>(i)], sizeof(IndexHeader))) {
                 std::fclose(f);
                 f = nullptr;
             }
             files[static_cast<size_t>(i)] = f;
+            unreadable[static_cast<size_t>(i)] = !f;
         }
+        const bool unlocked = shared.Unavailable();
         shared.Release();
+        bool rebuiltIndex = false;
         int32_t common = -1;  // the count every index reached
         for (int i = 0; i < dbf.fieldCount; ++i) {
             FILE* f = files[static_cast<size_t>(i)];
+            if (unreadable[static_cast<size_t>(i)]) NoteDamagedIndex(i);
             if (!f) continue;
             IndexSlot& s = dbf.slots[i];
             const IndexHeader& h = headers[static_cast<size_t>(i)];
+            const size_t nodeSize = kKeyOffset + s.header.keyWidth;
             // An index that does not cover the dBase file as it is (damaged, or left from
-            // before records were added without it) is not taken in part; opening the table
-            // reports it.
-            const bool fits = SameShape(s, h) && (!haveDisk || h.records == static_cast<int32_t>(disk.records));
-            if (fits && h.records > s.header.records && s.header.keyWidth + kKeyOffset <= kMaxReloadedNode) {
+            // before records were added without it) is not taken in part: the user is told
+            // once, and this copy writes nothing from then on. Without locks the counts are
+            // only compared again after a writer had time to finish.
+            bool fits = SameShape(s, h) && FileSizeOf(f) >= static_cast<long>(64 + h.records * nodeSize);
+            if (fits && haveDisk && h.records != static_cast<int32_t>(disk.records))
+                fits = unlocked && !CountsDisagree(f, &headers[static_cast<size_t>(i)]);
+            // An index of another key width that covers the table whole was built again by
+            // another copy: the table is opened again below, as after a rebuild.
+            if (!fits && std::memcmp(h.magic, "XB32", 4) == 0 && h.keyType == s.header.keyType && haveDisk &&
+                h.records == static_cast<int32_t>(disk.records) && h.records >= 0 &&
+                FileSizeOf(f) == static_cast<long>(64 + h.records * (kKeyOffset + h.keyWidth))) {
+                rebuiltIndex = true;
+                std::fclose(f);
+                continue;
+            }
+            if (!fits) {
+                NoteDamagedIndex(i);
+                std::fclose(f);
+                continue;
+            }
+            if (h.records > s.header.records && s.header.keyWidth + kKeyOffset <= kMaxReloadedNode) {
                 if (TakeAppendedKeys(s, f, h) == 0) changed = true;
             }
             common = common < 0 ? s.header.records : std::min(common, s.header.records);
             std::fclose(f);
+        }
+        if (rebuiltIndex) {
+            ReopenReplaced(false);
+            return 1;
         }
         if (changed && common > recordCount) {
             dbf.header.records = static_cast<uint32_t>(common);

@@ -365,7 +365,7 @@ int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, StopPoll&
     const long start = db.dbf.header.headerLength;
     const int32_t perWindow = static_cast<int32_t>(std::max<size_t>(1, kFixupWindow / len));
     std::vector<uint8_t> window(static_cast<size_t>(perWindow) * len);
-    std::vector<uint8_t> before(static_cast<size_t>(kMaxRecord));
+    std::vector<uint8_t> before(sizeof db.work);
     std::vector<char> changed(static_cast<size_t>(perWindow));
     const size_t workLength = static_cast<size_t>(db.recordLength);
     char path[kMaxPath];
@@ -468,7 +468,7 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count) {
     TableHandle* writer = IsKind(kIsDbf) ? &out : nullptr;
     BeginWait();
     StopPoll stop(StopKind::kEscOrClick);
-    std::vector<uint8_t> before(static_cast<size_t>(kMaxRecord));
+    std::vector<uint8_t> before(sizeof work);
     const size_t length = static_cast<size_t>(recordLength);
     long done = 0;
     bool wrote = false;

@@ -234,7 +234,7 @@ int16_t XDataBase::ImportRecords(XDataBase* source, const int16_t* mapping) {
             if (r > 0) result = r;  // a read failure, already shown
             break;
         }
-        std::memset(work, 0, sizeof work);
+        std::memset(work, 0, static_cast<size_t>(std::max(0, recordLength)));  // as far as the table uses it
         for (int j = 0; j < fieldCount; ++j) {
             int m = mapping[j];
             if (m < 0 || m >= source->fieldCount) continue;

@@ -355,9 +355,22 @@ int32_t SelectionSizeOf(const XDataBase& db) {
 struct ScanTest {
     Condition c;
     KeySpec spec;
-    int position;  // in the raw record
-    int length;    // dBase field length, cut to the record
+    int position;     // in the raw record
+    int length;       // dBase field length, cut to the record
+    bool blankFails;  // a blank number lies in no range and equals no number
 };
+
+// Conditions that compare a value with a number or date: a blank value satisfies none of them.
+bool Ranged(const FieldDef& f) {
+    return (f.queryOptions & (kQueryLe1 | kQueryEq1 | kQueryGe1 | kQueryLe2 | kQueryEq2 | kQueryGe2)) != 0;
+}
+
+// A numeric field's stored text holds no number (spaces or zero bytes only).
+bool BlankNumber(const char* text, int length) {
+    for (int i = 0; i < length; ++i)
+        if (text[i] != ' ' && text[i] != 0) return false;
+    return true;
+}
 
 bool ScanTestFor(const XDataBase& db, int field, ScanTest* t) {
     const DbfDescriptor& d = db.dbf.descriptors[field];
@@ -365,6 +378,7 @@ bool ScanTestFor(const XDataBase& db, int field, ScanTest* t) {
     t->position = static_cast<int>(d.position);
     t->length = std::max(0, std::min<int>(d.length, db.dbf.header.recordLength - t->position));
     t->c.Prepare(db.fields[field], t->spec.keyType, t->spec.keyWidth, true);
+    t->blankFails = t->spec.keyType != kCharacter && Ranged(db.fields[field]);
     return true;
 }
 
@@ -411,6 +425,8 @@ int16_t ScanRecords(XDataBase& db, const std::vector<ScanTest>& tests, Selection
                         e = static_cast<int>(static_cast<const char*>(z) - text);
                     while (e > b && text[e - 1] == ' ') --e;
                     pass = t.c.PassesText(text + b, std::min(e - b, t.spec.keyWidth - 1));
+                } else if (t.blankFails && BlankNumber(text, t.length)) {
+                    pass = false;
                 } else {
                     BuildKey(t.spec.keyType, t.spec.keyWidth, text, t.length, key);
                     pass = t.c.Passes(key);
@@ -580,7 +596,11 @@ int16_t XDataBase::RunQuery() {
     for (int i = 0; i < dbf.fieldCount; ++i) {
         if (fields[i].queryOptions == 0) continue;
         IndexSlot& s = dbf.slots[i];
-        if (s.InUse()) {
+        // A number's key does not tell a blank value from zero: numeric comparisons read the
+        // records instead.
+        const bool numericRange =
+            s.InUse() && s.header.keyType != kCharacter && s.header.keyType != kDateLong && Ranged(fields[i]);
+        if (s.InUse() && !numericRange) {
             if (!IndexKeyTested(s.header.keyType)) continue;
             Condition c;
             c.Prepare(fields[i], s.header.keyType, s.header.keyWidth, true);

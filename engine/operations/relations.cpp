@@ -76,7 +76,8 @@ ListNode* RelatedNode(XDataBase& db, int i) {
 
 // Clears a table's working record and those of its related tables.
 void ClearWorking(XDataBase& db) {
-    std::memset(db.work, 0, sizeof db.work);
+    // The working record is cleared as far as the table uses it (it has room for the widest).
+    std::memset(db.work, 0, static_cast<size_t>(std::max(0, db.recordLength)));
     if (!db.dbf.slots) return;
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
         IndexSlot& s = db.dbf.slots[i];
@@ -142,7 +143,7 @@ void FollowRelations(XDataBase& db) {
 int16_t CascadeWrite(XDataBase& db, int mode) {
     if (!db.IsKind(kIsIndexed) || !db.dbf.slots) return 0;
     int16_t result = 0;
-    std::vector<uint8_t> saved(sizeof db.work);
+    std::vector<uint8_t> saved;  // a related working record while its record is read
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
         IndexSlot& s = db.dbf.slots[i];
         if (!HasRelation(db, i)) continue;
@@ -172,7 +173,7 @@ int16_t CascadeWrite(XDataBase& db, int mode) {
             const int32_t record = KeyHead(node)->record;
             // An update writes the related working record only over the record it came from.
             if (mode == kWriteUpdate && record != s.relRecord) continue;
-            std::memcpy(saved.data(), r.work, saved.size());
+            saved.assign(r.work, r.work + std::max(0, r.recordLength));
             {
                 HoldFollow hold;
                 if (MakeRecordCurrent(r, s.relField - 1, node) != 0) continue;
@@ -193,7 +194,7 @@ void PrepareRelated(XDataBase& db) {
         if (!s.related) continue;
         XDataBase& r = *s.related;
         s.relRecord = -1;
-        std::memset(r.work, 0, sizeof r.work);
+        std::memset(r.work, 0, static_cast<size_t>(std::max(0, r.recordLength)));
         if (unique && HasRelation(db, i)) {
             r.uniqueField = s.relField;
             r.nextUnique = db.nextUnique;

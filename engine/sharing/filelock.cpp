@@ -31,8 +31,12 @@ unsigned long long Identity(const struct stat& st) {
     return (static_cast<unsigned long long>(st.st_dev) << 40) ^ static_cast<unsigned long long>(st.st_ino) ^ 1ULL << 63;
 }
 
+bool simulateLockless = false;
+bool writesWithoutLocks = false;
+
 // 0 locked; 1 the file system takes no locks; -1 failed otherwise.
 int SetLock(int fd, short type, long length, bool wait) {
+    if (simulateLockless && type != F_UNLCK) return 1;
     struct flock fl = {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
@@ -60,8 +64,13 @@ int SetLock(int fd, short type, long length, bool wait) {
 
 }  // namespace
 
+void SimulateLocklessFileSystem(bool lockless) { simulateLockless = lockless; }
+void AllowWritesWithoutLocks(bool allow) { writesWithoutLocks = allow; }
+bool WritesWithoutLocksAllowed() { return writesWithoutLocks; }
+
 bool FileLock::Lock(FILE* file, long length, bool shared) {
     Unlock();
+    unavailable_ = false;
     if (!file) return false;
     int fd = fileno(file);
     struct stat st;
@@ -75,8 +84,10 @@ bool FileLock::Lock(FILE* file, long length, bool shared) {
         owner_ = false;
         return true;
     }
-    if (SetLock(fd, shared ? F_RDLCK : F_WRLCK, length, true) != 0)
+    if (const int refused = SetLock(fd, shared ? F_RDLCK : F_WRLCK, length, true); refused != 0) {
+        unavailable_ = refused == 1;
         return true;  // unlocked, as on a share without locks
+    }
     held[key] = 1;
     fd_ = fd;
     key_ = key;
@@ -152,6 +163,11 @@ bool TableLock::Take(const char* path, long length, bool shared) {
         if (IsFileAt(file_, path) || attempt >= 100) return true;
         Release();
     }
+}
+
+bool LocksRefusedAt(const char* path) {
+    TableLock probe;
+    return probe.Take(path, 32, true) && probe.Unavailable();
 }
 
 void TableLock::Release() {

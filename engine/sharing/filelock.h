@@ -2,7 +2,8 @@
 // place at once. Writers hold the table's lock around a read-modify-write of a header (and the
 // record or key it places) or a whole replacement of a file; readers hold it shared only while
 // they read the headers that must agree (never while they read keys). Files on file systems
-// that refuse locks work as before, unlocked. A program that dies lets its locks go.
+// that refuse locks work unlocked; the lock says so (Unavailable), and a table opened there
+// is only read unless writes without locks were allowed. A program that dies lets its locks go.
 #pragma once
 
 #include <cstddef>
@@ -27,13 +28,31 @@ class FileLock {
     bool Held() const { return key_ != 0; }
     // The lock was already held by this process (an enclosing run holds the table).
     bool Nested() const { return key_ != 0 && !owner_; }
+    // The last Lock went on unlocked because the file system takes no locks (as some network
+    // shares answer: ENOLCK, EINVAL, EOPNOTSUPP).
+    bool Unavailable() const { return unavailable_; }
 
   private:
     int fd_ = -1;
     unsigned long long key_ = 0;  // identity of the locked file, 0 when nothing is held
     bool owner_ = false;          // this object took the system lock (not a nested use)
     long length_ = 0;
+    bool unavailable_ = false;
 };
+
+// For tests: every lock request from now on is answered as a file system without locks
+// answers (true), or by the system again (false).
+void SimulateLocklessFileSystem(bool lockless);
+
+// Whether a table on a file system that takes no locks may still be written (the program runs
+// single-user); by default such a table is opened read-only. Either way the user is told once
+// per opening.
+void AllowWritesWithoutLocks(bool allow);
+bool WritesWithoutLocksAllowed();
+
+// True when the file system of the file at `path` refuses locks (the file is opened and a
+// shared lock asked for a moment).
+bool LocksRefusedAt(const char* path);
 
 // Reads `size` bytes at `offset` straight from the file, past any buffered data of the stream
 // (pending writes are flushed first). False on a short read.
@@ -68,6 +87,8 @@ class TableLock {
     bool Held() const { return lock_.Held(); }
     // The handle the lock was taken through (null when none).
     FILE* file() const { return file_; }
+    // The file system refused the lock: the file was opened, but nothing is locked.
+    bool Unavailable() const { return lock_.Unavailable(); }
 
   private:
     FILE* file_ = nullptr;

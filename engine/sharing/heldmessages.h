@@ -26,6 +26,9 @@ class HeldMessages : public Reporter {
         held_.clear();
     }
 
+    // Forgets what was held (an attempt that is made again); holding goes on.
+    void Discard() { held_.clear(); }
+
     void ShowMessage(int code, const char* text) override { held_.emplace_back(code, text ? text : ""); }
     int Ask(EngineQuestion question, const char* text, UINT buttons) override {
         return next_->Ask(question, text, buttons);

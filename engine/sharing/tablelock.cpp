@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
+#include "engine/messages.h"
+#include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
@@ -76,18 +81,62 @@ uint64_t IdentityOf(FILE* file) {
 
 void XDataBase::NoteTableFile(FILE* opened) {
     dbf.fileId = 0;
+    if (dbf.fileHold) std::fclose(dbf.fileHold);
+    dbf.fileHold = nullptr;
     if (!IsKind(kIsDbf)) return;
+    // The file stays open while the table is: a removed file that is still open keeps its
+    // identity (device and inode) to itself, so a new file made by a rebuild elsewhere, or by
+    // several in a row, never shows the identity this copy knows. Sizes, times and the
+    // header's date and count cannot tell a rebuild from appends and changes in place.
+    FILE* f = Files().OpenBeside(file, "rb");
     if (opened) {
         dbf.fileId = IdentityOf(opened);
-        return;
+        // The name may already hold a newer file: then only the identity is kept (the next
+        // look sees the name hold another file).
+        if (f && IdentityOf(f) != dbf.fileId) {
+            std::fclose(f);
+            f = nullptr;
+        }
+    } else {
+        dbf.fileId = IdentityOf(f);
     }
-    FILE* f = Files().OpenBeside(file, "rb");
-    dbf.fileId = IdentityOf(f);
-    if (f) std::fclose(f);
+    dbf.fileHold = f;
+}
+
+void XDataBase::CheckLocking() {
+    // A table only read writes nothing unprotected.
+    if (!IsKind(kIsDbf) || ReadOnly()) return;
+    TableLock probe;
+    if (!LockTable(probe, true) || !probe.Unavailable()) return;
+    probe.Release();
+    char upper[kMaxPath];
+    StrCopyN(upper, file, kMaxPath - 1);
+    StrUpper(upper);
+    char text[kMaxPath + 200];
+    if (WritesWithoutLocksAllowed()) {
+        std::snprintf(text, sizeof text,
+                      "Files cannot be locked where [ %s ] is.\n\nIt is used without locks: no other copy "
+                      "of the program may write it meanwhile.",
+                      upper);
+    } else {
+        // Unlocked writes of several copies could place two records at one place or leave an
+        // index behind its table: only reading is safe.
+        std::snprintf(text, sizeof text,
+                      "Files cannot be locked where [ %s ] is.\n\nOther copies of the program could "
+                      "write it at the same time: it is opened read-only.",
+                      upper);
+        flags |= kReadOnly;
+        readOnlyCause = kReadOnlyNoLocks;
+    }
+    EngineReporter().ShowMessage(0, text);
 }
 
 bool XDataBase::TableReplaced(const TableLock& lock) {
     if (!IsKind(kIsDbf) || !lock.file()) return false;
+    // Only a file can be a rebuilt table: anything else under the name (a folder put there)
+    // leaves the table as it is, and the write that follows fails with its own message.
+    struct stat st;
+    if (fstat(fileno(lock.file()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     const uint64_t now = IdentityOf(lock.file());
     if (dbf.fileId && now && now != dbf.fileId) return true;
     DbfHeader disk;
@@ -98,7 +147,7 @@ bool XDataBase::TableReplaced(const TableLock& lock) {
            (disk.records < static_cast<uint32_t>(recordCount) && disk.records != 0);
 }
 
-int16_t XDataBase::ReopenReplaced() {
+int16_t XDataBase::ReopenReplaced(bool keepWork) {
     if (!IsKind(kIsDbf)) return -1;
     char d[kMaxPath], n[kMaxPath], x[kMaxPath];
     StrCopyN(d, dir, kMaxPath - 1);
@@ -108,16 +157,87 @@ int16_t XDataBase::ReopenReplaced() {
     int dateType = kDateLong;
     for (int i = 0; i < fieldCount; ++i)
         if (fields[i].type == kDateChar) dateType = kDateChar;
-    const bool readOnly = ReadOnly();
+    const bool readOnly = ReadOnly() && readOnlyCause == kReadOnlyAsked;
     HWND keptProgress = progressWindow;
-    const int16_t keptLength = recordLength;
+    const int32_t keptLength = recordLength;
+    const int32_t keptRecord = dbf.currentRecord;
     std::vector<uint8_t> keptWork(work, work + sizeof work);
     flags &= ~kModified;
     CloseTable(false);
     int16_t r = OpenTable(d, viaXdb ? x : n, dateType, 0, false, readOnly);
     progressWindow = keptProgress;
-    if (r == 0 && recordLength == keptLength) std::memcpy(work, keptWork.data(), sizeof work);
+    // The same record number when the new table still has it, else its last record.
+    if (r == 0 && recordCount > 0) NavigatePlain(kNavNth, nullptr, std::min(keptRecord, recordCount - 1));
+    if (r == 0 && keepWork && recordLength == keptLength) std::memcpy(work, keptWork.data(), sizeof work);
     return r;
+}
+
+int16_t XDataBase::FollowRebuiltTable(int mode, TableLock& lock) {
+    if (!IsKind(kIsDbf) || IsKind(kIsIndexed)) return 0;
+    // A few rounds at most, unless rebuilds follow each other without end.
+    for (int round = 0; round < 5; ++round) {
+        LockTable(lock);
+        if (!TableReplaced(lock)) return 0;
+        lock.Release();
+        if (mode != kWriteAppend) {
+            // The record read before names another record (or none) in the rebuilt table:
+            // the user is told, and sees what the number holds now before changing it.
+            const int32_t record = dbf.currentRecord;
+            EngineMessage(kMsgRecordChanged, static_cast<int>(record + 1));
+            ReopenReplaced(false);
+            return mode == kWriteUpdate ? kMsgRecordChanged : -1;
+        }
+        // The new record (the working record) goes into the new table.
+        const int16_t r = ReopenReplaced(true);
+        if (r != 0) return r > 0 ? r : -1;
+        if (ReadOnly()) return -1;
+    }
+    return 0;
+}
+
+int16_t XDataBase::RefreshPlain() {
+    if (!IsKind(kIsDbf) || IsKind(kIsIndexed)) return 0;
+    TableLock shared;
+    LockTable(shared, true);
+    if (TableReplaced(shared)) {
+        shared.Release();
+        ReopenReplaced(false);
+        return 1;
+    }
+    const int32_t before = recordCount;
+    CatchUpAppends(shared);
+    return recordCount != before ? 1 : 0;
+}
+
+bool XDataBase::CountsDisagree(FILE* index, IndexHeader* header) {
+    FILE* table = Files().OpenBeside(file, "rb");
+    if (!table) return true;
+    bool disagree = true;
+    // A writer takes a few milliseconds from the record to the index header.
+    for (int round = 0; round < 25 && disagree; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        DbfHeader disk;
+        IndexHeader now;
+        if (!ReadFileAt(table, 0, &disk, sizeof disk) || !ReadFileAt(index, 0, &now, sizeof now)) break;
+        if (now.records == static_cast<int32_t>(disk.records)) {
+            *header = now;
+            disagree = false;
+        }
+    }
+    std::fclose(table);
+    return disagree;
+}
+
+void XDataBase::NoteDamagedIndex(int slot) {
+    if (!dbf.slots || slot < 0 || slot >= dbf.fieldCount) return;
+    if (!dbf.damagedIndex) {
+        dbf.damagedIndex = static_cast<int16_t>(slot + 1);
+        EngineMessage(kMsgCorrupted);
+    }
+    if (!ReadOnly()) {
+        flags |= kReadOnly;
+        readOnlyCause = kReadOnlyIndexDamaged;
+    }
 }
 
 void XDataBase::CatchUpAppends(const TableLock& lock) {

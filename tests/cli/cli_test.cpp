@@ -40,11 +40,15 @@ TEST_F(CliTest, DumpWritesOneEscapedUtf8LinePerRecord) {
     r = Run({"--date-type", "16", "dump", table, "--fields", "--codepage", "437"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
+    // Each field's working type, then the letter, length and decimals the file stores it with.
     EXPECT_EQ(lines[0],
-              "#\t*\tNAME:Character\tAMOUNT:Num - Double\tN:Num - Long Int\tBORN:Date - Long Int\tOK:Logical");
-    EXPECT_EQ(lines[1], "1\t \tAnn\t12.50\t7\t1998/12/31\tT");
-    EXPECT_EQ(lines[3], "3\t \tCaf\xCE\x98\\\\x\t0.00\t0\t2001/01/05\t?");  // 0xE9 is Θ in code page 437
+              "#\t*\tNAME:Character:C:10:0\tAMOUNT:Num - Double:N:8:2\tN:Num - Long Int:N:5:0\t"
+              "BORN:Date - Long Int:D:8:0\tOK:Logical:L:1:0");
+    // The version and the code page in force (--codepage here).
+    EXPECT_EQ(lines[1], "#\tdBase III (0x03)\tcode page 437 (language byte 0x00)");
+    EXPECT_EQ(lines[2], "1\t \tAnn\t12.50\t7\t1998/12/31\tT");
+    EXPECT_EQ(lines[4], "3\t \tCaf\xCE\x98\\\\x\t0.00\t0\t2001/01/05\t?");  // 0xE9 is Θ in code page 437
 }
 
 TEST_F(CliTest, InfoPrintsTheFileInformation) {
@@ -63,17 +67,23 @@ TEST_F(CliTest, AppendAndUpdateConvertTypedValues) {
         Run({"append", table, "NAME=Zoe", "AMOUNT=3.14159", "N=99", "BORN=1950/05/17", "OK=t", "--date-type", "16"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "4\n");
+    // A number too wide for its field is refused (it could be stored only as stars, which read
+    // back as no number), never cut to a wrong value; nothing of the update is written.
+    const std::string before = fixture::ReadFile(table);
     r = Run({"update", table, "--record", "1", "AMOUNT=1234567", "NAME=Annabel Lee"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("field AMOUNT: '1234567' does not fit the field's 8 characters"), std::string::npos) << r.err;
+    EXPECT_TRUE(fixture::ReadFile(table) == before);
+    r = Run({"update", table, "--record", "1", "AMOUNT=12345.67", "NAME=Annabel Lee"});
     ASSERT_EQ(r.status, 0) << r.err;
     r = Run({"dump", table, "--date-type", "16"});
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 4u);
-    // A number too wide for its field is stored as stars (read back as 0), never cut to a wrong value.
-    EXPECT_EQ(lines[0], "1\t \tAnnabel Le\t0.00\t7\t1998/12/31\tT");
+    EXPECT_EQ(lines[0], "1\t \tAnnabel Le\t12345.67\t7\t1998/12/31\tT");
     EXPECT_EQ(lines[3], "4\t \tZoe\t3.14\t99\t1950/05/17\tT");
     std::string bytes = fixture::ReadFile(table);
     EXPECT_EQ(bytes.substr(bytes.size() - 33), " Zoe           3.14   9919500517T");
-    EXPECT_NE(bytes.find(" Annabel Le********    719981231T"), std::string::npos);
+    EXPECT_NE(bytes.find(" Annabel Le12345.67    719981231T"), std::string::npos);
 }
 
 TEST_F(CliTest, ExportGivesTheSameRecords) {

@@ -1,6 +1,8 @@
 // tabulor-cli query, find and dupes, as a user runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "run_cli.h"
 
 using fixture::DbfBytes;
@@ -82,6 +84,62 @@ TEST_F(QueryCliTest, QueryWorksOnDescriptorsAndInMemoryTables) {
     r = Run({"query", tmp.file("P.CSV"), "--where", "NAME", "contains", "m", "--where", "AMOUNT", ">=", "6", "--dump"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, Count(1) + "3\t \tSmythe\t9\n");
+}
+
+// A blank number or date lies in no range and equals no value, whichever way the condition is
+// turned, on the records in the file and through an index of the field; zero still counts.
+TEST_F(QueryCliTest, BlankNumbersAndDatesSatisfyNoRangeCondition) {
+    const std::string blanks = tmp.file("BLANKS.DBF");
+    fixture::WriteFile(blanks, DbfBytes({{"NAME", 'C', 6}, {"AMOUNT", 'N', 8, 2}, {"WHEN", 'D', 8}},
+                                        {{{"Zero", "    0.00", "20000101"}},
+                                         {{"Blank", "        ", "        "}},
+                                         {{"Ten", "   10.00", "20100101"}},
+                                         {{"Minus", "   -5.00", "19900101"}}}));
+    struct Case {
+        std::vector<std::string> where;
+        const char* names;
+    } cases[] = {
+        {{"--where", "AMOUNT", "<=", "0"}, "Zero Minus"},
+        {{"--where", "AMOUNT", "=", "0"}, "Zero"},
+        {{"--where", "AMOUNT", ">=", "-100"}, "Zero Ten Minus"},
+        {{"--where", "AMOUNT", ">=", "-100", "--not"}, ""},
+        {{"--where", "AMOUNT", ">=", "-1", "--where", "AMOUNT", "<=", "1"}, "Zero"},
+        {{"--where", "AMOUNT", "<=", "-1", "--where", "AMOUNT", ">=", "1"}, "Ten Minus"},
+        {{"--where", "WHEN", "<=", "2005/01/01"}, "Zero Minus"},
+        {{"--where", "WHEN", ">=", "1900/01/01"}, "Zero Ten Minus"},
+    };
+    for (const char* index : {"", "AMOUNT", "WHEN"}) {
+        for (const Case& c : cases) {
+            std::vector<std::string> args = {"query", blanks};
+            args.insert(args.end(), c.where.begin(), c.where.end());
+            args.push_back("--dump");
+            if (*index) args.insert(args.end(), {"--index", index});
+            SCOPED_TRACE(std::string(index) + ": " + c.where[1] + " " + c.where[2] + " " + c.where[3] +
+                         (c.where.size() > 4 ? " " + c.where[4] : ""));
+            CliRun r = Run(args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::string names;
+            std::vector<std::string> lines = Lines(r.out);
+            for (size_t i = 1; i < lines.size(); ++i) {
+                const std::string& l = lines[i];
+                const size_t a = l.find('\t', l.find('\t') + 1) + 1;
+                names += (names.empty() ? "" : " ") + l.substr(a, l.find('\t', a) - a);
+            }
+            // The index lists in its own order: compare as sets of names.
+            auto sorted = [](std::string t) {
+                std::vector<std::string> words;
+                for (size_t p = 0; p < t.size();) {
+                    size_t e = t.find(' ', p);
+                    if (e == std::string::npos) e = t.size();
+                    words.push_back(t.substr(p, e - p));
+                    p = e + 1;
+                }
+                std::sort(words.begin(), words.end());
+                return words;
+            };
+            EXPECT_EQ(sorted(names), sorted(c.names)) << r.out;
+        }
+    }
 }
 
 TEST_F(QueryCliTest, QueryUsageErrors) {

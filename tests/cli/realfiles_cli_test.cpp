@@ -2,6 +2,7 @@
 // was, damaged and read-only tables are read but never written, and every refusal says why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -203,7 +204,7 @@ TEST_F(RealFilesCli, DumpWithAnUnknownCodePageIsAUsageError) {
     EXPECT_EQ(r.out, "");
     r = RunCli({"dump", tmp / "odd.dbf", "--fields", "--codepage", "1252"}, tmp);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(Lines(r.out).size(), 4u);
+    EXPECT_EQ(Lines(r.out).size(), 5u);
 }
 
 TEST_F(RealFilesCli, InfoFieldsShowsVersionCodePageAndEachFieldsLayout) {
@@ -226,6 +227,28 @@ TEST_F(RealFilesCli, InfoFieldsShowsVersionCodePageAndEachFieldsLayout) {
         CliRun r = RunCli({"info", tmp / c.table.name, "--fields"}, tmp);
         ASSERT_EQ(r.status, 0) << r.err;
         for (const std::string& line : c.lines) EXPECT_NE(r.out.find("\n" + line), std::string::npos) << line << r.out;
+    }
+    // dump --fields shows the same: each field's letter, length and decimals, the version and
+    // the code page.
+    struct DumpCase {
+        foreign::Table table;
+        std::string fields, about;
+    } dumps[] = {
+        {foreign::FoxProTable(), "\tCOUNT:Num - Long Int:I:4:0\t",
+         "#\tVisual FoxPro (0x30)\tcode page 1252 (language byte 0x03)"},
+        {foreign::DbaseFourMemo(), ":M:10:0", "#\tdBase IV with memo (0x8B)\tcode page 1252 (language byte 0x57)"},
+        {foreign::Cyrillic(), ":C:12:0\t", "#\tdBase III (0x03)\tcode page 1251 (language byte 0xC9)"},
+        {foreign::OddNumbers(), "\tWIDE:Num - Double:N:20:0\tFLT:Character:F:19:11\t", ""},
+    };
+    for (const DumpCase& c : dumps) {
+        SCOPED_TRACE(c.table.name);
+        if (!c.table.memoName.empty()) tmp.Write(c.table.memoName, c.table.memo);
+        CliRun r = RunCli({"dump", tmp / c.table.name, "--fields"}, tmp);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> lines = Lines(r.out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_NE(lines[0].find(c.fields), std::string::npos) << lines[0];
+        if (!c.about.empty()) EXPECT_EQ(lines[1], c.about);
     }
 }
 
@@ -282,6 +305,10 @@ TEST_F(RealFilesCli, ValuesThatCannotBeStoredAreRefusedWithTheFieldNamed) {
         {{"append", cities, "NAME=X", "POPULATION=abc"}, "POPULATION"},
         {{"append", cities, "POPULATION=1,5"}, "POPULATION"},
         {{"update", cities, "--record", "2", "POPULATION=12x"}, "POPULATION"},
+        // Wider than the 11 characters the file holds it in: it could be stored only as
+        // asterisks.
+        {{"append", cities, "POPULATION=123456789012"}, "POPULATION"},
+        {{"update", cities, "--record", "2", "POPULATION=-12345678901"}, "POPULATION"},
         {{"append", people, "BIRTHDATE=garbage"}, "BIRTHDATE"},
         {{"update", people, "--record", "1", "BIRTHDATE=2023/02/30"}, "BIRTHDATE"},
         {{"--date-type", "16", "append", people, "BIRTHDATE=2023/02/30"}, "BIRTHDATE"},
@@ -294,6 +321,10 @@ TEST_F(RealFilesCli, ValuesThatCannotBeStoredAreRefusedWithTheFieldNamed) {
     }
     EXPECT_TRUE(Bytes("people.dbf") == peopleBefore);
     EXPECT_TRUE(Bytes("cities.dbf") == citiesBefore);
+    // The widest number that fits is stored as typed.
+    CliRun fits = RunCli({"update", cities, "--record", "2", "POPULATION=-1234567890"}, tmp);
+    ASSERT_EQ(fits.status, 0) << fits.err;
+    EXPECT_NE(RunCli({"dump", cities}, tmp).out.find("\t-1234567890\n"), std::string::npos);
 
     // A full date is stored whatever the date type, and shown as it was typed.
     for (const char* type : {"4", "16"}) {
@@ -313,6 +344,114 @@ TEST_F(RealFilesCli, ValuesThatCannotBeStoredAreRefusedWithTheFieldNamed) {
     CliRun r = RunCli({"dump", tmp / "x.dbf"}, tmp);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("is a directory"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A table at the dBase IV and Visual FoxPro limits: 255 fields, records of 32,767 bytes (a
+// number, a date, a logical, 251 texts of 130 characters and one of 117).
+foreign::Table Widest() {
+    foreign::Table t;
+    t.name = "wide.dbf";
+    t.fields = {{"F1", 'N', 10, 2}, {"F2", 'D', 8}, {"F3", 'L', 1}};
+    for (int i = 4; i <= 254; ++i) t.fields.push_back({"F" + std::to_string(i), 'C', 130});
+    t.fields.push_back({"F255", 'C', 117});
+    for (int r = 1; r <= 3; ++r) {
+        std::string rec = " " + std::string(r == 2 ? "          " : "     12.50") + "2001020" + std::to_string(r) + "T";
+        for (int i = 4; i <= 254; ++i) rec += foreign::Pad("r" + std::to_string(r) + "f" + std::to_string(i), 130);
+        rec += foreign::Pad("last " + std::to_string(r), 117);
+        t.records.push_back(rec);
+    }
+    return t;
+}
+
+TEST_F(RealFilesCli, TablesOf255FieldsAndRecordsOf32767BytesOpenReadWriteIndexAndExport) {
+    const foreign::Table t = Widest();
+    tmp.Write(t.name, foreign::Bytes(t));
+    const std::string table = tmp / t.name;
+    const std::string before = Bytes(t.name);
+    foreign::Layout l = foreign::ReadLayout(before);
+    ASSERT_EQ(l.recordLength, 32767);
+    ASSERT_EQ(l.fields.size(), 255u);
+
+    CliRun r = RunCli({"info", table, "--fields"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Fields\t\t= 255\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nField 255\t\t= F255\tC\t117\t0\t"), std::string::npos);
+
+    // Read: every value of every record.
+    std::vector<std::string> lines = Dump(table);
+    ASSERT_EQ(lines.size(), 3u);
+    for (int rec = 1; rec <= 3; ++rec) {
+        std::string expect =
+            std::to_string(rec) + "\t \t" + (rec == 2 ? "0.00" : "12.50") + "\t2001/02/0" + std::to_string(rec) + "\tT";
+        for (int i = 4; i <= 254; ++i) expect += "\tr" + std::to_string(rec) + "f" + std::to_string(i);
+        expect += "\tlast " + std::to_string(rec);
+        EXPECT_EQ(lines[static_cast<size_t>(rec - 1)], expect) << rec;
+    }
+
+    // Write: one field of record 2 changes, every other byte of the file stays.
+    r = RunCli({"update", table, "--record", "2", "F200=changed"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string expected = before;
+    const size_t f200 = l.headerLength + static_cast<size_t>(l.recordLength) + l.fields[199].position;
+    expected.replace(f200, 130, foreign::Pad("changed", 130));
+    EXPECT_TRUE(Bytes(t.name) == expected);
+    // A date as characters (date type 4) too: only its 8 bytes change.
+    r = RunCli({"--date-type", "4", "update", table, "--record", "3", "F2=1870/06/30"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    expected.replace(l.headerLength + 2 * static_cast<size_t>(l.recordLength) + l.fields[1].position, 8, "18700630");
+    EXPECT_TRUE(Bytes(t.name) == expected);
+    // A new record, given its last field: the other fields get their empty form.
+    r = RunCli({"append", table, "F255=appended"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string after = Bytes(t.name);
+    l = foreign::ReadLayout(after);
+    ASSERT_EQ(l.records, 4u);
+    EXPECT_EQ(l.Record(after, 3), " " + std::string(32766 - 117, ' ') + foreign::Pad("appended", 117));
+
+    // Index a field past the hundredth and query through it.
+    r = RunCli({"index", table, "F250"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(tmp / "wide.X249"));
+    r = RunCli({"query", table, "--index", "F250", "--where", "F250", "begins", "r3f"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("= 1 Matching Records"), std::string::npos) << r.out;
+
+    // Export to dBase keeps every record byte for byte; to CSV, every field of every record.
+    r = RunCli({"export", table, tmp / "copy.dbf"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string copy = Bytes("copy.dbf");
+    foreign::Layout c = foreign::ReadLayout(copy);
+    ASSERT_EQ(c.records, 4u);
+    EXPECT_EQ(c.recordLength, 32767);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_TRUE(c.Record(copy, i) == l.Record(after, i)) << i;
+    r = RunCli({"export", table, tmp / "copy.csv"}, tmp);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> csv = Lines(Bytes("copy.csv"));
+    ASSERT_EQ(csv.size(), 5u);
+    EXPECT_EQ(std::count(csv[1].begin(), csv[1].end(), ','), 254);
+    EXPECT_NE(csv[2].find("\"changed\""), std::string::npos);
+
+    // One field or one byte more is refused with the limit named.
+    foreign::Table more = t;
+    more.name = "more.dbf";
+    more.fields.back().length = 116;
+    more.fields.push_back({"F256", 'C', 1});
+    tmp.Write(more.name, foreign::Bytes(more));
+    r = RunCli({"dump", tmp / more.name}, tmp);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("Number of Fields  256  exceeds limit  255"), std::string::npos) << r.err;
+    foreign::Table longer = t;
+    longer.name = "longer.dbf";
+    longer.fields.back().length = 118;
+    for (std::string& rec : longer.records) rec += " ";
+    tmp.Write(longer.name, foreign::Bytes(longer));
+    r = RunCli({"dump", tmp / longer.name}, tmp);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("Record size  32768  exceeds limit  32767"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -163,20 +163,25 @@ TEST(CsvReading, ColumnAndRecordLimits) {
         EXPECT_EQ(t.db.fieldCount, 17);
     }
     {
-        Opened t(line(64, "C") + line(64, "1"));
+        Opened t(line(255, "C") + line(255, "1"));
         EXPECT_EQ(t.result, 0);
-        EXPECT_EQ(t.db.fieldCount, 64);
+        EXPECT_EQ(t.db.fieldCount, 255);
     }
     {
-        Opened t(line(65, "C") + line(65, "1"));
+        Opened t(line(256, "C") + line(256, "1"));
         EXPECT_NE(t.result, 0);
-        EXPECT_EQ(t.boxes.last(), "[10] Number of Fields  65  exceeds limit  64");
+        EXPECT_EQ(t.boxes.last(), "[10] Number of Fields  256  exceeds limit  255");
         EXPECT_FALSE(t.db.IsKind(kIsCsv));
     }
     {
-        Opened t(line(5, "C") + line(5, std::string(1000, 'v')));  // 5 x 1016 bytes
+        Opened t(line(32, "C") + line(32, std::string(1000, 'v')));  // 32 x 1016 bytes
+        EXPECT_EQ(t.result, 0);
+        EXPECT_EQ(t.db.recordLength, 32512);
+    }
+    {
+        Opened t(line(33, "C") + line(33, std::string(1000, 'v')));  // 33 x 1016 bytes
         EXPECT_NE(t.result, 0);
-        EXPECT_EQ(t.boxes.last(), "[9] Record size  5080  exceeds limit  4096");
+        EXPECT_EQ(t.boxes.last(), "[9] Record size  33528  exceeds limit  32767");
         EXPECT_FALSE(t.db.IsKind(kIsCsv));
     }
     {

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "dbf_fixture.h"
@@ -99,23 +100,23 @@ TEST_F(DbfTest, PictureFieldsHoldAFileNameUnlessTheyAreAMemoReference) {
 }
 
 TEST_F(DbfTest, LimitsGiveTheirMessages) {
-    std::vector<Field> f64, f65;
-    for (int i = 0; i < 65; ++i) {
+    std::vector<Field> f255, f256;
+    for (int i = 0; i < 256; ++i) {
         Field fd{"F" + std::to_string(i), 'C', 2};
-        if (i < 64) f64.push_back(fd);
-        f65.push_back(fd);
+        if (i < 255) f255.push_back(fd);
+        f256.push_back(fd);
     }
-    EXPECT_EQ(Open(DbfBytes(f64, {{{"ab"}}})), 0);
-    EXPECT_EQ(db.fieldCount, 64);
-    EXPECT_EQ(Open(DbfBytes(f65, {})), kMsgTooManyFields);
-    EXPECT_EQ(boxes.last(), "[10] Number of Fields  65  exceeds limit  64");
+    EXPECT_EQ(Open(DbfBytes(f255, {{{"ab"}}})), 0);
+    EXPECT_EQ(db.fieldCount, 255);
+    EXPECT_EQ(Open(DbfBytes(f256, {})), kMsgTooManyFields);
+    EXPECT_EQ(boxes.last(), "[10] Number of Fields  256  exceeds limit  255");
     EXPECT_FALSE(db.IsKind(kIsDbf));
 
     std::string big = DbfBytes({{"A", 'C', 10}}, {});
-    big[10] = static_cast<char>(4097 & 0xFF);
-    big[11] = static_cast<char>(4097 >> 8);
+    big[10] = static_cast<char>(32768 & 0xFF);
+    big[11] = static_cast<char>(32768 >> 8);
     EXPECT_EQ(Open(big), kMsgRecordTooBig);
-    EXPECT_EQ(boxes.last(), "[9] Record size  4097  exceeds limit  4096");
+    EXPECT_EQ(boxes.last(), "[9] Record size  32768  exceeds limit  32767");
 
     // More records than a record number reaches (2^31, sparse, so it costs no disk): the real
     // limit is named.
@@ -309,13 +310,29 @@ TEST_F(DbfTest, WorkingToRawFormatsEachType) {
         {"", "-1", "-999", "f", "-1", "         -1.00-999F          -1"},
         {"abc", "123456.789", "12345", "Y", "123456789012", " abc  ************Y123456789012"},
     };
+    // A typed number too wide for its field is refused by the conversion; placed in the
+    // working record all the same (as a computed value may be), it is written as asterisks.
+    auto put = [&](int field, const char* text) {
+        if (SetFieldValueText(db, field, 0, text, kOrderYMD)) return;
+        EXPECT_FALSE(NumberTextFits(db, field, text)) << text;
+        const FieldDef& fd = db.fields[field];
+        const double v = std::strtod(text, nullptr);
+        uint8_t* w = db.work + fd.offset;
+        if (fd.type == kDouble) {
+            std::memcpy(w, &v, 8);
+        } else {
+            ASSERT_EQ(fd.type, kLongInt);
+            const int32_t n = static_cast<int32_t>(v);
+            std::memcpy(w, &n, 4);
+        }
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.raw);
-        SetFieldValueText(db, 0, 0, c.name, kOrderYMD);
-        SetFieldValueText(db, 1, 0, c.pi, kOrderYMD);
-        SetFieldValueText(db, 2, 0, c.n, kOrderYMD);
-        SetFieldValueText(db, 3, 0, c.ok, kOrderYMD);
-        SetFieldValueText(db, 4, 0, c.big, kOrderYMD);
+        put(0, c.name);
+        put(1, c.pi);
+        put(2, c.n);
+        put(3, c.ok);
+        put(4, c.big);
         db.WorkingToRaw();
         EXPECT_EQ(std::string(reinterpret_cast<char*>(db.dbf.raw), 31), c.raw);
     }

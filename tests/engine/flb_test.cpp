@@ -77,7 +77,7 @@ TEST(FlbDictionary, LayoutFlagsAndNames) {
 
 TEST(FlbDictionary, BadDictionariesFailWithTheirMessage) {
     std::vector<std::string> many;
-    for (int i = 0; i < 65; ++i) {
+    for (int i = 0; i < 256; ++i) {
         char line[80];
         std::snprintf(line, sizeof line, "F%03d=\"080\",\"4\",\"10\",\"0\",\"1\",\"F%d\"", i, i);
         many.push_back(line);
@@ -93,9 +93,9 @@ TEST(FlbDictionary, BadDictionariesFailWithTheirMessage) {
         {Dictionary({"F000=\"001\",\"10\",\"9\",\"0\",\"1\",\"A\"", "F002=\"001\",\"10\",\"9\",\"0\",\"1\",\"B\""}),
          "[5] File 'Corrupted' or 'Illegal Format'"},
         {Dictionary({}), "[5] File 'Corrupted' or 'Illegal Format'"},
-        {Dictionary({"F000=\"001\",\"1024\",\"9\",\"0\",\"4\",\"A\"", "F001=\"080\",\"4\",\"9\",\"0\",\"1\",\"B\""}),
-         "[9] Record size  4100  exceeds limit  4096"},
-        {Dictionary(many), "[10] Number of Fields  65  exceeds limit  64"},
+        {Dictionary({"F000=\"001\",\"1024\",\"9\",\"0\",\"32\",\"A\"", "F001=\"080\",\"4\",\"9\",\"0\",\"1\",\"B\""}),
+         "[9] Record size  32772  exceeds limit  32767"},
+        {Dictionary(many), "[10] Number of Fields  256  exceeds limit  255"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

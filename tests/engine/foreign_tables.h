@@ -5,6 +5,7 @@
 // of other programs kept under tests/realfiles, and a small independent record reader.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>

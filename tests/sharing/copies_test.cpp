@@ -17,6 +17,7 @@
 #include "engine/messages.h"
 #include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
+#include "peers.h"
 
 using fixture::BoxRecorder;
 using fixture::DbfBytes;
@@ -225,23 +226,6 @@ TEST_F(CopiesTest, ClosingWithAnOlderUniqueNumberKeepsTheNewerOne) {
     int32_t id;
     std::memcpy(&id, a.work + a.fields[1].offset, 4);
     EXPECT_EQ(id, 52);
-}
-
-// Whether another program could take the table's write lock right now (asked from a child
-// process, which does not share this one's locks).
-bool TableLockFree(const std::string& path) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(path.c_str(), O_RDWR);
-        struct flock fl = {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_len = 32;
-        _exit(fd >= 0 && fcntl(fd, F_SETLK, &fl) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A really damaged index (its count differs from the table's with nobody writing) is still

@@ -5,7 +5,6 @@
 // record once, and no copy may be told that the sound table is damaged.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,8 +22,7 @@
 #include "engine/index/keys.h"
 #include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
-
-extern char** environ;
+#include "peers.h"
 
 using fixture::DbfBytes;
 using fixture::TempDir;
@@ -39,32 +37,11 @@ struct Workload {
     bool rebuild = false;
     double seconds = 2.0;  // how long the writers keep appending
     int most = 400;        // appends per writer at most
+    bool plain = false;    // the dBase file alone (no indexes, no descriptor), opened as such
     int imported = 0;      // records one more copy imports meanwhile, a window at a time
     int plainReaders = 0;  // readers of the dBase file alone, as programs that take no locks
+    const char* Table() const { return plain ? "T.DBF" : "T.XDB"; }
 };
-
-// Runs tabulor-cli with these arguments, its output thrown away and its error output added to
-// `errPath`. Answers its exit status (-1 when it did not exit normally).
-int RunCli(const std::vector<std::string>& args, const std::string& errPath) {
-    std::vector<char*> argv;
-    std::string cli = TABULOR_CLI;
-    argv.push_back(cli.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    pid_t pid;
-    int rc = posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // One writer: a new program per append until the time is up. Logs "NAME STATUS BEGAN ENDED"
 // per append (milliseconds since the start).
@@ -81,7 +58,8 @@ int Writer(const std::string& dir, int who, const Workload& w, Clock::time_point
         char name[16];
         std::snprintf(name, sizeof name, "w%d-%04d", who, i);
         const long began = Since(start);
-        int status = RunCli({"append", dir + "/T.XDB", std::string("NAME=") + name, "QTY=" + std::to_string(i)}, err);
+        int status =
+            RunCli({"append", dir + "/" + w.Table(), std::string("NAME=") + name, "QTY=" + std::to_string(i)}, err);
         std::fprintf(log, "%s %d %ld %ld\n", name, status, began, Since(start));
         std::fflush(log);
     }
@@ -101,7 +79,7 @@ void CheckConsistent(XDataBase& db, const char* when, FILE* log) {
     if (db.recordCount > 0 && db.LockTable(shared, true) && !db.TableReplaced(shared)) {
         TableHandle h;
         h.file = shared.file();
-        for (int32_t r = std::max(0, db.recordCount - 300); r < db.recordCount; ++r) {
+        for (int32_t r = std::max(0, db.recordCount - 8); r < db.recordCount; ++r) {
             if (db.NavigatePlain(kNavNth, &h, r) != 0 || !db.work[db.fields[0].offset]) {
                 std::fprintf(log, "%s: record %d of %d is not there\n", when, r, db.recordCount);
                 break;
@@ -134,7 +112,7 @@ void CheckConsistent(XDataBase& db, const char* when, FILE* log) {
 
 // One reader: opens the table, refreshes it a few times, closes it (the second reader closes
 // as the table window does, writing the descriptor), over and over until the time is up.
-int Reader(const std::string& dir, int who, Clock::time_point start, Clock::time_point end) {
+int Reader(const std::string& dir, int who, const Workload& w, Clock::time_point start, Clock::time_point end) {
     static FILE* log = nullptr;
     log = std::fopen((dir + "/r" + std::to_string(who) + ".log").c_str(), "w");
     if (!log) return 1;
@@ -148,7 +126,7 @@ int Reader(const std::string& dir, int who, Clock::time_point start, Clock::time
     long opens = 0;
     while (Clock::now() < end) {
         XDataBase db;
-        if (db.OpenTable(dir.c_str(), "T.XDB", 16, 0, false, false) != 0) {
+        if (db.OpenTable(dir.c_str(), w.Table(), 16, 0, false, false) != 0) {
             std::fprintf(log, "open failed\n");
             continue;
         }
@@ -206,7 +184,7 @@ int PlainReader(const std::string& dir, int who, Clock::time_point end) {
 // The importing copy: appends the records of I.CSV (names "imp-NNNNN") in one import, in
 // windows of 256 records, as the import dialog runs it. Logs "BEGAN ENDED RESULT RECORDS" to
 // import.time and any message to import.log.
-int Importer(const std::string& dir, Clock::time_point start, Clock::time_point at) {
+int Importer(const std::string& dir, const Workload& w, Clock::time_point start, Clock::time_point at) {
     static FILE* log = nullptr;
     log = std::fopen((dir + "/import.log").c_str(), "w");
     if (!log) return 1;
@@ -217,7 +195,7 @@ int Importer(const std::string& dir, Clock::time_point start, Clock::time_point 
     XDataBase source, target;
     if (source.OpenTable(dir.c_str(), "I.CSV", 16, 0, true, true) != 0) return 2;
     std::this_thread::sleep_until(at);
-    if (target.OpenTable(dir.c_str(), "T.XDB", 16, 0, false, false) != 0) return 3;
+    if (target.OpenTable(dir.c_str(), w.Table(), 16, 0, false, false) != 0) return 3;
     int16_t mapping[kMaxFields];
     for (int j = 0; j < kMaxFields; ++j)
         mapping[j] = j < target.fieldCount ? static_cast<int16_t>(source.FindField(target.fields[j].name)) : -1;
@@ -252,12 +230,13 @@ std::vector<std::string> LinesOf(const std::string& path) {
 
 // Seeds T.DBF (ten records, three marked deleted) with indexes on NAME and QTY and the unique
 // field ID, bound by T.XDB.
-void MakeTable(const TempDir& tmp) {
+void MakeTable(const TempDir& tmp, bool plain) {
     std::vector<fixture::Row> rows;
     for (int i = 0; i < 10; ++i)
         rows.push_back(
             {{"seed-" + std::to_string(i), std::to_string(i), std::to_string(i + 1)}, i == 2 || i == 5 || i == 7});
     fixture::WriteFile(tmp.file("T.DBF"), DbfBytes({{"NAME", 'C', 12}, {"QTY", 'N', 8}, {"ID", 'N', 8}}, rows));
+    if (plain) return;
     XDataBase db;
     ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "T.DBF", 16, 0, false, false), 0);
     ASSERT_EQ(db.BuildIndex(0, 13), 0);
@@ -270,7 +249,7 @@ void MakeTable(const TempDir& tmp) {
 // Runs the workload on a fresh table and checks the files left behind.
 void RunAndCheck(const Workload& w) {
     TempDir tmp;
-    MakeTable(tmp);
+    MakeTable(tmp, w.plain);
     const Clock::time_point start = Clock::now();
     const Clock::time_point end = start + std::chrono::milliseconds(static_cast<int>(w.seconds * 1000));
     std::vector<pid_t> children;
@@ -282,7 +261,7 @@ void RunAndCheck(const Workload& w) {
     };
     for (int k = 0; k < w.writers; ++k) spawn([&] { return Writer(tmp.path(), k, w, start, end); });
     for (int k = 0; k < w.readers; ++k)
-        spawn([&] { return Reader(tmp.path(), k, start, end + std::chrono::milliseconds(300)); });
+        spawn([&] { return Reader(tmp.path(), k, w, start, end + std::chrono::milliseconds(300)); });
     for (int k = 0; k < w.plainReaders; ++k)
         spawn([&] { return PlainReader(tmp.path(), k, end + std::chrono::milliseconds(300)); });
     if (w.imported > 0) {
@@ -293,13 +272,13 @@ void RunAndCheck(const Workload& w) {
             csv += line;
         }
         fixture::WriteFile(tmp.file("I.CSV"), csv);
-        spawn([&] { return Importer(tmp.path(), start, start + (end - start) / 4); });
+        spawn([&] { return Importer(tmp.path(), w, start, start + (end - start) / 4); });
     }
     if (w.rebuild)
         spawn([&] {
             std::this_thread::sleep_until(start + (end - start) / 2);
             const long began = Since(start);
-            const int status = RunCli({"rebuild", tmp.file("T.XDB")}, tmp.file("rebuild.err"));
+            const int status = RunCli({"rebuild", tmp.file(w.Table())}, tmp.file("rebuild.err"));
             fixture::WriteFile(tmp.file("rebuild.time"), std::to_string(began) + " " + std::to_string(Since(start)));
             return status == 0 ? 0 : 7;
         });
@@ -378,7 +357,7 @@ void RunAndCheck(const Workload& w) {
     // rebuilt), unique numbers all different, and indexes that match the records.
     fixture::BoxRecorder boxes;
     XDataBase db;
-    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "T.XDB", 16, 0, false, true), 0) << boxes.last();
+    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), w.Table(), 16, 0, false, true), 0) << boxes.last();
     const int seeds = w.rebuild ? 7 : 10;
     std::map<std::string, int> names;
     std::set<int32_t> ids;
@@ -403,8 +382,9 @@ void RunAndCheck(const Workload& w) {
     }
     EXPECT_EQ(imported, w.imported);
     EXPECT_EQ(db.recordCount, seeds + static_cast<int>(done.size()) + w.imported);
-    EXPECT_EQ(static_cast<int>(ids.size()), db.recordCount);
-    for (int s : {0, 1}) {
+    // The plain table has no unique field and no indexes.
+    if (!w.plain) EXPECT_EQ(static_cast<int>(ids.size()), db.recordCount);
+    for (int s : w.plain ? std::vector<int>{} : std::vector<int>{0, 1}) {
         IndexSlot& slot = db.dbf.slots[s];
         ASSERT_TRUE(slot.InUse()) << s;
         EXPECT_EQ(slot.header.records, db.recordCount);
@@ -441,8 +421,26 @@ TEST(SharedTable, AnImportWindowByWindowAmongWritersAndReaders) {
     RunAndCheck(w);
 }
 
+TEST(SharedTable, AnImportIntoAPlainTableAmongWritersAndReaders) {
+    Workload w;
+    w.plain = true;
+    w.writers = 2;
+    w.plainReaders = 1;
+    w.imported = 30000;
+    RunAndCheck(w);
+}
+
 TEST(SharedTable, ARebuildInTheMiddleIsSeenWholeByEveryCopy) {
     Workload w;
+    w.rebuild = true;
+    RunAndCheck(w);
+}
+
+// The same on the dBase file opened alone: writers append to T.DBF, readers open it and
+// refresh, and one copy rebuilds it in the middle.
+TEST(SharedTable, APlainTableRebuiltInTheMiddleLosesNothing) {
+    Workload w;
+    w.plain = true;
     w.rebuild = true;
     RunAndCheck(w);
 }

@@ -421,3 +421,205 @@ TEST_F(QueryDlgTest, FindOnAnotherIndexSwitchesToIt) {
                 Quit();
             }});
 }
+
+TEST_F(QueryDlgTest, NotReversesARangeAndTheDeletedBoxesJoinDateConditions) {
+    MakeFlb();  // N = 1..30, WHEN = 2001/01/01..30; the first record deleted below
+    std::vector<std::function<void()>> steps = {[&] {
+        GetSettings()->DateFormat = kOrderDMY;
+        Key(VK_F7);
+    }};
+    auto add = [&](std::vector<std::function<void()>> more) { steps.insert(steps.end(), more.begin(), more.end()); };
+    // N from 10 to 20, reversed: 1 to 9 and 21 to 30.
+    add({[&] { Key(VK_F4); }, [&] { ClickRow(1); }, [&] { ClickCentre(DialogItem(kFirstGe)); },
+         [&] { Retype(kFirstEdit, "10"); }, [&] { ClickCentre(DialogItem(kSecondLe)); },
+         [&] { Retype(kSecondEdit, "20"); }, [&] { ClickCentre(DialogItem(kNot)); },
+         [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+         [&] {
+             EXPECT_EQ(Win()->Database()->fields[1].queryOptions, 0x1401u);
+             EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 19 records");
+             XLibTable* g = Win()->RecordGrid();
+             ASSERT_EQ(g->ShownRows(), 19);
+             EXPECT_EQ(Cell(g, 1, 8), "9");
+             EXPECT_EQ(Cell(g, 1, 9), "21");
+         }});
+    // WHEN up to the 5th, only records not deleted: the 2nd to the 5th (cleared first, as
+    // queries narrow what is shown).
+    add({[&] { Shift(VK_F4); }, [&] { Key(VK_F4); }, [&] { ClickRow(2); }});
+    add({[&] { ClickCentre(DialogItem(20015)); }, [&] { Retype(kFirstEdit, "05/01/2001"); },
+         [&] { ClickCentre(DialogItem(kBoxNotDeleted)); }, [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+         [&] {
+             EXPECT_EQ(Win()->Database()->fields[2].queryOptions, 0x0100u);
+             EXPECT_TRUE(Win()->Database()->flags & kShowNotDeleted);
+             EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 4 records");
+             EXPECT_EQ(Cell(Win()->RecordGrid(), 1, 0), "2");
+         }});
+    // The same dates, only deleted records: the first; reversed, the deleted ones after the 5th: none.
+    add({[&] { Shift(VK_F4); }, [&] { Key(VK_F4); }, [&] { ClickRow(2); }});
+    add({[&] { ClickCentre(DialogItem(20015)); }, [&] { Retype(kFirstEdit, "05/01/2001"); },
+         [&] { ClickCentre(DialogItem(kBoxDeleted)); }, [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+         [&] {
+             EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 1 records");
+             EXPECT_EQ(Cell(Win()->RecordGrid(), 0, 0), "a00");
+         }});
+    add({[&] { Key(VK_F4); }, [&] { ClickRow(2); },
+         [&] {
+             EXPECT_TRUE(Checked(20015)) << "the date's condition is shown again";
+             EXPECT_TRUE(Checked(kBoxDeleted));
+             EXPECT_EQ(WindowText(DialogItem(kFirstEdit)), "05/01/2001");
+             ClickCentre(DialogItem(kNot));
+         },
+         [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+         [&] {
+             EXPECT_EQ(Win()->Database()->fields[2].queryOptions, 0x0101u);
+             EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 0 records");
+             Quit();
+         }});
+    RunApp(data + "/T.FLB", steps);
+}
+
+TEST_F(QueryDlgTest, EnterOnClearAllClearsAndTabComesBackToTheGrid) {
+    MakeFlb();
+    RunApp(data + "/T.FLB", {[&] { Key(VK_F4); }, [&] { ClickCentre(DialogItem(kBeginning)); },
+                             [&] { Retype(kText, "a"); }, [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+                             [&] {
+                                 EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 15 records");
+                                 Key(VK_F4);
+                             },
+                             [&] {
+                                 EXPECT_EQ(QueryCell(0), "Set");
+                                 SetFocus(DialogItem(kClearAll));
+                             },
+                             [&] { Key(VK_RETURN); },
+                             [&] {
+                                 ASSERT_NE(TopDialog(), nullptr) << "Enter on Clear All is not OK";
+                                 EXPECT_EQ(QueryCell(0), "");
+                                 EXPECT_EQ(Status(), "Table : [ t.flb ] 30 records") << "cleared at once";
+                                 SetFocus(DialogItem(kBoxDeleted));
+                             },
+                             [&] { Shift(VK_TAB); },
+                             [&] {
+                                 EXPECT_EQ(GetFocus(), Grid(kQGrid)->Body->Hwnd) << "Shift+Tab reaches the grid";
+                                 Key(VK_DOWN);
+                             },
+                             [&] {
+                                 EXPECT_EQ(Grid(kQGrid)->CurrentRow(), 1);
+                                 EXPECT_TRUE(Shown(kSecondEdit)) << "the keys move between the fields";
+                                 Key(VK_TAB);
+                             },
+                             [&] {
+                                 EXPECT_EQ(GetFocus(), DialogItem(kBoxDeleted));
+                                 SetFocus(DialogItem(XLIB_ID_CANCEL));
+                             },
+                             [&] { Key(VK_RETURN); },
+                             [&] {
+                                 EXPECT_EQ(TopDialog(), nullptr) << "Enter on Cancel cancels";
+                                 EXPECT_EQ(Status(), "Table : [ t.flb ] 30 records");
+                                 Quit();
+                             }});
+}
+
+TEST_F(QueryDlgTest, SubStringFindInMemoryRepeatsBothWaysAndSaysWhenNothingIsLeft) {
+    MakeFlb();  // a00, b01, a02, ..., b29: "1" lies in b01, a10 to b19 and b21
+    auto at = [] { return Cell(Win()->RecordGrid(), 0, Win()->RecordGrid()->CurrentRow()); };
+    auto hint = [&] { return PaneText(Frame()->StatusBar(), kPaneHint); };
+    RunApp(data + "/T.FLB", {[&] { Alt(VK_F3); },
+                             [&] {
+                                 EXPECT_EQ(WindowText(DialogItem(20001)), "NAME");
+                                 ClickCentre(DialogItem(20003));  // Sub-string
+                             },
+                             [&] {
+                                 ClickCentre(DialogItem(20002));
+                                 Type("1");
+                             },
+                             [&] {
+                                 EXPECT_EQ(TopDialog(), nullptr);
+                                 EXPECT_EQ(Win()->Database()->fields[0].findOptions, 1);
+                                 EXPECT_EQ(at(), "b01");
+                                 Key(VK_F3);
+                             },
+                             [&] {
+                                 EXPECT_EQ(at(), "a10");
+                                 Key(VK_F3);
+                             },
+                             [&] {
+                                 EXPECT_EQ(at(), "b11");
+                                 Shift(VK_F3);
+                             },
+                             [&] {
+                                 EXPECT_EQ(at(), "a10");
+                                 Shift(VK_F3);
+                             },
+                             [&] {
+                                 EXPECT_EQ(at(), "b01");
+                                 EXPECT_EQ(hint(), "");
+                                 Shift(VK_F3);
+                             },
+                             [&] {
+                                 EXPECT_EQ(at(), "b01") << "nothing before the first";
+                                 EXPECT_EQ(hint(), "Not found: 1");
+                                 Key(VK_END);
+                                 Shift(VK_F3);
+                             },
+                             [&] {
+                                 EXPECT_EQ(at(), "b21") << "back from the last record";
+                                 Key(VK_F3);
+                             },
+                             [&] {
+                                 EXPECT_EQ(at(), "b21");
+                                 EXPECT_EQ(hint(), "Not found: 1");
+                                 EXPECT_EQ(Status(), "Table : [ t.flb ] 30 records");
+                                 Quit();
+                             }});
+}
+
+// A blank date or number holds no value: it satisfies no range condition of a query, on the
+// indexed sample's SINCE dates and on an indexed number with a blank.
+TEST_F(QueryDlgTest, ABlankDateOrNumberSatisfiesNoRangeCondition) {
+    CopySample();
+    const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    const int since = Field(data, "CUSTOMER.DBF", "SINCE");
+    const int dated = CountBegins(rows, since, "1") + CountBegins(rows, since, "2");
+    ASSERT_LT(dated, static_cast<int>(rows.size())) << "the sample has records without a date";
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] {
+                GetSettings()->DateFormat = kOrderDMY;
+                Key(VK_F4);
+            },
+            [&] { ClickRow(1); }, [&] { ClickCentre(DialogItem(kFirstLe)); }, [&] { Retype(kFirstEdit, "31/12/2030"); },
+            [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+            [&] {
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] Query = " + std::to_string(dated) + " records")
+                    << "every record with a date, none without";
+                Quit();
+            }});
+
+    DbfDescriptor d[2] = {};
+    std::strcpy(d[0].name, "N");
+    d[0].type = 'N';
+    d[0].length = 6;
+    std::strcpy(d[1].name, "NAME");
+    d[1].type = 'C';
+    d[1].length = 6;
+    ASSERT_EQ(XDataBase::CreateEmptyDbf(data.c_str(), "B.DBF", d, 2), 0);
+    XDataBase t;
+    ASSERT_EQ(t.OpenTable(data.c_str(), "B.DBF", kDateLong, 0, true, false), 0);
+    for (const auto& [n, name] : std::vector<std::pair<std::string, std::string>>{
+             {"5", "five"}, {"", "blank"}, {"12", "twelve"}, {"-3", "minus"}}) {
+        std::memset(t.work, 0, sizeof t.work);
+        ASSERT_TRUE(SetFieldValueText(t, 0, 0, n.c_str(), kOrderYMD));
+        ASSERT_TRUE(SetFieldValueText(t, 1, 0, name.c_str(), kOrderYMD));
+        ASSERT_EQ(t.WriteRecord(kWriteAppend), 0);
+    }
+    ASSERT_EQ(t.BuildIndex(0, 11), 0);
+    WriteFile(data + "/B.XDB",
+              "[XDataBase]\ndBase=\"B.DBF\"\nIndex=\"N\",\"" + std::string(t.dbf.slots[0].file) + "\"\n");
+    t.CloseTable(false);
+    RunApp(data + "/B.XDB", {[&] { Key(VK_F4); }, [&] { ClickCentre(DialogItem(kFirstGe)); },
+                             [&] { Retype(kFirstEdit, "-10"); }, [&] { ClickCentre(DialogItem(kSecondLe)); },
+                             [&] { Retype(kSecondEdit, "10"); }, [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+                             [&] {
+                                 EXPECT_EQ(Status(), "Table : [ b.xdb ] Query = 2 records")
+                                     << "5 and -3, not the blank";
+                                 Quit();
+                             }});
+}

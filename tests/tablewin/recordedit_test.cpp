@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "engine/fieldtext.h"
 #include "shell/frame.h"
@@ -93,6 +94,7 @@ class RecordEditTest : public TableWinTest {
                                             "Unique_Field=\"ID\",\"100\"\nRelation=\"ID\",\"ID\",\"NOTES.XDB\"\n");
     }
     std::string xdbLines;
+    std::map<std::string, std::string> files;  // the bytes of the files as they were
 };
 
 }  // namespace
@@ -555,6 +557,607 @@ TEST_F(RecordEditTest, TypingForARelatedRecordThatDoesNotExistIsToldNotDropped) 
                                       EXPECT_NE(boxes[0].text.find("NOTES.DBF\nNOTE: a note"), std::string::npos)
                                           << boxes[0].text;
                                       EXPECT_EQ(Stored(data + "/NOTES.DBF", 2), "<none>") << "nothing made up";
+                                      Quit();
+                                  }});
+}
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(RecordEditTest, EditAndNewOnACsvChangeOnlyTheTypedBytesAndQuoteCommasAndQuotes) {
+    // The file in the form the program writes: each value quoted, a quote inside doubled.
+    const std::string csv = data + "/PEOPLE.CSV";
+    WriteFile(csv,
+              "\"NAME\",\"CITY\",\"N\"\n"
+              "\"Ann\",\"Oslo\",\"1\"\n"
+              "\"Bob\",\"Bergen, Norway\",\"2\"\n"
+              "\"Cy\",\"say \"\"hi\"\"\",\"3\"\n");
+    RunApp(csv, {[&] {
+                     Key(VK_DOWN);  // Bob
+                     Shift(VK_F2);
+                 },
+                 [&] {
+                     auto rows = GridRows(EditGrid(TopDialog()));
+                     ASSERT_EQ(rows.size(), 3u);
+                     EXPECT_EQ(rows[1].second, "Bergen, Norway");
+                     Key(VK_RETURN);  // NAME kept
+                     Type("Turin, \"IT\"");
+                 },
+                 [&] { Ok(); },
+                 [&] {
+                     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                     EXPECT_EQ(Status(), "Table : [ people.csv ] 3 records");
+                     Key(VK_UP);  // Ann: Cy's text is shown as it is
+                     Key(VK_DOWN);
+                     Key(VK_DOWN);
+                     Shift(VK_F2);
+                 },
+                 [&] {
+                     auto rows = GridRows(EditGrid(TopDialog()));
+                     EXPECT_EQ(rows[0].second, "Cy");
+                     EXPECT_EQ(rows[1].second, "say \"hi\"");
+                     Ok();  // nothing typed: nothing changes
+                 },
+                 [&] {
+                     Key(VK_UP);  // Bob again
+                     Key(VK_F5);
+                 },
+                 [&] {
+                     TypeAll({"Dee, Jr.", "\"Quoted\"", "4"});
+                 },
+                 [&] { Ok(); },
+                 [&] {
+                     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                     EXPECT_EQ(Status(), "Table : [ people.csv ] 4 records");
+                     EXPECT_EQ(Bytes(csv).find("Turin"), std::string::npos) << "nothing saved before Ctrl+S";
+                     Ctrl('S');
+                 },
+                 [&] {
+                     EXPECT_EQ(Bytes(csv),
+                               "\"NAME\",\"CITY\",\"N\"\n"
+                               "\"Ann\",\"Oslo\",\"1\"\n"
+                               "\"Dee, Jr.\",\"\"\"Quoted\"\"\",\"4\"\n"
+                               "\"Bob\",\"Turin, \"\"IT\"\"\",\"2\"\n"
+                               "\"Cy\",\"say \"\"hi\"\"\",\"3\"\n")
+                         << "the new record before the current one, every other byte as it was";
+                     std::vector<Row> now = ReadTable(data, "PEOPLE.CSV");
+                     ASSERT_EQ(now.size(), 4u);
+                     EXPECT_EQ(now[1].values, (std::vector<std::string>{"Dee, Jr.", "\"Quoted\"", "4"}));
+                     EXPECT_EQ(now[2].values, (std::vector<std::string>{"Bob", "Turin, \"IT\"", "2"}));
+                     EXPECT_EQ(now[3].values, (std::vector<std::string>{"Cy", "say \"hi\"", "3"}));
+                     Quit();
+                 }});
+}
+
+namespace {
+
+// One value typed into one record of a dBase file written by another program, and the bytes
+// the field then holds in the file.
+struct RealEdit {
+    const char* file;
+    int record;
+    const char* field;
+    const char* typed;
+    const char* stored;  // left-aligned in the field's width (text), or right-aligned (numbers)
+    bool left;
+    const char* why;
+};
+
+// Where a field of a record lies in a dBase file: from its header and field descriptors.
+size_t FieldPlace(const std::string& bytes, int record, const char* field, size_t* length) {
+    const size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    const size_t recordLength = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+    size_t position = 1;
+    for (size_t d = 32; d + 32 <= header && bytes[d] != 0x0D; d += 32) {
+        const size_t width = static_cast<unsigned char>(bytes[d + 16]);
+        if (std::string(bytes.c_str() + d) == field) {
+            *length = width;
+            return header + static_cast<size_t>(record) * recordLength + position;
+        }
+        position += width;
+    }
+    *length = 0;
+    return std::string::npos;
+}
+
+// Whether a record of a dBase file carries the deleted mark.
+bool DeletedMark(const std::string& bytes, int record) {
+    const size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    const size_t recordLength = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+    return bytes[header + static_cast<size_t>(record) * recordLength] == '*';
+}
+
+}  // namespace
+
+TEST_F(RecordEditTest, EditingARealFileChangesOnlyTheTypedFieldsBytes) {
+    const RealEdit cases[] = {
+        {"dbfread/memotest.dbf", 0, "NAME", "Alicia", "Alicia", true, "the memo block number is kept"},
+        {"dbfread/people.dbf", 2, "NAME", "Still Deleted", "Still Deleted", true, "the deleted mark is kept"},
+        {"dbfread/invalid_value.dbf", 0, "NAME", "Alina", "Alina", true, "a date that is none is kept"},
+        {"pyshp/latin1.dbf", 0, "id", "3", "3", false, "accented letters of the code page are kept"},
+        {"pyshp/blockgroups.dbf", 1, "HOUSEHOLDS", "12", "12", false, "the other numbers are kept"},
+        {"shapelib/pline.dbf", 0, "TYPE", "Underground", "Underground", true, "exponent numbers keep their digits"},
+    };
+    for (const RealEdit& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string name = std::filesystem::path(c.file).filename().string();
+        const std::string path = data + "/" + name;
+        std::filesystem::copy_file(std::string(TABULOR_REALFILES) + "/" + c.file, path,
+                                   std::filesystem::copy_options::overwrite_existing);
+        const std::string memo = std::string(TABULOR_REALFILES) + "/dbfread/memotest.FPT";
+        if (name == "memotest.dbf")
+            std::filesystem::copy_file(memo, data + "/memotest.FPT", std::filesystem::copy_options::overwrite_existing);
+        const std::string before = Bytes(path);
+        const int field = Field(data, name, c.field);
+        ASSERT_GE(field, 0);
+        boxes.clear();
+        RunApp(path, {[&] {
+                          for (int i = 0; i < c.record; ++i) Key(VK_DOWN);
+                          Shift(VK_F2);
+                      },
+                      [&] {
+                          XLibTable* g = EditGrid(TopDialog());
+                          ASSERT_NE(g, nullptr);
+                          EXPECT_EQ(g->CurrentRow(), 0);
+                          EXPECT_EQ(std::string(g->Column(1)->def.Title),
+                                    "Record:  " + std::to_string(c.record + 1) +
+                                        (DeletedMark(before, c.record) ? "  DELETED" : ""));
+                          for (int i = 0; i < field; ++i) Key(VK_RETURN);
+                          Type(c.typed);
+                      },
+                      [&] { Ok(); },
+                      [&] {
+                          EXPECT_EQ(TopDialog(), nullptr);
+                          EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                          Quit();
+                      }});
+        size_t length = 0;
+        const size_t at = FieldPlace(before, c.record, c.field, &length);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_LE(std::strlen(c.stored), length);
+        std::string stored(length, ' ');
+        stored.replace(c.left ? 0 : length - std::strlen(c.stored), std::strlen(c.stored), c.stored);
+        std::string expect = before;
+        expect.replace(at, length, stored);
+        const std::string now = Bytes(path);
+        ASSERT_EQ(now.size(), expect.size());
+        size_t differ = 0;
+        while (differ < now.size() && now[differ] == expect[differ]) ++differ;
+        EXPECT_EQ(differ, now.size()) << c.why << ": the first byte that differs is at " << differ << " (field at "
+                                      << at << ")";
+    }
+}
+
+TEST_F(RecordEditTest, AMemoFieldIsShownButNotEdited) {
+    for (const char* f : {"memotest.dbf", "memotest.FPT"})
+        std::filesystem::copy_file(std::string(TABULOR_REALFILES) + "/dbfread/" + f, data + "/" + f);
+    RunApp(data + "/memotest.dbf", {[&] { Shift(VK_F2); },
+                                    [&] {
+                                        XLibTable* g = EditGrid(TopDialog());
+                                        ASSERT_NE(g, nullptr);
+                                        auto rows = GridRows(g);
+                                        ASSERT_EQ(rows.size(), 3u);
+                                        EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{"MEMO", "Alice memo"}));
+                                        Key(VK_RETURN);
+                                        Key(VK_RETURN);  // on to the memo row
+                                    },
+                                    [&] {
+                                        XLibTable* g = EditGrid(TopDialog());
+                                        EXPECT_FALSE(g->Editing()) << "the memo text is not edited";
+                                        Key(VK_F2);
+                                    },
+                                    [&] {
+                                        XLibTable* g = EditGrid(TopDialog());
+                                        EXPECT_FALSE(g->Editing()) << "not with F2 either";
+                                        platform::InjectText("typed");
+                                    },
+                                    [&] {
+                                        XLibTable* g = EditGrid(TopDialog());
+                                        EXPECT_FALSE(g->Editing()) << "nor by typing";
+                                        EXPECT_EQ(GridRows(g)[2].second, "Alice memo");
+                                        Quit();
+                                    }});
+}
+
+namespace {
+
+// A dBase table for the relation journeys: fields "NAME:C:10" or "ID:N:6", records of texts in
+// field order, indexes on the fields named, and its XDB descriptor with the lines given.
+void MakeXdbTable(const std::string& dir, const std::string& base, const std::vector<std::string>& fields,
+                  const std::vector<std::vector<std::string>>& records, const std::vector<std::string>& indexed,
+                  const std::string& lines) {
+    std::vector<DbfDescriptor> d(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const size_t a = fields[i].find(':'), b = fields[i].rfind(':');
+        std::snprintf(d[i].name, sizeof d[i].name, "%s", fields[i].substr(0, a).c_str());
+        d[i].type = fields[i][a + 1];
+        d[i].length = static_cast<uint8_t>(std::stoi(fields[i].substr(b + 1)));
+    }
+    const std::string dbf = base + ".DBF";
+    ASSERT_EQ(XDataBase::CreateEmptyDbf(dir.c_str(), dbf.c_str(), d.data(), static_cast<int>(d.size())), 0);
+    XDataBase t;
+    ASSERT_EQ(t.OpenTable(dir.c_str(), dbf.c_str(), kDateLong, 0, true, false), 0);
+    for (const auto& values : records) {
+        std::memset(t.work, 0, sizeof t.work);
+        for (size_t f = 0; f < values.size(); ++f)
+            ASSERT_TRUE(SetFieldValueText(t, static_cast<int>(f), 0, values[f].c_str(), kOrderYMD));
+        ASSERT_EQ(t.WriteRecord(kWriteAppend), 0);
+    }
+    std::string xdb = "[XDataBase]\ndBase=\"" + dbf + "\"\n";
+    for (const std::string& name : indexed) {
+        const int f = t.FindField(name.c_str());
+        ASSERT_GE(f, 0) << name;
+        ASSERT_EQ(t.BuildIndex(f, 11), 0);
+        xdb += "Index=\"" + name + "\",\"" + t.dbf.slots[f].file + "\"\n";
+    }
+    t.CloseTable(false);
+    WriteFile(dir + "/" + base + ".XDB", xdb + lines);
+}
+
+// The bytes of every file of the relation journeys' tables, by name.
+std::map<std::string, std::string> Files(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        files[e.path().filename().string()] = Bytes(e.path().string());
+    return files;
+}
+
+}  // namespace
+
+class RelationEditTest : public RecordEditTest {
+  protected:
+    // ORDERS relates CUSTNO to CUST, which relates REGION to REGIONS: two levels deep.
+    void MakeOrders() {
+        MakeXdbTable(data, "REGIONS", {"CODE:C:4", "RNAME:C:12"}, {{"N", "North"}, {"S", "South"}}, {"CODE"}, "");
+        MakeXdbTable(data, "CUST", {"CUSTNO:N:6", "NAME:C:10", "REGION:C:4"}, {{"1", "Ann", "S"}, {"2", "Bob", "N"}},
+                     {"CUSTNO", "REGION"}, "Relation=\"REGION\",\"CODE\",\"REGIONS.XDB\"\n");
+        MakeXdbTable(data, "ORDERS", {"ORDNO:N:6", "CUSTNO:N:6", "ITEM:C:10"}, {{"1", "2", "pen"}, {"2", "1", "ink"}},
+                     {"ORDNO", "CUSTNO"}, "Relation=\"CUSTNO\",\"CUSTNO\",\"CUST.XDB\"\n");
+    }
+    static std::vector<std::string> Values(const std::vector<std::pair<std::string, std::string>>& rows) {
+        std::vector<std::string> v;
+        for (const auto& r : rows) v.push_back(r.first + "=" + r.second);
+        return v;
+    }
+};
+
+TEST_F(RelationEditTest, RelationsOfRelationsAreShownAndAnEditReachesTheSecondLevel) {
+    MakeOrders();
+    RunApp(data + "/ORDERS.XDB",
+           {[&] { Shift(VK_F2); },  // order 1, browsed by ORDNO: Bob's, in the North
+            [&] {
+                XLibTable* g = EditGrid(TopDialog());
+                ASSERT_NE(g, nullptr);
+                EXPECT_EQ(Values(GridRows(g)),
+                          (std::vector<std::string>{"ORDNO=1", "CUSTNO=2", "ITEM=pen", "=", "CUSTNO=2", "NAME=Bob",
+                                                    "REGION=N", "=", "CODE=N", "RNAME=North"}));
+                files = Files(data);
+                // Down to the region's name, every value kept on the way.
+                for (int i = 0; i < 7; ++i) Key(VK_RETURN);
+            },
+            [&] {
+                XLibTable* g = EditGrid(TopDialog());
+                EXPECT_EQ(g->CurrentRow(), 9) << "Enter passes the blank rows";
+                EXPECT_TRUE(g->Editing());
+                Type("Northland");
+            },
+            [&] { Ok(); },
+            [&] {
+                EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                EXPECT_EQ(Stored(data + "/REGIONS.DBF", 0), " N   Northland");
+                EXPECT_EQ(Stored(data + "/REGIONS.DBF", 1), " S   South");
+                const std::map<std::string, std::string> now = Files(data);
+                for (const auto& [name, bytes] : files)
+                    if (name != "REGIONS.DBF") EXPECT_EQ(now.at(name), bytes) << name << " is as it was";
+                Key(VK_DOWN);  // order 2: Ann's, in the South
+            },
+            [&] { Shift(VK_F2); },
+            [&] {
+                auto rows = GridRows(EditGrid(TopDialog()));
+                ASSERT_EQ(rows.size(), 10u);
+                EXPECT_EQ(rows[5].second, "Ann");
+                EXPECT_EQ(rows[9].second, "South") << "the second level follows the first";
+                Cancel();
+            },
+            [&] { Quit(); }});
+}
+
+TEST_F(RelationEditTest, ANewRecordOfAKnownRelatedRecordChangesNothingThere) {
+    MakeOrders();
+    RunApp(data + "/ORDERS.XDB", {[&] {
+                                      files = Files(data);
+                                      Key(VK_F5);
+                                  },
+                                  [&] {
+                                      auto rows = GridRows(EditGrid(TopDialog()));
+                                      ASSERT_EQ(rows.size(), 10u);
+                                      for (const auto& r : rows)
+                                          EXPECT_TRUE(r.second == "" || r.second == "0") << r.first;
+                                      TypeAll({"3", "1", "nib"});  // Ann's; nothing typed for her or her region
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_EQ(TopDialog(), nullptr);
+                                      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/ORDERS.DBF", 2), "      3     1nib");
+                                      const std::map<std::string, std::string> now = Files(data);
+                                      for (const auto& [name, bytes] : files)
+                                          if (name.rfind("ORDERS", 0) != 0)
+                                              EXPECT_EQ(now.at(name), bytes) << name << " is as it was";
+                                      Key(VK_F5);
+                                  },
+                                  [&] {
+                                      // Bob's order, with a name typed for Bob: his record is there
+                                      // and is not changed by a new order, which is told.
+                                      TypeAll({"4", "2", "cap", "", "Robert"});
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_EQ(TopDialog(), nullptr);
+                                      EXPECT_EQ(Stored(data + "/ORDERS.DBF", 3), "      4     2cap");
+                                      EXPECT_EQ(Stored(data + "/CUST.DBF", 1), "      2Bob       N");
+                                      EXPECT_EQ(Stored(data + "/CUST.DBF", 2), "<none>");
+                                      ASSERT_EQ(boxes.size(), 1u);
+                                      EXPECT_NE(boxes[0].text.find("CUST.DBF\nNAME: Robert"), std::string::npos)
+                                          << boxes[0].text;
+                                      Quit();
+                                  }});
+}
+
+TEST_F(RelationEditTest, ANewRecordMakesRelatedRecordsThatItLinksToAndNoBlankOnes) {
+    MakeOrders();
+    RunApp(data + "/ORDERS.XDB", {[&] { Key(VK_F5); },
+                                  // A customer that CUST does not hold, with nothing typed for her: her record is made
+                                  // with the number that links it; her region is blank, so REGIONS gets nothing.
+                                  [&] {
+                                      TypeAll({"5", "7", "box"});
+                                  },
+                                  [&] {
+                                      files = Files(data);
+                                      Ok();
+                                  },
+                                  [&] {
+                                      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/ORDERS.DBF", 2), "      5     7box");
+                                      EXPECT_EQ(Stored(data + "/CUST.DBF", 2), "      7");
+                                      const std::map<std::string, std::string> now = Files(data);
+                                      for (const auto& [name, bytes] : files)
+                                          if (name.rfind("REGIONS", 0) == 0)
+                                              EXPECT_EQ(now.at(name), bytes) << name << " is as it was";
+                                      Key(VK_F5);
+                                  },
+                                  // A new customer in a new region, both typed: the order, the customer and the region.
+                                  [&] {
+                                      TypeAll({"6", "8", "cup", "", "Cleo", "E", "", "Eastside"});
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/ORDERS.DBF", 3), "      6     8cup");
+                                      EXPECT_EQ(Stored(data + "/CUST.DBF", 3), "      8Cleo      E");
+                                      EXPECT_EQ(Stored(data + "/REGIONS.DBF", 2), " E   Eastside");
+                                      EXPECT_EQ(Stored(data + "/REGIONS.DBF", 3), "<none>");
+                                      Key(VK_END);  // order 6, the last by ORDNO
+                                  },
+                                  [&] { Shift(VK_F2); },
+                                  [&] {
+                                      auto rows = GridRows(EditGrid(TopDialog()));
+                                      ASSERT_EQ(rows.size(), 10u);
+                                      EXPECT_EQ(rows[5].second, "Cleo");
+                                      EXPECT_EQ(rows[9].second, "Eastside") << "read back through both relations";
+                                      Cancel();
+                                  },
+                                  [&] { Quit(); }});
+}
+
+TEST_F(RelationEditTest, ARelationOnAFieldWithoutAnIndexIsShownAndWritten) {
+    MakeXdbTable(data, "CUST", {"CUSTNO:N:6", "NAME:C:10"}, {{"1", "Ann"}, {"2", "Bob"}}, {"CUSTNO"}, "");
+    MakeXdbTable(data, "ORDERS", {"ORDNO:N:6", "CUSTNO:N:6", "ITEM:C:10"}, {{"1", "2", "pen"}, {"2", "1", "ink"}},
+                 {"ORDNO"}, "Relation=\"CUSTNO\",\"CUSTNO\",\"CUST.XDB\"\n");
+    RunApp(data + "/ORDERS.XDB",
+           {[&] { Shift(VK_F2); },
+            [&] {
+                EXPECT_EQ(Values(GridRows(EditGrid(TopDialog()))),
+                          (std::vector<std::string>{"ORDNO=1", "CUSTNO=2", "ITEM=pen", "=", "CUSTNO=2", "NAME=Bob"}));
+                for (int i = 0; i < 4; ++i) Key(VK_RETURN);
+                Type("Bobby");
+            },
+            [&] { Ok(); },
+            [&] {
+                EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                EXPECT_EQ(Stored(data + "/CUST.DBF", 1), "      2Bobby");
+                EXPECT_EQ(Stored(data + "/CUST.DBF", 0), "      1Ann");
+                Quit();
+            }});
+}
+
+TEST_F(RecordEditTest, TheKeysOfTheDialogEscF2TabAndEnterOnItsButtons) {
+    CopySample();
+    const std::vector<Row> before = ReadTable(data, "CUSTOMER.DBF");
+    const std::string file = Bytes(data + "/CUSTOMER.DBF");
+    auto grid = [] { return EditGrid(TopDialog()); };
+    auto focus = [] { return GetDlgCtrlID(GetFocus()); };
+    RunApp(data + "/CUSTOMER.DBF",
+           {[&] { Shift(VK_F2); },
+            [&] { platform::InjectText("Zed"); },
+            [&] {
+                EXPECT_EQ(grid()->Body->Editor->Text(), "Zed");
+                Key(VK_ESCAPE);
+            },
+            [&] {
+                ASSERT_NE(TopDialog(), nullptr) << "Esc while editing ends the edit only";
+                EXPECT_FALSE(grid()->Editing());
+                EXPECT_EQ(Cell(grid(), 1, 0), before[0].values[0]) << "what was typed is dropped";
+                auto* shown = dynamic_cast<XLibTButton*>(FindObject(DialogItem(20002)));
+                ASSERT_NE(shown, nullptr);
+                EXPECT_EQ(std::string(shown->Text()), before[0].values[0]) << "the display field follows";
+                EXPECT_EQ(shown->BackColour, 3) << "in the colour of a cell not edited";
+                Key(VK_F2);
+            },
+            [&] {
+                EXPECT_TRUE(grid()->Editing()) << "F2 edits the current cell, with its text";
+                platform::InjectText("9");
+                Key(VK_RETURN);
+            },
+            [&] {
+                EXPECT_EQ(Cell(grid(), 1, 0), before[0].values[0] + "9");
+                EXPECT_EQ(grid()->CurrentRow(), 1);
+                EXPECT_TRUE(grid()->Editing());
+                platform::InjectText("Al");
+                Key(VK_TAB);  // the edit ends where the focus goes
+            },
+            [&] {
+                EXPECT_FALSE(grid()->Editing());
+                EXPECT_EQ(Cell(grid(), 1, 1), "Al") << "leaving the cell keeps its text";
+                EXPECT_EQ(focus(), XLIB_ID_HINTS) << "Tab goes on from the grid to Help";
+                Key(VK_TAB);
+            },
+            [&] {
+                EXPECT_EQ(focus(), XLIB_ID_OK);
+                Shift(VK_TAB);
+            },
+            [&] { Shift(VK_TAB); },
+            [&] {
+                EXPECT_EQ(GetFocus(), grid()->Body->Hwnd) << "Shift+Tab comes back to the grid";
+                Shift(VK_TAB);
+            },
+            [&] {
+                EXPECT_EQ(focus(), 20001) << "and before it, the Edit button";
+                Key(VK_RETURN);
+            },
+            [&] {
+                ASSERT_NE(TopDialog(), nullptr) << "Enter on the Edit button edits, it is not OK";
+                EXPECT_TRUE(grid()->Editing());
+                EXPECT_EQ(grid()->CurrentRow(), 1);
+                Key(VK_ESCAPE);
+            },
+            [&] { SetFocus(DialogItem(XLIB_ID_OK)); },
+            [&] { Key(VK_F2); },
+            [&] {
+                EXPECT_TRUE(grid()->Editing()) << "F2 edits wherever the focus is";
+                EXPECT_EQ(grid()->CurrentRow(), 1);
+                Key(VK_ESCAPE);
+            },
+            [&] { SetFocus(DialogItem(XLIB_ID_CANCEL)); },
+            [&] { Key(VK_RETURN); },
+            [&] {
+                EXPECT_EQ(TopDialog(), nullptr);
+                EXPECT_TRUE(Bytes(data + "/CUSTOMER.DBF") == file) << "Enter on Cancel writes nothing";
+                EXPECT_TRUE(boxes.empty());
+                Shift(VK_F2);
+            },
+            [&] {
+                Key(VK_ESCAPE);
+                Key(VK_ESCAPE);  // not editing: Esc is Cancel
+            },
+            [&] {
+                EXPECT_EQ(TopDialog(), nullptr);
+                EXPECT_TRUE(Bytes(data + "/CUSTOMER.DBF") == file);
+                Shift(VK_F2);
+            },
+            [&] {
+                Key(VK_RETURN);
+                platform::InjectText("Una");  // no Enter: OK ends the edit with the text
+            },
+            [&] { Ok(); },
+            [&] {
+                EXPECT_EQ(TopDialog(), nullptr);
+                EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[0].values[1], "Una");
+                EXPECT_EQ(Status(), "Table : [ customer.dbf ] 300 records");
+                EXPECT_EQ(Cell(Win()->RecordGrid(), 1, 0), "Una") << "the window shows the record as written";
+                Quit();
+            }});
+}
+
+TEST_F(RelationEditTest, ARelatedTableThatCannotBeWrittenIsShownButNotEdited) {
+    MakeOrders();
+    // CUST's header promises a record more than the file holds: it opens read-only.
+    std::string cust = Bytes(data + "/CUST.DBF");
+    cust[4] = static_cast<char>(cust[4] + 1);
+    WriteFile(data + "/CUST.DBF", cust);
+    RunApp(data + "/ORDERS.XDB", {[&] {
+                                      ASSERT_TRUE(Win() && Win()->Database()->IsKind(kIsIndexed));
+                                      boxes.clear();
+                                      files = Files(data);
+                                      Shift(VK_F2);
+                                  },
+                                  [&] {
+                                      XLibTable* g = EditGrid(TopDialog());
+                                      ASSERT_NE(g, nullptr);
+                                      auto rows = GridRows(g);
+                                      ASSERT_EQ(rows.size(), 10u);
+                                      EXPECT_EQ(rows[5].second, "Bob");
+                                      EXPECT_EQ(rows[9].second, "North");
+                                      Key(VK_RETURN);
+                                      Key(VK_RETURN);
+                                      Type("pencil");  // ITEM; Enter then finds nothing more to edit
+                                  },
+                                  [&] {
+                                      XLibTable* g = EditGrid(TopDialog());
+                                      EXPECT_FALSE(g->Editing()) << "neither CUST's rows nor those reached through it";
+                                      Ok();
+                                  },
+                                  [&] {
+                                      EXPECT_EQ(TopDialog(), nullptr);
+                                      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/ORDERS.DBF", 0), "      1     2pencil");
+                                      const std::map<std::string, std::string> now = Files(data);
+                                      for (const auto& [name, bytes] : files)
+                                          if (name.rfind("ORDERS", 0) != 0)
+                                              EXPECT_TRUE(now.at(name) == bytes) << name << " is as it was";
+                                      Quit();
+                                  }});
+}
+
+TEST_F(RelationEditTest, AChangedLinkLeavesTheOldRelatedRecordAsItIsAndSaysSo) {
+    MakeOrders();
+    RunApp(data + "/ORDERS.XDB", {[&] {
+                                      files = Files(data);
+                                      Shift(VK_F2);  // order 1, Bob's
+                                  },
+                                  [&] {
+                                      Key(VK_RETURN);
+                                      Type("01");  // now Ann's order
+                                  },
+                                  [&] {
+                                      Key(VK_RETURN);  // ITEM kept; on to CUST's rows
+                                      Key(VK_RETURN);
+                                      Type("Bobby");
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_EQ(TopDialog(), nullptr) << "the record itself was stored";
+                                      EXPECT_EQ(Stored(data + "/ORDERS.DBF", 0), "      1     1pen");
+                                      const std::map<std::string, std::string> now = Files(data);
+                                      for (const char* f : {"CUST.DBF", "REGIONS.DBF"})
+                                          EXPECT_TRUE(now.at(f) == files.at(f)) << f << " is as it was";
+                                      ASSERT_EQ(boxes.size(), 1u);
+                                      EXPECT_NE(boxes[0].text.find("CUST.DBF\nNAME: Bobby"), std::string::npos)
+                                          << boxes[0].text;
+                                      Quit();
+                                  }});
+    // The same number typed another way is no change of the link: the related record is written.
+    boxes.clear();
+    RunApp(data + "/ORDERS.XDB", {[&] { Shift(VK_F2); },
+                                  [&] {
+                                      Key(VK_RETURN);
+                                      Type("001");
+                                  },
+                                  [&] {
+                                      Key(VK_RETURN);
+                                      Key(VK_RETURN);
+                                      Type("Annie");
+                                  },
+                                  [&] { Ok(); },
+                                  [&] {
+                                      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                      EXPECT_EQ(Stored(data + "/CUST.DBF", 0), "      1Annie     S");
                                       Quit();
                                   }});
 }

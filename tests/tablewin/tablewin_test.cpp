@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/index/indexslot.h"
+#include "engine/sharing/filelock.h"
 #include "shell/frame.h"
 #include "shell/settings.h"
 #include "support.h"
@@ -405,4 +406,40 @@ TEST_F(TableWinTest, EachTabShowsItsOwnTablesStatusLine) {
                                         EXPECT_EQ(Status(), "Table : [ customer.dbf ] 300 records");
                                         Quit();
                                     }});
+}
+
+namespace {
+
+// A file system that takes no locks (some network shares), simulated for one test.
+struct LocklessFileSystem {
+    LocklessFileSystem() { SimulateLocklessFileSystem(true); }
+    ~LocklessFileSystem() {
+        SimulateLocklessFileSystem(false);
+        AllowWritesWithoutLocks(false);
+    }
+};
+
+}  // namespace
+
+// Where a table cannot be locked, the window writes it only when the program runs single-user:
+// with MultiUser=YES another copy could be writing, so the table opens read-only.
+TEST_F(TableWinTest, WithoutLocksATableIsWrittenOnlySingleUser) {
+    for (bool multiUser : {false, true}) {
+        SCOPED_TRACE(multiUser ? "MultiUser=YES" : "MultiUser=NO");
+        CopySample();
+        std::ofstream(programDir + "/TABULOR.INI") << (multiUser ? "MultiUser=YES\n" : "MultiUser=NO\n");
+        ASSERT_FALSE(ReadTable(data, "CUSTOMER.DBF")[0].deleted);
+        boxes.clear();
+        LocklessFileSystem lockless;
+        RunApp(data + "/CUSTOMER.DBF", {[&] {
+                                            ASSERT_NE(Win(), nullptr);
+                                            ASSERT_FALSE(boxes.empty());
+                                            EXPECT_NE(boxes[0].text.find("cannot be locked"), std::string::npos)
+                                                << boxes[0].text;
+                                            EXPECT_EQ(Win()->Database()->ReadOnly(), multiUser);
+                                            Key(VK_F7);  // Delete the first record
+                                        },
+                                        [&] { Quit(); }});
+        EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[0].deleted, !multiUser) << "the delete mark reached the file";
+    }
 }

@@ -96,6 +96,40 @@ TEST_F(DialogTest, EscAndAltEscCancel) {
               2);
 }
 
+// Enter with the focus on a push button: Cancel cancels (it must not accept what the dialog
+// holds); on any other button, and on OK, Enter accepts as it always has.
+class FocusDialog : public XLibDialog {
+  public:
+    FocusDialog(XLibBase* parent, int focusId) : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1), focus_(focusId) {
+        new XLibBButton(this, "OK", XLIB_ID_OK, 10, 50, 68, 26, XLIB_BS_PUSH, 0, 0);
+        new XLibBButton(this, "Cancel", XLIB_ID_CANCEL, 90, 50, 68, 26, XLIB_BS_PUSH, 0, 0);
+        new XLibBButton(this, "Other", 600, 170, 50, 68, 26, XLIB_BS_PUSH, 0, 0);
+    }
+    void Init() override {
+        SetFocus(GetDlgItem(Hwnd, focus_));
+        platform::InjectKey(VK_RETURN, true);
+        platform::InjectKey(VK_RETURN, false);
+        SetTimer(Hwnd, 77, 3000, nullptr);
+    }
+    LRESULT WndProc(HWND, UINT msg, WPARAM wParam, LPARAM) override {
+        if (msg == WM_TIMER && wParam == 77) {
+            Status = 3;
+            Close();
+        }
+        return 0;
+    }
+
+  private:
+    int focus_;
+};
+
+TEST_F(DialogTest, EnterOnTheCancelButtonCancels) {
+    struct {
+        int focus, status;
+    } cases[] = {{XLIB_ID_CANCEL, 2}, {XLIB_ID_OK, 1}, {600, 1}};
+    for (auto c : cases) EXPECT_EQ((new FocusDialog(main, c.focus))->Create(), c.status) << "focus on " << c.focus;
+}
+
 using DialogBaseTest = XLibTest;
 
 TEST_F(DialogBaseTest, FramesAreLimitedTo40) {
