@@ -117,9 +117,11 @@ AppendRun::AppendRun(XDataBase& db, TableHandle* handle, int32_t window) : db_(d
                db.recordLength > 0 && (!indexed || (db.dbf.slots && !(db.flags & kDuplicatesView))) &&
                !CarriesIntoRelated(db);
     window_ = window > 0 ? window : kAppendWindowRecords;
+    // The bytes bound the records held in either form (working records may be the wider).
+    const size_t widest =
+        std::max<size_t>(db.dbf.header.recordLength, static_cast<size_t>(std::max(1, db.recordLength)));
     if (batched_)
-        window_ = std::max<int32_t>(
-            1, std::min<int32_t>(window_, static_cast<int32_t>(kAppendWindowBytes / db.dbf.header.recordLength)));
+        window_ = std::max<int32_t>(1, std::min<int32_t>(window_, static_cast<int32_t>(kAppendWindowBytes / widest)));
 }
 
 AppendRun::~AppendRun() { Finish(); }
