@@ -9,8 +9,9 @@
 //                       (messages.h), the reporter (reporter.h: how the engine reaches the
 //                       user) and the names of a table's files (tablefiles.h)
 //   engine/formats/     dBase (dbf.cpp), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), the
-//                       chunked record writer of saves and exports (recordchunks.h), safe
-//                       replacing of files (safewrite.h) and export targets
+//                       chunked record writer of saves and exports (recordchunks.h), runs of
+//                       appends written a window at a time (appendrun.h), safe replacing of
+//                       files (safewrite.h) and export targets
 //   engine/index/       keys (keys.h) and their chunked read (keyread.h), index files
 //                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
 //                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
@@ -365,6 +366,9 @@ class XDataBase {
     // 0-based source field that feeds target field j; a number outside the source's fields
     // leaves field j empty. 0; -1 refused (read-only, no source); or a message code.
     int16_t ImportRecords(XDataBase* source, const int16_t* mapping);
+    // Records an import writes to a dBase file per window under one hold of the table's lock
+    // (engine/formats/appendrun.h); 0 for the standard window.
+    int32_t appendWindow = 0;
     bool flbScrambled = false;  // FLB table read from a scrambled file: saved scrambled
 
     // --- State (public: the table window and dialogs read these directly) ---

@@ -139,6 +139,12 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
                 int16_t w = WriteKey(record, i, node, true);
                 if (w > 0 && result == 0) result = w;
             }
+            // Keys another program appended, taken up by WriteKey, set the counts to those of
+            // the index files before this record's key: the record is counted again.
+            if (recordCount <= record) {
+                recordCount = record + 1;
+                dbf.header.records = static_cast<uint32_t>(recordCount);
+            }
             return result;
         }
         case kWriteUpdate: {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/datetext.h"
+#include "engine/formats/appendrun.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
 #include "engine/operations/importconvert.h"
@@ -223,6 +224,9 @@ int16_t XDataBase::ImportRecords(XDataBase* source, const int16_t* mapping) {
     int16_t result = 0;
     long count = 0;
     StopPoll esc(StopKind::kEscKey);
+    // The records go to a dBase file a window at a time, each window under one hold of the
+    // table's lock.
+    AppendRun appends(*this, targetNav, appendWindow);
     for (bool first = true;; first = false) {
         if (esc()) break;
         int16_t r = source->Navigate(first ? kNavFirst : kNavNext, sourceNav);
@@ -243,13 +247,16 @@ int16_t XDataBase::ImportRecords(XDataBase* source, const int16_t* mapping) {
         }
         // Imported records go to the end of an in-memory table, in the source's order.
         if (InMemory()) current = nullptr;
-        int16_t w = WriteRecord(kWriteAppend, targetNav);
+        int16_t w = appends.Append();
         if (w != 0) {
             result = w > 0 ? w : EngineFileMessage(kMsgWriteError, file);
             break;
         }
         if (++count % 10 == 0) ProgressCount("Importing... [ %ld ]  Esc to Stop", count);
     }
+    // What is held is written also after a stop or a read failure: every record taken is kept.
+    if (int16_t w = appends.Finish(); w != 0 && result == 0)
+        result = w > 0 ? w : EngineFileMessage(kMsgWriteError, file);
     CloseHandle(target);
     source->CloseHandle(from);
     Progress("");

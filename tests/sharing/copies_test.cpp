@@ -156,6 +156,19 @@ TEST_F(CopiesTest, AnUpdateAfterAppendsElsewhereStaysAnUpdate) {
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
 }
 
+// Copy b appends, then copy a: a counts its own record too (the keys it took up from b's
+// append must not set its count back to the count before its record), and sees it.
+TEST_F(CopiesTest, AnAppendAfterOneElsewhereCountsBoth) {
+    Append(b, "sierra");
+    Append(a, "tango");
+    EXPECT_EQ(a.recordCount, 8);
+    EXPECT_EQ(a.dbf.header.records, 8u);
+    ASSERT_EQ(a.NavigatePlain(kNavNth, nullptr, 7), 0);
+    EXPECT_EQ(Name(a), "tango");
+    ExpectEveryRecordOnce(a, "a");
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
+}
+
 // Copy b rebuilds the table (two marked records go); copy a sees the rebuilt table at its
 // next refresh, and an append by a copy that opened before the rebuild goes into the new file.
 TEST_F(CopiesTest, ARebuildElsewhereIsSeenAtTheNextRefreshAndWrite) {

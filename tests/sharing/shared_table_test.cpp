@@ -20,6 +20,7 @@
 
 #include "dbf_fixture.h"
 #include "engine/index/keys.h"
+#include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 #include "peers.h"
 
@@ -37,6 +38,8 @@ struct Workload {
     double seconds = 2.0;  // how long the writers keep appending
     int most = 400;        // appends per writer at most
     bool plain = false;    // the dBase file alone (no indexes, no descriptor), opened as such
+    int imported = 0;      // records one more copy imports meanwhile, a window at a time
+    int plainReaders = 0;  // readers of the dBase file alone, as programs that take no locks
     const char* Table() const { return plain ? "T.DBF" : "T.XDB"; }
 };
 
@@ -65,10 +68,24 @@ int Writer(const std::string& dir, int who, const Workload& w, Clock::time_point
 }
 
 // What a copy holding the table must see at every moment: the dBase count and every index's
-// count agree, and every index holds every record exactly once.
+// count agree, every index holds every record exactly once, and the last records counted are
+// in the file (written before the header counted them).
 void CheckConsistent(XDataBase& db, const char* when, FILE* log) {
     if (static_cast<int32_t>(db.dbf.header.records) != db.recordCount)
         std::fprintf(log, "%s: header says %u, table %d\n", when, db.dbf.header.records, db.recordCount);
+    // Read under the table's shared lock (no write half done), from the file this copy holds
+    // (a rebuild since is this copy's to notice at its next refresh).
+    TableLock shared;
+    if (db.recordCount > 0 && db.LockTable(shared, true) && !db.TableReplaced(shared)) {
+        TableHandle h;
+        h.file = shared.file();
+        for (int32_t r = std::max(0, db.recordCount - 8); r < db.recordCount; ++r) {
+            if (db.NavigatePlain(kNavNth, &h, r) != 0 || !db.work[db.fields[0].offset]) {
+                std::fprintf(log, "%s: record %d of %d is not there\n", when, r, db.recordCount);
+                break;
+            }
+        }
+    }
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
         IndexSlot& s = db.dbf.slots[i];
         if (!s.InUse()) continue;
@@ -95,10 +112,13 @@ void CheckConsistent(XDataBase& db, const char* when, FILE* log) {
 
 // One reader: opens the table, refreshes it a few times, closes it (the second reader closes
 // as the table window does, writing the descriptor), over and over until the time is up.
-int Reader(const std::string& dir, int who, const Workload& w, Clock::time_point end) {
+int Reader(const std::string& dir, int who, const Workload& w, Clock::time_point start, Clock::time_point end) {
     static FILE* log = nullptr;
     log = std::fopen((dir + "/r" + std::to_string(who) + ".log").c_str(), "w");
     if (!log) return 1;
+    // When each refresh was done (milliseconds since the start).
+    FILE* times = std::fopen((dir + "/r" + std::to_string(who) + ".times").c_str(), "w");
+    if (!times) return 1;
     platform::SetMessageBoxResponder([](const platform::MessageBoxRequest& r) {
         std::fprintf(log, "message: %s\n", r.text.c_str());
         return IDOK;
@@ -115,10 +135,79 @@ int Reader(const std::string& dir, int who, const Workload& w, Clock::time_point
         for (int i = 0; i < 5 && Clock::now() < end; ++i) {
             db.RefreshShared(true);
             CheckConsistent(db, "refresh", log);
+            std::fprintf(times, "%ld\n", Since(start));
         }
         db.CloseTable(who % 2 == 1);
     }
     std::fprintf(log, "opens %ld\n", opens);
+    std::fclose(log);
+    std::fclose(times);
+    return 0;
+}
+
+// A reader of the dBase file alone that takes no lock (as other programs reading it do): opens
+// it over and over and reads its last records. A header counting records not yet in the file
+// shows as a damaged table or a blank record.
+int PlainReader(const std::string& dir, int who, Clock::time_point end) {
+    static FILE* log = nullptr;
+    log = std::fopen((dir + "/p" + std::to_string(who) + ".log").c_str(), "w");
+    if (!log) return 1;
+    platform::SetMessageBoxResponder([](const platform::MessageBoxRequest& r) {
+        std::fprintf(log, "message: %s\n", r.text.c_str());
+        return IDOK;
+    });
+    long opens = 0;
+    while (Clock::now() < end) {
+        XDataBase db;
+        if (db.OpenTable(dir.c_str(), "T.DBF", 16, 0, false, true) != 0) {
+            std::fprintf(log, "open failed\n");
+            continue;
+        }
+        ++opens;
+        TableHandle h;
+        if (db.OpenHandle(h, false)) {
+            for (int32_t r = std::max(0, db.recordCount - 300); r < db.recordCount; ++r) {
+                if (db.NavigatePlain(kNavNth, &h, r) != 0 || !db.work[db.fields[0].offset]) {
+                    std::fprintf(log, "record %d of %d is not there\n", r, db.recordCount);
+                    break;
+                }
+            }
+            XDataBase::CloseHandle(h);
+        }
+        db.CloseTable(false);
+    }
+    std::fprintf(log, "opens %ld\n", opens);
+    std::fclose(log);
+    return 0;
+}
+
+// The importing copy: appends the records of I.CSV (names "imp-NNNNN") in one import, in
+// windows of 256 records, as the import dialog runs it. Logs "BEGAN ENDED RESULT RECORDS" to
+// import.time and any message to import.log.
+int Importer(const std::string& dir, const Workload& w, Clock::time_point start, Clock::time_point at) {
+    static FILE* log = nullptr;
+    log = std::fopen((dir + "/import.log").c_str(), "w");
+    if (!log) return 1;
+    platform::SetMessageBoxResponder([](const platform::MessageBoxRequest& r) {
+        std::fprintf(log, "message: %s\n", r.text.c_str());
+        return IDOK;
+    });
+    XDataBase source, target;
+    if (source.OpenTable(dir.c_str(), "I.CSV", 16, 0, true, true) != 0) return 2;
+    std::this_thread::sleep_until(at);
+    if (target.OpenTable(dir.c_str(), w.Table(), 16, 0, false, false) != 0) return 3;
+    int16_t mapping[kMaxFields];
+    for (int j = 0; j < kMaxFields; ++j)
+        mapping[j] = j < target.fieldCount ? static_cast<int16_t>(source.FindField(target.fields[j].name)) : -1;
+    target.appendWindow = 256;
+    const long began = Since(start);
+    const int32_t before = target.recordCount;
+    const int16_t r = target.ImportRecords(&source, mapping);
+    const long ended = Since(start);
+    const int32_t added = target.recordCount - before;
+    target.CloseTable(true);
+    fixture::WriteFile(dir + "/import.time", std::to_string(began) + " " + std::to_string(ended) + " " +
+                                                 std::to_string(r) + " " + std::to_string(added));
     std::fclose(log);
     return 0;
 }
@@ -172,7 +261,19 @@ void RunAndCheck(const Workload& w) {
     };
     for (int k = 0; k < w.writers; ++k) spawn([&] { return Writer(tmp.path(), k, w, start, end); });
     for (int k = 0; k < w.readers; ++k)
-        spawn([&] { return Reader(tmp.path(), k, w, end + std::chrono::milliseconds(300)); });
+        spawn([&] { return Reader(tmp.path(), k, w, start, end + std::chrono::milliseconds(300)); });
+    for (int k = 0; k < w.plainReaders; ++k)
+        spawn([&] { return PlainReader(tmp.path(), k, end + std::chrono::milliseconds(300)); });
+    if (w.imported > 0) {
+        std::string csv = "NAME,QTY\n";
+        char line[64];
+        for (int i = 0; i < w.imported; ++i) {
+            std::snprintf(line, sizeof line, "imp-%05d,%d\n", i, i % 997);
+            csv += line;
+        }
+        fixture::WriteFile(tmp.file("I.CSV"), csv);
+        spawn([&] { return Importer(tmp.path(), w, start, start + (end - start) / 4); });
+    }
     if (w.rebuild)
         spawn([&] {
             std::this_thread::sleep_until(start + (end - start) / 2);
@@ -221,12 +322,35 @@ void RunAndCheck(const Workload& w) {
         EXPECT_GT(after, 0);
     }
     EXPECT_GE(static_cast<int>(done.size()), w.writers * 3);  // the writers did get going
+    if (w.imported > 0) {
+        // The import took every record, said nothing, and the readers refreshed while it ran.
+        long began = 0, ended = 0;
+        int result = -1, added = 0;
+        ASSERT_EQ(std::sscanf(fixture::ReadFile(tmp.file("import.time")).c_str(), "%ld %ld %d %d", &began, &ended,
+                              &result, &added),
+                  4);
+        EXPECT_EQ(result, 0);
+        EXPECT_GE(added, w.imported);  // with the writers' appends it took up meanwhile
+        EXPECT_EQ(fixture::ReadFile(tmp.file("import.log")), "");
+        int during = 0;
+        for (int k = 0; k < w.readers; ++k)
+            for (const std::string& t : LinesOf(tmp.file("r" + std::to_string(k) + ".times")))
+                if (std::atol(t.c_str()) > began && std::atol(t.c_str()) < ended) ++during;
+        EXPECT_GT(during, 0) << "import from " << began << " to " << ended << " ms";
+    }
     for (int k = 0; k < w.readers; ++k) {
         std::vector<std::string> lines = LinesOf(tmp.file("r" + std::to_string(k) + ".log"));
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind("opens ", 0), 0u);
         EXPECT_GT(std::atol(lines.back().c_str() + 6), 0);
         for (size_t i = 0; i + 1 < lines.size() && i < 5; ++i) ADD_FAILURE() << "reader " << k << ": " << lines[i];
+    }
+    for (int k = 0; k < w.plainReaders; ++k) {
+        std::vector<std::string> lines = LinesOf(tmp.file("p" + std::to_string(k) + ".log"));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_GT(std::atol(lines.back().c_str() + 6), 0);
+        for (size_t i = 0; i + 1 < lines.size() && i < 5; ++i)
+            ADD_FAILURE() << "plain reader " << k << ": " << lines[i];
     }
 
     // The files left: every reported append once, the seeds (without the deleted ones when
@@ -235,7 +359,6 @@ void RunAndCheck(const Workload& w) {
     XDataBase db;
     ASSERT_EQ(db.OpenTable(tmp.path().c_str(), w.Table(), 16, 0, false, true), 0) << boxes.last();
     const int seeds = w.rebuild ? 7 : 10;
-    EXPECT_EQ(db.recordCount, seeds + static_cast<int>(done.size()));
     std::map<std::string, int> names;
     std::set<int32_t> ids;
     std::vector<std::string> raws;
@@ -248,11 +371,17 @@ void RunAndCheck(const Workload& w) {
         raws.emplace_back(reinterpret_cast<char*>(db.dbf.raw), db.dbf.header.recordLength);
     }
     for (const std::string& n : done) EXPECT_EQ(names[n], 1) << n;
+    int imported = 0;
     for (const auto& [n, count] : names) {
-        if (n.rfind("seed-", 0) != 0) {
+        if (n.rfind("imp-", 0) == 0) {
+            EXPECT_EQ(count, 1) << n;
+            ++imported;
+        } else if (n.rfind("seed-", 0) != 0) {
             EXPECT_TRUE(done.count(n)) << n << " was never reported done";
         }
     }
+    EXPECT_EQ(imported, w.imported);
+    EXPECT_EQ(db.recordCount, seeds + static_cast<int>(done.size()) + w.imported);
     // The plain table has no unique field and no indexes.
     if (!w.plain) EXPECT_EQ(static_cast<int>(ids.size()), db.recordCount);
     for (int s : w.plain ? std::vector<int>{} : std::vector<int>{0, 1}) {
@@ -280,6 +409,26 @@ void RunAndCheck(const Workload& w) {
 }
 
 TEST(SharedTable, FourWritersTwoReadersLoseNothingAndSeeNoDamage) { RunAndCheck(Workload{}); }
+
+// One copy imports many records, a window at a time, while others append one by one and
+// readers refresh: the readers never see a count ahead of the records or the keys, and every
+// record of both kinds is there once with a number of its own.
+TEST(SharedTable, AnImportWindowByWindowAmongWritersAndReaders) {
+    Workload w;
+    w.writers = 2;
+    w.plainReaders = 1;
+    w.imported = 30000;
+    RunAndCheck(w);
+}
+
+TEST(SharedTable, AnImportIntoAPlainTableAmongWritersAndReaders) {
+    Workload w;
+    w.plain = true;
+    w.writers = 2;
+    w.plainReaders = 1;
+    w.imported = 30000;
+    RunAndCheck(w);
+}
 
 TEST(SharedTable, ARebuildInTheMiddleIsSeenWholeByEveryCopy) {
     Workload w;
