@@ -142,8 +142,10 @@ void XDataBase::DropAllIndexes() {
     // No order is left to move to: dropping the current slot must not look for its record in
     // the next one (which would build that slot's record map only to free it).
     dbf.currentIndex = 0;
+    // A relation on a field without an index of its own holds its related table in a slot
+    // that is not in use: that table is closed too.
     for (int i = 0; i <= dbf.fieldCount; ++i)
-        if (dbf.slots[i].InUse() || dbf.slots[i].keys) DropIndex(i);
+        if (dbf.slots[i].InUse() || dbf.slots[i].keys || dbf.slots[i].related) DropIndex(i);
     delete[] dbf.slots;
     dbf.slots = nullptr;
 }

@@ -348,7 +348,11 @@ int16_t XDataBase::RewriteSortedIndex(int slot) {
     }
     std::fclose(f);
     if (!ok) return -1;
+    const int32_t counted = h.records;
     std::memcpy(&h, before.data(), sizeof h);
+    // Another program wrote the file between the two reads (its header counts other keys than
+    // were read): the sort is left for a later refresh rather than read past what was read.
+    if (h.records != counted || !SameShape(s, h)) return -1;
 
     IndexSlot fresh;
     fresh.header = h;

@@ -162,7 +162,7 @@ TEST_F(CopiesTest, AnAppendAfterOneElsewhereCountsBoth) {
     Append(b, "sierra");
     Append(a, "tango");
     EXPECT_EQ(a.recordCount, 8);
-    EXPECT_EQ(a.dbf.header.records, 8u);
+    EXPECT_EQ(static_cast<uint32_t>(a.dbf.header.records), 8u);  // a packed field: by value
     ASSERT_EQ(a.NavigatePlain(kNavNth, nullptr, 7), 0);
     EXPECT_EQ(Name(a), "tango");
     ExpectEveryRecordOnce(a, "a");
