@@ -52,18 +52,13 @@ void XLibBButton::SetButtonText(const char* text) {
 }
 
 void XLibBButton::SetButtonColours(int faceColour, int textFlags, int textColour) {
-    if (faceColour > 0) FaceColour = static_cast<int16_t>(faceColour);
-    if (textFlags > 0) TextFlags = static_cast<int16_t>(textFlags);
-    if (textColour > 0) TextColour = static_cast<int16_t>(textColour);
+    StoreColours(FaceColour, faceColour, textFlags, textColour);
 }
 
-void XLibBButton::SetButtonHint(const char* text) { std::snprintf(HintText, sizeof HintText, "%s", text ? text : ""); }
+void XLibBButton::SetButtonHint(const char* text) { StoreHint(text); }
 
 void XLibBButton::Enable(bool on) {
-    if (on)
-        State &= ~XLIB_ST_DISABLED;
-    else
-        State |= XLIB_ST_DISABLED;
+    StoreEnabled(on);
     if (Hwnd) InvalidateRect(Hwnd, nullptr, FALSE);
 }
 

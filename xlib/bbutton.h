@@ -6,8 +6,7 @@
 
 class XLibBButton : public XLibButtonBase {
   public:
-    int16_t FaceColour = 0, TextFlags = 0, TextColour = 0;
-    char HintText[200] = {};
+    int16_t FaceColour = 0;
     HBITMAP UpBitmap = nullptr, DownBitmap = nullptr;
 
     XLibBButton(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height,

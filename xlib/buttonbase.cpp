@@ -1,10 +1,27 @@
 #include "xlib/buttonbase.h"
 
+#include <cstdio>
+
 #include "xlib/draw.h"
 #include "xlib/registry.h"
 
 void XLibButtonBase::ToParent(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (Parent && Parent->Hwnd) SendMessageA(Parent->Hwnd, msg, wParam, lParam);
+}
+
+void XLibButtonBase::StoreColours(int16_t& faceColour, int face, int textFlags, int textColour) {
+    if (face > 0) faceColour = static_cast<int16_t>(face);
+    if (textFlags > 0) TextFlags = static_cast<int16_t>(textFlags);
+    if (textColour > 0) TextColour = static_cast<int16_t>(textColour);
+}
+
+void XLibButtonBase::StoreHint(const char* text) { std::snprintf(HintText, sizeof HintText, "%s", text ? text : ""); }
+
+void XLibButtonBase::StoreEnabled(bool on) {
+    if (on)
+        State &= ~XLIB_ST_DISABLED;
+    else
+        State |= XLIB_ST_DISABLED;
 }
 
 void XLibButtonBase::ReleasePress(HWND hwnd) {

@@ -31,10 +31,18 @@ class XLibButtonBase : public XLibControl {
   public:
     uint16_t State = XLIB_ST_UP;
     uint16_t StyleFlags = 0;
+    int16_t TextFlags = 0, TextColour = 0;
+    char HintText[200] = {};
 
     using XLibControl::XLibControl;
 
   protected:
+    // The setters both buttons share: colour values above 0 replace the old ones (the face or
+    // back colour given by the button), a hint is copied (null clears it), and the disabled
+    // state is set or cleared. None of them repaints.
+    void StoreColours(int16_t& faceColour, int face, int textFlags, int textColour);
+    void StoreHint(const char* text);
+    void StoreEnabled(bool on);
     // Shows the face in a state (up or down) at once.
     virtual void PaintState(uint16_t state) = 0;
     bool Push() const { return StyleFlags & XLIB_BS_PUSH; }

@@ -95,18 +95,13 @@ int XLibTButton::SetText(const char* text) {
 }
 
 void XLibTButton::SetColours(int backColour, int textFlags, int textColour) {
-    if (backColour > 0) BackColour = static_cast<int16_t>(backColour);
-    if (textFlags > 0) TextFlags = static_cast<int16_t>(textFlags);
-    if (textColour > 0) TextColour = static_cast<int16_t>(textColour);
+    StoreColours(BackColour, backColour, textFlags, textColour);
 }
 
-void XLibTButton::SetHint(const char* text) { std::snprintf(HintText, sizeof HintText, "%s", text ? text : ""); }
+void XLibTButton::SetHint(const char* text) { StoreHint(text); }
 
 void XLibTButton::Enable(bool on) {
-    if (on)
-        State &= ~XLIB_ST_DISABLED;
-    else
-        State |= XLIB_ST_DISABLED;
+    StoreEnabled(on);
     Repaint();
 }
 

@@ -10,8 +10,7 @@ const char* XLibStandardHint(int id);
 
 class XLibTButton : public XLibButtonBase {
   public:
-    int16_t BackColour = 0, TextFlags = 0, TextColour = 0;
-    char HintText[200] = {};
+    int16_t BackColour = 0;
 
     XLibTButton(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height,
                 uint16_t styleFlags, int backColour, int textFlags, int textColour);
