@@ -62,15 +62,6 @@ void XLibBButton::Enable(bool on) {
     if (Hwnd) InvalidateRect(Hwnd, nullptr, FALSE);
 }
 
-void XLibBButton::PaintState(uint16_t state) {
-    State = static_cast<uint16_t>((State & ~(XLIB_ST_UP | XLIB_ST_DOWN)) | state);
-    if (!Hwnd || !IsWindowVisible(Hwnd)) return;
-    HDC hdc = GetDC(Hwnd);
-    if (!hdc) return;
-    Paint(hdc);
-    ReleaseDC(Hwnd, hdc);
-}
-
 void XLibBButton::Paint(HDC hdc) {
     RECT rc;
     GetClientRect(Hwnd, &rc);
@@ -116,9 +107,6 @@ LRESULT XLibBButton::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     if (CommonHead(hwnd, msg, wParam, lParam, &handled)) return handled;
 
     switch (msg) {
-        case WM_SETCURSOR:
-            if (HIWORD(lParam) == WM_MOUSEMOVE) OfferHint(this, HintText);
-            break;
         case WM_LBUTTONDOWN:
             SetFocus(hwnd);
             prevCapture_ = SetCapture(hwnd);

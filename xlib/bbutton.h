@@ -25,5 +25,4 @@ class XLibBButton : public XLibButtonBase {
     void Paint(HDC hdc) override;
     UINT PaintedMessage() const override { return XLM_BBPAINTED; }
     void SetEnabled(bool on) override { Enable(on); }
-    void PaintState(uint16_t state) override;
 };

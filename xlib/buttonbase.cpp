@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "xlib/draw.h"
+#include "xlib/hint.h"
 #include "xlib/registry.h"
 
 void XLibButtonBase::ToParent(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -22,6 +23,19 @@ void XLibButtonBase::StoreEnabled(bool on) {
         State &= ~XLIB_ST_DISABLED;
     else
         State |= XLIB_ST_DISABLED;
+}
+
+void XLibButtonBase::PaintNow() {
+    if (!Hwnd || !IsWindowVisible(Hwnd)) return;
+    HDC hdc = GetDC(Hwnd);
+    if (!hdc) return;
+    Paint(hdc);
+    ReleaseDC(Hwnd, hdc);
+}
+
+void XLibButtonBase::PaintState(uint16_t state) {
+    State = static_cast<uint16_t>((State & ~(XLIB_ST_UP | XLIB_ST_DOWN)) | state);
+    PaintNow();
 }
 
 void XLibButtonBase::ReleasePress(HWND hwnd) {
@@ -115,5 +129,7 @@ bool XLibButtonBase::CommonHead(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         *result = DefWindowProcA(hwnd, msg, wParam, lParam);
         return true;
     }
+    // The mouse over an enabled button offers its hint; the message goes on to the button.
+    if (msg == WM_SETCURSOR && HIWORD(lParam) == WM_MOUSEMOVE) OfferHint(this, HintText);
     return false;
 }

@@ -44,7 +44,9 @@ class XLibButtonBase : public XLibControl {
     void StoreHint(const char* text);
     void StoreEnabled(bool on);
     // Shows the face in a state (up or down) at once.
-    virtual void PaintState(uint16_t state) = 0;
+    void PaintState(uint16_t state);
+    // Paints the face now, outside WM_PAINT (when the button is shown).
+    void PaintNow();
     bool Push() const { return StyleFlags & XLIB_BS_PUSH; }
     void ToParent(UINT msg, WPARAM wParam, LPARAM lParam);
     // Ends the capture a press took, giving it back to the window that had it before.
@@ -53,7 +55,7 @@ class XLibButtonBase : public XLibControl {
     // rectangle. True when the message was handled.
     bool CommonInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     // The head both window procedures share: the common input, painting (telling the parent of an
-    // owner-drawn paint with PaintedMessage), erasing and enabling. True when the message was
+    // owner-drawn paint with PaintedMessage), erasing, enabling and offering the hint. True when the message was
     // handled; *result is then the answer. A disabled button answers the rest by default.
     bool CommonHead(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
     // The private message an owner-drawn button sends its parent after each paint.

@@ -105,18 +105,7 @@ void XLibTButton::Enable(bool on) {
     Repaint();
 }
 
-void XLibTButton::Repaint() {
-    if (!Hwnd || !IsWindowVisible(Hwnd)) return;
-    HDC hdc = GetDC(Hwnd);
-    if (!hdc) return;
-    Paint(hdc);
-    ReleaseDC(Hwnd, hdc);
-}
-
-void XLibTButton::PaintState(uint16_t state) {
-    State = static_cast<uint16_t>((State & ~(XLIB_ST_UP | XLIB_ST_DOWN)) | state);
-    Repaint();
-}
+void XLibTButton::Repaint() { PaintNow(); }
 
 void XLibTButton::Paint(HDC hdc) {
     RECT rc;
@@ -155,9 +144,6 @@ LRESULT XLibTButton::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     if (CommonHead(hwnd, msg, wParam, lParam, &handled)) return handled;
 
     switch (msg) {
-        case WM_SETCURSOR:
-            if (HIWORD(lParam) == WM_MOUSEMOVE) OfferHint(this, HintText);
-            break;
         case WM_LBUTTONDOWN:
             SetFocus(hwnd);
             if (Push()) {

@@ -34,7 +34,6 @@ class XLibTButton : public XLibButtonBase {
     UINT PaintedMessage() const override { return XLM_TBPAINTED; }
     void SetEnabled(bool on) override { Enable(on); }
     void Repaint();
-    void PaintState(uint16_t state) override;
 
     HGLOBAL longText_ = nullptr;
 };
