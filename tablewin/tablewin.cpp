@@ -298,6 +298,7 @@ void XTableWin::BuildRecordColumns() {
     columnField_.assign(static_cast<size_t>(count), 0);
     int c = 0;
     const uint8_t* map = PrepareTextMap();
+    memoFields_.clear();
     for (int i = 0; i < db_->fieldCount; ++i) {
         const FieldDef& f = db_->fields[i];
         int n = std::max<int>(1, f.elements);
@@ -313,11 +314,20 @@ void XTableWin::BuildRecordColumns() {
             def.Offset = f.offset + e * f.width;
             def.Length = f.width;
             def.Decimals = f.decimals;
+            const bool memo = f.storage == kStoredMemo && !db_->InMemory();
+            if (memo) {
+                // The working record holds the memo's block number: the cell shows its text.
+                def.Type = kCharacter;
+                def.Offset = db_->recordLength + static_cast<int>(memoFields_.size()) * kMemoCell;
+                def.Length = kMemoCell;
+                def.Decimals = 0;
+                memoFields_.push_back(i);
+            }
             recordGrid_->SetColumn(c, def);
             XLibColumnStyle style;
             // A date shows as year/month/day with the full year: ten characters whatever its
             // stored width.
-            const int chars = IsDateType(f.type) ? std::max<int>(f.sourceWidth, 10) : f.sourceWidth;
+            const int chars = memo ? 20 : IsDateType(f.type) ? std::max<int>(f.sourceWidth, 10) : f.sourceWidth;
             style.Width = static_cast<uint16_t>(std::clamp(8 * chars, 60, 200));
             style.TextFlags = RightAligned(f.type) ? kRightText : kLeftText;
             recordGrid_->SetColumnStyle(c, style);
@@ -426,7 +436,8 @@ void XTableWin::FillPage(bool reload) {
             for (ListNode* n = indexGrid_->FirstNode(); n && count < vis; n = n->next()) {
                 if (n->flags & kNodeHidden) continue;
                 if (db_->Navigate(kNavNode, held ? &h : nullptr, n) != 0) break;
-                ListNode* row = recordGrid_->InsertRow(count, db_->work, db_->recordLength, 1);
+                const std::vector<uint8_t>& bytes = RowOfCurrent();
+                ListNode* row = recordGrid_->InsertRow(count, bytes.data(), static_cast<int>(bytes.size()), 1);
                 if (row)
                     row->flags =
                         static_cast<uint16_t>((n->flags & kNodeMarked) | (db_->IsDeleted() ? kNodeDeleted : 0));
@@ -450,7 +461,8 @@ void XTableWin::FillPage(bool reload) {
             const bool held = db_->OpenHandle(h, false);
             for (int32_t r = pageTop_, count = 0; r < n && count < vis; ++r, ++count) {
                 if (db_->Navigate(kNavNth, held ? &h : nullptr, nullptr, r) != 0) break;
-                ListNode* row = recordGrid_->InsertRow(count, db_->work, db_->recordLength, 1);
+                const std::vector<uint8_t>& bytes = RowOfCurrent();
+                ListNode* row = recordGrid_->InsertRow(count, bytes.data(), static_cast<int>(bytes.size()), 1);
                 if (row && db_->IsDeleted()) row->flags |= kNodeDeleted;
             }
             if (held) XDataBase::CloseHandle(h);
@@ -459,6 +471,20 @@ void XTableWin::FillPage(bool reload) {
     }
     --quiet_;
     ShowPosition();
+}
+
+const std::vector<uint8_t>& XTableWin::RowOfCurrent() {
+    const size_t length = static_cast<size_t>(std::max(0, static_cast<int>(db_->recordLength)));
+    row_.assign(db_->work, db_->work + length);
+    for (int field : memoFields_) {
+        std::string text = db_->MemoText(field);
+        for (char& ch : text)
+            if (ch == '\r' || ch == '\n' || ch == '\t') ch = ' ';
+        text.resize(std::min<size_t>(text.size(), kMemoCell - 1));
+        text.resize(kMemoCell, '\0');
+        row_.insert(row_.end(), text.begin(), text.end());
+    }
+    return row_;
 }
 
 bool XTableWin::PlaceOnCurrent() {

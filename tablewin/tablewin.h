@@ -217,6 +217,13 @@ class XTableWin : public XLibWindow, public TblrDocument {
     std::vector<int> markedFields_;
     int quiet_ = 0;                 // grid notices caused by the window's own moves are ignored
     std::vector<int> columnField_;  // the field of each record grid column
+    // Memo fields of a dBase table: their text is shown from the memo file, in cells of
+    // kMemoCell bytes after the working record in each row of the record grid.
+    static constexpr int kMemoCell = 80;
+    std::vector<int> memoFields_;
+    // A record grid row of the current record: its working record and its memo texts.
+    const std::vector<uint8_t>& RowOfCurrent();
+    std::vector<uint8_t> row_;
     // The window's letter for each byte 0x80..0xFF of the table's text; null when the table's
     // code page is the window's (PrepareTextMap).
     const uint8_t* PrepareTextMap();

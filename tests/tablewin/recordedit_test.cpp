@@ -737,7 +737,12 @@ TEST_F(RecordEditTest, EditingARealFileChangesOnlyTheTypedFieldsBytes) {
 TEST_F(RecordEditTest, AMemoFieldIsShownButNotEdited) {
     for (const char* f : {"memotest.dbf", "memotest.FPT"})
         std::filesystem::copy_file(std::string(TABULOR_REALFILES) + "/dbfread/" + f, data + "/" + f);
-    RunApp(data + "/memotest.dbf", {[&] { Shift(VK_F2); },
+    RunApp(data + "/memotest.dbf", {[&] {
+                                        // The table window's record grid shows the memo's text,
+                                        // not the block number the record holds.
+                                        EXPECT_EQ(Cell(Win()->RecordGrid(), 2, 0), "Alice memo");
+                                        Shift(VK_F2);
+                                    },
                                     [&] {
                                         XLibTable* g = EditGrid(TopDialog());
                                         ASSERT_NE(g, nullptr);
