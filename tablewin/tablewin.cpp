@@ -766,7 +766,12 @@ bool XTableWin::InDialog() const { return dialogDepth_ > 0 || !platform::ModalDi
 
 void XTableWin::RefreshShared() {
     AppSettings* s = GetSettings();
-    if (!db_ || !s || !s->MultiUser || !db_->IsKind(kIsIndexed)) return;
+    if (!db_ || !s || !s->MultiUser) return;
+    // A plain dBase table paged from disk (no query or duplicates view over it) shows what
+    // other programs appended, and a table they rebuilt.
+    const bool plain = db_->IsKind(kIsDbf) && !db_->IsKind(kIsIndexed) && !db_->InMemory() &&
+                       !(db_->flags & (kQueryActive | kQueryGroup | kDuplicatesView));
+    if (!plain && !db_->IsKind(kIsIndexed)) return;
     if (InDialog()) {
         // Never under a dialog of the window: it would move the engine's current record.
         refreshPending_ = true;
@@ -775,6 +780,17 @@ void XTableWin::RefreshShared() {
     ScopedReporter scope(&reporter_);
     BindStatus();
     ++refreshes_;
+    if (plain) {
+        if (db_->RefreshShared(true) == 1) {
+            ShowButtons();
+            Layout();  // a table opened again may differ in everything
+            UpdateStatus();
+            SendTitle();
+            return;
+        }
+        ResendStatus();
+        return;
+    }
     ListNode* cur = indexGrid_->CurrentNode();
     const int32_t record = cur ? static_cast<const KeyNodeHead*>(cur->data())->record : -1;
     if (db_->RefreshShared(true) == 1) {

@@ -346,6 +346,51 @@ TEST_F(TableWinTest, MultiUserRefreshShowsAnotherProgramsAppendButNotUnderADialo
             }});
 }
 
+// The same for a plain dBase table paged from disk: another program's append shows at the
+// refresh, and a rebuild by it is opened again.
+TEST_F(TableWinTest, MultiUserRefreshOfAPlainTableShowsAppendsAndRebuilds) {
+    CopySample();
+    const std::string table = data + "/CUSTOMER.DBF";
+    const std::string append = std::string(TABULOR_CLI) + " append " + table + " LAST=Zyzzyva FIRST=Zed >/dev/null";
+    const std::string rebuild = std::string(TABULOR_CLI) + " delete " + table + " --record 1 >/dev/null && " +
+                                TABULOR_CLI + " rebuild " + table + " >/dev/null";
+    const int deleted = [&] {
+        int n = 0;
+        for (const Row& r : ReadTable(data, "CUSTOMER.DBF")) n += r.deleted ? 1 : 0;
+        return n;
+    }();
+    const int last = Field(data, "CUSTOMER.DBF", "LAST");
+    RunApp(table, {[&] {
+                       GetSettings()->MultiUser = 1;
+                       GetSettings()->MUIdleTime = 30;
+                       SetClock(2026, 12, 24, 10, 20, 29);
+                       ASSERT_EQ(std::system(append.c_str()), 0);
+                       platform::AdvanceTestClock(1000);
+                   },
+                   [&] {
+                       EXPECT_EQ(Status(), "Table : [ customer.dbf ] 300 records") << "no refresh before its time";
+                       SetClock(2026, 12, 24, 10, 20, 30);
+                       platform::AdvanceTestClock(1000);
+                   },
+                   [&] {
+                       EXPECT_EQ(Status(), "Table : [ customer.dbf ] 301 records");
+                       KeyWith(VK_CONTROL, VK_END);
+                   },
+                   [&] {
+                       XLibTable* g = Win()->RecordGrid();
+                       EXPECT_EQ(Cell(g, last, g->CurrentRow()), "Zyzzyva") << "the appended record is shown";
+                       ASSERT_EQ(std::system(rebuild.c_str()), 0);
+                       SetClock(2026, 12, 24, 10, 21, 0);
+                       platform::AdvanceTestClock(1000);
+                   },
+                   [&] {
+                       EXPECT_EQ(Status(), "Table : [ customer.dbf ] " + std::to_string(301 - deleted - 1) + " records")
+                           << "the rebuilt table, without its deleted records";
+                       EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                       Quit();
+                   }});
+}
+
 TEST_F(TableWinTest, MultiUserRefreshOpensATableRebuiltByAnotherProgram) {
     CopySample();
     const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
