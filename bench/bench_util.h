@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "util/paths.h"
+
 class Stopwatch {
   public:
     Stopwatch() : start_(std::chrono::steady_clock::now()) {}
@@ -30,4 +32,12 @@ inline double PeakMiB() {
         if (std::sscanf(line, "VmHWM: %lf", &kb) == 1) break;
     std::fclose(f);
     return kb / 1024.0;
+}
+
+// Splits a path given on the command line into its folder and file name (kMaxPath each);
+// false when it does not split.
+inline bool SplitArgPath(const char* p, char* dir, char* name) {
+    char path[kMaxPath];
+    std::snprintf(path, sizeof path, "%s", p);
+    return SplitPath(dir, name, path) == 0;
 }

@@ -23,11 +23,6 @@ double CurrentMiB() {
     std::fclose(f);
     return kb / 1024.0;
 }
-bool Split(const char* p, char* dir, char* name) {
-    char path[kMaxPath];
-    std::snprintf(path, sizeof path, "%s", p);
-    return SplitPath(dir, name, path) == 0;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,7 +31,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     char dir[kMaxPath], name[kMaxPath], ddir[kMaxPath], dname[kMaxPath];
-    if (!Split(argv[2], dir, name) || !Split(argv[1], ddir, dname)) return 2;
+    if (!SplitArgPath(argv[2], dir, name) || !SplitArgPath(argv[1], ddir, dname)) return 2;
     std::string work = argc > 3 ? argv[3] : "/tmp";
     // Messages go to standard error; the FLB export scrambles, other questions get No.
     struct BenchReporter : PlatformReporter {

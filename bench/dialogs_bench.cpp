@@ -13,21 +13,13 @@
 #include "tablewin/analyzedlg.h"
 #include "util/paths.h"
 
-namespace {
-bool Split(const char* p, char* dir, char* name) {
-    char path[kMaxPath];
-    std::snprintf(path, sizeof path, "%s", p);
-    return SplitPath(dir, name, path) == 0;
-}
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: dialogs-bench TABLE.DBF TABLE.CSV [WORKDIR]\n");
         return 2;
     }
     char dir[kMaxPath], name[kMaxPath], cdir[kMaxPath], cname[kMaxPath];
-    if (!Split(argv[1], dir, name) || !Split(argv[2], cdir, cname)) return 2;
+    if (!SplitArgPath(argv[1], dir, name) || !SplitArgPath(argv[2], cdir, cname)) return 2;
     std::string work = argc > 3 ? argv[3] : "/tmp";
     struct BenchReporter : PlatformReporter {
         void ShowMessage(int code, const char* text) override { std::fprintf(stderr, "box: [%d] %s\n", code, text); }

@@ -16,6 +16,7 @@
 #include "engine/messages.h"
 #include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
+#include "lockless.h"
 
 using fixture::BoxRecorder;
 using fixture::DbfBytes;
@@ -164,18 +165,6 @@ TEST(SharedRefresh, AnIndexBuiltAgainElsewhereIsTakenNotCalledDamage) {
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
 }
 
-// Puts the system's lock answers and the default back, whatever a test did.
-struct Lockless {
-    explicit Lockless(bool allowWrites) {
-        SimulateLocklessFileSystem(true);
-        AllowWritesWithoutLocks(allowWrites);
-    }
-    ~Lockless() {
-        SimulateLocklessFileSystem(false);
-        AllowWritesWithoutLocks(false);
-    }
-};
-
 // Where files cannot be locked (F_SETLK refused with ENOLCK or EINVAL, as on some network
 // shares) a sound table is never called damaged; the user is told once per opening, and the
 // table is opened read-only unless writes without locks were allowed (a single user).
@@ -187,7 +176,7 @@ TEST(SharedRefresh, WithoutLocksTheUserIsToldOnceAndTheTableIsOnlyReadUnlessAllo
             BoxRecorder boxes;
             const std::vector<std::string> before = Files(tmp);
             {
-                Lockless lockless(allowed);
+                LocklessFileSystem lockless(allowed);
                 XDataBase db;
                 ASSERT_EQ(db.OpenTable(tmp.path().c_str(), name, kDateLong, 0, false, false), 0) << boxes.last();
                 ASSERT_EQ(boxes.boxes.size(), 1u) << name << " " << boxes.last();
@@ -226,7 +215,7 @@ TEST(SharedRefresh, WithoutLocksAWriterHalfWayIsWaitedForNotCalledDamage) {
     TempDir tmp;
     MakeTable(tmp);
     BoxRecorder boxes;
-    Lockless lockless(true);
+    LocklessFileSystem lockless(true);
     XDataBase a, b;
     ASSERT_EQ(a.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, false), 0);
     ASSERT_EQ(b.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, false), 0);
@@ -261,7 +250,7 @@ TEST(SharedRefresh, WithoutLocksAnOpeningWaitsForAWriterHalfWay) {
     TempDir tmp;
     MakeTable(tmp);
     BoxRecorder boxes;
-    Lockless lockless(true);
+    LocklessFileSystem lockless(true);
     {
         XDataBase b;
         ASSERT_EQ(b.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, false), 0);

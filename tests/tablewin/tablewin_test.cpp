@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "engine/index/indexslot.h"
-#include "engine/sharing/filelock.h"
 #include "shell/frame.h"
 #include "shell/settings.h"
 #include "support.h"
+#include "support/lockless.h"
 
 using namespace twtest;
 using shtest::Box;
@@ -452,19 +452,6 @@ TEST_F(TableWinTest, EachTabShowsItsOwnTablesStatusLine) {
                                         Quit();
                                     }});
 }
-
-namespace {
-
-// A file system that takes no locks (some network shares), simulated for one test.
-struct LocklessFileSystem {
-    LocklessFileSystem() { SimulateLocklessFileSystem(true); }
-    ~LocklessFileSystem() {
-        SimulateLocklessFileSystem(false);
-        AllowWritesWithoutLocks(false);
-    }
-};
-
-}  // namespace
 
 // Where a table cannot be locked, the window writes it only when the program runs single-user:
 // with MultiUser=YES another copy could be writing, so the table opens read-only.
