@@ -176,8 +176,9 @@ bool CreateGroup(const std::string& title) {
         "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
         " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
         "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" +
-        XmlText(name) + "</Name>\n    <Directory>" + DirectoryFile(slug) + "</Directory>\n    <Include>\n      <Category>" +
-        Category(slug) + "</Category>\n    </Include>\n  </Menu>\n</Menu>\n";
+        XmlText(name) + "</Name>\n    <Directory>" + DirectoryFile(slug) +
+        "</Directory>\n    <Include>\n      <Category>" + Category(slug) +
+        "</Category>\n    </Include>\n  </Menu>\n</Menu>\n";
     if (!WriteWhole(ConfigHome() + "/menus/applications-merged", "tabulor-" + slug + ".menu", menu)) return false;
     g_group = title;
     return true;
@@ -295,8 +296,8 @@ bool Start() {
         if (!registered) return false;
     }
     // Never seen: no size, and never visible until a caller restores it.
-    g_window = CreateWindowExA(0, "PROGMAN", "Program Manager", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                               nullptr);
+    g_window =
+        CreateWindowExA(0, "PROGMAN", "Program Manager", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     return g_window != nullptr;
 }
 

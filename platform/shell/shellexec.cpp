@@ -33,8 +33,7 @@ HINSTANCE Result(int code) { return reinterpret_cast<HINSTANCE>(static_cast<intp
 std::function<bool(const std::vector<std::string>&, const std::string&)> g_spawnObserver;
 
 int Spawn(const std::vector<std::string>& args, const char* dir, bool searchPath) {
-    if (g_spawnObserver && !g_spawnObserver(args, dir && *dir ? platform::ResolvePath(dir) : std::string()))
-        return 42;
+    if (g_spawnObserver && !g_spawnObserver(args, dir && *dir ? platform::ResolvePath(dir) : std::string())) return 42;
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
