@@ -113,9 +113,6 @@ class DirDialog : public XLibDialog {
                 Refresh();
                 return 0;
             }
-            if (id == XLIB_ID_OK) {
-                StrCopyN(path_, Cwd().c_str(), 259);
-            }
         }
         return XLibDialog::WndProc(hwnd, msg, wParam, lParam);
     }
@@ -133,6 +130,8 @@ class DirDialog : public XLibDialog {
 
     void Refresh() {
         std::string cwd = Cwd();
+        // The caller's buffer follows the directory shown; Cancel puts the old one back.
+        StrCopyN(path_, cwd.c_str(), 259);
         char letter = platform::DriveLetterOf(cwd.c_str());
         std::string shown = letter ? std::string(1, letter) + ":  " + cwd : cwd;
         pathPanel_->SetText(shown.c_str());

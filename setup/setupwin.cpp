@@ -106,8 +106,12 @@ void XSetupWin::ClassInfo(WNDCLASSA* wc) {
 void XSetupWin::CreateParams(XLibCreateRecord* record) { record->Style = 0x97000000; }
 
 void XSetupWin::Init() {
+    // The frames lie under the controls: disabled, they never take their clicks.
     for (XLibTButton* f : frames_)
-        if (f) f->Enable(false);
+        if (f && f->Hwnd) {
+            f->Enable(false);
+            EnableWindow(f->Hwnd, FALSE);
+        }
     if (!plan_->Picture[0] && picture_ && picture_->Hwnd) ShowWindow(picture_->Hwnd, SW_HIDE);
     static const XLibBBarItem bar[] = {
         {kSetupLicense, kTextButton, 0, 72, 24, "License", kHints[0].text},

@@ -287,14 +287,12 @@ LRESULT CALLBACK StandInProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 bool Start() {
     if (g_window && IsWindow(g_window)) return true;
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = StandInProc;
-        wc.lpszClassName = "PROGMAN";
-        registered = RegisterClassA(&wc) != 0;
-        if (!registered) return false;
-    }
+    // Registered each time: a host started again has forgotten the classes (a class that is
+    // still there refuses, and is used as it is).
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = StandInProc;
+    wc.lpszClassName = "PROGMAN";
+    RegisterClassA(&wc);
     // Never seen: no size, and never visible until a caller restores it.
     g_window =
         CreateWindowExA(0, "PROGMAN", "Program Manager", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
