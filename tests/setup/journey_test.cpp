@@ -70,10 +70,12 @@ TEST_F(Journey, InstallsTheDiskSetIntoANewDirectoryWithItsMenuEntriesAndStartsTh
     EXPECT_FALSE(Asked("NOT Created")) << AllBoxes();
 
     // Top-level files upper-cased, with the source's mode bits and times; subfolders as they are.
-    for (const char* name : {"tabulor", "tabsetup", "SETUP.INI", "README.TXT", "tabulor.HLP", "SETUP.BMP", "SULIC.TXT"}) {
+    for (const char* name :
+         {"tabulor", "tabsetup", "SETUP.INI", "README.TXT", "tabulor.HLP", "SETUP.BMP", "SULIC.TXT"}) {
         std::string up = name;
         for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        struct stat src {}, dst {};
+        struct stat src {
+        }, dst{};
         ASSERT_EQ(stat((disk1 + "/" + name).c_str(), &src), 0) << name;
         ASSERT_EQ(stat((target + "/" + up).c_str(), &dst), 0) << up;
         EXPECT_EQ(src.st_mode & 0777, dst.st_mode & 0777) << up;
@@ -273,8 +275,8 @@ TEST_F(Journey, ResetAndBrowseChangeTheTargetAndCancelRestoresIt) {
     std::string afterTyping, afterCancel, afterBrowse, afterReset, pathPanel;
     HWND dirs = nullptr;
     auto clickDir = [&](const char* name) {
-        int i = static_cast<int>(SendMessageA(dirs, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                              reinterpret_cast<LPARAM>(name)));
+        int i = static_cast<int>(
+            SendMessageA(dirs, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name)));
         ASSERT_GE(i, 0) << name;
         RECT r;
         SendMessageA(dirs, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
