@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "support.h"
+#include "xlib/draw.h"
 
 namespace fs = std::filesystem;
 
@@ -324,6 +325,59 @@ TEST_F(Journey, ResetAndBrowseChangeTheTargetAndCancelRestoresIt) {
     EXPECT_EQ(pathPanel, home + "/place/inner") << "a single click entered the directory";
     EXPECT_EQ(afterBrowse, home + "/place/inner");
     EXPECT_EQ(afterReset, home + "/Tabulor") << "Install_To=C:\\Tabulor, drive C: being the home directory";
+}
+
+}  // namespace
+}  // namespace sutest
+
+namespace sutest {
+namespace {
+
+// The mouse over a control, in screen coordinates.
+void MoveOver(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    platform::InjectMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+TEST_F(SetupTest, HintsOnTheStatusLineTheDriveListAndARelativeTarget) {
+    std::string disk1 = CopyDisks();
+    rules = {{"search your local drive", IDNO, nullptr}};
+    std::string overInstall, overBrowse, relative, drives;
+    bool red = false;
+    RunSetup(disk1, [&] {
+        auto s = StartSteps();
+        s.push_back([&] { MoveOver(Window()->ButtonBar()->Button(kSetupInstall)->Hwnd); });
+        s.push_back([&] {
+            overInstall = Window()->StatusBar()->Pane(kSetupPane)->Text();
+            MoveOver(GetDlgItem(Window()->Hwnd, kSetupBrowse));
+        });
+        s.push_back([&] {
+            overBrowse = Window()->StatusBar()->Pane(kSetupPane)->Text();
+            TypeTarget("relative/place");
+        });
+        s.push_back([&] {
+            relative = Window()->AvailablePanel()->Text();
+            red = Window()->AvailablePanel()->TextColour == XLIB_RED;
+            ClickCentre(GetDlgItem(Window()->Hwnd, kSetupBrowse));
+        });
+        s.push_back([&] {
+            HWND list = GetDlgItem(platform::ModalDialogs().back(), 20004);
+            int sel = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+            char buf[16] = {};
+            SendMessageA(list, LB_GETTEXT, sel, reinterpret_cast<LPARAM>(buf));
+            drives = buf;
+            Key(VK_ESCAPE);
+        });
+        s.push_back([&] { ClickBar(kSetupExit); });
+        s.push_back([] { Key(VK_RETURN); });
+        return s;
+    }());
+    EXPECT_EQ(overInstall, "Install the software.");
+    EXPECT_EQ(overBrowse, "Browse your hard disk to select a directory.");
+    EXPECT_EQ(relative, " 0 Mb") << "a path that is not a full one has no space";
+    EXPECT_TRUE(red);
+    EXPECT_EQ(drives, "[-c-]") << "the browser opened in the home directory, drive C:";
 }
 
 }  // namespace

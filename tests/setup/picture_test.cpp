@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace sutest {
 namespace {
 
-void Le(std::vector<uint8_t>& v, size_t at, uint32_t value, int bytes) {
+void Le(std::vector<uint8_t>& v, size_t at, uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) v[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
