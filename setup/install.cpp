@@ -288,8 +288,9 @@ int16_t InstallFiles(SetupHost& host) {
                 source = setupDir;
         }
         if (r != 0) break;
-        // All the disks' files in one directory are copied once.
-        if (!copied.insert(platform::FinalPath(source.c_str())).second) continue;
+        // On a fixed drive all the disks' files in one directory are copied once; a removable
+        // drive holds another disk in the same place each time.
+        if (!removable && !copied.insert(platform::FinalPath(source.c_str())).second) continue;
         r = CopyTree(host, source, target, true);
     }
     host.ResetStatus();

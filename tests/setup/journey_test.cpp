@@ -382,3 +382,57 @@ TEST_F(SetupTest, HintsOnTheStatusLineTheDriveListAndARelativeTarget) {
 
 }  // namespace
 }  // namespace sutest
+
+namespace sutest {
+namespace {
+
+// Disks in one removable drive: a folder bound under /media (root only), whose files the test
+// swaps when the installer asks for the next disk.
+TEST_F(SetupTest, RemovableDisksArePromptedForInOnePlaceAndCancelEndsTheDiskOnePrompt) {
+    if (geteuid() != 0) GTEST_SKIP() << "binding a folder under /media needs root";
+    std::string disk1 = CopyDisks(), disk2 = dir.path() + "/disks/DISK2";
+    fs::create_directories("/media");
+    char tmpl[] = "/media/tabulor-test-XXXXXX";
+    if (!mkdtemp(tmpl)) GTEST_SKIP() << "no folder under /media";
+    std::string drive = tmpl;
+    if (mount(disk1.c_str(), drive.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        fs::remove(drive);
+        GTEST_SKIP() << "bind mounts are not allowed here";
+    }
+    char spec[4] = {'?', ':', 0, 0};
+    if (char l = platform::DriveLetterOf(drive.c_str())) spec[0] = l;
+    bool removable = GetDriveTypeA(drive.c_str()) == DRIVE_REMOVABLE;
+    std::string target = home + "/FromFloppy";
+    int diskOneAsked = 0;
+    rules = {{"search your local drive", IDNO, nullptr},
+             {"Are you ready to Install", IDYES, nullptr},
+             {"Please insert disk 2", IDOK,
+              [&] {
+                  // Disk 2 goes in: its marker and files in the same drive, disk 1's marker out.
+                  fs::remove(disk1 + "/DISK1.ID");
+                  for (auto& e : fs::directory_iterator(disk2))
+                      fs::copy(e.path(), disk1 + "/" + e.path().filename().string(),
+                               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+              }},
+             {"Please insert disk 1", IDCANCEL, [&] { ++diskOneAsked; }},
+             {"Program Group and Icons ?", IDNO, nullptr},
+             {"start Tabulor now", IDNO, nullptr}};
+    if (removable) {
+        RunSetup(drive, [&] {
+            auto s = StartSteps();
+            s.push_back([&] { TypeTarget(target); });
+            s.push_back([&] { ClickBar(kSetupInstall); });
+            return s;
+        }());
+    }
+    umount(drive.c_str());
+    fs::remove(drive);
+    if (!removable) GTEST_SKIP() << "a folder under /media is not a removable drive here";
+    EXPECT_TRUE(fs::exists(target + "/CUSTOMER.DBF")) << AllBoxes();
+    EXPECT_TRUE(fs::exists(target + "/TABULOR"));
+    EXPECT_EQ(diskOneAsked, 1) << "Cancel ends the prompt for disk 1 instead of asking again";
+    EXPECT_TRUE(Asked("Tabulor is installed.")) << AllBoxes();
+}
+
+}  // namespace
+}  // namespace sutest
