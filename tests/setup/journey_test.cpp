@@ -65,6 +65,7 @@ TEST_F(Journey, InstallsTheDiskSetIntoANewDirectoryWithItsMenuEntriesAndStartsTh
              {"Program Group and Icons ?", IDYES, nullptr},
              {"start Tabulor now", IDYES, nullptr}};
     RunSetup(disk1, InstallSteps(target));
+    EXPECT_EQ(viewers, (std::vector<std::string>{"License", "Help", "Information"})) << "the three texts at start";
     ASSERT_TRUE(Asked("Install To:\n\t" + target)) << AllBoxes();
     EXPECT_FALSE(Asked("Already Exits")) << AllBoxes();
     EXPECT_TRUE(Asked("Tabulor is installed. \nYou find it")) << "the completed text, its \\n a line break";

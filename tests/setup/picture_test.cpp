@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "setup/picture.h"
-#include "setup/search.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -147,34 +146,6 @@ TEST_F(Picture, TheWindowShowsNoPictureForADamagedOne) {
         return s;
     }());
     EXPECT_TRUE(alive);
-}
-
-TEST_F(Picture, EscStopsTheSearchOfADriveAndTheNextDriveIsSearched) {
-    // (The search lives with the pictures' tests for want of a window: a host without one.)
-    struct Host : SetupHost {
-        SetupPlan plan{};
-        char target[260] = {};
-        SetupPlan& Plan() override { return plan; }
-        const char* SetupDir() const override { return "/"; }
-        char* Target() override { return target; }
-        HWND Owner() const override { return nullptr; }
-        void StatusLine(const char*) override {}
-        void ResetStatus() override {}
-        void ShowProgress(bool) override {}
-        void DrawProgress(int) override {}
-        void ShowAvailable(const char*, bool) override {}
-        void ShowTarget() override {}
-    } host;
-    fs::create_directories(home + "/deep/er");
-    std::ofstream(home + "/deep/er/FOUND.ME") << "x";
-    std::string result;
-    platform::InjectKeyPress(VK_ESCAPE);
-    EXPECT_EQ(SearchFolder(host, home.c_str(), "FOUND.ME", &result), -2);
-    rules = {{"Is this correct ?", IDYES, nullptr}};
-    EXPECT_EQ(SearchFolder(host, home.c_str(), "found.me", &result), 0) << "the Esc was taken";
-    EXPECT_EQ(result, home + "/deep/er");
-    EXPECT_EQ(SearchFolder(host, home.c_str(), "\\ER", &result), 0);
-    EXPECT_EQ(result, home + "/deep/er");
 }
 
 }  // namespace

@@ -152,7 +152,14 @@ void SetupTest::TypeTarget(const std::string& text) {
 }
 
 std::vector<std::function<void()>> SetupTest::StartSteps() {
-    return {[] {}, [] { Key(VK_RETURN); }, [] { Key(VK_RETURN); }, [] { Key(VK_RETURN); }};
+    viewers.clear();
+    auto enter = [this] {
+        char caption[64] = {};
+        if (!platform::ModalDialogs().empty()) GetWindowTextA(platform::ModalDialogs().back(), caption, sizeof caption);
+        viewers.push_back(caption);
+        Key(VK_RETURN);
+    };
+    return {[] {}, enter, enter, enter};
 }
 
 void SetupTest::ClickBar(int id) {

@@ -47,8 +47,9 @@ class SetupTest : public ::testing::Test {
     static void Click(HWND hwnd, int x, int y);
     // Clicks the target edit, clears it with Backspace and types the text.
     void TypeTarget(const std::string& text);
-    // The steps of the start-up: the first tick, then Enter on each of the three texts.
-    static std::vector<std::function<void()>> StartSteps();
+    // The steps of the start-up: the first tick, then Enter on each of the three texts (their
+    // captions are kept in `viewers`).
+    std::vector<std::function<void()>> StartSteps();
     // Clicks a button of the button bar.
     void ClickBar(int id);
 
@@ -64,6 +65,7 @@ class SetupTest : public ::testing::Test {
         std::string dir;
     };
     std::vector<Start> starts;
+    std::vector<std::string> viewers;
 };
 
 }  // namespace sutest
