@@ -225,7 +225,7 @@ TEST_F(Journey, TheSearchFindsAnEarlierInstallationAndEndsInALinkLoop) {
     for (const Box& b : boxes) EXPECT_EQ(b.text.find("/loop"), std::string::npos) << b.text;
 }
 
-TEST_F(Journey, TooLittleSpaceIsRefusedBeforeAnythingIsCopied) {
+TEST_F(Journey, TooLittleSpaceOrATargetInsideTheDiskIsRefusedBeforeAnythingIsCopied) {
     std::string disk1 = CopyDisks();
     SetIniKey(disk1, "Space_Required=", "Space_Required=4000000000");
     std::string target = home + "/Big";
@@ -243,6 +243,18 @@ TEST_F(Journey, TooLittleSpaceIsRefusedBeforeAnythingIsCopied) {
     EXPECT_TRUE(Asked("Insufficient space on drive 'C'.\nInstallation cannot proceed.")) << AllBoxes();
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(available.rfind(" C: ", 0), 0u) << available;
+
+    // Into the disk itself: refused, or the copy would copy what it copies.
+    boxes.clear();
+    RunSetup(disk1, [&] {
+        auto s = InstallSteps(disk1 + "/inside");
+        s.push_back([this] { ClickBar(kSetupExit); });
+        s.push_back([] { Key(VK_RETURN); });
+        return s;
+    }());
+    EXPECT_TRUE(Asked("Setup can't install into the directory it runs from.\nInstallation cannot proceed."))
+        << AllBoxes();
+    EXPECT_FALSE(fs::exists(disk1 + "/inside"));
 }
 
 TEST_F(Journey, AFullFileSystemStopsTheCopyWithItsMessage) {
@@ -334,6 +346,12 @@ TEST_F(Journey, ResetAndBrowseChangeTheTargetAndCancelRestoresIt) {
 namespace sutest {
 namespace {
 
+std::string WindowCaption() {
+    char caption[80] = {};
+    if (!platform::ModalDialogs().empty()) GetWindowTextA(platform::ModalDialogs().back(), caption, sizeof caption);
+    return caption;
+}
+
 // The mouse over a control, in screen coordinates.
 void MoveOver(HWND hwnd) {
     RECT r;
@@ -341,11 +359,12 @@ void MoveOver(HWND hwnd) {
     platform::InjectMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-TEST_F(SetupTest, HintsOnTheStatusLineTheDriveListAndARelativeTarget) {
+TEST_F(SetupTest, ButtonsHintsTheDriveListAndARelativeTarget) {
     std::string disk1 = CopyDisks();
     rules = {{"search your local drive", IDNO, nullptr}};
     std::string overInstall, overBrowse, relative, drives;
-    bool red = false;
+    std::vector<std::string> captions;
+    bool red = false, stillThere = false;
     RunSetup(disk1, [&] {
         auto s = StartSteps();
         s.push_back([&] { MoveOver(Window()->ButtonBar()->Button(kSetupInstall)->Hwnd); });
@@ -370,10 +389,30 @@ TEST_F(SetupTest, HintsOnTheStatusLineTheDriveListAndARelativeTarget) {
             drives = buf;
             Key(VK_ESCAPE);
         });
+        s.push_back([&] { ClickBar(kSetupLicense); });
+        s.push_back([&] {
+            captions.push_back(WindowCaption());
+            Key(VK_RETURN);
+        });
+        s.push_back([&] { ClickBar(kSetupAbout); });
+        s.push_back([&] {
+            captions.push_back(WindowCaption());
+            Key(VK_RETURN);
+        });
         s.push_back([&] { ClickBar(kSetupExit); });
+        s.push_back([&] {
+            captions.push_back(WindowCaption());
+            Key(VK_ESCAPE);  // Cancel in the quit question: the installer goes on
+        });
+        s.push_back([&] {
+            stillThere = Window() && IsWindow(Window()->Hwnd);
+            ClickBar(kSetupExit);
+        });
         s.push_back([] { Key(VK_RETURN); });
         return s;
     }());
+    EXPECT_EQ(captions, (std::vector<std::string>{"License", "TabulorSetup 5.0 32-bit", "TabulorSetup 5.0 32-bit"}));
+    EXPECT_TRUE(stillThere);
     EXPECT_EQ(overInstall, "Install the software.");
     EXPECT_EQ(overBrowse, "Browse your hard disk to select a directory.");
     EXPECT_EQ(relative, " 0 Mb") << "a path that is not a full one has no space";
