@@ -69,7 +69,7 @@ class DirDialog : public XLibDialog {
             start = slash == 0 || slash == std::string::npos ? "/" : start.substr(0, slash);
         }
         SetCurrentDirectoryA(start.c_str());
-        Refresh();
+        RefreshDirDialog();
     }
 
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
@@ -94,7 +94,7 @@ class DirDialog : public XLibDialog {
             int id = LOWORD(wParam), code = HIWORD(wParam);
             if (id == kDirUp) {
                 SetCurrentDirectoryA("..");
-                Refresh();
+                RefreshDirDialog();
                 return 0;
             }
             if (id == kDirDrives && code == LBN_SELCHANGE) {
@@ -104,13 +104,13 @@ class DirDialog : public XLibDialog {
                     std::string before = Cwd();
                     if (root.empty() || !SetCurrentDirectoryA(root.c_str())) SetCurrentDirectoryA(before.c_str());
                 }
-                Refresh();
+                RefreshDirDialog();
                 return 0;
             }
             if (id == kDirList && code == LBN_SELCHANGE) {
                 std::string text = ItemText(dirs_);
                 if (!text.empty()) SetCurrentDirectoryA(text.c_str());
-                Refresh();
+                RefreshDirDialog();
                 return 0;
             }
         }
@@ -128,7 +128,7 @@ class DirDialog : public XLibDialog {
         return buf;
     }
 
-    void Refresh() {
+    void RefreshDirDialog() {
         std::string cwd = Cwd();
         // The caller's buffer follows the directory shown; Cancel puts the old one back.
         StrCopyN(path_, cwd.c_str(), 259);

@@ -38,7 +38,8 @@ struct Conversation {
     }
 };
 
-int16_t Connect(Conversation* c) {
+// The instance, the two string handles and the conversation; 0, or -1 when any of them fails.
+int16_t ConnectProgman(Conversation* c) {
     if (DdeInitializeA(&c->instance, NoServer, APPCLASS_STANDARD | APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) {
         c->instance = 0;
         return -1;
@@ -51,6 +52,13 @@ int16_t Connect(Conversation* c) {
         return -1;
     }
     return 0;
+}
+
+// 0 when both ShowGroup commands succeed: the group is there and now shown normally.
+int16_t GroupExists(Conversation& c, const char* title) {
+    if (!PlainCommandText(title)) return -1;
+    if (!c.Send("[ShowGroup(" + std::string(title) + ",2)]", kGroupTimeout)) return -1;
+    return c.Send("[ShowGroup(" + std::string(title) + ",1)]", kGroupTimeout) ? 0 : -1;
 }
 
 bool IsProgram(const std::string& path) {
@@ -77,7 +85,7 @@ int16_t CreateProgramGroup(SetupHost& host) {
     if (!plan.GroupFile[0] || !plan.ItemFiles[0][0]) return 0;
     HWND owner = host.Owner();
     Conversation c;
-    if (Connect(&c) != 0) {
+    if (ConnectProgman(&c) != 0) {
         SetupBox(owner, "Can't activate DDE conversation with Program Manager.", "Program Group and Icons NOT Created.",
                  MB_OK | MB_ICONSTOP);
         return -1;
@@ -98,9 +106,7 @@ int16_t CreateProgramGroup(SetupHost& host) {
         ShowWindow(progman, SW_RESTORE);
         EnableWindow(progman, FALSE);
         const char* title = plan.GroupTitle;
-        bool exists = PlainCommandText(title) && c.Send("[ShowGroup(" + std::string(title) + ",2)]", kGroupTimeout) &&
-                      c.Send("[ShowGroup(" + std::string(title) + ",1)]", kGroupTimeout);
-        if (!exists) {
+        if (GroupExists(c, title) != 0) {
             bool ok = false;
             UINT error = DMLERR_INVALIDPARAMETER;
             std::string groupFile = std::string(plan.WindowsDir) + "/" + plan.GroupFile;
