@@ -166,7 +166,7 @@ bool PlayMeta(HDC hdc, const MetaPicture& m, int x, int y, int width, int height
         uint32_t words = U32(&d[pos]);
         uint16_t fn = U16(&d[pos + 4]);
         if (words < 3 || words > (d.size() - pos) / 2) return false;
-        const uint8_t* a = &d[pos + 6];
+        const uint8_t* a = d.data() + pos + 6;
         size_t n = (static_cast<size_t>(words) - 3) * 2;  // parameter bytes
         auto need = [&](size_t bytes) { return n >= bytes; };
         switch (fn) {
