@@ -206,6 +206,7 @@ void MarkUnique(ListNode* const* order, long n, int keyWidth, SelectionBitmap& b
         } else if (part.size() > 1 && whole) {
             values.clear();
             for (long i : part) values.emplace_back(whole->Of(KeyHead(order[i])->record), order[i]);
+
             std::stable_sort(values.begin(), values.end(),
                              [](const auto& x, const auto& y) { return x.first < y.first; });
             for (size_t i = 0; i < values.size();) {
