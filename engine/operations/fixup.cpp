@@ -277,20 +277,28 @@ bool FixupRemovePunctuation(char* text) {
     return removed;
 }
 
-bool FixupValuesValid(XDataBase& db, const FixupEntry* list, int count, int dateOrder, std::string* problem) {
-    for (int e = 0; list && e < count; ++e) {
-        const FixupEntry& entry = list[e];
-        if (entry.command <= kFixNone || entry.command >= kFixupCommands) continue;
-        if (entry.field < 0 || entry.field >= db.fieldCount || !TypedField(db.fields[entry.field])) continue;
-        for (const char* value : {UsesNewValue(entry.command) ? entry.newValue : nullptr,
-                                  UsesIfValue(entry.command) ? entry.ifValue : nullptr}) {
-            uint8_t out[16];
-            std::string why;
-            if (!value || ConvertTyped(db, entry.field, value, dateOrder, out, &why)) continue;
-            if (problem) *problem = std::string("field ") + db.fields[entry.field].name + ": " + why;
-            return false;
-        }
+namespace {
+
+// Whether the values the entry uses convert for its field (always for plain text fields).
+bool EntryValid(XDataBase& db, const FixupEntry& entry, int dateOrder, std::string* problem) {
+    if (entry.command <= kFixNone || entry.command >= kFixupCommands) return true;
+    if (entry.field < 0 || entry.field >= db.fieldCount || !TypedField(db.fields[entry.field])) return true;
+    for (const char* value : {UsesNewValue(entry.command) ? entry.newValue : nullptr,
+                              UsesIfValue(entry.command) ? entry.ifValue : nullptr}) {
+        uint8_t out[16];
+        std::string why;
+        if (!value || ConvertTyped(db, entry.field, value, dateOrder, out, &why)) continue;
+        if (problem) *problem = std::string("field ") + db.fields[entry.field].name + ": " + why;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool FixupValuesValid(XDataBase& db, const FixupEntry* list, int count, int dateOrder, std::string* problem) {
+    for (int e = 0; list && e < count; ++e)
+        if (!EntryValid(db, list[e], dateOrder, problem)) return false;
     return true;
 }
 
@@ -309,6 +317,9 @@ FixupOutcome FixupRecord(XDataBase& db, const FixupEntry* list, int count, int d
         const FieldDef& f = db.fields[entry.field];
         FieldRef v{db, entry.field, dateOrder, f, db.work + f.offset};
         if (!v.Known()) continue;
+        // An entry whose value is no value of its field does nothing (a "Delete If Not" with
+        // such a value would otherwise delete every record).
+        if (TypedField(f) && !EntryValid(db, entry, dateOrder, nullptr)) continue;
         const bool character = f.type == kCharacter;
         char* t = v.Chars();
         // Texts of the working record end within the field.
