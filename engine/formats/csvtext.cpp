@@ -235,8 +235,8 @@ int CsvReader::Next(CsvLine& line) {
 }
 
 void CsvReader::Consume(size_t to) {
-    for (const char* c = buf_.data() + pos_; (c = static_cast<const char*>(std::memchr(
-                                                  c, '\n', static_cast<size_t>(buf_.data() + to - c)))) != nullptr;
+    for (const char* c = buf_.data() + pos_;
+         (c = static_cast<const char*>(std::memchr(c, '\n', static_cast<size_t>(buf_.data() + to - c)))) != nullptr;
          ++c)
         ++lines_;
     pos_ = to;

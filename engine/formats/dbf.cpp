@@ -781,7 +781,7 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
             // Dates and logicals have the one length every dBase reader expects; other fields
             // keep their width, as far as a descriptor's length byte holds it.
             const uint16_t t = fields[i].type;
-            widths[static_cast<size_t>(i)] = IsDateType(t) ? 8
+            widths[static_cast<size_t>(i)] = IsDateType(t)   ? 8
                                              : t == kLogical ? 1
                                                              : std::clamp<int>(fields[i].sourceWidth, 1, 255);
             length += widths[static_cast<size_t>(i)];
@@ -827,8 +827,8 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
                 const uint16_t t = fd.type;
                 const bool number = IsShortType(t) || t == kLongInt || IsRealType(t);
                 const bool text = t == kCharacter || t == kPicture;
-                if ((number && p[0] == '*') ||
-                    (text && strnlen(reinterpret_cast<const char*>(work + fd.offset), fd.width) > static_cast<size_t>(w)))
+                if ((number && p[0] == '*') || (text && strnlen(reinterpret_cast<const char*>(work + fd.offset),
+                                                                fd.width) > static_cast<size_t>(w)))
                     ++cut[static_cast<size_t>(i)];
                 p += w;
             }

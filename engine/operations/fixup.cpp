@@ -120,8 +120,7 @@ struct FieldRef {
     // Change commands compare texts without regard to case, delete commands exactly; numbers
     // and dates compare as values (an IF value that does not convert equals nothing).
     bool Equals(const char* value, bool ignoreCase) const {
-        if (!TypedField(f))
-            return ignoreCase ? strcasecmp(Chars(), value) == 0 : std::strcmp(Chars(), value) == 0;
+        if (!TypedField(f)) return ignoreCase ? strcasecmp(Chars(), value) == 0 : std::strcmp(Chars(), value) == 0;
         uint8_t other[16];
         if (!ConvertTyped(db, field, value, order, other, nullptr)) return false;
         if (f.type == kDateChar) {

@@ -152,9 +152,9 @@ TEST_F(DataCliTest, FixupValuesOfDateFieldsAreDatesOrRefused) {
         const char* dateType;
         std::vector<std::string> set;
     } bad[] = {
-        {"16", {"BORN", "Change To", "2030/2/30"}}, {"4", {"BORN", "Change To", "2030/2/30"}},
+        {"16", {"BORN", "Change To", "2030/2/30"}},     {"4", {"BORN", "Change To", "2030/2/30"}},
         {"16", {"BORN", "Change To If Blank", "soon"}}, {"4", {"BORN", "Change To", "2002"}},
-        {"16", {"BORN", "Delete If", "1999/13/01"}}, {"4", {"BORN", "Change To If", "1999/2/29", "2000/1/1"}},
+        {"16", {"BORN", "Delete If", "1999/13/01"}},    {"4", {"BORN", "Change To If", "1999/2/29", "2000/1/1"}},
     };
     for (const Bad& c : bad) {
         SCOPED_TRACE(c.dateType + (" " + c.set[1] + " " + c.set[2]));
@@ -175,7 +175,8 @@ TEST_F(DataCliTest, FixupValuesOfDateFieldsAreDatesOrRefused) {
     ASSERT_EQ(Run({"export", table, tmp.file("F.FLB"), "--date-type", "16"}).status, 0);
     CliRun f = Run({"fixup", tmp.file("F.FLB"), "--set", "BORN", "Change To If Blank", "2002/2/2"});
     ASSERT_EQ(f.status, 0) << f.err;
-    EXPECT_EQ(Values(tmp.file("F.FLB")), (std::vector<std::string>{"Ann\t1999/01/01", "Bo\t2002/02/02", "Cy\t2001/01/05"}));
+    EXPECT_EQ(Values(tmp.file("F.FLB")),
+              (std::vector<std::string>{"Ann\t1999/01/01", "Bo\t2002/02/02", "Cy\t2001/01/05"}));
     EXPECT_EQ(Run({"fixup", tmp.file("F.FLB"), "--set", "BORN", "Change To", "2030/2/30"}).status, 2);
     if (OtherReader(table).find("FAILED") != std::string::npos) ADD_FAILURE() << OtherReader(table);
 }
@@ -237,13 +238,13 @@ TEST_F(DataCliTest, TextBeyondTheKeyIsSearchedAndCompared) {
 
 // 6. An index of a table whose name is longer than the header keeps is built and then used.
 TEST_F(DataCliTest, IndexesOfLongTableNamesLoad) {
-    const std::string table =
-        Make("customers_2024_all.dbf", {{"NAME", 'C', 10}}, {{{"Cy"}}, {{"Ann"}}, {{"Bo"}}});
+    const std::string table = Make("customers_2024_all.dbf", {{"NAME", 'C', 10}}, {{{"Cy"}}, {{"Ann"}}, {{"Bo"}}});
     CliRun built = Run({"index", table, "NAME"});
     ASSERT_EQ(built.status, 0) << built.err;
     ASSERT_TRUE(std::filesystem::exists(tmp.file("customers_2024_all.X00")));
-    tmp.Write("customers_2024_all.xdb", "[XDataBase]\n\ndBase=\"customers_2024_all.dbf\"\n\nIndex=\"NAME\","
-                                        "\"customers_2024_all.X00\"\n");
+    tmp.Write("customers_2024_all.xdb",
+              "[XDataBase]\n\ndBase=\"customers_2024_all.dbf\"\n\nIndex=\"NAME\","
+              "\"customers_2024_all.X00\"\n");
     CliRun d = Run({"dump", tmp.file("customers_2024_all.xdb")});
     ASSERT_EQ(d.status, 0) << d.err;
     EXPECT_EQ(d.out, "2\t \tAnn\n3\t \tBo\n1\t \tCy\n");
@@ -258,8 +259,9 @@ TEST_F(DataCliTest, TheDescriptorOpenedIsTheOneUpdated) {
     Make("CUSTOMER.DBF", {{"ID", 'N', 6}, {"NAME", 'C', 10}}, {{{"     1", "Ann"}}, {{"     2", "Bo"}}});
     ASSERT_EQ(Run({"index", tmp.file("CUSTOMER.DBF"), "NAME"}).status, 0);
     std::filesystem::remove(tmp.file("CUSTOMER.XDB"));
-    tmp.Write("CUST.XDB",
-              "[XDataBase]\n\ndBase=\"CUSTOMER.DBF\"\n\nIndex=\"NAME\",\"CUSTOMER.X01\"\n\nUnique_Field=\"ID\",\"3\"\n");
+    tmp.Write(
+        "CUST.XDB",
+        "[XDataBase]\n\ndBase=\"CUSTOMER.DBF\"\n\nIndex=\"NAME\",\"CUSTOMER.X01\"\n\nUnique_Field=\"ID\",\"3\"\n");
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         CliRun r = Run({"append", tmp.file("CUST.XDB"), "NAME=Cy"});
@@ -282,8 +284,8 @@ TEST_F(DataCliTest, ExportToDbaseSaysWhatDidNotFitAndWritesDatesOfEight) {
     CliRun r = Run({"export", tmp.file("LONG.CSV"), tmp.file("LONG.DBF")});
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find("NOTE: 2 values were cut to 255 characters"), std::string::npos) << r.err;
-    EXPECT_EQ(Values(tmp.file("LONG.DBF")), (std::vector<std::string>{"1\t" + note.substr(0, 255), "2\tshort",
-                                                                       "3\t" + note.substr(0, 255)}));
+    EXPECT_EQ(Values(tmp.file("LONG.DBF")),
+              (std::vector<std::string>{"1\t" + note.substr(0, 255), "2\tshort", "3\t" + note.substr(0, 255)}));
     // Values that fit say nothing.
     tmp.Write("SHORT.CSV", "\"ID\",\"NOTE\"\n\"1\",\"fits\"\n");
     CliRun quiet = Run({"export", tmp.file("SHORT.CSV"), tmp.file("SHORT.DBF")});
@@ -325,7 +327,8 @@ TEST_F(DataCliTest, UnclosedQuotesAreReportedByLineAndLoseNothing) {
     } cases[] = {
         {"A,B,C\n1,\"abc,2\n3,\"def\",4\n5,ghi,6\n", {"1\tabc,2\t", "3\tdef\t4", "5\tghi\t6"}, "Line 2 of [ Q.CSV ]"},
         {"A,B,C\n1,\"abc,2\n3,def,4\n", {"1\tabc,2\t", "3\tdef\t4"}, "Line 2 of [ Q.CSV ]"},
-        {"\"A\",\"B\",\"C\"\n\"1\",\"abc,\"2\"\n\"3\",\"def\",\"4\"\n", {"1\tabc,2\"\t", "3\tdef\t4"},
+        {"\"A\",\"B\",\"C\"\n\"1\",\"abc,\"2\"\n\"3\",\"def\",\"4\"\n",
+         {"1\tabc,2\"\t", "3\tdef\t4"},
          "Line 2 of [ Q.CSV ]"},
         {"A,B,C\n; note\n\n1,x,2\n3,\"y\" z,4\n", {"1\tx\t2", "3\ty z\t4"}, "Line 5 of [ Q.CSV ]"},
         {"A,B,C\n1,\"two\nlines\",2\n3,\"x\"\"y\",4\n", {"1\ttwo\\nlines\t2", "3\tx\"y\t4"}, ""},
@@ -366,9 +369,8 @@ TEST_F(DataCliTest, UpdatesLeaveTheDeletedFlagByteAsItWas) {
         bytes[first] = '\0';
         bytes[first + 11] = '\0';
         fixture::WriteFile(tmp.file("V.DBF"), bytes);
-        CliRun r = std::string(command) == "update"
-                       ? Run({"update", tmp.file("V.DBF"), "--record", "1", "N=5"})
-                       : Run({"fixup", tmp.file("V.DBF"), "--set", "NAME", "Upper Case"});
+        CliRun r = std::string(command) == "update" ? Run({"update", tmp.file("V.DBF"), "--record", "1", "N=5"})
+                                                    : Run({"fixup", tmp.file("V.DBF"), "--set", "NAME", "Upper Case"});
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string after = fixture::ReadFile(tmp.file("V.DBF"));
         ASSERT_EQ(after.size(), bytes.size());

@@ -176,8 +176,8 @@ TEST(WholeTexts, SubstringsAreFoundBeyondTheFirst255Characters) {
 TEST(CsvQuotes, LinesWhoseQuoteIsNotClosedWhereTheValueEndsAreMarkedWithTheirLineNumber) {
     struct Case {
         std::string text;
-        std::vector<long> lines;       // the line each record begins on
-        std::vector<bool> malformed;   // per record
+        std::vector<long> lines;        // the line each record begins on
+        std::vector<bool> malformed;    // per record
         std::vector<std::string> last;  // the last record's values
     } cases[] = {
         {"a,\"b\nc\",d\ne,f\n", {1, 3}, {false, false}, {"e", "f"}},
