@@ -42,12 +42,13 @@ char Upper(char c) {
     return static_cast<char>(caseForms ? caseForms->upper[b] : std::toupper(b));
 }
 
-// Converts `text` into the stored form of field `field` as the record edit converts typed
-// text (dates read in `order`), without changing the working record. Fields so converted are
-// those that are not plain text: numbers and both date types (a "Date - Character" value is a
-// date, kept in its text form). False with the reason when the text is no value of the field.
+// Fields whose fixup values are converted by type: those that are not plain text, numbers and
+// both date types (a "Date - Character" value is a date, kept in its text form).
 bool TypedField(const FieldDef& f) { return !IsTextType(f.type) || f.type == kDateChar; }
 
+// Converts `text` into the stored form of field `field` as the record edit converts typed
+// text (dates read in `order`), without changing the working record. False with the reason
+// when the text is no value of the field.
 bool ConvertTyped(XDataBase& db, int field, const char* text, int order, uint8_t* out, std::string* problem) {
     const FieldDef& f = db.fields[field];
     uint8_t* at = db.work + f.offset;
