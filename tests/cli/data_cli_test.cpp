@@ -362,15 +362,22 @@ TEST_F(DataCliTest, UnclosedQuotesAreReportedByLineAndLoseNothing) {
 // 10. A foreign deleted-flag byte (Visual FoxPro writes 0x00 there) is untouched by an update of
 // a field and by a fixup: only delete and undelete write that byte.
 TEST_F(DataCliTest, UpdatesLeaveTheDeletedFlagByteAsItWas) {
-    for (const char* command : {"update", "fixup"}) {
+    // Plain and through a descriptor with an index (each writes the record its own way).
+    for (const char* command : {"update", "fixup", "update indexed", "fixup indexed"}) {
         SCOPED_TRACE(command);
         std::string bytes = DbfBytes({{"NAME", 'C', 6}, {"N", 'N', 4}}, {{{"ann", "   1"}}, {{"bo", "   2"}}});
         const size_t first = 32 * 2 + 33;
         bytes[first] = '\0';
         bytes[first + 11] = '\0';
         fixture::WriteFile(tmp.file("V.DBF"), bytes);
-        CliRun r = std::string(command) == "update" ? Run({"update", tmp.file("V.DBF"), "--record", "1", "N=5"})
-                                                    : Run({"fixup", tmp.file("V.DBF"), "--set", "NAME", "Upper Case"});
+        std::string file = tmp.file("V.DBF");
+        if (std::strstr(command, "indexed")) {
+            ASSERT_EQ(Run({"index", tmp.file("V.DBF"), "NAME"}).status, 0);
+            tmp.Write("V.XDB", "[XDataBase]\n\ndBase=\"V.DBF\"\n\nIndex=\"NAME\",\"V.X00\"\n");
+            file = tmp.file("V.XDB");
+        }
+        CliRun r = std::strncmp(command, "update", 6) == 0 ? Run({"update", file, "--record", "1", "N=5"})
+                                                           : Run({"fixup", file, "--set", "NAME", "Upper Case"});
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string after = fixture::ReadFile(tmp.file("V.DBF"));
         ASSERT_EQ(after.size(), bytes.size());
