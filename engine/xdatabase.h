@@ -126,6 +126,16 @@ struct TableHandle {
     // was: for a loop that works from the stored bytes and converts (RawToWorking) only the
     // records it needs in working form.
     bool rawOnly = false;
+    // Records read in file order come from a block read ahead at once (one system call for
+    // many records): the file's bytes from blockStart, blockBytes of them. The block starts
+    // small after a jump and doubles with each refill in a row, so that index order (short
+    // runs of neighbours) reads little more than it needs and a walk in file order reads
+    // large blocks. A read serves from the block only when it goes on from this handle's
+    // last read (pos), which every write through the handle resets.
+    std::vector<uint8_t> block;
+    long blockStart = -1;
+    size_t blockBytes = 0;
+    size_t blockWant = 0;
 };
 
 class XDataBase {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/datetext.h"
 #include "engine/formats/exporttarget.h"
 #include "engine/messages.h"
@@ -23,7 +25,25 @@
 
 namespace {
 
-constexpr size_t kHandleBuffer = 1 << 16;
+// The blocks of records read ahead in file order: from the first size after a jump up to
+// the largest.
+constexpr size_t kFirstBlock = 1 << 12;
+constexpr size_t kLargestBlock = 1 << 18;
+
+// Reads up to `size` bytes at `offset` (fewer at the end of the file): the count, -1 on an error.
+long ReadUpTo(FILE* file, long offset, uint8_t* data, size_t size) {
+    if (!file || std::fflush(file) != 0) return -1;
+    const int fd = fileno(file);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<long>(done);
+}
 
 // Fills in the header date with today's local date.
 void StampToday(DbfHeader& h) {
@@ -243,8 +263,12 @@ bool XDataBase::OpenHandle(TableHandle& h, bool update) {
         h.file = nullptr;
         return false;
     }
-    std::setvbuf(h.file, nullptr, _IOFBF, kHandleBuffer);
+    // Records are read through the handle's own blocks (ReadDbfRecord); the stream's buffer
+    // serves only the few reads of other sizes, and whole chunks bypass it.
     h.pos = 0;
+    h.blockStart = -1;
+    h.blockBytes = 0;
+    h.blockWant = 0;
     return true;
 }
 
@@ -252,6 +276,9 @@ void XDataBase::CloseHandle(TableHandle& h) {
     if (h.file) std::fclose(h.file);
     h.file = nullptr;
     h.pos = -1;
+    h.blockStart = -1;
+    h.blockBytes = 0;
+    std::vector<uint8_t>().swap(h.block);
 }
 
 int32_t XDataBase::RecordsPresent(FILE* f) {
@@ -464,16 +491,30 @@ int16_t XDataBase::ReadDbfRecord(int32_t record, TableHandle* handle) {
             h->next = offset + len;
             dbf.currentRecord = record;
         }
-    } else if (h->pos != offset && (std::fseek(h->file, offset, SEEK_SET) != 0 || std::ftell(h->file) != offset)) {
-        h->pos = -1;
-        result = EngineMessage(kMsgCorrupted);
-    } else if (std::fread(dbf.raw, 1, static_cast<size_t>(len), h->file) != static_cast<size_t>(len)) {
-        h->pos = -1;
-        result = EngineFileMessage(kMsgReadError, file);
     } else {
-        h->pos = offset + len;
-        h->next = -1;
-        dbf.currentRecord = record;
+        // In file order: from the block read ahead, refilled from here when the record is not
+        // in it (or the handle was written through since).
+        const bool inBlock = h->pos == offset && h->blockStart >= 0 && offset >= h->blockStart &&
+                             offset + len <= h->blockStart + static_cast<long>(h->blockBytes);
+        if (!inBlock) {
+            const bool run = h->pos == offset && h->blockStart >= 0;
+            h->blockWant = run ? std::min(kLargestBlock, std::max(h->blockWant * 2, kFirstBlock)) : kFirstBlock;
+            const size_t want = std::max(h->blockWant, static_cast<size_t>(len));
+            if (h->block.size() < want) h->block.resize(want);
+            const long got = ReadUpTo(h->file, offset, h->block.data(), want);
+            h->blockStart = got >= 0 ? offset : -1;
+            h->blockBytes = got >= 0 ? static_cast<size_t>(got) : 0;
+        }
+        if (h->blockStart < 0 || offset + len > h->blockStart + static_cast<long>(h->blockBytes)) {
+            h->pos = -1;
+            h->blockStart = -1;
+            result = EngineFileMessage(kMsgReadError, file);
+        } else {
+            std::memcpy(dbf.raw, h->block.data() + (offset - h->blockStart), static_cast<size_t>(len));
+            h->pos = offset + len;
+            h->next = -1;
+            dbf.currentRecord = record;
+        }
     }
     if (h == &own) CloseHandle(own);
     if (result == 0 && !h->rawOnly) RawToWorking();
