@@ -24,8 +24,10 @@ int RunDump(CliContext& c) {
     std::fflush(stdout);
     std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
     if (header) CliPrintFieldHeader(db, stdout);
+    CliRecordPrinter printer(db, stdout, codepage);
     int r = CliForEachRecord(
-        db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); }, true);
+        db, [&](int32_t number) { printer.Print(number); }, true);
+    printer.Flush();
     std::fflush(stdout);
     return r ? kCliEngineMessage : kCliDone;
 }

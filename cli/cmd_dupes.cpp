@@ -37,9 +37,11 @@ int RunDupes(CliContext& c) {
     }
     const int codepage = CliCodepage(db, c);
     if (header) CliPrintFieldHeader(db, stdout);
+    CliRecordPrinter printer(db, stdout, codepage);
     int e = db.MatchCount() > 0 ? CliForEachRecord(
-                                      db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); }, true)
+                                      db, [&](int32_t number) { printer.Print(number); }, true)
                                 : 0;
+    printer.Flush();
     return CliResult(e ? kCliEngineMessage : kCliDone);
 }
 

@@ -33,9 +33,11 @@ int RunQueryCommand(CliContext& c) {
     const int codepage = CliCodepage(db, c);
     if (!CodePageTable(codepage)) return c.Usage("unknown code page (try 437, 850, 852, 866, 1250, 1251 or 1252)");
     if (header) CliPrintFieldHeader(db, stdout);
+    CliRecordPrinter printer(db, stdout, codepage);
     int r = db.MatchCount() > 0 ? CliForEachRecord(
-                                      db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); }, true)
+                                      db, [&](int32_t number) { printer.Print(number); }, true)
                                 : 0;
+    printer.Flush();
     return CliResult(r ? kCliEngineMessage : kCliDone);
 }
 

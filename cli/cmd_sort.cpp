@@ -35,8 +35,10 @@ int RunSort(CliContext& c) {
         if (r > 0) return kCliEngineMessage;
     }
     int codepage = CliCodepage(db, c);
+    CliRecordPrinter printer(db, stdout, codepage);
     int r = CliForEachRecord(
-        db, [&](int32_t number) { CliPrintRecord(db, number, stdout, codepage); }, true);
+        db, [&](int32_t number) { printer.Print(number); }, true);
+    printer.Flush();
     return CliResult(r ? kCliEngineMessage : kCliDone);
 }
 

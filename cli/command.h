@@ -83,6 +83,36 @@ std::string CliFieldText(const XDataBase& db, int field, int element = 0);
 // may be newer than the working record (a visit of CliForEachRecord with rawOnly): a field
 // that cannot be printed from its stored bytes converts the record first.
 void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage);
+class CodePageDecoder;
+
+// Writes record lines as CliPrintRecord does, for a run of many records: how each field
+// prints is worked out once, values of the usual forms go straight from the raw record into
+// one buffer, and the buffer goes to `out` a large block at a time (when full, on Flush, and
+// when the printer ends). Nothing else may write to `out` between a Print and the Flush.
+class CliRecordPrinter {
+  public:
+    CliRecordPrinter(XDataBase& db, FILE* out, int codepage);
+    ~CliRecordPrinter();
+    CliRecordPrinter(const CliRecordPrinter&) = delete;
+    CliRecordPrinter& operator=(const CliRecordPrinter&) = delete;
+    void Print(int32_t number);
+    void Flush();
+
+  private:
+    struct Column;
+    void Put(const char* text, size_t n);
+    void PutEscaped(const char* text, size_t n);
+    bool FastValue(const Column& c, const char* raw, char*& at);
+
+    XDataBase& db_;
+    FILE* out_;
+    CodePageDecoder* decoder_;
+    std::vector<Column> columns_;
+    std::vector<char> buffer_;
+    size_t used_ = 0;
+    size_t lineBound_ = 0;  // the most a line of fast values can take
+    std::string scratch_;
+};
 // The version a dBase file's first byte names ("dBase III with memo", "unknown").
 const char* CliVersionName(uint8_t version);
 // Prints the header lines of `dump --fields`: the field names, each with its type, stored

@@ -291,20 +291,225 @@ int RawFieldText(const XDataBase& db, int field, char* out, const char** text) {
 
 }  // namespace
 
-void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {
-    static int decoderPage = -1;
-    static CodePageDecoder* decoder = nullptr;
-    if (decoderPage != codepage) {
-        delete decoder;
-        decoder = new CodePageDecoder(codepage);
-        decoderPage = codepage;
+// How one field of a dBase record prints: the usual forms straight from the stored bytes,
+// checked a field at a time; whatever else through RawFieldText and the working record.
+struct CliRecordPrinter::Column {
+    enum Kind : uint8_t { kMemo, kText, kNumber, kDate, kDateText, kLogical, kOther } kind = kOther;
+    int field = 0, element = 0;
+    int position = 0, length = 0;
+    int keep = 0;         // kText: the bytes the working record holds at most
+    int cap = 0;          // kText: the field's source width (0: none)
+    int decimals = 0;     // kNumber
+    int maxDigits = 0;    // kNumber: 9 for whole numbers, 15 for doubles
+    int sourceWidth = 0;  // kNumber
+};
+
+CliRecordPrinter::CliRecordPrinter(XDataBase& db, FILE* out, int codepage)
+    : db_(db), out_(out), decoder_(new CodePageDecoder(codepage)), buffer_(1 << 18) {
+    const bool raw = db.IsKind(kIsDbf);
+    for (int i = 0; i < db.fieldCount; ++i) {
+        const FieldDef& f = db.fields[i];
+        const int elements = f.elements > 1 ? f.elements : 1;
+        for (int e = 0; e < elements; ++e) {
+            Column c;
+            c.field = i;
+            c.element = e;
+            if (raw && i < db.dbf.fieldCount) {
+                const DbfDescriptor& d = db.dbf.descriptors[i];
+                const char letter = static_cast<char>(d.type >= 'a' && d.type <= 'z' ? d.type - 32 : d.type);
+                c.position = static_cast<int>(d.position);
+                c.length = d.length;
+                const bool fits = c.position + c.length <= db.dbf.header.recordLength;
+                if (f.storage == kStoredMemo || f.storage == kStoredMemoBinary) {
+                    c.kind = Column::kMemo;
+                } else if (fits && f.storage == kStoredAsText && f.type == kCharacter && letter == 'C' && f.width > 1) {
+                    c.kind = Column::kText;
+                    c.keep = std::min<int>(c.length, f.width - 1);
+                    c.cap = f.sourceWidth;
+                } else if (fits && f.storage == kStoredAsText && (f.type == kDouble || f.type == kLongInt) &&
+                           (letter == 'N' || letter == 'F') && c.length > 0) {
+                    c.kind = Column::kNumber;
+                    c.decimals = f.type == kDouble ? f.decimals : 0;
+                    c.maxDigits = f.type == kLongInt ? 9 : 15;
+                    c.sourceWidth = f.sourceWidth;
+                    if (c.decimals > 0 && c.decimals + 2 > c.length) c.kind = Column::kOther;
+                } else if (fits && f.storage == kStoredAsText && f.type == kDateLong && letter == 'D' &&
+                           c.length == 8) {
+                    c.kind = Column::kDate;
+                } else if (fits && f.storage == kStoredAsText && f.type == kDateChar && letter == 'D' &&
+                           c.length == 8 && f.width >= 11) {
+                    c.kind = Column::kDateText;
+                } else if (fits && f.storage == kStoredAsText && f.type == kLogical && letter == 'L' && c.length >= 1 &&
+                           f.width >= 1) {
+                    c.kind = Column::kLogical;
+                }
+            }
+            lineBound_ += static_cast<size_t>(std::max(c.length, 10)) + 1;
+            columns_.push_back(c);
+        }
     }
-    static std::string line;
-    static char text[kMaxRecord + 64];
-    line.clear();
+    lineBound_ += 32;
+    if (buffer_.size() < 2 * lineBound_) buffer_.resize(2 * lineBound_);
+}
+
+CliRecordPrinter::~CliRecordPrinter() {
+    Flush();
+    delete decoder_;
+}
+
+void CliRecordPrinter::Flush() {
+    if (used_) std::fwrite(buffer_.data(), 1, used_, out_);
+    used_ = 0;
+}
+
+void CliRecordPrinter::Put(const char* text, size_t n) {
+    if (used_ + n > buffer_.size()) {
+        Flush();
+        if (n > buffer_.size()) {
+            std::fwrite(text, 1, n, out_);
+            return;
+        }
+    }
+    std::memcpy(buffer_.data() + used_, text, n);
+    used_ += n;
+}
+
+void CliRecordPrinter::PutEscaped(const char* text, size_t n) {
+    scratch_.clear();
+    AppendEscaped(scratch_, text, n, *decoder_);
+    Put(scratch_.data(), scratch_.size());
+}
+
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+
+// Whether all 8 bytes are ASCII digits.
+inline bool EightDigits(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return (((w - kOnes * '0') | (w + kOnes * (0x80 - 0x3A)) | w) & kHigh) == 0;
+}
+
+// Whether text[0..n) is printable ASCII without a backslash (what goes over as it is).
+inline bool PlainText(const char* text, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, text + i, 8);
+        const uint64_t backslash = w ^ (kOnes * '\\');
+        if ((w | ((w - kOnes * 0x20) & ~w) | ((backslash - kOnes) & ~backslash)) & kHigh) return false;
+    }
+    for (; i < n; ++i)
+        if (!kPlain.plain[static_cast<unsigned char>(text[i])]) return false;
+    return true;
+}
+
+}  // namespace
+
+// Writes a value of the usual form from the raw record at `at` (the same text RawFieldText
+// gives) and moves `at` past it; false, having written nothing, for any other.
+bool CliRecordPrinter::FastValue(const Column& c, const char* raw, char*& at) {
+    const char* p = raw + c.position;
+    switch (c.kind) {
+        case Column::kText: {
+            // Trailing blanks off first (eight at a time), then one look at the bytes kept.
+            int n = c.keep;
+            while (n >= 8) {
+                uint64_t w;
+                std::memcpy(&w, p + n - 8, 8);
+                const uint64_t other = w ^ (kOnes * ' ');
+                if (other) {
+                    n -= __builtin_clzll(other) / 8;
+                    break;
+                }
+                n -= 8;
+            }
+            if (n < 8)
+                while (n > 0 && p[n - 1] == ' ') --n;
+            // Zeros, bytes to escape and letters beyond ASCII go the long way.
+            if (!PlainText(p, static_cast<size_t>(n))) return false;
+            if (c.cap > 0 && n > c.cap) n = c.cap;
+            std::memcpy(at, p, static_cast<size_t>(n));
+            at += n;
+            return true;
+        }
+        case Column::kDate: {
+            if (!EightDigits(p)) return false;
+            const int month = (p[4] - '0') * 10 + (p[5] - '0'), day = (p[6] - '0') * 10 + (p[7] - '0');
+            if (std::memcmp(p, "0000", 4) == 0 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+            std::memcpy(at, p, 4);
+            at[4] = '/';
+            std::memcpy(at + 5, p + 4, 2);
+            at[7] = '/';
+            std::memcpy(at + 8, p + 6, 2);
+            at += 10;
+            return true;
+        }
+        case Column::kDateText: {
+            // A date held as text: "YYYY/MM/DD" when year, month and day are all set, else nothing.
+            if (!EightDigits(p)) return false;
+            if (std::memcmp(p, "0000", 4) == 0 || std::memcmp(p + 4, "00", 2) == 0 || std::memcmp(p + 6, "00", 2) == 0)
+                return true;
+            std::memcpy(at, p, 4);
+            at[4] = '/';
+            std::memcpy(at + 5, p + 4, 2);
+            at[7] = '/';
+            std::memcpy(at + 8, p + 6, 2);
+            at += 10;
+            return true;
+        }
+        case Column::kLogical: {
+            // The working record holds the first byte (nothing when it is zero).
+            if (p[0] == 0) return true;
+            if (!kPlain.plain[static_cast<unsigned char>(p[0])]) return false;
+            *at++ = p[0];
+            return true;
+        }
+        case Column::kNumber: {
+            // Blanks, an optional minus, whole digits (no leading zero), then with decimals a
+            // point and exactly that many digits, ending the field.
+            const int length = c.length, decimals = c.decimals;
+            int end = length;
+            bool nonZero = false;
+            if (decimals > 0) {
+                const int point = length - decimals - 1;
+                if (p[point] != '.') return false;
+                for (int i = point + 1; i < length; ++i) {
+                    if (static_cast<unsigned char>(p[i] - '0') > 9) return false;
+                    nonZero = nonZero || p[i] != '0';
+                }
+                end = point;
+            }
+            int i = end;
+            while (i > 0 && static_cast<unsigned char>(p[i - 1] - '0') <= 9) --i;
+            const int intDigits = end - i;
+            if (intDigits == 0 || (intDigits > 1 && p[i] == '0')) return false;
+            nonZero = nonZero || intDigits > 1 || p[i] != '0';
+            int start = i;
+            if (start > 0 && p[start - 1] == '-') {
+                if (!nonZero) return false;  // a negative zero
+                --start;
+            }
+            for (int b = 0; b < start; ++b)
+                if (p[b] != ' ') return false;
+            if (intDigits + decimals > c.maxDigits || length - start > c.sourceWidth) return false;
+            std::memcpy(at, p + start, static_cast<size_t>(length - start));
+            at += length - start;
+            return true;
+        }
+        default: return false;
+    }
+}
+
+void CliRecordPrinter::Print(int32_t number) {
+    // Room for a line of fast values: they go in without a check each; a value that takes
+    // the long way puts its text through Put.
+    if (used_ + lineBound_ > buffer_.size()) Flush();
+    char* at = buffer_.data() + used_;
     char head[32];
     int n = sizeof head;
-    head[--n] = db.IsDeleted() ? '*' : ' ';
+    head[--n] = db_.IsDeleted() ? '*' : ' ';
     head[--n] = '\t';
     long v = number;
     const bool minus = v < 0;
@@ -314,36 +519,45 @@ void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {
         u /= 10;
     } while (u);
     if (minus) head[--n] = '-';
-    line.append(head + n, sizeof head - static_cast<size_t>(n));
-    const bool raw = db.IsKind(kIsDbf);
+    std::memcpy(at, head + n, sizeof head - static_cast<size_t>(n));
+    at += sizeof head - static_cast<size_t>(n);
+    const bool raw = db_.IsKind(kIsDbf);
+    const char* record = reinterpret_cast<const char*>(db_.dbf.raw);
     bool converted = !raw;
-    for (int i = 0; i < db.fieldCount; ++i) {
-        int elements = db.fields[i].elements > 1 ? db.fields[i].elements : 1;
-        for (int e = 0; e < elements; ++e) {
-            line.push_back('\t');
-            if (db.IsKind(kIsDbf) &&
-                (db.fields[i].storage == kStoredMemo || db.fields[i].storage == kStoredMemoBinary)) {
-                // A memo field shows its whole text from the memo file.
-                const std::string memo = db.MemoText(i);
-                AppendEscaped(line, memo.data(), memo.size(), *decoder);
-                continue;
-            }
-            // The raw record is the current one: every caller prints right after navigating.
+    static char text[kMaxRecord + 64];
+    for (const Column& c : columns_) {
+        *at++ = '\t';
+        // The raw record is the current one: every caller prints right after navigating.
+        if (raw && c.kind != Column::kOther && c.kind != Column::kMemo && FastValue(c, record, at)) continue;
+        used_ = static_cast<size_t>(at - buffer_.data());
+        if (c.kind == Column::kMemo) {
+            // A memo field shows its whole text from the memo file.
+            const std::string memo = db_.MemoText(c.field);
+            PutEscaped(memo.data(), memo.size());
+        } else {
             const char* value = text;
-            int len = raw ? RawFieldText(db, i, text, &value) : -1;
+            int len = raw ? RawFieldText(db_, c.field, text, &value) : -1;
             if (len < 0) {
                 value = text;
                 if (!converted) {
-                    db.RawToWorking();
+                    db_.RawToWorking();
                     converted = true;
                 }
-                len = FieldValueTextTo(db, i, e, kOrderYMD, text, sizeof text);
+                len = FieldValueTextTo(db_, c.field, c.element, kOrderYMD, text, sizeof text);
             }
-            AppendEscaped(line, value, static_cast<size_t>(len), *decoder);
+            PutEscaped(value, static_cast<size_t>(len));
         }
+        // What is left of the line fits again.
+        if (used_ + lineBound_ > buffer_.size()) Flush();
+        at = buffer_.data() + used_;
     }
-    line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), out);
+    *at++ = '\n';
+    used_ = static_cast<size_t>(at - buffer_.data());
+}
+
+void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {
+    CliRecordPrinter printer(db, out, codepage);
+    printer.Print(number);
 }
 
 // The version a dBase file's first byte names.

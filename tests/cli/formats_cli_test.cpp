@@ -108,8 +108,8 @@ TEST(DumpValuesCliTest, ValuesInOddStoredFormsPrintAsTheirWorkingValues) {
     // same text as the working value; the FLB export holds only working values, so its dump
     // is the reference for every stored form below.
     fixture::TempDir tmp;
-    const std::vector<Field> fields = {
-        {"T", 'C', 6}, {"AMOUNT", 'N', 8, 2}, {"N", 'N', 4}, {"BORN", 'D', 8}, {"OK", 'L', 1}};
+    const std::vector<Field> fields = {{"T", 'C', 6},  {"AMOUNT", 'N', 8, 2}, {"N", 'N', 4},  {"BORN", 'D', 8},
+                                       {"OK", 'L', 1}, {"WIDE", 'C', 20},     {"ID", 'N', 10}};
     const char* amounts[] = {"    1.50", "  007.00", "     .50", "   -0.00", "-0000.10", "1234.567",
                              "  12.5  ", "        ", "99999.99", "   -1.25", "+1.50   ", "1e3     "};
     const char* counts[] = {"0007", "  -0", "   0", "9999", " 1.5", "    ",
@@ -118,8 +118,24 @@ TEST(DumpValuesCliTest, ValuesInOddStoredFormsPrintAsTheirWorkingValues) {
                            "1999123 ", "0000 101", "20241301", "20240100", "abcdefgh", "00011231"};
     const char* texts[] = {"  lead", "trail ", "", "a\tb", "x\\y", "      ", "\xE9t\xE9", "ok", "a", "b", "c", "d"};
     const char* logicals[] = {"T", "F", "?", " ", "Y", "n", "t", "x", "1", "f", "N", "y"};
+    // Longer texts (blanks dropped eight at a time, a zero byte inside) and ten-digit numbers.
+    const std::string wides[] = {"word",
+                                 "                    ",
+                                 "abcdefghij k        ",
+                                 std::string("ab\0cd", 6),
+                                 "12345678901234567890",
+                                 "        x           ",
+                                 "tab\there          ",
+                                 "\xC4rger             ",
+                                 "a       b",
+                                 " ",
+                                 "q",
+                                 std::string("zero\0", 5) + "   x"};
+    const char* ids[] = {"  12345678", "0000000001", "-000000000", "9999999999", "         0", "-123456789",
+                         "          ", "  1234.567", "12345 6789", "        -1", "  -0000001", "         x"};
     std::vector<fixture::Row> rows;
-    for (int i = 0; i < 12; ++i) rows.push_back({{texts[i], amounts[i], counts[i], dates[i], logicals[i]}});
+    for (int i = 0; i < 12; ++i)
+        rows.push_back({{texts[i], amounts[i], counts[i], dates[i], logicals[i], wides[i], ids[i]}});
     const std::string table = tmp.file("ODD.DBF");
     fixture::WriteFile(table, DbfBytes(fields, rows));
     // Dates as text (4) and as dates (16) are printed from the stored bytes alike.
@@ -133,7 +149,8 @@ TEST(DumpValuesCliTest, ValuesInOddStoredFormsPrintAsTheirWorkingValues) {
         ASSERT_EQ(fromDbf.status, 0) << fromDbf.err;
         ASSERT_EQ(fromFlb.status, 0) << fromFlb.err;
         EXPECT_EQ(fromDbf.out, fromFlb.out);
-        EXPECT_NE(fromDbf.out.find("1\t \t  lead\t1.50\t7\t1999/02/30\tT\n"), std::string::npos) << fromDbf.out;
+        EXPECT_NE(fromDbf.out.find("1\t \t  lead\t1.50\t7\t1999/02/30\tT\tword\t12345678\n"), std::string::npos)
+            << fromDbf.out;
     }
 }
 
