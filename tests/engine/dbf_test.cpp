@@ -371,6 +371,42 @@ TEST_F(DbfTest, NavigationStopsAtTheEnds) {
     EXPECT_EQ(db.Navigate(kNavLast), -1);
 }
 
+TEST_F(DbfTest, AHandleReadsAheadInBlocksAndSeesItsOwnWrites) {
+    // Enough records for several blocks: a walk in file order reads them all, in order; a
+    // walk that jumps back and goes on reads the right ones; a record written through the
+    // handle reads back as written, though the block read before held its old bytes.
+    const int count = 5000;
+    ASSERT_EQ(Open(DbfBytes(PeopleFields(), PeopleRows(count))), 0);
+    TableHandle h;
+    ASSERT_TRUE(db.OpenHandle(h, true));
+    int seen = 0;
+    for (int16_t r = db.Navigate(kNavFirst, &h); r == 0; r = db.Navigate(kNavNext, &h)) {
+        ASSERT_EQ(Text(0), "Person" + std::to_string(seen));
+        ++seen;
+    }
+    EXPECT_EQ(seen, count);
+    for (int start : {4000, 7, 2500}) {
+        ASSERT_EQ(db.ReadDbfRecord(start, &h), 0);
+        for (int i = start; i < start + 300 && i < count; ++i) {
+            ASSERT_EQ(db.ReadDbfRecord(i, &h), 0);
+            ASSERT_EQ(Text(0), "Person" + std::to_string(i));
+        }
+    }
+    ASSERT_EQ(db.ReadDbfRecord(10, &h), 0);
+    ASSERT_EQ(db.ReadDbfRecord(11, &h), 0);
+    ASSERT_EQ(db.ReadDbfRecord(12, &h), 0);
+    SetFieldValueText(db, 0, 0, "Changed", kOrderYMD);
+    db.WorkingToRaw();
+    ASSERT_EQ(db.WriteDbfRecord(13, &h), 0);
+    ASSERT_EQ(db.ReadDbfRecord(12, &h), 0);
+    EXPECT_EQ(Text(0), "Person12");
+    ASSERT_EQ(db.ReadDbfRecord(13, &h), 0);
+    EXPECT_EQ(Text(0), "Changed");
+    ASSERT_EQ(db.ReadDbfRecord(14, &h), 0);
+    EXPECT_EQ(Text(0), "Person14");
+    XDataBase::CloseHandle(h);
+}
+
 TEST_F(DbfTest, AppendWritesTheRecordThenTheHeader) {
     std::string ten = DbfBytes(PeopleFields(), PeopleRows(10));
     ASSERT_EQ(Open(ten), 0);
