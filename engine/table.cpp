@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/formats/codepage.h"
 #include "engine/messages.h"
@@ -308,8 +309,11 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
             if (int16_t changed = RecordUnchanged(handle)) return changed;
             // An edit keeps the record's deleted mark; only undelete removes it.
             uint8_t mark = dbf.raw[0];
+            std::vector<uint8_t> before(dbf.raw, dbf.raw + dbf.header.recordLength);
             WorkingToRaw();
             dbf.raw[0] = mark == '*' ? '*' : ' ';
+            // An update that changes no byte leaves the file as it is (its date too).
+            if (std::memcmp(before.data(), dbf.raw, before.size()) == 0) return 0;
             return WriteDbfRecord(dbf.currentRecord, handle);
         }
         case kWriteDelete:

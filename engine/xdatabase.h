@@ -154,6 +154,10 @@ class XDataBase {
     int16_t ReadDbfRecord(int32_t record, TableHandle* handle);
     int16_t WriteDbfRecord(int32_t record, TableHandle* handle);
     void RawToWorking();
+    // After a write that changed the table's file `f` (the caller holds its lock): the header's
+    // date of last update becomes today (year - 1900, month, day), written only when it was
+    // another day. False when it could not be written.
+    bool StampWriteDate(FILE* f);
     // The working form of a raw record into out (recordLength bytes), as a read gives it.
     void ConvertRaw(const uint8_t* raw, uint8_t* out) const;
     // Updates the raw record from the working record: only fields whose value changed since

@@ -242,11 +242,12 @@ int16_t AppendRun::WriteWindow() {
     if (written > 0) {
         DbfHeader updated = db.dbf.header;
         updated.records = static_cast<uint32_t>(place) + static_cast<uint32_t>(written);
+        StampToday(updated);
         if (WriteCounted(file, 0, &updated, sizeof updated) != sizeof updated) {
             if (result == 0) result = EngineFileMessage(kMsgWriteError, db.file);
             written = 0;
         } else {
-            db.dbf.header.records = updated.records;
+            db.dbf.header = updated;
             db.recordCount = static_cast<int32_t>(updated.records);
             db.dbf.currentRecord = place + written - 1;
         }

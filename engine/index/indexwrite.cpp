@@ -154,8 +154,11 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
             if (unchanged != 0) return unchanged;
             // An edit keeps the record's deleted mark; only undelete removes it.
             const uint8_t mark = dbf.raw[0];
+            std::vector<uint8_t> before(dbf.raw, dbf.raw + dbf.header.recordLength);
             WorkingToRaw();
             dbf.raw[0] = mark == '*' ? '*' : ' ';
+            // An update that changes no byte leaves the files as they are (the date too).
+            if (std::memcmp(before.data(), dbf.raw, before.size()) == 0) return 0;
             const int32_t record = dbf.currentRecord;
             int16_t r = WriteDbfRecord(record, handle);
             if (r != 0) return r;

@@ -429,6 +429,8 @@ int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, StopPoll&
             if (!WriteFileAt(out.file, offset + static_cast<long>(a) * static_cast<long>(len),
                              window.data() + static_cast<size_t>(a) * len, static_cast<size_t>(b - a) * len))
                 result = EngineFileMessage(kMsgWriteError, db.file);
+            else if (!db.StampWriteDate(out.file))
+                result = EngineFileMessage(kMsgWriteError, db.file);
             a = b;
         }
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dbf_fixture.h"
+#include "dbfdate.h"
 #include "foreign_tables.h"
 #include "run_cli.h"
 
@@ -392,18 +393,20 @@ TEST_F(RealFilesCli, TablesOf255FieldsAndRecordsOf32767BytesOpenReadWriteIndexAn
         EXPECT_EQ(lines[static_cast<size_t>(rec - 1)], expect) << rec;
     }
 
-    // Write: one field of record 2 changes, every other byte of the file stays.
+    // Write: one field of record 2 changes, every other byte of the file stays (but the
+    // header's date of last update).
+    const dbfdate::Day day;
     r = RunCli({"update", table, "--record", "2", "F200=changed"}, tmp);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string expected = before;
     const size_t f200 = l.headerLength + static_cast<size_t>(l.recordLength) + l.fields[199].position;
     expected.replace(f200, 130, foreign::Pad("changed", 130));
-    EXPECT_TRUE(Bytes(t.name) == expected);
+    EXPECT_TRUE(day.SameButStamped(Bytes(t.name), expected));
     // A date as characters (date type 4) too: only its 8 bytes change.
     r = RunCli({"--date-type", "4", "update", table, "--record", "3", "F2=1870/06/30"}, tmp);
     ASSERT_EQ(r.status, 0) << r.err;
     expected.replace(l.headerLength + 2 * static_cast<size_t>(l.recordLength) + l.fields[1].position, 8, "18700630");
-    EXPECT_TRUE(Bytes(t.name) == expected);
+    EXPECT_TRUE(day.SameButStamped(Bytes(t.name), expected));
     // A new record, given its last field: the other fields get their empty form.
     r = RunCli({"append", table, "F255=appended"}, tmp);
     ASSERT_EQ(r.status, 0) << r.err;

@@ -9,6 +9,7 @@
 #include "shell/frame.h"
 #include "shell/settings.h"
 #include "support.h"
+#include "support/dbfdate.h"
 #include "tablewin/dialogs.h"
 #include "util/dates.h"
 #include "xlib/table.h"
@@ -697,6 +698,7 @@ TEST_F(RecordEditTest, EditingARealFileChangesOnlyTheTypedFieldsBytes) {
         const int field = Field(data, name, c.field);
         ASSERT_GE(field, 0);
         boxes.clear();
+        const dbfdate::Day day;
         RunApp(path, {[&] {
                           for (int i = 0; i < c.record; ++i) Key(VK_DOWN);
                           Shift(VK_F2);
@@ -727,6 +729,9 @@ TEST_F(RecordEditTest, EditingARealFileChangesOnlyTheTypedFieldsBytes) {
         expect.replace(at, length, stored);
         const std::string now = Bytes(path);
         ASSERT_EQ(now.size(), expect.size());
+        // The header's date of last update is the day of the edit.
+        EXPECT_TRUE(day.Stamped(now)) << c.why;
+        expect = dbfdate::With(expect, dbfdate::Of(now));
         size_t differ = 0;
         while (differ < now.size() && now[differ] == expect[differ]) ++differ;
         EXPECT_EQ(differ, now.size()) << c.why << ": the first byte that differs is at " << differ << " (field at "
