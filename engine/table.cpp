@@ -328,6 +328,7 @@ int16_t XDataBase::WriteMemoryRecord(int mode) {
             ListNode* n = current ? InsertNode(&records, current, work, recordLength, 0)
                                   : InsertNode(&records, records ? records->prev() : nullptr, work, recordLength, 1);
             if (!n) return EngineMessage(kMsgNoMemory);
+            if (appendDeleted) n->flags |= kNodeDeleted;
             current = n;
             ++recordCount;
             break;
@@ -432,7 +433,7 @@ int XDataBase::FindField(const char* name) const {
 int16_t XDataBase::PrepareNewRecord() {
     if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
     if (uniqueField > 0) RereadUniqueField();
-    std::memset(work, 0, static_cast<size_t>(std::max(0, recordLength)));  // as far as the table uses it
+    ClearWork();  // as far as the table uses it; numbers not given stay blank
     if (uniqueField > 0 && uniqueField <= fieldCount) {
         FieldDef& f = fields[uniqueField - 1];
         if (f.type == kLongInt) {

@@ -590,7 +590,77 @@ void XDataBase::ConvertRaw(const uint8_t* raw, uint8_t* out) const {
     }
 }
 
-void XDataBase::RawToWorking() { ConvertRaw(dbf.raw, work); }
+namespace {
+
+// A dBase field whose text is a number (letter N or F) and that the working record holds as a
+// number.
+bool NumberTextField(const FieldDef& fd, const DbfDescriptor& dd) {
+    const char letter = static_cast<char>(dd.type >= 'a' && dd.type <= 'z' ? dd.type - 32 : dd.type);
+    return fd.storage == kStoredAsText && (letter == 'N' || letter == 'F') &&
+           (IsShortType(fd.type) || fd.type == kLongInt || IsRealType(fd.type));
+}
+
+bool ZeroValue(const FieldDef& fd, const uint8_t* p) {
+    switch (fd.type) {
+        case kShortInt:
+        case kUShortInt: {
+            uint16_t v;
+            std::memcpy(&v, p, 2);
+            return v == 0;
+        }
+        case kLongInt: {
+            int32_t v;
+            std::memcpy(&v, p, 4);
+            return v == 0;
+        }
+        case kFloat: {
+            float v;
+            std::memcpy(&v, p, 4);
+            return v == 0;
+        }
+        case kDouble: {
+            double v;
+            std::memcpy(&v, p, 8);
+            return v == 0;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool XDataBase::StoredNumberBlank(int field, const uint8_t* raw) const {
+    if (!IsKind(kIsDbf) || field < 0 || field >= dbf.fieldCount) return false;
+    const DbfDescriptor& dd = dbf.descriptors[field];
+    if (!NumberTextField(fields[field], dd) || static_cast<int>(dd.position) + dd.length > dbf.header.recordLength)
+        return false;
+    // Stars are a number too wide for its field: no value that can be read either.
+    const uint8_t* p = raw + dd.position;
+    for (int i = 0; i < dd.length; ++i)
+        if (p[i] != ' ' && p[i] != 0 && p[i] != '*') return false;
+    return true;
+}
+
+bool XDataBase::NumberBlank(int field) const {
+    if (!IsKind(kIsDbf) || field < 0 || field >= dbf.fieldCount || !workBlank[field]) return false;
+    return ZeroValue(fields[field], work + fields[field].offset);
+}
+
+void XDataBase::SetNumberBlank(int field, bool blank) {
+    if (field < 0 || field >= kMaxFields) return;
+    workBlank[field] =
+        blank && IsKind(kIsDbf) && field < dbf.fieldCount && NumberTextField(fields[field], dbf.descriptors[field]);
+}
+
+void XDataBase::ClearWork() {
+    std::memset(work, 0, static_cast<size_t>(std::max(0, recordLength)));
+    for (int i = 0; i < fieldCount && i < kMaxFields; ++i) SetNumberBlank(i, true);
+}
+
+void XDataBase::RawToWorking() {
+    ConvertRaw(dbf.raw, work);
+    for (int i = 0; i < dbf.fieldCount; ++i) workBlank[i] = StoredNumberBlank(i, dbf.raw);
+}
 
 void XDataBase::EmptyRaw(uint8_t* raw) const {
     std::memset(raw, ' ', static_cast<size_t>(dbf.header.recordLength));
@@ -609,17 +679,21 @@ void XDataBase::WorkingToRaw() {
         const FieldDef& fd = fields[i];
         const DbfDescriptor& dd = dbf.descriptors[i];
         const size_t span = static_cast<size_t>(fd.width) * (fd.elements ? fd.elements : 1);
-        if (std::memcmp(work + fd.offset, base + fd.offset, span) == 0) continue;
+        // A number is written again when its value or its being blank changed.
+        const bool blank = NumberBlank(i);
+        if (std::memcmp(work + fd.offset, base + fd.offset, span) == 0 && blank == StoredNumberBlank(i, dbf.raw))
+            continue;
         // Binary and memo fields cannot be given as text: they keep what they hold.
         if (DbfBinaryField(dd, dbf.header.version) || fd.storage != kStoredAsText) continue;
         std::memset(dbf.raw + dd.position, ' ', dd.length);
-        FormatField(fd, work + fd.offset, dbf.raw + dd.position, dd.length);
+        if (!blank) FormatField(fd, work + fd.offset, dbf.raw + dd.position, dd.length);
     }
 }
 
 void XDataBase::WorkingToNewRaw() {
     EmptyRaw(dbf.raw);
     WorkingToRaw();
+    dbf.raw[0] = appendDeleted ? '*' : ' ';
 }
 
 int16_t XDataBase::CreateDbfLike(const char* dirName, const char* name, bool keepBackLink) const {

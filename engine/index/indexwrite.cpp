@@ -134,6 +134,7 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
                 ListNode* node = InsertNodeSized(&s.keys, LastNode(s.keys), payload, kKeyOffset + s.header.keyWidth, 1,
                                                  kKeyBlockSize);
                 if (!node) return EngineMessage(kMsgNoMemory);
+                if (dbf.raw[0] == '*') node->flags |= kNodeDeleted;
                 MapRecordNode(s, node);
                 if (!s.cursor) s.cursor = s.keys;
                 int16_t w = WriteKey(record, i, node, true);

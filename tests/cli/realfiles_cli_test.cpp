@@ -264,7 +264,7 @@ TEST_F(RealFilesCli, BinaryAndMemoFieldsAreShownReadOnly) {
         (std::vector<std::string>{
             "1\t \tWidget\t-7\t12.3450\t2025/12/24 12:00:00\t2.50\tA note typed in another program.\t2024/02/29\t00",
             "2\t \tGadget\t32\t0.0000\t\t0.00\t\t\t02"}));
-    EXPECT_EQ(Dump(tmp / "four.dbf"), (std::vector<std::string>{"1\t \tFirst\tHello memo.\t120", "2\t \tSecond\t\t0"}));
+    EXPECT_EQ(Dump(tmp / "four.dbf"), (std::vector<std::string>{"1\t \tFirst\tHello memo.\t120", "2\t \tSecond\t\t"}));
     // The memo text goes whole into CSV.
     CliRun r = RunCli({"export", tmp / "fox.dbf", tmp / "fox.csv"}, tmp);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -288,7 +288,7 @@ TEST_F(RealFilesCli, BinaryAndMemoFieldsAreShownReadOnly) {
     // Without its memo file the memo fields are empty, with one message.
     std::filesystem::remove(tmp / "four.dbt");
     r = RunCli({"dump", tmp / "four.dbf"}, tmp);
-    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"1\t \tFirst\t\t120", "2\t \tSecond\t\t0"}));
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"1\t \tFirst\t\t120", "2\t \tSecond\t\t"}));
     EXPECT_EQ(Lines(r.err), (std::vector<std::string>{"Runtime Error: [1] Can't 'Open' File [ FOUR.DBT ]"}));
 }
 
@@ -387,7 +387,7 @@ TEST_F(RealFilesCli, TablesOf255FieldsAndRecordsOf32767BytesOpenReadWriteIndexAn
     ASSERT_EQ(lines.size(), 3u);
     for (int rec = 1; rec <= 3; ++rec) {
         std::string expect =
-            std::to_string(rec) + "\t \t" + (rec == 2 ? "0.00" : "12.50") + "\t2001/02/0" + std::to_string(rec) + "\tT";
+            std::to_string(rec) + "\t \t" + (rec == 2 ? "" : "12.50") + "\t2001/02/0" + std::to_string(rec) + "\tT";
         for (int i = 4; i <= 254; ++i) expect += "\tr" + std::to_string(rec) + "f" + std::to_string(i);
         expect += "\tlast " + std::to_string(rec);
         EXPECT_EQ(lines[static_cast<size_t>(rec - 1)], expect) << rec;

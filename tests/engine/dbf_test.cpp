@@ -233,11 +233,15 @@ TEST_F(DbfTest, ForeignFilesOpen) {
         EXPECT_EQ(Text(0), "Caf\xE9");
         EXPECT_EQ(Text(1), "12");
         EXPECT_EQ(Text(2), "1.50");
+        // Blanks, stars and NULs hold no number: the working record holds 0, shown blank.
         ASSERT_EQ(db.Navigate(kNavNext), 0);
-        EXPECT_EQ(Text(1), "0");
-        EXPECT_EQ(Text(2), "0.00");
+        EXPECT_EQ(Text(1), "");
+        EXPECT_EQ(Text(2), "");
+        int32_t whole = -1;
+        std::memcpy(&whole, db.work + db.fields[1].offset, 4);
+        EXPECT_EQ(whole, 0);
         ASSERT_EQ(db.Navigate(kNavNext), 0);
-        EXPECT_EQ(Text(1), "0");
+        EXPECT_EQ(Text(1), "");
         EXPECT_EQ(Text(2), "-2.25");
         EXPECT_EQ(db.Navigate(kNavNext), -1);
     }

@@ -277,9 +277,9 @@ TEST_F(ForeignFiles, TypedValuesThatDoNotConvertWholeAreRefused) {
         {8, " 42 ", true, "42"},
         {8, "-3", true, "-3"},
         {8, "99999999999", false, "7"},
-        {1, "1,5", false, "0.00"},
+        {1, "1,5", false, ""},  // BLANK is blank in the file, and stays so
         {1, "2.25", true, "2.25"},
-        {1, "", true, "0.00"},
+        {1, "", true, ""},
         {5, "garbage", false, "1870/06/30"},
         {5, "2023/02/30", false, "1870/06/30"},
         {5, "2001/02/03", true, "2001/02/03"},
@@ -540,6 +540,8 @@ TEST_F(ForeignFiles, CsvWrittenIsReadBackEqual) {
                     want.erase(0, want.find_first_not_of(' '));
                     if (want.empty()) want = "0";
                 }
+                // The CSV file holds a blank number as "", which a CSV table in memory reads as 0.
+                if (db.NumberBlank(i) && want.empty()) want = "0";
                 EXPECT_EQ(got, want) << "record " << r << " field " << db.fields[i].name;
             }
         }

@@ -126,7 +126,7 @@ TEST_F(RecordEditTest, NewOnTheSampleDbfAppendsWhatWasTyped) {
                 auto* shown = dynamic_cast<XLibTButton*>(FindObject(DialogItem(20002)));
                 ASSERT_NE(shown, nullptr);
                 EXPECT_EQ(shown->BackColour, 8) << "the display field while a cell is edited";
-                EXPECT_STREQ(shown->Text(), "0");
+                EXPECT_STREQ(shown->Text(), "") << "a new record's number is blank until typed";
                 TypeAll({"999999", "Zoe", "Zimmermann-Longername", "Zeta Works", "Zurich", "ZH", "555-0100",
                          "127/12/31", "9999999.99", "T", "typed on the last row"});
             },
