@@ -171,6 +171,8 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     std::memset(fields, 0, sizeof fields);
     std::memset(&dbf, 0, sizeof dbf);
     std::memset(work, 0, sizeof work);
+    std::memset(workBlank, 0, sizeof workBlank);
+    appendDeleted = false;
     std::memset(dupFields, 0, sizeof dupFields);
     dir[0] = file[0] = 0;
     flags = 0;

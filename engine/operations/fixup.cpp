@@ -280,30 +280,35 @@ FixupOutcome FixupRecord(XDataBase& db, const FixupEntry* list, int count) {
         const FieldDef& f = db.fields[entry.field];
         FieldRef v{f, db.work + f.offset};
         if (!v.Known()) continue;
+        // A new value given for a dBase number is written, 0 too; an empty one leaves it blank.
+        auto setNew = [&] {
+            v.Set(entry.newValue);
+            db.SetNumberBlank(entry.field, entry.newValue[std::strspn(entry.newValue, " ")] == 0);
+        };
         const bool character = f.type == kCharacter;
         char* t = v.Chars();
         // Texts of the working record end within the field.
         if (v.Text() && f.width > 0) t[f.width - 1] = 0;
         switch (entry.command) {
             case kFixChangeTo:
-                v.Set(entry.newValue);
+                setNew();
                 change = true;
                 break;
             case kFixChangeToIf:
                 if (v.Equals(entry.ifValue, true)) {
-                    v.Set(entry.newValue);
+                    setNew();
                     change = true;
                 }
                 break;
             case kFixChangeToIfBlank:
                 if (v.Blank()) {
-                    v.Set(entry.newValue);
+                    setNew();
                     change = true;
                 }
                 break;
             case kFixChangeToIfNot:
                 if (!v.Equals(entry.ifValue, true)) {
-                    v.Set(entry.newValue);
+                    setNew();
                     change = true;
                 }
                 break;
@@ -399,8 +404,10 @@ int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, StopPoll&
                 db.dbf.currentRecord = first + i;
                 db.RawToWorking();
                 std::memcpy(before.data(), db.work, workLength);
+                const std::vector<bool> blanks(db.workBlank, db.workBlank + db.dbf.fieldCount);
                 const FixupOutcome o = FixupRecord(db, list, count);
-                if (o == kFixupChange && std::memcmp(before.data(), db.work, workLength) != 0) {
+                if (o == kFixupChange && (std::memcmp(before.data(), db.work, workLength) != 0 ||
+                                          !std::equal(blanks.begin(), blanks.end(), db.workBlank))) {
                     // An edit keeps the record's deleted mark; only the fields changed are
                     // written again.
                     const uint8_t mark = db.dbf.raw[0];
@@ -494,6 +501,7 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count) {
     for (int16_t r = Navigate(kNavFirst, reader); r == 0 && !stop(); r = Navigate(kNavNext, reader)) {
         if (!IsDeleted()) {
             std::memcpy(before.data(), work, length);
+            const std::vector<bool> blanks(workBlank, workBlank + (IsKind(kIsDbf) ? dbf.fieldCount : 0));
             FixupOutcome o = FixupRecord(*this, list, count);
             int16_t w = 0;
             if (o == kFixupChange || o == kFixupDelete) {
@@ -503,7 +511,8 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count) {
                 }
             }
             // A record the fixups left as it was is not rewritten.
-            if (o == kFixupChange && std::memcmp(before.data(), work, length) != 0) {
+            if (o == kFixupChange && (std::memcmp(before.data(), work, length) != 0 ||
+                                      !std::equal(blanks.begin(), blanks.end(), workBlank))) {
                 w = WriteRecord(kWriteUpdate, writer);
                 wrote = true;
             } else if (o == kFixupDelete) {

@@ -144,6 +144,10 @@ TEST_F(BlankNumbersTest, WritesKeepBlankAndZeroApart) {
     EXPECT_EQ(Record("B.DBF", 1), Stored("Bo", "", "0.00"));
     CliRun r = Run({"dump", tmp.file("B.DBF")});
     EXPECT_EQ(r.out, "1\t \tAnn\t\t1.50\n2\t \tBo\t\t0.00\n3\t \tCy\t0\t0.00\n4\t \tZed\t0\t\n");
+    // A fixup that gives a blank number 0 writes it.
+    ASSERT_EQ(Run({"fixup", tmp.file("B.DBF"), "--yes", "--set", "QTY", "Change To If Blank", "0"}).status, 0);
+    EXPECT_EQ(Record("B.DBF", 0), Stored("Ann", "0", "1.50"));
+    EXPECT_EQ(Record("B.DBF", 1), Stored("Bo", "0", "0.00"));
 }
 
 // The deleted records of an imported dBase table come with their mark, none is lost or made
