@@ -153,11 +153,10 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
             if ((flags & kQueryGroup) && matchCount <= 0) return -1;
             int16_t unchanged = RecordUnchanged(handle);
             if (unchanged != 0) return unchanged;
-            // An edit keeps the record's deleted mark; only undelete removes it.
-            const uint8_t mark = dbf.raw[0];
+            // An edit keeps the record's deleted-flag byte as it is (whatever another program
+            // wrote there); only delete and undelete change it.
             std::vector<uint8_t> before(dbf.raw, dbf.raw + dbf.header.recordLength);
             WorkingToRaw();
-            dbf.raw[0] = mark == '*' ? '*' : ' ';
             // An update that changes no byte leaves the files as they are (the date too).
             if (std::memcmp(before.data(), dbf.raw, before.size()) == 0) return 0;
             const int32_t record = dbf.currentRecord;
