@@ -71,6 +71,7 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
     if (kind == Kind::kNone) return EngineFileMessage(kMsgBadExtension, name);
     BeginWait();
     int16_t result;
+    openingReadOnly = readOnlyOpen;
     switch (kind) {
         case Kind::kCsv: result = OpenCsv(dirName, name, recordLimit, firstLineNames); break;
         case Kind::kFlb: result = OpenFlb(dirName, name, recordLimit); break;
@@ -78,6 +79,7 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
         default: result = OpenDbf(dirName, name, dateType); break;
     }
     EndWait();
+    openingReadOnly = false;
     if (result != 0) {
         flags &= ~kModified;
         CloseTable(false);
@@ -102,6 +104,15 @@ int XDataBase::CodePage() const {
     return 1252;
 }
 
+void XDataBase::NoteUnwritableFile(const char* dirName, const char* name) {
+    char path[kMaxPath];
+    if (!TableFiles::Join(dirName, name, path) || !platform::FileExists(path)) return;
+    const DWORD a = GetFileAttributesA(path);
+    if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_READONLY)) return;
+    flags |= kReadOnly;
+    readOnlyCause = kReadOnlyNoWrite;
+}
+
 std::string XDataBase::ReadOnlyReason() const {
     switch (ReadOnly() ? readOnlyCause : kReadOnlyNone) {
         case kReadOnlyNone: return "";
@@ -116,6 +127,9 @@ std::string XDataBase::ReadOnlyReason() const {
             return text;
         }
         case kReadOnlyPartial: return "only part of the table was read";
+        case kReadOnlyBadLayout:
+            return "its description does not fit the file (the file is not a whole number of its records), "
+                   "so a save would scramble it";
         case kReadOnlyNoLocks:
             return "files cannot be locked where the table is, and other copies of the program could write it "
                    "at the same time";

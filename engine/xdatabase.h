@@ -227,6 +227,10 @@ class XDataBase {
         FILE* file = nullptr;  // open at its header, owned until read
         int slot = -1;
         int16_t previousIndex = 0;  // the current index before, again when the keys fail
+        // The file does not match the table (its count differs, it bears the changing mark of
+        // a run stopped half-way, or its keys are damaged): the index is built again from the
+        // table instead of being read (RepairIndex).
+        bool rebuild = false;
     };
     // LoadIndexFile's checks: the slot is set up with the header and no keys yet, `later` gets
     // the open file; ReadPendingKeys reads the keys the header counts and closes it (a failure
@@ -234,6 +238,12 @@ class XDataBase {
     // keep other programs waiting no longer than the headers take.
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType, PendingKeys* later);
     int16_t ReadPendingKeys(PendingKeys& later);
+    // Builds the index of a pending slot again from the table, after telling the user why;
+    // kept in memory only when the table or its folder may not be written. 0, or the build's
+    // message code (the slot is then dropped).
+    int16_t RepairIndex(PendingKeys& later);
+    // Set by OpenTable while it opens a table the user asked to open read-only.
+    bool openingReadOnly = false;
     int16_t SaveIndexFile(int slot);
     int16_t DropIndex(int slot);
     int16_t CycleIndex(int direction);
@@ -254,6 +264,16 @@ class XDataBase {
     // Writes the same into `out`, beside the index file under a name of this program's own,
     // without any lock and without putting it in place (out.Commit does that). 0 or a code.
     int16_t WriteIndexBeside(IndexSlot& s, ReplacingFile& out);
+    // Sets (or clears) the changing mark in the header of every index file in use: set before
+    // a run rewrites records whose keys follow later, cleared once they are written. The
+    // caller holds the table's lock. False when a mark could not be set.
+    bool MarkIndexesChanging(bool changing);
+    // Puts back what a failed append wrote: the keys of records from `firstRecord` on leave
+    // every slot's key list, and each index file whose header counts them again counts
+    // `filePlace[slot]` keys (cut back to them). Then the dBase file counts `firstRecord`
+    // records and ends after them (with its end-of-file mark when it had one). The caller
+    // holds the table's lock.
+    void TakeBackAppends(int32_t firstRecord, const std::vector<int32_t>& filePlace);
     // Sets or clears the deleted flag and value of a record's node in every slot in use and
     // rewrites it in each index file (not the duplicates slot's). Called after the record's
     // mark was written; 0, -1 when a slot holds no node for the record, or a message code.
@@ -357,6 +377,9 @@ class XDataBase {
     // --- CSV (engine/formats/csvread.cpp, csvwrite.cpp), FLB (flb.cpp), import
     // (engine/operations/import.cpp) ---
     int16_t OpenCsv(const char* dir, const char* name, int32_t recordLimit, bool firstLineNames);
+    // After an in-memory table was read: it is read-only (kReadOnlyNoWrite) when its file exists
+    // and may not be written, so that a save never replaces it.
+    void NoteUnwritableFile(const char* dir, const char* name);
     int16_t SaveCsv();
     int16_t ExportCsv(const char* dir, const char* name);
     int16_t OpenFlb(const char* dir, const char* name, int32_t recordLimit);
@@ -409,6 +432,8 @@ class XDataBase {
         kReadOnlyNoLocks,
         // The multi-user refresh found an index that no longer fits the table.
         kReadOnlyIndexDamaged,
+        // An FLB table whose dictionary does not describe its file (cut short or unreadable).
+        kReadOnlyBadLayout,
     };
     ReadOnlyCause readOnlyCause = kReadOnlyNone;
     // The code page of the table's text when the user named one (0: the dBase language byte's,

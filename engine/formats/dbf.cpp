@@ -499,6 +499,9 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
         // Written straight to the file at its place (one system call; the stream's buffer is
         // flushed and dropped first, so later reads through it see the new bytes).
         result = EngineFileMessage(kMsgWriteError, file);
+        // Part of an appended record past the counted ones would be read by other programs
+        // as one more, torn record: the file ends after the last whole record again.
+        if (append) CutBackAfterFailedAppend(h->file, offset, dbf.eofMark);
     } else {
         dbf.currentRecord = record;
         if (append && dbf.eofMark) {
@@ -516,6 +519,13 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
                 dbf.header.records = updated.records;
                 recordCount = static_cast<int32_t>(updated.records);
             }
+        }
+        if (append && result != 0) {
+            // Not counted: the record goes again, and the header keeps the count it had.
+            DbfHeader before = dbf.header;
+            before.records = static_cast<uint32_t>(record);
+            WriteFileAt(h->file, 0, &before, sizeof before);
+            CutBackAfterFailedAppend(h->file, offset, dbf.eofMark);
         }
     }
     lock.Unlock();

@@ -190,11 +190,16 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     auto readPending = [&]() -> int16_t {
         shared.Release();
         held.reset();
-        for (size_t i = 0; i < pending.size(); ++i) {
-            if (ReadPendingKeys(pending[i].keys) == 0) continue;
-            std::string text = pending[i].line;
-            return closeWith(kMsgXdbBadIndex, true, true, &text);
-        }
+        // The indexes read as they are first, then those built again from the table (a build
+        // takes up the records appended meanwhile into the indexes read already).
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < pending.size(); ++i) {
+                if (pending[i].keys.rebuild != (pass == 1) || (!pending[i].keys.file && !pending[i].keys.rebuild))
+                    continue;
+                if (ReadPendingKeys(pending[i].keys) == 0) continue;
+                std::string text = pending[i].line;
+                return closeWith(kMsgXdbBadIndex, true, true, &text);
+            }
         pending.clear();
         return 0;
     };
@@ -222,11 +227,11 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             Pending p;
             if (ok) ok = LoadIndexFile(xdbDir, second, dateType, &p.keys) == 0;
             if (!ok) return closeWith(kMsgXdbBadIndex, true, true);
-            if (p.keys.file) {
+            if (p.keys.file || p.keys.rebuild) {
                 // A second line for the same field replaced the first one's slot.
                 for (size_t i = 0; i < pending.size(); ++i)
                     if (pending[i].keys.slot == p.keys.slot) {
-                        std::fclose(pending[i].keys.file);
+                        if (pending[i].keys.file) std::fclose(pending[i].keys.file);
                         pending.erase(pending.begin() + static_cast<long>(i));
                         break;
                     }
