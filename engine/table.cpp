@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <new>
 #include <optional>
 #include <string>
@@ -69,6 +70,22 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
     CloseTable(IsKind(kIsIndexed));
     Kind kind = KindOf(name);
     if (kind == Kind::kNone) return EngineFileMessage(kMsgBadExtension, name);
+    // Only a regular file is a table: a pipe or a device named like one would keep every read
+    // waiting (or never end).
+    {
+        char path[kMaxPath];
+        struct stat st;
+        if (TableFiles::Join(dirName, name, path) && ::stat(platform::ResolvePath(path).c_str(), &st) == 0 &&
+            !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            char upper[kMaxPath], text[kMaxPath + 96];
+            StrCopyN(upper, name, kMaxPath - 1);
+            StrUpper(upper);
+            std::snprintf(text, sizeof text, EngineMessageFormat(kMsgCantOpen), upper);
+            std::strncat(text, "\n\nIt is not a regular file.", sizeof text - std::strlen(text) - 1);
+            EngineReporter().ShowMessage(kMsgCantOpen, text);
+            return kMsgCantOpen;
+        }
+    }
     BeginWait();
     int16_t result;
     openingReadOnly = readOnlyOpen;

@@ -4,6 +4,7 @@
 // new file keeps the mode, owner and group of the file it replaces.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +25,9 @@ class ReplacingFile {
     bool Open(const char* path, size_t bufferSize = 1 << 20, bool ownName = false) {
         Abandon();
         final_ = path && *path ? platform::FinalPath(path) : "";
+        // Only a regular file is replaced: a device, a pipe or a folder under the name stays.
+        struct stat st;
+        if (final_.empty() || (::stat(final_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) return false;
         temp_ = ownName ? final_ + ".$" + std::to_string(static_cast<long>(getpid())) + "$" : final_ + ".$$$";
         file_ = platform::OpenFile(temp_.c_str(), "wb");
         // The new file is given the old one's access before anything is written into it.

@@ -10,6 +10,7 @@
 
 #include "engine/formats/safewrite.h"
 #include "engine/messages.h"
+#include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
 #include "engine/sharing/heldmessages.h"
 #include "engine/xdatabase.h"
@@ -282,6 +283,16 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     }
     if (int16_t r = readPending(); r != 0) return r;
     std::fclose(f);
+    if (!IsKind(kIsDbf)) {
+        // An empty descriptor (or one naming no table) is not a missing file.
+        char upper[kMaxPath], text[kMaxPath + 96];
+        StrCopyN(upper, given.name, kMaxPath - 1);
+        StrUpper(upper);
+        std::snprintf(text, sizeof text, "%s\n\n[ %s ] names no dBase table", EngineMessageFormat(kMsgCorrupted),
+                      upper);
+        EngineReporter().ShowMessage(kMsgCorrupted, text);
+        return kMsgCorrupted;
+    }
     if (currentIndex > 0 && dbf.slots && dbf.slots[currentIndex - 1].InUse()) {
         dbf.currentIndex = static_cast<int16_t>(currentIndex);
         Navigate(kNavFirst);

@@ -282,7 +282,7 @@ int16_t XDataBase::RepairIndex(PendingKeys& later) {
                   "%s\n\n[ %s ] does not match its table (a change was stopped half-way, or the file is "
                   "damaged): it is built again from the table%s",
                   EngineMessageFormat(kMsgCorrupted), upper, save ? "" : " for this opening");
-    EngineReporter().ShowMessage(kMsgCorrupted, text);
+    EngineReporter().ShowNotice(kMsgCorrupted, text);
     const int16_t previous = later.previousIndex;
     const int16_t r = BuildIndex(later.slot, width, save);
     if (!dbf.slots[later.slot].InUse()) {
