@@ -1,10 +1,11 @@
 // The table object: opening by kind, closing, saving, navigation and writing, the file
 // information text and the new-record preparation.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <new>
 #include <optional>
 #include <string>
@@ -107,6 +108,9 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
         if (readOnlyCause == kReadOnlyNone) readOnlyCause = kReadOnlyAsked;
     }
     if (ReadOnly() && readOnlyCause == kReadOnlyNone) readOnlyCause = kReadOnlyPartial;
+    // An indexed table's index files and descriptor are replaced whole (saves, rebuilds, the
+    // next unique number): they need a folder that may be written, as CSV and FLB files do.
+    if (kind == Kind::kXdb && !ReadOnly()) NoteUnwritableFile(dir, file);
     if (IsKind(kIsDbf) && !dbf.fileId) NoteTableFile();
     CheckLocking();
     return 0;
@@ -123,11 +127,24 @@ int XDataBase::CodePage() const {
 
 void XDataBase::NoteUnwritableFile(const char* dirName, const char* name) {
     char path[kMaxPath];
-    if (!TableFiles::Join(dirName, name, path) || !platform::FileExists(path)) return;
-    const DWORD a = GetFileAttributesA(path);
-    if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_READONLY)) return;
-    flags |= kReadOnly;
-    readOnlyCause = kReadOnlyNoWrite;
+    if (!TableFiles::Join(dirName, name, path)) return;
+    if (platform::FileExists(path)) {
+        const DWORD a = GetFileAttributesA(path);
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) {
+            flags |= kReadOnly;
+            readOnlyCause = kReadOnlyNoWrite;
+            return;
+        }
+    }
+    // The file is replaced whole when saved, by a new file made beside it: a folder that may
+    // not be written would let a change be made and then not kept.
+    const std::string real = platform::FinalPath(path);
+    const size_t slash = real.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash);
+    if (::access(folder.c_str(), W_OK) != 0) {
+        flags |= kReadOnly;
+        readOnlyCause = kReadOnlyNoFolderWrite;
+    }
 }
 
 std::string XDataBase::ReadOnlyReason() const {
@@ -144,6 +161,8 @@ std::string XDataBase::ReadOnlyReason() const {
             return text;
         }
         case kReadOnlyPartial: return "only part of the table was read";
+        case kReadOnlyNoFolderWrite:
+            return "its folder may not be written (its files are replaced whole when they change)";
         case kReadOnlyBadLayout:
             return "its description does not fit the file (the file is not a whole number of its records), "
                    "so a save would scramble it";

@@ -434,6 +434,9 @@ class XDataBase {
         kReadOnlyIndexDamaged,
         // An FLB table whose dictionary does not describe its file (cut short or unreadable).
         kReadOnlyBadLayout,
+        // The folder may not be written, and the table's files are replaced whole (CSV, FLB,
+        // an XDB's index files and descriptor).
+        kReadOnlyNoFolderWrite,
     };
     ReadOnlyCause readOnlyCause = kReadOnlyNone;
     // The code page of the table's text when the user named one (0: the dBase language byte's,

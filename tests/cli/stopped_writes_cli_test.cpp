@@ -164,6 +164,37 @@ TEST(StoppedWrites, AnAppendWhoseIndexMayNotBeWrittenIsTakenBack) {
     EXPECT_EQ(Lines(d.out).size(), 10u);
 }
 
+// In a folder this user may not write (the files themselves may be written), the tables whose
+// files are replaced whole (XDB, CSV, FLB) are refused before anything is stored, with the
+// reason, instead of a change half kept and exit status 3.
+TEST(StoppedWrites, AChangeThatCouldNotBeKeptIsRefusedFirst) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
+    TempDir tmp;
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+    const std::string cli = tmp.file("tabulor-cli");
+    fixture::WriteFile(cli, fixture::ReadFile(TABULOR_CLI));
+    ASSERT_EQ(::chmod(cli.c_str(), 0755), 0);
+    MakeIndexedTable(tmp.path(), 10);
+    ASSERT_EQ(RunCli({"export", tmp.file("T.DBF"), tmp.file("T.FLB")}, tmp).status, 0);
+    ASSERT_EQ(RunCli({"export", tmp.file("T.DBF"), tmp.file("T.CSV")}, tmp).status, 0);
+    tmp.Write("NEW.CSV", CsvOf(3, 100));
+    for (const char* f : {"T.DBF", "T.X00", "T.X01", "T.XDB", "T.FLB", "T.FLD", "T.CSV", "NEW.CSV"})
+        ASSERT_EQ(::chmod(tmp.file(f).c_str(), 0666), 0);
+    const std::string dbf = fixture::ReadFile(tmp.file("T.DBF"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"import", tmp.file("T.XDB"), tmp.file("NEW.CSV")},
+          {"append", tmp.file("T.FLB"), "NAME=x"},
+          {"append", tmp.file("T.CSV"), "NAME=x"}}) {
+        SCOPED_TRACE(args[1]);
+        const std::string before = fixture::ReadFile(args[1]);
+        stopped::ChildRun r = stopped::Run(cli, args, tmp.path(), {}, 65534);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("its folder may not be written"), std::string::npos) << r.err;
+        EXPECT_TRUE(fixture::ReadFile(args[1]) == before);
+    }
+    EXPECT_TRUE(fixture::ReadFile(tmp.file("T.DBF")) == dbf);
+}
+
 // A kill between the keys of two indexes (an append, an import's window) leaves an index
 // that counts fewer records than its table: the next opening builds it again from the table,
 // with a message, and every command works on; no index is built again by hand.
@@ -214,7 +245,8 @@ TEST(StoppedWrites, AFixupKilledHalfWayLeavesNoWrongIndex) {
     // those records are gone.
     CliRun q = RunCli({"query", tmp.file("T.XDB"), "--index", "NAME", "--where", "NAME", "begins", "changed"}, tmp);
     EXPECT_EQ(q.status, 0) << q.err;
-    EXPECT_NE(q.out.find(" " + std::to_string(changed) + " Matching Records"), std::string::npos) << "out: " << q.out << " err: " << q.err;
+    EXPECT_NE(q.out.find(" " + std::to_string(changed) + " Matching Records"), std::string::npos)
+        << "out: " << q.out << " err: " << q.err;
     CliRun f = RunCli({"find", tmp.file("T.XDB"), "--index", "NAME", "name00001"}, tmp);
     EXPECT_NE(f.err.find("not found"), std::string::npos) << f.out << f.err;
     CliRun d = RunCli({"dump", tmp.file("T.XDB"), "--index", "NAME"}, tmp);
