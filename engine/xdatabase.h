@@ -7,7 +7,8 @@
 //                       navigation, writing, file information), the field model (fielddef.h,
 //                       fieldtypes, fieldtext, numtext, datetext), the numbered messages
 //                       (messages.h), the reporter (reporter.h: how the engine reaches the
-//                       user) and the names of a table's files (tablefiles.h)
+//                       user), the names of a table's files (tablefiles.h) and the named steps
+//                       where tests stop a write (testhook.h)
 //   engine/formats/     dBase (dbf.cpp), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), the
 //                       chunked record writer of saves and exports (recordchunks.h), runs of
 //                       appends written a window at a time (appendrun.h), safe replacing of
