@@ -225,6 +225,23 @@ TEST(StoppedWrites, AnIndexLeftBehindByAKillIsBuiltAgainOnOpening) {
         r = RunCli({"rebuild", tmp.file("T.XDB")}, tmp);
         EXPECT_EQ(r.status, 0) << r.err;
     }
+
+    // A rebuild killed in its index phase: the table is the new one, the second index still
+    // the old one's; the next opening builds it again, and answers from the rebuilt table.
+    MakeIndexedTable(tmp.path(), 30);
+    for (int record : {1, 2, 3})
+        ASSERT_EQ(RunCli({"delete", tmp.file("T.DBF"), "--record", std::to_string(record)}, tmp).status, 0);
+    stopped::ChildRun k = Cli({"rebuild", tmp.file("T.XDB")}, tmp, "rebuild-index");
+    ASSERT_TRUE(k.killed) << k.status << k.err;
+    ASSERT_EQ(DbfCount(tmp.file("T.DBF")), 27u);
+    ASSERT_EQ(IndexCount(tmp.file("T.X01")), 30);
+    CliRun r = RunCli({"find", tmp.file("T.XDB"), "--index", "NAME", "name00004"}, tmp);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Note: "), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("name00004"), std::string::npos) << r.out;
+    r = RunCli({"dump", tmp.file("T.XDB"), "--index", "NAME"}, tmp);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out).size(), 27u);
 }
 
 // A fixup of an XDB killed half-way: the records changed so far have their keys with them
