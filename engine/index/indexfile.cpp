@@ -227,15 +227,14 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
     // taken for the trace of a write stopped half-way.
     const bool lockless = shared.Unavailable();
     shared.Release();
-    char storedDbf[16], storedField[16];
-    HeaderText(h.dbfName, storedDbf);
+    char storedField[16];
     HeaderText(h.fieldName, storedField);
     // The index of this table and field, but left behind by a write that stopped half-way (a
     // kill, a full disk): its count differs from the table's, or a run rewriting records and
     // keys did not clear its mark. It is built again from the table.
     const bool stale = !lockless && (h.records != recordCount || h.changing != 0);
     bool ok = std::memcmp(h.magic, "XB32", 4) == 0 && h.slot < static_cast<uint16_t>(dbf.fieldCount) &&
-              strcasecmp(storedDbf, file) == 0 && (h.records == recordCount || stale);
+              HeaderNamesTable(h, file) && (h.records == recordCount || stale);
     // Keys of another type or width than a build makes for the field today (a field whose type
     // mapping changed, another field at that place) would be read as garbage.
     if (ok)
