@@ -265,6 +265,11 @@ class XDataBase {
     // Writes the same into `out`, beside the index file under a name of this program's own,
     // without any lock and without putting it in place (out.Commit does that). 0 or a code.
     int16_t WriteIndexBeside(IndexSlot& s, ReplacingFile& out);
+    // Before a record of an indexed table is written: every index file in use can be opened
+    // for writing (another user's rebuild may have left one this user may not write), so that
+    // a record never reaches the table without its keys. Keys gathered for a run (deferred)
+    // are checked by the run's changing mark instead. 0, or message 1 naming the file.
+    int16_t CheckIndexFilesWritable();
     // Sets (or clears) the changing mark in the header of every index file in use: set before
     // a run rewrites records whose keys follow later, cleared once they are written. The
     // caller holds the table's lock. False when a mark could not be set.

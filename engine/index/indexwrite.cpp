@@ -121,6 +121,7 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
                 if (reopened != 0) return reopened > 0 ? reopened : -1;
                 if (!IsKind(kIsIndexed) || !dbf.slots) return WriteRecord(kWriteAppend, handle);
             }
+            if (int16_t c = CheckIndexFilesWritable(); c != 0) return c;
             ClaimUniqueNumber();
             WorkingToNewRaw();
             int16_t r = WriteDbfRecord(recordCount, handle);
@@ -168,6 +169,7 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
             if ((flags & kQueryGroup) && matchCount <= 0) return -1;
             int16_t unchanged = RecordUnchanged(handle);
             if (unchanged != 0) return unchanged;
+            if (int16_t c = CheckIndexFilesWritable(); c != 0) return c;
             // An edit keeps the record's deleted-flag byte as it is (whatever another program
             // wrote there); only delete and undelete change it.
             WorkingToRaw();
@@ -189,6 +191,18 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
         }
         default: return -1;
     }
+}
+
+int16_t XDataBase::CheckIndexFilesWritable() {
+    if (!IsKind(kIsDbf) || !dbf.slots || deferredKeys) return 0;
+    for (int i = 0; i < dbf.fieldCount; ++i) {
+        IndexSlot& s = dbf.slots[i];
+        if (!s.InUse() || s.memoryOnly) continue;
+        FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
+        if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
+        std::fclose(f);
+    }
+    return 0;
 }
 
 bool XDataBase::MarkIndexesChanging(bool changing) {

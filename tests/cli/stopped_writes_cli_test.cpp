@@ -154,11 +154,18 @@ TEST(StoppedWrites, AnAppendWhoseIndexMayNotBeWrittenIsTakenBack) {
     for (const char* f : {"T.DBF", "T.X01", "T.XDB"}) ASSERT_EQ(::chmod(tmp.file(f).c_str(), 0666), 0);
     ASSERT_EQ(::chmod(tmp.file("T.X00").c_str(), 0644), 0);  // root's, not the user's
     const std::string dbf = fixture::ReadFile(tmp.file("T.DBF")), x1 = fixture::ReadFile(tmp.file("T.X01"));
-    stopped::ChildRun r = stopped::Run(cli, {"append", tmp.file("T.XDB"), "N=77", "NAME=new"}, tmp.path(), {}, 65534);
-    EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_NE(r.err.find("T.X00"), std::string::npos) << r.err;
-    EXPECT_TRUE(fixture::ReadFile(tmp.file("T.DBF")) == dbf);
-    EXPECT_TRUE(fixture::ReadFile(tmp.file("T.X01")) == x1);
+    // An append, an update and a delete mark alike.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"append", tmp.file("T.XDB"), "N=77", "NAME=new"},
+          {"update", tmp.file("T.XDB"), "--record", "3", "N=77", "NAME=new"},
+          {"delete", tmp.file("T.XDB"), "--record", "3"}}) {
+        SCOPED_TRACE(args[0]);
+        stopped::ChildRun r = stopped::Run(cli, args, tmp.path(), {}, 65534);
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find("T.X00"), std::string::npos) << r.err;
+        EXPECT_TRUE(fixture::ReadFile(tmp.file("T.DBF")) == dbf);
+        EXPECT_TRUE(fixture::ReadFile(tmp.file("T.X01")) == x1);
+    }
     CliRun d = RunCli({"dump", tmp.file("T.XDB")}, tmp);
     EXPECT_EQ(d.status, 0) << d.err;
     EXPECT_EQ(Lines(d.out).size(), 10u);
