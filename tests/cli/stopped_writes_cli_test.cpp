@@ -447,6 +447,19 @@ TEST(StoppedWrites, FilesThatAreNoTablesAreNamedSo) {
         EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
     }
 
+    // A pipe named like a table's index file or FLB dictionary is refused too.
+    MakeIndexedTable(tmp.path(), 3);
+    ASSERT_EQ(::rename(tmp.file("T.X01").c_str(), tmp.file("T.X01.old").c_str()), 0);
+    ASSERT_EQ(::mkfifo(tmp.file("T.X01").c_str(), 0644), 0);
+    r = RunCli({"dump", tmp.file("T.XDB")}, tmp);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("T.X01"), std::string::npos) << r.err;
+    ASSERT_EQ(RunCli({"export", tmp.file("T.DBF"), tmp.file("Q.FLB")}, tmp).status, 0);
+    ASSERT_EQ(::unlink(tmp.file("Q.FLD").c_str()), 0);
+    ASSERT_EQ(::mkfifo(tmp.file("Q.FLD").c_str(), 0644), 0);
+    r = RunCli({"dump", tmp.file("Q.FLB")}, tmp);
+    EXPECT_NE(r.status, 0);
+
     // Paths of 250 to 259 characters: the table opens; a rebuild that has no room for its
     // temporary file says so.
     for (size_t length : {250u, 255u, 259u}) {
