@@ -267,6 +267,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             XDataBase* related = new (std::nothrow) XDataBase(settings);
             if (!related) return relationError(kMsgNoMemory);
             related->progressWindow = progressWindow;
+            related->openingReadOnly = openingReadOnly;  // a repair writes nothing then either
             delete slot.related;
             slot.related = related;
             // The related descriptor must lie in this one's directory, also once links are followed.
