@@ -1,5 +1,7 @@
 // The table object: opening by kind, closing, saving, navigation and writing, the file
 // information text and the new-record preparation.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/formats/codepage.h"
 #include "engine/messages.h"
@@ -67,8 +70,25 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
     CloseTable(IsKind(kIsIndexed));
     Kind kind = KindOf(name);
     if (kind == Kind::kNone) return EngineFileMessage(kMsgBadExtension, name);
+    // Only a regular file is a table: a pipe or a device named like one would keep every read
+    // waiting (or never end).
+    {
+        char path[kMaxPath];
+        struct stat st;
+        if (TableFiles::Join(dirName, name, path) && ::stat(platform::ResolvePath(path).c_str(), &st) == 0 &&
+            !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            char upper[kMaxPath], text[kMaxPath + 96];
+            StrCopyN(upper, name, kMaxPath - 1);
+            StrUpper(upper);
+            std::snprintf(text, sizeof text, EngineMessageFormat(kMsgCantOpen), upper);
+            std::strncat(text, "\n\nIt is not a regular file.", sizeof text - std::strlen(text) - 1);
+            EngineReporter().ShowMessage(kMsgCantOpen, text);
+            return kMsgCantOpen;
+        }
+    }
     BeginWait();
     int16_t result;
+    openingReadOnly = readOnlyOpen;
     switch (kind) {
         case Kind::kCsv: result = OpenCsv(dirName, name, recordLimit, firstLineNames); break;
         case Kind::kFlb: result = OpenFlb(dirName, name, recordLimit); break;
@@ -76,6 +96,7 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
         default: result = OpenDbf(dirName, name, dateType); break;
     }
     EndWait();
+    openingReadOnly = false;
     if (result != 0) {
         flags &= ~kModified;
         CloseTable(false);
@@ -86,6 +107,9 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
         if (readOnlyCause == kReadOnlyNone) readOnlyCause = kReadOnlyAsked;
     }
     if (ReadOnly() && readOnlyCause == kReadOnlyNone) readOnlyCause = kReadOnlyPartial;
+    // An indexed table's index files and descriptor are replaced whole (saves, rebuilds, the
+    // next unique number): they need a folder that may be written, as CSV and FLB files do.
+    if (kind == Kind::kXdb && !ReadOnly()) NoteUnwritableFile(dir, file);
     if (IsKind(kIsDbf) && !dbf.fileId) NoteTableFile();
     CheckLocking();
     return 0;
@@ -98,6 +122,28 @@ int XDataBase::CodePage() const {
         if (cp && CodePageTable(cp)) return cp;
     }
     return 1252;
+}
+
+void XDataBase::NoteUnwritableFile(const char* dirName, const char* name) {
+    char path[kMaxPath];
+    if (!TableFiles::Join(dirName, name, path)) return;
+    if (platform::FileExists(path)) {
+        const DWORD a = GetFileAttributesA(path);
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) {
+            flags |= kReadOnly;
+            readOnlyCause = kReadOnlyNoWrite;
+            return;
+        }
+    }
+    // The file is replaced whole when saved, by a new file made beside it: a folder that may
+    // not be written would let a change be made and then not kept.
+    const std::string real = platform::FinalPath(path);
+    const size_t slash = real.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash);
+    if (::access(folder.c_str(), W_OK) != 0) {
+        flags |= kReadOnly;
+        readOnlyCause = kReadOnlyNoFolderWrite;
+    }
 }
 
 std::string XDataBase::ReadOnlyReason() const {
@@ -114,6 +160,11 @@ std::string XDataBase::ReadOnlyReason() const {
             return text;
         }
         case kReadOnlyPartial: return "only part of the table was read";
+        case kReadOnlyNoFolderWrite:
+            return "its folder may not be written (its files are replaced whole when they change)";
+        case kReadOnlyBadLayout:
+            return "its description does not fit the file (the file is not a whole number of its records), "
+                   "so a save would scramble it";
         case kReadOnlyNoLocks:
             return "files cannot be locked where the table is, and other copies of the program could write it "
                    "at the same time";
@@ -168,6 +219,8 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     std::memset(fields, 0, sizeof fields);
     std::memset(&dbf, 0, sizeof dbf);
     std::memset(work, 0, sizeof work);
+    std::memset(workBlank, 0, sizeof workBlank);
+    appendDeleted = false;
     std::memset(dupFields, 0, sizeof dupFields);
     dir[0] = file[0] = 0;
     xdbFile[0] = 0;
@@ -307,7 +360,10 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
             if (int16_t changed = RecordUnchanged(handle)) return changed;
             // An edit keeps the record's deleted-flag byte as it is (whatever another program
             // wrote there); only delete and undelete change it.
+            std::vector<uint8_t> before(dbf.raw, dbf.raw + dbf.header.recordLength);
             WorkingToRaw();
+            // An update that changes no byte leaves the file as it is (its date too).
+            if (std::memcmp(before.data(), dbf.raw, before.size()) == 0) return 0;
             return WriteDbfRecord(dbf.currentRecord, handle);
         }
         case kWriteDelete:
@@ -322,6 +378,7 @@ int16_t XDataBase::WriteMemoryRecord(int mode) {
             ListNode* n = current ? InsertNode(&records, current, work, recordLength, 0)
                                   : InsertNode(&records, records ? records->prev() : nullptr, work, recordLength, 1);
             if (!n) return EngineMessage(kMsgNoMemory);
+            if (appendDeleted) n->flags |= kNodeDeleted;
             current = n;
             ++recordCount;
             break;
@@ -426,7 +483,7 @@ int XDataBase::FindField(const char* name) const {
 int16_t XDataBase::PrepareNewRecord() {
     if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
     if (uniqueField > 0) RereadUniqueField();
-    std::memset(work, 0, static_cast<size_t>(std::max(0, recordLength)));  // as far as the table uses it
+    ClearWork();  // as far as the table uses it; numbers not given stay blank
     if (uniqueField > 0 && uniqueField <= fieldCount) {
         FieldDef& f = fields[uniqueField - 1];
         if (f.type == kLongInt) {

@@ -7,7 +7,8 @@
 //                       navigation, writing, file information), the field model (fielddef.h,
 //                       fieldtypes, fieldtext, numtext, datetext), the numbered messages
 //                       (messages.h), the reporter (reporter.h: how the engine reaches the
-//                       user) and the names of a table's files (tablefiles.h)
+//                       user), the names of a table's files (tablefiles.h) and the named steps
+//                       where tests stop a write (testhook.h)
 //   engine/formats/     dBase (dbf.cpp), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), the
 //                       chunked record writer of saves and exports (recordchunks.h), runs of
 //                       appends written a window at a time (appendrun.h), safe replacing of
@@ -164,14 +165,34 @@ class XDataBase {
     int16_t ReadDbfRecord(int32_t record, TableHandle* handle);
     int16_t WriteDbfRecord(int32_t record, TableHandle* handle);
     void RawToWorking();
+    // After a write that changed the table's file `f` (the caller holds its lock): the header's
+    // date of last update becomes today (year - 1900, month, day), written only when it was
+    // another day. False when it could not be written.
+    bool StampWriteDate(FILE* f);
     // The working form of a raw record into out (recordLength bytes), as a read gives it.
     void ConvertRaw(const uint8_t* raw, uint8_t* out) const;
     // Updates the raw record from the working record: only fields whose value changed since
     // the raw record was read are written again, every other field keeps its stored bytes.
     void WorkingToRaw();
     // The raw record of a new record: each field in its type's empty form (spaces, zero bytes
-    // for binary fields), then the fields given in the working record.
+    // for binary fields), then the fields given in the working record; the deleted mark as
+    // appendDeleted says.
     void WorkingToNewRaw();
+    // A dBase number field stored as text whose working value stands for no value: its bytes
+    // are blank (or starred) in the file, or it was not given for a new record, or the empty
+    // text was typed for it. Shown and exported as blank; written back blank. The flag counts
+    // only while the working value is 0, so code that puts another number there need not clear
+    // it; SetNumberBlank sets it for a field that can be blank (others stay false).
+    bool NumberBlank(int field) const;
+    void SetNumberBlank(int field, bool blank);
+    // Whether a field's stored bytes at `p` are such a blank number (spaces, zero bytes, stars).
+    bool StoredNumberBlank(int field, const uint8_t* raw) const;
+    // The working record of a new record: zeroed, every number field of a dBase table blank.
+    void ClearWork();
+    bool workBlank[kMaxFields] = {};
+    // Appends give their record the deleted mark while this is set (an import keeps the marks
+    // of the source's deleted records); false for every other append.
+    bool appendDeleted = false;
     // A record with every field empty: spaces, zero bytes for binary fields, mark ' '.
     void EmptyRaw(uint8_t* raw) const;
     int16_t ExportDbf(const char* dir, const char* name);
@@ -237,6 +258,10 @@ class XDataBase {
         FILE* file = nullptr;  // open at its header, owned until read
         int slot = -1;
         int16_t previousIndex = 0;  // the current index before, again when the keys fail
+        // The file does not match the table (its count differs, it bears the changing mark of
+        // a run stopped half-way, or its keys are damaged): the index is built again from the
+        // table instead of being read (RepairIndex).
+        bool rebuild = false;
     };
     // LoadIndexFile's checks: the slot is set up with the header and no keys yet, `later` gets
     // the open file; ReadPendingKeys reads the keys the header counts and closes it (a failure
@@ -244,6 +269,12 @@ class XDataBase {
     // keep other programs waiting no longer than the headers take.
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType, PendingKeys* later);
     int16_t ReadPendingKeys(PendingKeys& later);
+    // Builds the index of a pending slot again from the table, after telling the user why;
+    // kept in memory only when the table or its folder may not be written. 0, or the build's
+    // message code (the slot is then dropped).
+    int16_t RepairIndex(PendingKeys& later);
+    // Set by OpenTable while it opens a table the user asked to open read-only.
+    bool openingReadOnly = false;
     int16_t SaveIndexFile(int slot);
     int16_t DropIndex(int slot);
     int16_t CycleIndex(int direction);
@@ -264,6 +295,22 @@ class XDataBase {
     // Writes the same into `out`, beside the index file under a name of this program's own,
     // without any lock and without putting it in place (out.Commit does that). 0 or a code.
     int16_t WriteIndexBeside(IndexSlot& s, ReplacingFile& out);
+    // Before a record of an indexed table is written: every index file in use can be opened
+    // for writing (another user's rebuild may have left one this user may not write), so that
+    // a record never reaches the table without its keys. Keys gathered for a run (deferred)
+    // are checked by the run's changing mark instead. 0, or message 1 naming the file.
+    int16_t CheckIndexFilesWritable();
+    // Sets (or clears) the changing mark in the header of every index file in use: set before
+    // a run rewrites records whose keys follow later, cleared once they are written. The
+    // caller holds the table's lock. False when a mark could not be set.
+    bool MarkIndexesChanging(bool changing);
+    // Puts back what a failed append wrote: the keys of records from `firstRecord` on leave
+    // every slot's key list, and each index file whose header counts them again counts
+    // `filePlace[slot]` keys (cut back to them). Then the dBase file counts `firstRecord`
+    // records and ends after them (with its end-of-file mark when it had one), and carries the
+    // date of last update of `before` (the header as it was before the append), when given,
+    // so a write that was taken back leaves no trace. The caller holds the table's lock.
+    void TakeBackAppends(int32_t firstRecord, const std::vector<int32_t>& filePlace, const DbfHeader* before = nullptr);
     // Sets or clears the deleted flag and value of a record's node in every slot in use and
     // rewrites it in each index file (not the duplicates slot's). Called after the record's
     // mark was written; 0, -1 when a slot holds no node for the record, or a message code.
@@ -370,6 +417,9 @@ class XDataBase {
     // --- CSV (engine/formats/csvread.cpp, csvwrite.cpp), FLB (flb.cpp), import
     // (engine/operations/import.cpp) ---
     int16_t OpenCsv(const char* dir, const char* name, int32_t recordLimit, bool firstLineNames);
+    // After an in-memory table was read: it is read-only (kReadOnlyNoWrite) when its file exists
+    // and may not be written, so that a save never replaces it.
+    void NoteUnwritableFile(const char* dir, const char* name);
     int16_t SaveCsv();
     int16_t ExportCsv(const char* dir, const char* name);
     int16_t OpenFlb(const char* dir, const char* name, int32_t recordLimit);
@@ -377,8 +427,10 @@ class XDataBase {
     int16_t ExportFlb(const char* dir, const char* name);
     // Appends every visible record of `source` (any kind) to this table. mapping[j] is the
     // 0-based source field that feeds target field j; a number outside the source's fields
-    // leaves field j empty. 0; -1 refused (read-only, no source); or a message code.
-    int16_t ImportRecords(XDataBase* source, const int16_t* mapping);
+    // leaves field j empty. A deleted record of the source comes with its deleted mark (nothing
+    // of the source is lost, and it stays out of view where deleted records are); `deleted`,
+    // when given, gets how many did. 0; -1 refused (read-only, no source); or a message code.
+    int16_t ImportRecords(XDataBase* source, const int16_t* mapping, long* deleted = nullptr);
     // Records an import writes to a dBase file per window under one hold of the table's lock
     // (engine/formats/appendrun.h); 0 for the standard window.
     int32_t appendWindow = 0;
@@ -428,6 +480,11 @@ class XDataBase {
         kReadOnlyNoLocks,
         // The multi-user refresh found an index that no longer fits the table.
         kReadOnlyIndexDamaged,
+        // An FLB table whose dictionary does not describe its file (cut short or unreadable).
+        kReadOnlyBadLayout,
+        // The folder may not be written, and the table's files are replaced whole (CSV, FLB,
+        // an XDB's index files and descriptor).
+        kReadOnlyNoFolderWrite,
     };
     ReadOnlyCause readOnlyCause = kReadOnlyNone;
     // The code page of the table's text when the user named one (0: the dBase language byte's,

@@ -10,6 +10,7 @@
 
 #include "engine/formats/safewrite.h"
 #include "engine/messages.h"
+#include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
 #include "engine/sharing/heldmessages.h"
 #include "engine/xdatabase.h"
@@ -190,11 +191,16 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     auto readPending = [&]() -> int16_t {
         shared.Release();
         held.reset();
-        for (size_t i = 0; i < pending.size(); ++i) {
-            if (ReadPendingKeys(pending[i].keys) == 0) continue;
-            std::string text = pending[i].line;
-            return closeWith(kMsgXdbBadIndex, true, true, &text);
-        }
+        // The indexes read as they are first, then those built again from the table (a build
+        // takes up the records appended meanwhile into the indexes read already).
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < pending.size(); ++i) {
+                if (pending[i].keys.rebuild != (pass == 1) || (!pending[i].keys.file && !pending[i].keys.rebuild))
+                    continue;
+                if (ReadPendingKeys(pending[i].keys) == 0) continue;
+                std::string text = pending[i].line;
+                return closeWith(kMsgXdbBadIndex, true, true, &text);
+            }
         pending.clear();
         return 0;
     };
@@ -222,11 +228,11 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             Pending p;
             if (ok) ok = LoadIndexFile(xdbDir, second, dateType, &p.keys) == 0;
             if (!ok) return closeWith(kMsgXdbBadIndex, true, true);
-            if (p.keys.file) {
+            if (p.keys.file || p.keys.rebuild) {
                 // A second line for the same field replaced the first one's slot.
                 for (size_t i = 0; i < pending.size(); ++i)
                     if (pending[i].keys.slot == p.keys.slot) {
-                        std::fclose(pending[i].keys.file);
+                        if (pending[i].keys.file) std::fclose(pending[i].keys.file);
                         pending.erase(pending.begin() + static_cast<long>(i));
                         break;
                     }
@@ -261,6 +267,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             XDataBase* related = new (std::nothrow) XDataBase(settings);
             if (!related) return relationError(kMsgNoMemory);
             related->progressWindow = progressWindow;
+            related->openingReadOnly = openingReadOnly;  // a repair writes nothing then either
             delete slot.related;
             slot.related = related;
             // The related descriptor must lie in this one's directory, also once links are followed.
@@ -277,6 +284,16 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     }
     if (int16_t r = readPending(); r != 0) return r;
     std::fclose(f);
+    if (!IsKind(kIsDbf)) {
+        // An empty descriptor (or one naming no table) is not a missing file.
+        char upper[kMaxPath], text[kMaxPath + 96];
+        StrCopyN(upper, given.name, kMaxPath - 1);
+        StrUpper(upper);
+        std::snprintf(text, sizeof text, "%s\n\n[ %s ] names no dBase table", EngineMessageFormat(kMsgCorrupted),
+                      upper);
+        EngineReporter().ShowMessage(kMsgCorrupted, text);
+        return kMsgCorrupted;
+    }
     // The descriptor read is the one written back (next unique number, indexes), whatever its
     // name.
     if (IsKind(kIsDbf)) StrCopyN(xdbFile, given.name, kMaxPath - 1);

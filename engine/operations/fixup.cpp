@@ -17,6 +17,7 @@
 #include "engine/messages.h"
 #include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
+#include "engine/testhook.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -110,6 +111,8 @@ struct FieldRef {
             uint8_t value[16];
             if (!ConvertTyped(db, field, text, order, value, nullptr)) return false;
             std::memcpy(p, value, f.width);
+            // A value given for a dBase number is written, 0 too; an empty one leaves it blank.
+            db.SetNumberBlank(field, text[std::strspn(text, " ")] == 0);
             return true;
         }
         size_t n = std::min<size_t>(std::strlen(text), f.width > 0 ? f.width - 1u : 0u);
@@ -429,8 +432,10 @@ int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, int dateO
                 db.dbf.currentRecord = first + i;
                 db.RawToWorking();
                 std::memcpy(before.data(), db.work, workLength);
+                const std::vector<bool> blanks(db.workBlank, db.workBlank + db.dbf.fieldCount);
                 const FixupOutcome o = FixupRecord(db, list, count, dateOrder);
-                if (o == kFixupChange && std::memcmp(before.data(), db.work, workLength) != 0) {
+                if (o == kFixupChange && (std::memcmp(before.data(), db.work, workLength) != 0 ||
+                                          !std::equal(blanks.begin(), blanks.end(), db.workBlank))) {
                     // An edit keeps the record's deleted-flag byte as it is; only the fields
                     // changed are written again.
                     db.WorkingToRaw();
@@ -456,6 +461,8 @@ int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, int dateO
             while (b < i && changed[static_cast<size_t>(b)]) ++b;
             if (!WriteFileAt(out.file, offset + static_cast<long>(a) * static_cast<long>(len),
                              window.data() + static_cast<size_t>(a) * len, static_cast<size_t>(b - a) * len))
+                result = EngineFileMessage(kMsgWriteError, db.file);
+            else if (!db.StampWriteDate(out.file))
                 result = EngineFileMessage(kMsgWriteError, db.file);
             a = b;
         }
@@ -513,21 +520,45 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count, int dateOrder)
     // lock and unlock for every record; other programs wait at most that long.
     TableLock batch;
     DWORD batchStart = 0;
+    // The keys of a window's records are written before its lock is let go, and the index
+    // files bear the changing mark while the window's records are ahead of their keys: a run
+    // stopped half-way (a kill) is found out when the table is opened next, and its indexes
+    // are built again then, instead of answering from the old keys.
+    bool marked = false;
+    auto endWindow = [&]() -> int16_t {
+        int16_t k = 0;
+        if (!keys.empty()) {
+            k = WriteDeferredKeys(*this, keys);
+            keys.clear();
+        }
+        if (marked && k == 0) MarkIndexesChanging(false);
+        marked = false;
+        return k;
+    };
     auto holdTable = [&]() -> int16_t {
         if (!IsKind(kIsDbf)) return 0;
         DWORD now = GetTickCount();
         if (batch.Held() && now - batchStart < 20) return 0;
-        batch.Release();
+        if (batch.Held()) {
+            const int16_t k = endWindow();
+            batch.Release();
+            if (k) return k;
+        }
         if (!LockTable(batch)) return 0;
         batchStart = now;
         char path[kMaxPath];
         // Another program may have rebuilt the table while the lock was free.
         if (!Files().Table(path) || !IsFileAt(out.file, path)) return EngineFileMessage(kMsgWriteError, file);
+        if (IsKind(kIsIndexed)) {
+            marked = true;
+            if (!MarkIndexesChanging(true)) return EngineFileMessage(kMsgWriteError, file);
+        }
         return 0;
     };
     for (int16_t r = Navigate(kNavFirst, reader); r == 0 && !stop(); r = Navigate(kNavNext, reader)) {
         if (!IsDeleted()) {
             std::memcpy(before.data(), work, length);
+            const std::vector<bool> blanks(workBlank, workBlank + (IsKind(kIsDbf) ? dbf.fieldCount : 0));
             FixupOutcome o = FixupRecord(*this, list, count, dateOrder);
             int16_t w = 0;
             if (o == kFixupChange || o == kFixupDelete) {
@@ -537,7 +568,8 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count, int dateOrder)
                 }
             }
             // A record the fixups left as it was is not rewritten.
-            if (o == kFixupChange && std::memcmp(before.data(), work, length) != 0) {
+            if (o == kFixupChange && (std::memcmp(before.data(), work, length) != 0 ||
+                                      !std::equal(blanks.begin(), blanks.end(), workBlank))) {
                 w = WriteRecord(kWriteUpdate, writer);
                 wrote = true;
             } else if (o == kFixupDelete) {
@@ -548,17 +580,18 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count, int dateOrder)
                 result = w > 0 ? w : 0;
                 break;
             }
+            if (wrote) TestKillPoint("fixup-record");
         }
         if (++done % 10 == 0) ProgressCount("Fixup... [ %ld ]  Esc to Stop", done);
     }
     CloseHandle(in);
     CloseHandle(out);
-    batch.Release();
     deferredKeys = nullptr;
-    if (!keys.empty()) {
-        int16_t k = WriteDeferredKeys(*this, keys);
+    {
+        const int16_t k = endWindow();
         if (k && !result) result = k;
     }
+    batch.Release();
     if (InMemory() && wrote) flags |= kModified;
     Progress("");
     EndWait();
