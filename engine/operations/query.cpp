@@ -594,9 +594,14 @@ int16_t XDataBase::RunQuery() {
     }
     Progress("Executing Query...");
     flags |= kQueryActive;
-    // Conditions on fields with an index in use test its keys; the others test the records
-    // themselves, read once from the file.
+    // Conditions on fields with an index in use can test its keys; the others test the
+    // records themselves, read once from the file. A walk of the keys costs a pass over the
+    // whole index, so the keys serve only when they spare that read: when the records are
+    // read anyway (another condition needs them, or the view is built from them), every
+    // condition is tested on them in that one pass.
     std::vector<ScanTest> scan;
+    std::vector<int> keyed;
+    const bool buildView = viewOnly || !AnySlotInUse(*this);
     for (int i = 0; i < dbf.fieldCount; ++i) {
         if (fields[i].queryOptions == 0) continue;
         IndexSlot& s = dbf.slots[i];
@@ -612,24 +617,38 @@ int16_t XDataBase::RunQuery() {
                                 ((fields[i].queryOptions & kQueryContains) || queryLength > keyChars ||
                                  std::memchr(fields[i].queryText, '?', static_cast<size_t>(queryLength)));
         if (s.InUse() && !numericRange && !cutMatters) {
-            if (!IndexKeyTested(s.header.keyType)) continue;
-            Condition c;
-            c.Prepare(fields[i], s.header.keyType, s.header.keyWidth, true);
-            s.cursor = s.keys;
-            ForEachNode(s.keys, [&](ListNode* n) {
-                if (n->flags & kNodeHidden) return;
-                const int32_t record = KeyHead(n)->record;
-                if (bits.Test(record)) return;
-                if (!c.Passes(KeyBytes(n))) bits.Set(record);
-            });
+            if (IndexKeyTested(s.header.keyType)) keyed.push_back(i);
             continue;
         }
         ScanTest t;
         if (!ScanTestFor(*this, i, &t)) continue;
         scan.push_back(t);
     }
+    if (!scan.empty() || buildView) {
+        // The records are read: the keyed conditions go along, where the record gives them.
+        std::vector<int> left;
+        for (int i : keyed) {
+            ScanTest t;
+            if (ScanTestFor(*this, i, &t))
+                scan.push_back(t);
+            else
+                left.push_back(i);
+        }
+        keyed.swap(left);
+    }
+    for (int i : keyed) {
+        IndexSlot& s = dbf.slots[i];
+        Condition c;
+        c.Prepare(fields[i], s.header.keyType, s.header.keyWidth, true);
+        s.cursor = s.keys;
+        ForEachNode(s.keys, [&](ListNode* n) {
+            if (n->flags & kNodeHidden) return;
+            const int32_t record = KeyHead(n)->record;
+            if (bits.Test(record)) return;
+            if (!c.Passes(KeyBytes(n))) bits.Set(record);
+        });
+    }
     SelectionBitmap deleted;
-    const bool buildView = viewOnly || !AnySlotInUse(*this);
     if (!scan.empty() || buildView) {
         if (buildView && !deleted.Allocate(recordCount)) {
             Progress("");

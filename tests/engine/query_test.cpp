@@ -353,3 +353,91 @@ TEST(SelectionBitmapTest, CoversTheRecordsItIsSizedFor) {
     EXPECT_FALSE(bits.Test(3000001));
     EXPECT_FALSE(bits.Test(-1));
 }
+
+namespace {
+
+// The record numbers a table shows.
+std::set<int32_t> ShownRecords(XDataBase& db) {
+    std::set<int32_t> out;
+    for (int16_t r = db.Navigate(kNavFirst); r == 0; r = db.Navigate(kNavNext)) out.insert(db.CurrentRecord());
+    return out;
+}
+
+TEST(QueryPathsTest, KeysAndRecordsGiveTheSameAnswerOnRandomConditions) {
+    // One table three ways: every field indexed (conditions the keys can answer test them,
+    // unless the records are read anyway), no index (every condition reads the records) and
+    // the NAME field indexed. Random conditions, alone and together, keep the same records.
+    TempDir tmp;
+    BoxRecorder boxes;
+    std::vector<Field> f = {{"NAME", 'C', 10}, {"CITY", 'C', 12}, {"AMOUNT", 'N', 8, 2}, {"BORN", 'D', 8}};
+    const char* cities[] = {"San Jose", "Santa Fe", "sandusky", "SAN MATEO", "Boston", "", "Austin", "San"};
+    const char* names[] = {"Ann", "ann", "Anna", "Bob", "", "Cy", "Dee dee", "Eve"};
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 400; ++i) {
+        char amount[16] = "        ";
+        if (next(10) != 0) std::snprintf(amount, sizeof amount, "%8.2f", (static_cast<int>(next(6000)) - 1000) / 20.0);
+        char born[16] = "        ";
+        if (next(10) != 0)
+            std::snprintf(born, sizeof born, "%04u%02u%02u", 1950 + next(60), 1 + next(12), 1 + next(28));
+        rows.push_back({{names[next(8)], cities[next(8)], amount, born}, next(7) == 0});
+    }
+    for (const char* name : {"ALL.DBF", "NONE.DBF", "ONE.DBF"}) fixture::WriteFile(tmp.file(name), DbfBytes(f, rows));
+    XDataBase all, none, one;
+    ASSERT_EQ(all.OpenTable(tmp.path().c_str(), "ALL.DBF", kDateLong, 0, true, false), 0);
+    ASSERT_EQ(none.OpenTable(tmp.path().c_str(), "NONE.DBF", kDateLong, 0, true, false), 0);
+    ASSERT_EQ(one.OpenTable(tmp.path().c_str(), "ONE.DBF", kDateLong, 0, true, false), 0);
+    for (int field : {1, 2, 3, 0}) ASSERT_EQ(all.BuildIndex(field, 11), 0);
+    ASSERT_EQ(one.BuildIndex(0, 11), 0);
+    const char* texts[] = {"san", "SAN", "a", "", "s?n", "an", "san j", "x"};
+    const uint32_t ranges[] = {kQueryGe1 | kQueryLe2, kQueryLe1 | kQueryGe2, kQueryEq1, kQueryLe1, kQueryGe1};
+    for (int round = 0; round < 120; ++round) {
+        std::string what;
+        auto set = [&](XDataBase& db) {
+            uint32_t s = seed;
+            what.clear();
+            const uint32_t fieldsUsed = 1 + next(15);
+            for (int field = 0; field < 4; ++field) {
+                db.fields[field].queryOptions = 0;
+                if (!(fieldsUsed & (1u << field))) continue;
+                const uint32_t negate = next(4) == 0 ? kQueryNot : 0;
+                if (field < 2) {
+                    db.fields[field].queryOptions = (next(3) == 0 ? kQueryContains : kQueryBegins) | negate;
+                    std::strcpy(db.fields[field].queryText, texts[next(8)]);
+                } else {
+                    db.fields[field].queryOptions = ranges[next(5)] | negate;
+                    double a = field == 2 ? (static_cast<int>(next(300)) - 50)
+                                          : PackedDateOfText("19700101") + next(40) * 65536;
+                    double b = a + (field == 2 ? next(200) : next(20) * 65536);
+                    db.fields[field].number1 = a;
+                    db.fields[field].number2 = b;
+                }
+                what += " " + std::to_string(field) + ":" + std::to_string(db.fields[field].queryOptions) + ":" +
+                        db.fields[field].queryText + ":" + std::to_string(db.fields[field].number1);
+            }
+            db.flags &= ~(kShowNotDeleted | kShowDeletedOnly);
+            if (round % 3 == 1) db.flags |= kShowNotDeleted;
+            if (round % 5 == 2) db.flags |= kShowDeletedOnly;
+            seed = s;
+        };
+        std::set<int32_t> expected;
+        for (XDataBase* db : {&none, &all, &one}) {
+            ASSERT_EQ(db->ClearQuery(), 0);
+            set(*db);
+            SCOPED_TRACE("round " + std::to_string(round) + what);
+            ASSERT_EQ(db->RunQuery(), 0);
+            std::set<int32_t> shown = ShownRecords(*db);
+            if (db == &none)
+                expected = shown;
+            else
+                EXPECT_EQ(shown, expected) << (db == &all ? "all indexed" : "NAME indexed");
+        }
+        next(1000);  // the next round's conditions
+    }
+}
+
+}  // namespace
