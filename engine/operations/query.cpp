@@ -4,10 +4,15 @@
 #include "engine/operations/query.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/fieldtypes.h"
 #include "engine/index/keys.h"
@@ -393,66 +398,124 @@ bool AnySlotInUse(const XDataBase& db) {
     return false;
 }
 
-constexpr size_t kScanChunk = 1 << 20;  // bytes of records read at a time
+constexpr size_t kScanChunk = 1 << 20;          // bytes of records read at a time
+constexpr int32_t kRecordsPerThread = 1 << 17;  // a thread pays for itself from about this many
+int g_scanThreadsForTests = 0;
+
+// Whole records read at `offset` into `chunk` (up to `want`): their count; -1 after a read error.
+long ReadRecordsAt(int fd, long offset, uint8_t* chunk, size_t recLen, size_t want) {
+    size_t done = 0;
+    const size_t size = recLen * want;
+    while (done < size) {
+        const ssize_t n = pread(fd, chunk + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<long>(done / recLen);
+}
+
+// Tests `count` records read into `chunk`, the first numbered `record`: see ScanRecords.
+void TestRecords(const std::vector<ScanTest>& tests, const uint8_t* chunk, size_t recLen, size_t count, int32_t record,
+                 SelectionBitmap& hidden, SelectionBitmap* deleted) {
+    uint8_t key[64];
+    for (size_t i = 0; i < count; ++i, ++record) {
+        const uint8_t* raw = chunk + i * recLen;
+        if (deleted && raw[0] == '*') deleted->Set(record);
+        if (hidden.Test(record)) continue;
+        for (const ScanTest& t : tests) {
+            const char* text = reinterpret_cast<const char*>(raw + t.position);
+            bool pass;
+            if (t.spec.keyType == kCharacter) {
+                // The key's text without copying it: trimmed as a key is, cut to its width.
+                int b = 0, e = t.length;
+                while (b < e && text[b] == ' ') ++b;
+                if (const void* z = e > b ? std::memchr(text + b, 0, static_cast<size_t>(e - b)) : nullptr)
+                    e = static_cast<int>(static_cast<const char*>(z) - text);
+                while (e > b && text[e - 1] == ' ') --e;
+                pass = t.c.PassesText(text + b, e - b);
+            } else if (t.blankFails && BlankNumber(text, t.length)) {
+                pass = false;
+            } else {
+                BuildKey(t.spec.keyType, t.spec.keyWidth, text, t.length, key);
+                pass = t.c.Passes(key);
+            }
+            if (!pass) {
+                hidden.Set(record);
+                break;
+            }
+        }
+    }
+}
 
 // Reads every record once: a record still visible that fails a test gets its bit set in
-// `hidden`; `deleted` (optional) gets the bits of the records bearing the deleted mark.
+// `hidden`; `deleted` (optional) gets the bits of the records bearing the deleted mark. A large
+// table is read on several threads, each a range of records whose bits fill whole bytes of the
+// bitmaps; what they find is what one thread finds.
 int16_t ScanRecords(XDataBase& db, const std::vector<ScanTest>& tests, SelectionBitmap& hidden,
                     SelectionBitmap* deleted) {
     TableHandle in;
     if (!db.OpenHandle(in, false)) return kMsgCantOpen;
-    if (std::fseek(in.file, db.dbf.header.headerLength, SEEK_SET) != 0) {
-        XDataBase::CloseHandle(in);
-        return EngineMessage(kMsgCorrupted);
-    }
     const size_t recLen = db.dbf.header.recordLength;
     const size_t perChunk = std::max<size_t>(1, kScanChunk / recLen);
-    std::vector<uint8_t> chunk(perChunk * recLen);
-    uint8_t key[64];
-    int32_t record = 0;
-    int16_t result = 0;
-    while (record < db.recordCount) {
-        const size_t want = std::min<size_t>(perChunk, static_cast<size_t>(db.recordCount - record));
-        const size_t got = std::fread(chunk.data(), recLen, want, in.file);
-        for (size_t i = 0; i < got; ++i, ++record) {
-            const uint8_t* raw = chunk.data() + i * recLen;
-            if (deleted && raw[0] == '*') deleted->Set(record);
-            if (hidden.Test(record)) continue;
-            for (const ScanTest& t : tests) {
-                const char* text = reinterpret_cast<const char*>(raw + t.position);
-                bool pass;
-                if (t.spec.keyType == kCharacter) {
-                    // The key's text without copying it: trimmed as a key is, cut to its width.
-                    int b = 0, e = t.length;
-                    while (b < e && text[b] == ' ') ++b;
-                    if (const void* z = std::memchr(text + b, 0, static_cast<size_t>(e - b)))
-                        e = static_cast<int>(static_cast<const char*>(z) - text);
-                    while (e > b && text[e - 1] == ' ') --e;
-                    pass = t.c.PassesText(text + b, e - b);
-                } else if (t.blankFails && BlankNumber(text, t.length)) {
-                    pass = false;
-                } else {
-                    BuildKey(t.spec.keyType, t.spec.keyWidth, text, t.length, key);
-                    pass = t.c.Passes(key);
-                }
-                if (!pass) {
-                    hidden.Set(record);
-                    break;
-                }
-            }
-        }
-        if (got < want) {
-            // The file ends before the records counted: the rest cannot be shown.
-            if (std::ferror(in.file)) result = EngineFileMessage(kMsgReadError, db.file);
-            for (; record < db.recordCount; ++record) hidden.Set(record);
-            break;
-        }
-        if (XDataBase::PollEsc()) {
-            // Stopped: what was not read is left out of the view.
-            for (; record < db.recordCount; ++record) hidden.Set(record);
-            break;
-        }
+    const int fd = fileno(in.file);
+    const long start = static_cast<long>(db.dbf.header.headerLength);
+    const int32_t total = db.recordCount;
+    const int threads = ScanThreads(total);
+    // Each range: [from, to); where its reading stopped short (the file ended, a read failed)
+    // or was stopped by Esc, and whether a read failed.
+    struct Range {
+        int32_t from = 0, to = 0, shortAt = -1, stoppedAt = -1;
+        bool failed = false;
+    };
+    std::vector<Range> ranges(static_cast<size_t>(threads));
+    const int32_t per = ((total / threads + 7) / 8) * 8;
+    for (int t = 0; t < threads; ++t) {
+        ranges[static_cast<size_t>(t)].from = std::min(total, t * per);
+        ranges[static_cast<size_t>(t)].to = t == threads - 1 ? total : std::min(total, (t + 1) * per);
     }
+    std::atomic<bool> stop{false};
+    auto work = [&](Range& r, bool polls) {
+        std::vector<uint8_t> chunk(perChunk * recLen);
+        for (int32_t record = r.from; record < r.to;) {
+            if (stop.load(std::memory_order_relaxed)) {
+                r.stoppedAt = record;
+                return;
+            }
+            const size_t want = std::min<size_t>(perChunk, static_cast<size_t>(r.to - record));
+            const long got = ReadRecordsAt(fd, start + static_cast<long>(record) * static_cast<long>(recLen),
+                                           chunk.data(), recLen, want);
+            if (got > 0) TestRecords(tests, chunk.data(), recLen, static_cast<size_t>(got), record, hidden, deleted);
+            if (got < static_cast<long>(want)) {
+                r.shortAt = record + static_cast<int32_t>(std::max(got, 0L));
+                r.failed = got < 0;
+                return;
+            }
+            record += static_cast<int32_t>(got);
+            if (polls && XDataBase::PollEsc()) stop = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) helpers.emplace_back(work, std::ref(ranges[static_cast<size_t>(t)]), false);
+    work(ranges[0], true);
+    for (std::thread& h : helpers) h.join();
+    // The file ends (or a read fails) before the records counted: from there on nothing can be
+    // shown, and no record there was read, as one thread reading in order would leave it.
+    int16_t result = 0;
+    for (const Range& r : ranges) {
+        if (r.shortAt < 0) continue;
+        if (r.failed) result = EngineFileMessage(kMsgReadError, db.file);
+        for (int32_t record = r.shortAt; record < total; ++record) {
+            hidden.Set(record);
+            if (deleted) deleted->Clear(record);
+        }
+        break;
+    }
+    // Stopped: what was not read is left out of the view.
+    for (const Range& r : ranges)
+        if (r.stoppedAt >= 0)
+            for (int32_t record = r.stoppedAt; record < r.to; ++record) hidden.Set(record);
     XDataBase::CloseHandle(in);
     return result;
 }
@@ -510,6 +573,14 @@ void Finish(XDataBase& db) {
 }
 
 }  // namespace
+
+int ScanThreads(int32_t records) {
+    if (g_scanThreadsForTests > 0) return std::max(1, std::min(g_scanThreadsForTests, records / 8));
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(1, std::min({cores, 8, static_cast<int>(records / kRecordsPerThread)}));
+}
+
+void SetScanThreadsForTests(int threads) { g_scanThreadsForTests = threads; }
 
 int32_t SelectionSize(const XDataBase& db) { return SelectionSizeOf(db); }
 

@@ -56,6 +56,12 @@ bool IndexTestPasses(const FieldDef& f, const IndexSlot& slot, const ListNode* n
 template <typename Visit>
 void ForEachNode(ListNode* head, Visit visit);
 
+// How many threads a scan of the records of a table this large runs on: one for a small
+// table or a machine of one core, else up to one a core (at most 8). Tests may set a count
+// (0: the machine's choice again) to compare one thread's answers with many threads'.
+int ScanThreads(int32_t records);
+void SetScanThreadsForTests(int threads);
+
 // The selection bitmap: one bit per record number of the table (sized from its record count,
 // so a table of any size gets one; an eighth of a byte per record).
 class SelectionBitmap {

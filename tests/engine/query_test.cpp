@@ -366,7 +366,8 @@ std::set<int32_t> ShownRecords(XDataBase& db) {
 TEST(QueryPathsTest, KeysAndRecordsGiveTheSameAnswerOnRandomConditions) {
     // One table three ways: every field indexed (conditions the keys can answer test them,
     // unless the records are read anyway), no index (every condition reads the records) and
-    // the NAME field indexed. Random conditions, alone and together, keep the same records.
+    // the NAME field indexed; the table without indexes is read on one thread and, as a copy,
+    // on three. Random conditions, alone and together, keep the same records.
     TempDir tmp;
     BoxRecorder boxes;
     std::vector<Field> f = {{"NAME", 'C', 10}, {"CITY", 'C', 12}, {"AMOUNT", 'N', 8, 2}, {"BORN", 'D', 8}};
@@ -378,7 +379,7 @@ TEST(QueryPathsTest, KeysAndRecordsGiveTheSameAnswerOnRandomConditions) {
         return (seed >> 16) % n;
     };
     std::vector<Row> rows;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 403; ++i) {
         char amount[16] = "        ";
         if (next(10) != 0) std::snprintf(amount, sizeof amount, "%8.2f", (static_cast<int>(next(6000)) - 1000) / 20.0);
         char born[16] = "        ";
@@ -386,8 +387,10 @@ TEST(QueryPathsTest, KeysAndRecordsGiveTheSameAnswerOnRandomConditions) {
             std::snprintf(born, sizeof born, "%04u%02u%02u", 1950 + next(60), 1 + next(12), 1 + next(28));
         rows.push_back({{names[next(8)], cities[next(8)], amount, born}, next(7) == 0});
     }
-    for (const char* name : {"ALL.DBF", "NONE.DBF", "ONE.DBF"}) fixture::WriteFile(tmp.file(name), DbfBytes(f, rows));
-    XDataBase all, none, one;
+    for (const char* name : {"ALL.DBF", "NONE.DBF", "ONE.DBF", "MANY.DBF"})
+        fixture::WriteFile(tmp.file(name), DbfBytes(f, rows));
+    XDataBase all, none, one, many;
+    ASSERT_EQ(many.OpenTable(tmp.path().c_str(), "MANY.DBF", kDateLong, 0, true, false), 0);
     ASSERT_EQ(all.OpenTable(tmp.path().c_str(), "ALL.DBF", kDateLong, 0, true, false), 0);
     ASSERT_EQ(none.OpenTable(tmp.path().c_str(), "NONE.DBF", kDateLong, 0, true, false), 0);
     ASSERT_EQ(one.OpenTable(tmp.path().c_str(), "ONE.DBF", kDateLong, 0, true, false), 0);
@@ -404,7 +407,7 @@ TEST(QueryPathsTest, KeysAndRecordsGiveTheSameAnswerOnRandomConditions) {
             for (int field = 0; field < 4; ++field) {
                 db.fields[field].queryOptions = 0;
                 if (!(fieldsUsed & (1u << field))) continue;
-                const uint32_t negate = next(4) == 0 ? kQueryNot : 0;
+                const uint32_t negate = next(4) == 0 ? static_cast<uint32_t>(kQueryNot) : 0u;
                 if (field < 2) {
                     db.fields[field].queryOptions = (next(3) == 0 ? kQueryContains : kQueryBegins) | negate;
                     std::strcpy(db.fields[field].queryText, texts[next(8)]);
@@ -425,16 +428,18 @@ TEST(QueryPathsTest, KeysAndRecordsGiveTheSameAnswerOnRandomConditions) {
             seed = s;
         };
         std::set<int32_t> expected;
-        for (XDataBase* db : {&none, &all, &one}) {
+        for (XDataBase* db : {&none, &all, &one, &many}) {
             ASSERT_EQ(db->ClearQuery(), 0);
             set(*db);
             SCOPED_TRACE("round " + std::to_string(round) + what);
+            SetScanThreadsForTests(db == &many ? 3 : 1);
             ASSERT_EQ(db->RunQuery(), 0);
+            SetScanThreadsForTests(0);
             std::set<int32_t> shown = ShownRecords(*db);
             if (db == &none)
                 expected = shown;
             else
-                EXPECT_EQ(shown, expected) << (db == &all ? "all indexed" : "NAME indexed");
+                EXPECT_EQ(shown, expected) << (db == &all ? "all indexed" : db == &one ? "NAME indexed" : "3 threads");
         }
         next(1000);  // the next round's conditions
     }
