@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/dates.h"
+
 void ParseDateCharText(const char* text, int& year, int& month, int& day) {
     int values[3] = {0, 0, 0};
     int digits = 0;
@@ -51,4 +53,23 @@ void DateCharText(char* out, int year, int month, int day) {
     int n = std::snprintf(text, sizeof text, "%04d/%02d/%02d", year, month, day);
     std::memcpy(out, text, static_cast<size_t>(std::min(n, 15)));
     out[std::min(n, 15)] = 0;
+}
+
+bool IsDateCharDay(const char* text) {
+    int numbers = 0;
+    bool inNumber = false;
+    for (const char* p = text; *p; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (!inNumber) ++numbers;
+            inNumber = true;
+        } else if (*p == '/' || *p == '-' || *p == '.' || *p == ' ') {
+            inNumber = false;
+        } else {
+            return false;
+        }
+    }
+    if (numbers != 3) return false;
+    int year = 0, month = 0, day = 0;
+    ParseDateCharText(text, year, month, day);
+    return IsCalendarDay(year, month, day);
 }
