@@ -356,11 +356,14 @@ void XTableWin::BuildIndexColumns() {
     if (dupes) {
         int n = 0, total = 0;
         int lengths[kMaxFields] = {};
+        // The duplicates key holds each field's piece as the file stores it, at most 32
+        // characters of it and 255 in all: a column per piece.
         for (; n < kMaxFields && db_->dupFields[n] > 0; ++n) {
-            const FieldDef& f = db_->fields[db_->dupFields[n] - 1];
-            KeySpec spec{};
-            int len = KeySpecFor(f.type, f.sourceWidth + 1, &spec) ? spec.keyWidth : f.sourceWidth + 1;
-            lengths[n] = std::min(len, 32);
+            const int field = db_->dupFields[n] - 1;
+            const int stored =
+                field < db_->dbf.fieldCount ? db_->dbf.descriptors[field].length : db_->fields[field].sourceWidth;
+            lengths[n] = std::min({stored, 32, 255 - total});
+            if (lengths[n] <= 0) break;
             total += lengths[n];
         }
         indexGrid_->SetColumnCount(n);
