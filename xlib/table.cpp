@@ -121,7 +121,8 @@ void XLibTable::FormatField(const XLibColumn& column, const uint8_t* row, char* 
             PackedDate d;
             std::memcpy(&d, f, sizeof d);
             char out[64];
-            FormatDate(d, kOrderYMD, 0, 1, 1, 2, "", "/", "/", out);
+            // Two-digit months and days, as the table's dates are written everywhere else.
+            FormatDate(d, kOrderYMD, 0, 2, 2, 2, "", "/", "/", out);
             std::snprintf(buffer, static_cast<size_t>(size), "%s", d ? out : "");
             break;
         }

@@ -24,13 +24,6 @@ std::string ReadText(const std::string& path) {
     return s.str();
 }
 
-// "2025/02/01" as the grid writes dates: "2025/2/1".
-std::string Unpadded(const std::string& ymd) {
-    int y = 0, m = 0, d = 0;
-    if (std::sscanf(ymd.c_str(), "%d/%d/%d", &y, &m, &d) != 3) return ymd;
-    return std::to_string(y) + "/" + std::to_string(m) + "/" + std::to_string(d);
-}
-
 }  // namespace
 
 TEST_F(TableWinTest, PlainDbfBrowsesToTheEndWithPageDown) {
@@ -189,8 +182,11 @@ TEST_F(TableWinTest, IndexedXdbSwitchesIndexesAndKeepsTheSplitterInTheXdb) {
                 int32_t record = static_cast<const KeyNodeHead*>(n->data())->record;
                 // The record that was current (the third Adams) stays current in the new order.
                 EXPECT_EQ(rows[static_cast<size_t>(record)].values[last], "Adams");
+                // The key as the record grid and every reader write the date: "1986/02/19".
                 EXPECT_EQ(Cell(w->IndexGrid(), 0, w->IndexGrid()->CurrentRow()),
-                          Unpadded(rows[static_cast<size_t>(record)].values[since]));
+                          rows[static_cast<size_t>(record)].values[since]);
+                EXPECT_EQ(Cell(w->IndexGrid(), 0, w->IndexGrid()->CurrentRow()),
+                          Cell(w->RecordGrid(), since, w->RecordGrid()->CurrentRow()));
                 std::string pos = w->PositionText();
                 EXPECT_EQ(pos.substr(pos.find("DB: ")), "DB: " + std::to_string(record + 1));
                 Ctrl(VK_LEFT);
