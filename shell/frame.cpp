@@ -644,7 +644,11 @@ int16_t TblrWin::OpenByName(const char* dir, const char* name) {
     if (CreateDocument(kind, current_) != 0) return -1;
     TblrDocument* doc = SlotDocument(current_);
     if (!doc) return -1;
-    return doc->OpenFile(dir, upper);
+    if (doc->OpenFile(dir, upper) == 0) return 0;
+    // A file the document refused (its message was shown) leaves no half-open tab behind.
+    CloseSlot(current_);
+    SwitchKind(kDocNone);
+    return -1;
 }
 
 void TblrWin::SlotChosen(int slot) {

@@ -1,5 +1,7 @@
 // XDB descriptors: the text file that binds a dBase table to its index files, its unique
 // field and its relations to other tables.
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 
 #include "engine/formats/safewrite.h"
 #include "engine/messages.h"
+#include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
 #include "engine/sharing/heldmessages.h"
 #include "engine/xdatabase.h"
@@ -199,6 +202,20 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
         return 0;
     };
 
+    // A descriptor starts with its section head: any other text file is refused, never read
+    // as a descriptor without a table.
+    auto refuse = [&](const char* why) -> int16_t {
+        char upper[kMaxPath], text[kMaxPath + 128];
+        StrCopyN(upper, given.name, kMaxPath - 1);
+        StrUpper(upper);
+        std::snprintf(text, sizeof text, "%s\n\n[ %s ] %s", EngineMessageFormat(kMsgCorrupted), upper, why);
+        EngineReporter().ShowMessage(kMsgCorrupted, text);
+        return kMsgCorrupted;
+    };
+    if (!NextLine(f, line) || strcasecmp(line.text, "[XDataBase]") != 0) {
+        std::fclose(f);
+        return refuse("is not an XDB file: it does not begin with [XDataBase]");
+    }
     while (NextLine(f, line)) {
         const char* t = line.text;
         if (StartsWith(t, "dBase=")) {
@@ -277,6 +294,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     }
     if (int16_t r = readPending(); r != 0) return r;
     std::fclose(f);
+    if (!IsKind(kIsDbf)) return refuse("names no dBase table");
     if (currentIndex > 0 && dbf.slots && dbf.slots[currentIndex - 1].InUse()) {
         dbf.currentIndex = static_cast<int16_t>(currentIndex);
         Navigate(kNavFirst);

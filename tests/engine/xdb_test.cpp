@@ -76,7 +76,7 @@ TEST_F(XdbTest, OpensTheTableWithItsIndexesAndSettings) {
 TEST_F(XdbTest, NewRecordsTakeTheNextUniqueNumbers) {
     std::string index = MakeIndexedTable();
     WriteText("CUSTOMER.XDB",
-              "dBase=\"CUSTOMER.DBF\"\nIndex=\"NAME\",\"" + index + "\"\nUnique_Field=\"ID\",\"100\"\n");
+              "[XDataBase]\ndBase=\"CUSTOMER.DBF\"\nIndex=\"NAME\",\"" + index + "\"\nUnique_Field=\"ID\",\"100\"\n");
     ASSERT_EQ(OpenXdb("CUSTOMER.XDB"), 0);
     for (const char* name : {"Dan", "Eve"}) {
         ASSERT_EQ(db.PrepareNewRecord(), 0);
@@ -116,11 +116,17 @@ TEST_F(XdbTest, BadLinesGiveTheirMessages) {
          "[15] XDB Command = \"UNIQUE_FIELD=\"PRICE\",\"5\"\"\n\nUnique fields MUST be Numeric with zero decimals",
          true},
         {"index line opens the table", "Index=\"NAME\",\"" + index + "\"\n", 0, "", true},
+        {"no section line", "-dBase=\"CUSTOMER.DBF\"\n", kMsgCorrupted,
+         "[5] File 'Corrupted' or 'Illegal Format'\n\n[ T.XDB ] is not an XDB file: it does not begin with [XDataBase]",
+         false},
+        {"no table named", "", kMsgCorrupted,
+         "[5] File 'Corrupted' or 'Illegal Format'\n\n[ T.XDB ] names no dBase table", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.boxes.clear();
-        WriteText("T.XDB", c.text);
+        // Every descriptor begins with its section line (the first case lacks it).
+        WriteText("T.XDB", c.text[0] == '-' ? c.text.substr(1) : "[XDataBase]\n" + c.text);
         EXPECT_EQ(OpenXdb("T.XDB"), c.result);
         if (!c.message.empty()) {
             EXPECT_EQ(boxes.last(), c.message);
@@ -134,7 +140,7 @@ TEST_F(XdbTest, BadLinesGiveTheirMessages) {
     // Without an index line nothing is written on closing.
     db.CloseTable(false);
     std::filesystem::remove(tmp.file("CUSTOMER.XDB"));
-    WriteText("T.XDB", "dBase=\"CUSTOMER.DBF\"\n");
+    WriteText("T.XDB", "[XDataBase]\ndBase=\"CUSTOMER.DBF\"\n");
     ASSERT_EQ(OpenXdb("T.XDB"), 0);
     EXPECT_FALSE(db.IsKind(kIsIndexed));
     db.CloseTable(true);
@@ -162,10 +168,10 @@ TEST_F(XdbTest, RelationsOpenTheRelatedTable) {
     ASSERT_EQ(c.SaveIndexFile(0), 0);
     std::string idIndex = c.dbf.slots[0].file;
     c.CloseTable(false);
-    WriteText("CUSTOMER.XDB",
-              "dBase=\"CUSTOMER.DBF\"\nIndex=\"ID\",\"" + idIndex + "\"\nIndex=\"NAME\",\"" + index + "\"\n");
-    std::string head =
-        "dBase=\"ORDERS.DBF\"\nIndex=\"CUST\",\"" + custIndex + "\"\nIndex=\"NAME\",\"" + nameIndex + "\"\n";
+    WriteText("CUSTOMER.XDB", "[XDataBase]\ndBase=\"CUSTOMER.DBF\"\nIndex=\"ID\",\"" + idIndex +
+                                  "\"\nIndex=\"NAME\",\"" + index + "\"\n");
+    std::string head = "[XDataBase]\ndBase=\"ORDERS.DBF\"\nIndex=\"CUST\",\"" + custIndex + "\"\nIndex=\"NAME\",\"" +
+                       nameIndex + "\"\n";
 
     struct Case {
         const char* what;
