@@ -2,6 +2,7 @@
 // field and its relations to other tables.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -310,29 +311,41 @@ int16_t XDataBase::WriteXdb() {
     // the same field (a copy closing with an older number would hand out numbers twice).
     TableLock lock;
     LockTable(lock);
-    if (uniqueField > 0 && uniqueField <= fieldCount) {
-        if (FILE* old = Files().OpenBeside(name.c_str(), "r")) {
-            XdbLine line;
-            char value[kValueLength + 1], second[kValueLength + 1];
-            while (NextLine(old, line)) {
-                if (!StartsWith(line.text, "Unique_Field=")) continue;
-                if (line.Value(0, value) && strcasecmp(value, fields[uniqueField - 1].name) == 0 &&
-                    line.Value(1, second)) {
+    // Other copies of the table may have added indexes since this one read the descriptor: the
+    // file is read again under the lock and an index it names that this copy neither holds nor
+    // removed is kept (while its file is there), so that no copy drops another's index.
+    std::vector<std::string> kept(static_cast<size_t>(std::max<int16_t>(dbf.fieldCount, 0)));
+    if (FILE* old = Files().OpenBeside(name.c_str(), "r")) {
+        XdbLine line;
+        char value[kValueLength + 1], second[kValueLength + 1];
+        bool uniqueSeen = false;
+        while (NextLine(old, line)) {
+            if (StartsWith(line.text, "Index=")) {
+                const int field = line.Value(0, value) ? FindField(value) : -1;
+                if (field < 0 || field >= dbf.fieldCount || dbf.slots[field].InUse() || dbf.slots[field].dropped ||
+                    !line.Value(1, second) || !PlainName(second) ||
+                    strcasecmp(BaseOf(second).c_str(), BaseOf(file).c_str()) != 0 || !Files().ExistsBeside(second))
+                    continue;
+                kept[static_cast<size_t>(field)] = second;
+            } else if (StartsWith(line.text, "Unique_Field=") && !uniqueSeen) {
+                uniqueSeen = true;
+                if (uniqueField > 0 && uniqueField <= fieldCount && line.Value(0, value) &&
+                    strcasecmp(value, fields[uniqueField - 1].name) == 0 && line.Value(1, second)) {
                     const long onDisk = std::atol(second);
                     if (onDisk > nextUnique && onDisk <= 0x7FFFFFFF) nextUnique = static_cast<int32_t>(onDisk);
                 }
-                break;
             }
-            std::fclose(old);
         }
+        std::fclose(old);
     }
     std::string text = "[XDataBase]\n\n";
     char line[1024];
     std::snprintf(line, sizeof line, "dBase=\"%s\"\n\n", file);
     text += line;
     for (int i = 0; i < dbf.fieldCount; ++i)
-        if (dbf.slots[i].InUse()) {
-            std::snprintf(line, sizeof line, "Index=\"%s\",\"%s\"\n", fields[i].name, dbf.slots[i].file);
+        if (dbf.slots[i].InUse() || !kept[static_cast<size_t>(i)].empty()) {
+            std::snprintf(line, sizeof line, "Index=\"%s\",\"%s\"\n", fields[i].name,
+                          dbf.slots[i].InUse() ? dbf.slots[i].file : kept[static_cast<size_t>(i)].c_str());
             text += line;
         }
     text += "\n";

@@ -223,3 +223,39 @@ TEST_F(XdbTest, RelationsOpenTheRelatedTable) {
 }
 
 }  // namespace
+
+// Two copies of one indexed table: the descriptor one writes keeps the index the other added
+// meanwhile, and an index a copy removed stays removed.
+TEST_F(XdbTest, ADescriptorWrittenKeepsTheIndexAnotherCopyAdded) {
+    std::string index = MakeIndexedTable();
+    WriteText("CUSTOMER.XDB", "[XDataBase]\ndBase=\"CUSTOMER.DBF\"\nIndex=\"NAME\",\"" + index + "\"\n");
+    XDataBase a, b;
+    ASSERT_EQ(a.OpenTable(tmp.path().c_str(), "CUSTOMER.XDB", kDateLong, 0, true, false), 0) << boxes.last();
+    ASSERT_EQ(b.OpenTable(tmp.path().c_str(), "CUSTOMER.XDB", kDateLong, 0, true, false), 0) << boxes.last();
+    ASSERT_EQ(a.BuildIndex(2, 0), 0);  // PRICE, in the first copy
+    ASSERT_EQ(a.SaveIndexFile(2), 0);
+    const std::string priceIndex = a.dbf.slots[2].file;
+    a.CloseTable(true);
+    ASSERT_NE(fixture::ReadFile(tmp.file("CUSTOMER.XDB")).find("Index=\"PRICE\""), std::string::npos);
+    b.indexWidth = 222;  // the second copy has something of its own to write
+    b.CloseTable(true);
+    std::string written = fixture::ReadFile(tmp.file("CUSTOMER.XDB"));
+    EXPECT_EQ(written, "[XDataBase]\n\ndBase=\"CUSTOMER.DBF\"\n\nIndex=\"NAME\",\"" + index + "\"\nIndex=\"PRICE\",\"" +
+                           priceIndex + "\"\n\nIndex_Width=\"222\"\n\n\n");
+    // Both indexes open from it; one removed in a copy is gone from the descriptor it writes.
+    ASSERT_EQ(OpenXdb("CUSTOMER.XDB"), 0) << boxes.last();
+    ASSERT_TRUE(db.dbf.slots[2].InUse());
+    ASSERT_TRUE(db.dbf.slots[1].InUse());
+    ASSERT_EQ(db.DropIndex(2), 0);
+    db.CloseTable(true);
+    written = fixture::ReadFile(tmp.file("CUSTOMER.XDB"));
+    EXPECT_EQ(written.find("PRICE"), std::string::npos) << written;
+    EXPECT_NE(written.find("Index=\"NAME\""), std::string::npos) << written;
+    // A line naming an index file that is gone is not carried on.
+    WriteText("CUSTOMER.XDB", "[XDataBase]\ndBase=\"CUSTOMER.DBF\"\nIndex=\"NAME\",\"" + index + "\"\n");
+    ASSERT_EQ(OpenXdb("CUSTOMER.XDB"), 0);
+    WriteText("CUSTOMER.XDB",
+              "[XDataBase]\ndBase=\"CUSTOMER.DBF\"\nIndex=\"NAME\",\"" + index + "\"\nIndex=\"ID\",\"CUSTOMER.X00\"\n");
+    db.CloseTable(true);
+    EXPECT_EQ(fixture::ReadFile(tmp.file("CUSTOMER.XDB")).find("\"ID\""), std::string::npos);
+}
