@@ -579,8 +579,14 @@ void XTableWin::ResendStatus() {
 void XTableWin::SendTitle() {
     TblrApp* app = TheApp();
     if (!app || !app->Frame || !app->Frame->Hwnd) return;
-    const char* name = db_->IsKind(kIsCsv | kIsFlb | kIsDbf) ? db_->file : "";
-    SendMessageA(app->Frame->Hwnd, kTwTitleMessage, 0, reinterpret_cast<LPARAM>(name));
+    // The file the tab stands for, with its folder (the frame tells tabs of one name apart by
+    // them): the XDB of an indexed table.
+    std::string path;
+    if (db_->IsKind(kIsCsv | kIsFlb | kIsDbf) && db_->file[0]) {
+        path = db_->IsKind(kIsIndexed) ? db_->Files().XdbName() : std::string(db_->file);
+        if (db_->dir[0]) path = std::string(db_->dir) + (db_->dir[std::strlen(db_->dir) - 1] == '/' ? "" : "/") + path;
+    }
+    SendMessageA(app->Frame->Hwnd, kTwTitleMessage, 0, reinterpret_cast<LPARAM>(path.c_str()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -68,3 +68,81 @@ TEST_F(TableWinTest, AFileThatIsNoTableIsRefusedAndLeavesNoTab) {
                                         Quit();
                                     }});
 }
+
+// Tabs of tables of one name show their extension where the extensions differ, their folder
+// where the whole names are the same; a tab alone shows the name only.
+TEST_F(TableWinTest, TabsOfOneNameShowTheirExtensionOrTheirFolder) {
+    CopySample();
+    WriteFile(data + "/CUSTOMER.CSV", "NAME,CITY\r\nAnn,Oslo\r\n");
+    const std::string other = dir.path() + "/other";
+    std::filesystem::create_directories(other);
+    std::filesystem::copy_file(data + "/CUSTOMER.DBF", other + "/CUSTOMER.DBF");
+    auto tabs = [&] {
+        std::string all;
+        for (int i = 0; i < 3; ++i) all += std::string(Frame()->Tabs()->TabTexts[i]) + "|";
+        return all;
+    };
+    RunApp(data + "/CUSTOMER.DBF", {[&] {
+                                        EXPECT_EQ(tabs(), "CUSTOMER|||");
+                                        Frame()->Tabs()->SelectTab(1);
+                                    },
+                                    [&] { Ctrl('O'); }, [&] { TypeFileName(data + "/CUSTOMER.CSV"); },
+                                    [&] {
+                                        EXPECT_EQ(tabs(), "CUSTOMER.DBF|CUSTOMER.CSV||");
+                                        Frame()->Tabs()->SelectTab(2);
+                                    },
+                                    [&] { Ctrl('O'); }, [&] { TypeFileName(other + "/CUSTOMER.DBF"); },
+                                    [&] {
+                                        EXPECT_EQ(tabs(), "data/CUSTOMER.DBF|CUSTOMER.CSV|other/CUSTOMER.DBF|");
+                                        PostMessageA(Frame()->Hwnd, WM_COMMAND, kTcClose, 0);  // the third's table
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(tabs(), "CUSTOMER.DBF|CUSTOMER.CSV|Untitled|");
+                                        Frame()->Tabs()->SelectTab(1);
+                                    },
+                                    [&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, kTcClose, 0); },
+                                    [&] {
+                                        EXPECT_EQ(tabs(), "CUSTOMER|Untitled|Untitled|");
+                                        Quit();
+                                    }});
+}
+
+// One table is shown in one tab: opening it again (its DBF or its XDB) goes to the tab that
+// has it, so that no second window over the file misses what the first one writes.
+TEST_F(TableWinTest, ASecondOpenOfATableGoesToTheTabThatHasIt) {
+    CopySample();
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] {
+                Ctrl(VK_DOWN);
+                Ctrl(VK_DOWN);
+            },
+            [&] { Frame()->Tabs()->SelectTab(1); }, [&] { Ctrl('O'); }, [&] { TypeFileName(data + "/CUSTOMER.XDB"); },
+            [&] {
+                EXPECT_EQ(Frame()->CurrentSlot(), 0) << "the tab that has it";
+                EXPECT_EQ(Frame()->Tabs()->CurrentTab(), 0);
+                EXPECT_EQ(Frame()->SlotDocument(1), nullptr) << "no second window";
+                ASSERT_NE(Win(), nullptr);
+                EXPECT_EQ(Win()->CurrentPosition(), 2) << "shown as it was";
+                Key(VK_F5);
+            },
+            [&] {
+                ASSERT_NE(TopDialog(), nullptr);
+                Type("777");
+            },
+            [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+            [&] {
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] 301 records");
+                Frame()->Tabs()->SelectTab(2);
+            },
+            [&] { Ctrl('O'); }, [&] { TypeFileName(data + "/customer.dbf"); },
+            [&] {
+                EXPECT_EQ(Frame()->CurrentSlot(), 0);
+                EXPECT_EQ(Frame()->SlotDocument(2), nullptr);
+                ASSERT_NE(Win(), nullptr);
+                EXPECT_FALSE(Win()->Database()->IsKind(kIsIndexed)) << "the tab shows the table as asked now";
+                EXPECT_STREQ(Frame()->Tabs()->TabTexts[0], "CUSTOMER");
+                EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                EXPECT_EQ(Status(), "Table : [ customer.dbf ] 301 records");
+                Quit();
+            }});
+}
