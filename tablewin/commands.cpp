@@ -217,8 +217,12 @@ void XTableWin::Command(int id) {
             const bool fresh = id == kTcNew || !records;
             if (!fresh) PlaceOnCurrent();
             if (!dlg.recordEdit) return NotYet("record edit dialog");
+            const int32_t countBefore = db_->recordCount;
             if (WithDialog([&] { return dlg.recordEdit(this, fresh); }) != 0) return;
             if (fresh) {
+                // A plain dBase table appends the new record at its end: it becomes the current one.
+                const bool plain = db_->IsKind(kIsDbf) && !db_->IsKind(kIsIndexed) && !db_->InMemory();
+                if (plain && db_->recordCount > countBefore) current_ = db_->recordCount - 1;
                 Layout();
                 SendTitle();
                 UpdateStatus();

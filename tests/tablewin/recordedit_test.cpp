@@ -162,6 +162,11 @@ TEST_F(RecordEditTest, NewOnTheSampleDbfAppendsWhatWasTyped) {
                 EXPECT_EQ(now.back().values, expect) << "LAST cut to its 14 characters";
                 for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(now[i].values, before[i].values) << i;
                 EXPECT_EQ(Status(), "Table : [ customer.dbf ] 301 records");
+                // The new record is the current one, shown in the record grid.
+                EXPECT_EQ(Win()->PositionText(), "Record : 301");
+                EXPECT_EQ(Win()->CurrentPosition(), 300);
+                XLibTable* g = Win()->RecordGrid();
+                EXPECT_EQ(Cell(g, 0, g->CurrentRow()), "999999");
                 Quit();
             }});
 }
