@@ -453,6 +453,7 @@ int16_t XDataBase::ExportTable(const char* dirName, const char* name) {
     ListNode* node = CurrentNode();
     int32_t record = dbf.currentRecord;
     int16_t r;
+    lastExport = ExportOutcome{};
     const bool known = std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT") || std::strstr(upper, ".DBF") ||
                        std::strstr(upper, ".FLB");
     if (!known) return EngineFileMessage(kMsgBadExtension, name);

@@ -119,6 +119,7 @@ void TableReporter::Progress(HWND statusWindow, const char* text) {
         bar_->SetPane(kPaneHint, t, 0, 0);
     else
         PlatformReporter::Progress(statusWindow, t);
+    if (watch) watch(t);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -174,6 +175,13 @@ void XTableWin::Init() {
     Layout();
 }
 
+void XTableWin::PaintPending() {
+    if (!Hwnd) return;
+    HWND top = Hwnd;
+    while (HWND parent = GetParent(top)) top = parent;
+    UpdateWindow(top);
+}
+
 void XTableWin::BindStatus() {
     if (db_ && statusBar_ && WindowRegistry::IndexOf(statusBar_) >= 0 && statusBar_->Pane(kPaneHint))
         db_->progressWindow = statusBar_->Pane(kPaneHint)->Hwnd;
@@ -195,6 +203,7 @@ int16_t XTableWin::OpenFile(const char* dir, const char* name) {
     // single-user (MultiUser=NO): with other copies possible it opens read-only.
     const AppSettings* settings = GetSettings();
     AllowWritesWithoutLocks(settings && !settings->MultiUser);
+    PaintPending();  // a big table reads for a while without pumping messages
     if (db_->OpenTable(dir, name, 4, 0, true, false) != 0) return -1;
     BindStatus();
     pageTop_ = current_ = 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ class TableReporter : public PlatformReporter {
     void Progress(HWND statusWindow, const char* text) override;
     // Every progress text shown while this reporter was installed (the last 64).
     const std::vector<std::string>& Shown() const { return shown_; }
+    // Called with each progress text once it is shown (tests look at the screen then).
+    std::function<void(const char*)> watch;
 
   private:
     XLibTBarWin* bar_;
@@ -178,6 +181,9 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void SplitterUp();
     void DrawSplitBar(int x);
     void ClearDisplay();
+    // Paints what waits to be painted on the screen (the place of a dialog just closed): long
+    // work that follows pumps no messages.
+    void PaintPending();
     // Binds the table's progress texts to the frame's status pane (opening a table unbinds it).
     void BindStatus();
     // Commands (commands.cpp).
