@@ -114,6 +114,8 @@ TEST_F(DialogTest, DesignsADbaseFileWithOneFieldOfEachTypeAndTheTableTakesARecor
     steps.push_back([&] {
         EXPECT_EQ(TopDialog(), nullptr);
         EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), "Created NEW.DBF: 5 fields, no records")
+            << "the status line says what was written";
         Ctrl('O');  // the new table opened in the program ...
     });
     steps.push_back([&] { TypeFileName(data + "/NEW.DBF"); });
