@@ -11,15 +11,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "docbase/filedialog.h"
+#include "docbase/host.h"
+#include "docbase/settings.h"
 #include "engine/formats/flb.h"
 #include "engine/xdatabase.h"
-#include "shell/app.h"
-#include "shell/filedialog.h"
-#include "shell/frame.h"
-#include "shell/settings.h"
 #include "tablewin/dialogkit.h"
 #include "util/strings.h"
 #include "xlib/syscontrols.h"
+#include "xlib/tbar.h"
 
 namespace {
 
@@ -174,8 +174,8 @@ class DesignDlg : public XLibDialog {
         StrCopyN(upper, name, kMaxPath - 1);
         StrUpper(upper);
         std::snprintf(text, sizeof text, "Created %.250s: %d field%s, no records", upper, n, n == 1 ? "" : "s");
-        if (TblrApp* app = TheApp(); app && app->Frame && app->Frame->StatusBar())
-            app->Frame->StatusBar()->SetPane(kPaneHint, text, 0, 0);
+        if (DocumentHost* host = CurrentDocumentHost(); host && host->StatusBar())
+            host->StatusBar()->SetPane(kPaneHint, text, 0, 0);
         return TRUE;
     }
 
@@ -400,4 +400,6 @@ int DesignTableDialog(XLibBase* parent, XDataBase* db, int command) {
     return r == 1 ? 0 : -1;
 }
 
-int DesignFromFrame(TblrWin* frame, int command) { return DesignTableDialog(frame, nullptr, command); }
+int DesignFromFrame(DocumentHost* host, int command) {
+    return DesignTableDialog(host ? host->HostWindow() : nullptr, nullptr, command);
+}
