@@ -300,7 +300,9 @@ void XTableWin::BuildRecordColumns() {
         --quiet_;
         return;
     }
-    recordGrid_->SetTableFlags((kRecordGridFlags & ~0xFFFu) | (db_->InMemory() ? 0x43Fu : 0x437u));
+    // A vertical scroll bar in memory over the records, on a plain dBase table over the record
+    // numbers (the page is filled from disk); an indexed table scrolls its index grid.
+    recordGrid_->SetTableFlags((kRecordGridFlags & ~0xFFFu) | (db_->IsKind(kIsIndexed) ? 0x437u : 0x43Fu));
     int count = 0;
     for (int i = 0; i < db_->fieldCount; ++i) count += std::max<int>(1, db_->fields[i].elements);
     recordGrid_->SetColumnCount(count);
@@ -480,6 +482,7 @@ void XTableWin::FillPage(bool reload) {
             if (held) XDataBase::CloseHandle(h);
         }
         if (recordGrid_->RowCount() > 0) recordGrid_->MoveCursor(fc, 0, std::max(0, cc - fc), current_ - pageTop_);
+        recordGrid_->SetPagedRows(n, current_);
     }
     --quiet_;
     ShowPosition();
@@ -627,6 +630,30 @@ void XTableWin::Browse(int command) {
         default: return;
     }
     FillPage(false);
+}
+
+void XTableWin::PagedScroll(int code, int position) {
+    if (!db_->IsKind(kIsDbf) || db_->IsKind(kIsIndexed) || db_->InMemory() || db_->recordCount <= 0) return;
+    switch (code) {
+        case SB_LINEUP: Browse(kTcPrev); return;
+        case SB_LINEDOWN: Browse(kTcNext); return;
+        case SB_PAGEUP: Browse(kTcPageUp); return;
+        case SB_PAGEDOWN: Browse(kTcPageDown); return;
+        case SB_TOP: Browse(kTcFirst); return;
+        case SB_BOTTOM: Browse(kTcLast); return;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            // The thumb's place among the record numbers, that record in the middle of the page.
+            const int64_t n = db_->recordCount;
+            const int p = std::clamp(position, 0, 1000);
+            current_ = static_cast<int32_t>((n - 1) * p / 1000);
+            const int vis = std::max(1, recordGrid_->VisibleRows());
+            pageTop_ = static_cast<int32_t>(std::clamp<int64_t>(current_ - vis / 2, 0, std::max<int64_t>(0, n - vis)));
+            FillPage(true);
+            return;
+        }
+        default: return;
+    }
 }
 
 void XTableWin::PositionOn(ListNode* entry, int32_t a) {
@@ -840,6 +867,13 @@ void XTableWin::RefreshShared() {
 LRESULT XTableWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_SIZE: Layout(); return 0;
+        case WM_VSCROLL:
+            // The record grid's bar over a plain table's record numbers.
+            if (recordGrid_ && reinterpret_cast<HWND>(lParam) == recordGrid_->Hwnd) {
+                ScopedReporter scope(&reporter_);
+                PagedScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
+            }
+            return 0;
         case WM_SETFOCUS: {
             XLibTable* g = db_->IsKind(kIsIndexed) ? indexGrid_ : recordGrid_;
             if (g && g->Body && g->Body->Hwnd) SetFocus(g->Body->Hwnd);

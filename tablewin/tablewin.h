@@ -174,6 +174,8 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void Command(int id);
     void GridNotice(int id, int code);
     void Browse(int command);
+    // A move of the record grid's scroll bar over a plain table's record numbers.
+    void PagedScroll(int code, int position);
     void RecordRowMarked();
     bool InDialog() const;
     void SplitterDown(int x, int y);

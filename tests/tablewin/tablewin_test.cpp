@@ -474,3 +474,60 @@ TEST_F(TableWinTest, WithoutLocksATableIsWrittenOnlySingleUser) {
         EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[0].deleted, !multiUser) << "the delete mark reached the file";
     }
 }
+
+// A plain dBase table has a vertical scroll bar over its record numbers: its arrows step a
+// record, its track pages, and its thumb dragged to the end shows the last record; the thumb
+// follows the keys.
+TEST_F(TableWinTest, APlainDbfScrollsByRecordNumberWithItsScrollBar) {
+    CopySample();
+    const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    RECT bar{};
+    auto barPoint = [&](int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(Win()->RecordGrid()->VBar->Hwnd, &p);
+        return p;
+    };
+    RunApp(data + "/CUSTOMER.DBF",
+           {[&] {
+                XLibTable* g = Win()->RecordGrid();
+                ASSERT_TRUE(g->VBar && g->VBar->Hwnd);
+                EXPECT_TRUE(IsWindowVisible(g->VBar->Hwnd)) << "the plain table has a vertical scroll bar";
+                EXPECT_EQ(g->PagedRows(), 300);
+                EXPECT_EQ(g->VBar->Position(), 0);
+                GetClientRect(g->VBar->Hwnd, &bar);
+                Click(g->VBar->Hwnd, 8, bar.bottom - 6);  // the down arrow: one record
+            },
+            [&] {
+                EXPECT_EQ(Win()->PositionText(), "Record : 2");
+                Click(Win()->RecordGrid()->VBar->Hwnd, 8, bar.bottom - 40);  // the track below the thumb
+            },
+            [&] {
+                const int p = Win()->RecordGrid()->VisibleRows();
+                EXPECT_EQ(Win()->CurrentPosition(), 1 + p - 1) << "a page on";
+                EXPECT_GT(Win()->RecordGrid()->VBar->Position(), 0) << "the thumb follows";
+                Ctrl(VK_END);
+            },
+            [&] {
+                EXPECT_EQ(Win()->PositionText(), "Record : 300");
+                EXPECT_EQ(Win()->RecordGrid()->VBar->Position(), 1000) << "the thumb at the end";
+                Ctrl(VK_HOME);
+            },
+            [&] {
+                EXPECT_EQ(Win()->RecordGrid()->VBar->Position(), 0);
+                // The thumb dragged from the top to the bottom of the track.
+                POINT from = barPoint(8, 20), to = barPoint(8, bar.bottom + 40);
+                platform::InjectMouseMove(from.x, from.y);
+                platform::InjectMouseButton(0, true);
+                platform::InjectMouseMove(from.x, (from.y + to.y) / 2);
+                platform::InjectMouseMove(to.x, to.y);
+                platform::InjectMouseButton(0, false);
+            },
+            [&] {
+                XTableWin* w = Win();
+                EXPECT_EQ(w->PositionText(), "Record : 300");
+                XLibTable* g = w->RecordGrid();
+                EXPECT_EQ(Cell(g, 0, g->CurrentRow()), rows[299].values[0]) << "the last record is shown";
+                EXPECT_EQ(w->PageTop() + g->RowCount(), 300) << "the page ends with the last record";
+                Quit();
+            }});
+}
