@@ -66,7 +66,10 @@ int16_t XDataBase::ReadXdbRetrying(const char* dirName, const char* name, int da
 
 int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType, int32_t recordLimit,
                              bool firstLineNames, bool readOnlyOpen) {
+    // The window the caller gave for progress texts shows the reading of the new table too.
+    const HWND progress = progressWindow;
     CloseTable(IsKind(kIsIndexed));
+    progressWindow = progress;
     Kind kind = KindOf(name);
     if (kind == Kind::kNone) return EngineFileMessage(kMsgBadExtension, name);
     BeginWait();

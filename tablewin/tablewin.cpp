@@ -119,7 +119,7 @@ void TableReporter::Progress(HWND statusWindow, const char* text) {
         bar_->SetPane(kPaneHint, t, 0, 0);
     else
         PlatformReporter::Progress(statusWindow, t);
-    if (watch) watch(t);
+    if (Watch()) Watch()(t);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -92,8 +92,12 @@ class TableReporter : public PlatformReporter {
     void Progress(HWND statusWindow, const char* text) override;
     // Every progress text shown while this reporter was installed (the last 64).
     const std::vector<std::string>& Shown() const { return shown_; }
-    // Called with each progress text once it is shown (tests look at the screen then).
-    std::function<void(const char*)> watch;
+    // Called with each progress text of any table window once it is shown (tests look at the
+    // screen then).
+    static std::function<void(const char*)>& Watch() {
+        static std::function<void(const char*)> watch;
+        return watch;
+    }
 
   private:
     XLibTBarWin* bar_;

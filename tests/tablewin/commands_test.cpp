@@ -527,14 +527,14 @@ TEST_F(TableWinTest, TheClosedExportDialogIsPaintedOverBeforeTheWorkAndTheExport
                 GetWindowRect(TopDialog(), &dialog);
                 for (int y = dialog.top + 4; y < dialog.bottom - 4; y += 9)
                     for (int x = dialog.left + 4; x < dialog.right - 4; x += 13) points.push_back({x, y});
-                Win()->Reporter().watch = [&](const char* text) {
+                TableReporter::Watch() = [&](const char* text) {
                     if (!atFirstProgress.empty() || !text[0]) return;
                     for (POINT p : points) atFirstProgress.push_back(platform::ScreenPixel(p.x, p.y));
                 };
                 TypeFileName(data + "/OUT.CSV");
             },
             [&] {
-                Win()->Reporter().watch = nullptr;
+                TableReporter::Watch() = nullptr;
                 ASSERT_FALSE(atFirstProgress.empty()) << "the export showed its progress";
                 // Everything has been painted since: the screen as it is now is the window beneath.
                 int differ = 0;

@@ -146,3 +146,65 @@ TEST_F(TableWinTest, ASecondOpenOfATableGoesToTheTabThatHasIt) {
                 Quit();
             }});
 }
+
+// Opening a big table after OK in File, Open: before the table's first progress text the
+// screen no longer shows the closed dialog and no window waits to be painted (reading pumps no
+// messages).
+TEST_F(TableWinTest, TheClosedOpenDialogIsPaintedOverBeforeABigTableIsRead) {
+    CopySample();
+    std::string csv = "NAME,CITY,AMOUNT\r\n";
+    for (int i = 0; i < 3000; ++i)
+        csv += "Name" + std::to_string(i) + ",City" + std::to_string(i % 70) + "," + std::to_string(i * 3) + "\r\n";
+    WriteFile(data + "/BIG.CSV", csv);
+    std::vector<POINT> points;
+    std::vector<COLORREF> dialogPixels;
+    int stillDialog = -1, waiting = -1;
+    RunApp(data + "/CUSTOMER.DBF",
+           {[] { Ctrl('O'); },
+            [&] {
+                ASSERT_NE(TopDialog(), nullptr);
+                HWND name = DialogItem(1152);
+                SetFocus(name);
+                SendMessageA(name, EM_SETSEL, 0, -1);
+                platform::InjectText((data + "/BIG.CSV").c_str());
+            },
+            [&] {
+                RECT dialog{};
+                GetWindowRect(TopDialog(), &dialog);
+                for (int y = dialog.top + 4; y < dialog.bottom - 4; y += 9)
+                    for (int x = dialog.left + 4; x < dialog.right - 4; x += 13) {
+                        points.push_back({x, y});
+                        dialogPixels.push_back(platform::ScreenPixel(x, y));
+                    }
+                TableReporter::Watch() = [&](const char* text) {
+                    if (stillDialog >= 0 || !text[0]) return;
+                    stillDialog = 0;
+                    for (size_t i = 0; i < points.size(); ++i)
+                        stillDialog += platform::ScreenPixel(points[i].x, points[i].y) == dialogPixels[i];
+                    waiting = 0;
+                    EnumWindows(
+                        [](HWND top, LPARAM n) -> BOOL {
+                            auto count = [](HWND h, LPARAM k) -> BOOL {
+                                if (IsWindowVisible(h) && GetUpdateRect(h, nullptr, FALSE))
+                                    ++*reinterpret_cast<int*>(k);
+                                return TRUE;
+                            };
+                            count(top, n);
+                            EnumChildWindows(top, count, n);
+                            return TRUE;
+                        },
+                        reinterpret_cast<LPARAM>(&waiting));
+                };
+                platform::InjectKeyPress(VK_RETURN);
+            },
+            [&] {
+                TableReporter::Watch() = nullptr;
+                ASSERT_NE(Win(), nullptr);
+                EXPECT_EQ(Win()->Database()->recordCount, 3000);
+                ASSERT_GE(stillDialog, 0) << "the read showed its progress";
+                EXPECT_EQ(waiting, 0) << "windows waited to be painted while the table was read";
+                EXPECT_LT(stillDialog, static_cast<int>(points.size()) / 2)
+                    << stillDialog << " of " << points.size() << " points still showed the dialog";
+                Quit();
+            }});
+}
