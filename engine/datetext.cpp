@@ -73,3 +73,11 @@ bool IsDateCharDay(const char* text) {
     ParseDateCharText(text, year, month, day);
     return IsCalendarDay(year, month, day);
 }
+
+int32_t ClampedCalendarDate(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month <= 0 || day <= 0) return 0;
+    month = std::min(month, 12);
+    day = std::min(day, 31);
+    while (day > 28 && !IsCalendarDay(year, month, day)) --day;
+    return year * 65536 + month * 256 + day;
+}

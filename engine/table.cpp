@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/formats/codepage.h"
 #include "engine/messages.h"
@@ -31,17 +32,15 @@ XDataBase::~XDataBase() {
 
 namespace {
 
-// The kind of a file by its extension, looked for anywhere in the upper-cased name.
+// The kind of a file by the final extension of its name ("report.txt.dbf" is a dBase file).
 enum class Kind { kNone, kCsv, kFlb, kXdb, kDbf };
 
 Kind KindOf(const char* name) {
-    char upper[kMaxPath];
-    StrCopyN(upper, name ? name : "", kMaxPath - 1);
-    StrUpper(upper);
-    if (std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT")) return Kind::kCsv;
-    if (std::strstr(upper, ".FLB")) return Kind::kFlb;
-    if (std::strstr(upper, ".XDB")) return Kind::kXdb;
-    if (std::strstr(upper, ".DBF")) return Kind::kDbf;
+    const std::string ext = TableFiles::ExtensionOf(name);
+    if (ext == "CSV" || ext == "TXT") return Kind::kCsv;
+    if (ext == "FLB") return Kind::kFlb;
+    if (ext == "XDB") return Kind::kXdb;
+    if (ext == "DBF") return Kind::kDbf;
     return Kind::kNone;
 }
 
@@ -173,8 +172,11 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     std::memset(fields, 0, sizeof fields);
     std::memset(&dbf, 0, sizeof dbf);
     std::memset(work, 0, sizeof work);
+    std::memset(workBlank, 0, sizeof workBlank);
+    appendDeleted = false;
     std::memset(dupFields, 0, sizeof dupFields);
     dir[0] = file[0] = 0;
+    xdbFile[0] = 0;
     flags = 0;
     recordLength = fieldCount = 0;
     recordCount = 0;
@@ -309,10 +311,12 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
             if (recordCount <= 0) return -1;
             // Another program may have changed the record since it was read.
             if (int16_t changed = RecordUnchanged(handle)) return changed;
-            // An edit keeps the record's deleted mark; only undelete removes it.
-            uint8_t mark = dbf.raw[0];
+            // An edit keeps the record's deleted-flag byte as it is (whatever another program
+            // wrote there); only delete and undelete change it.
+            std::vector<uint8_t> before(dbf.raw, dbf.raw + dbf.header.recordLength);
             WorkingToRaw();
-            dbf.raw[0] = mark == '*' ? '*' : ' ';
+            // An update that changes no byte leaves the file as it is (its date too).
+            if (std::memcmp(before.data(), dbf.raw, before.size()) == 0) return 0;
             return WriteDbfRecord(dbf.currentRecord, handle);
         }
         case kWriteDelete:
@@ -327,6 +331,7 @@ int16_t XDataBase::WriteMemoryRecord(int mode) {
             ListNode* n = current ? InsertNode(&records, current, work, recordLength, 0)
                                   : InsertNode(&records, records ? records->prev() : nullptr, work, recordLength, 1);
             if (!n) return EngineMessage(kMsgNoMemory);
+            if (appendDeleted) n->flags |= kNodeDeleted;
             current = n;
             ++recordCount;
             break;
@@ -431,7 +436,7 @@ int XDataBase::FindField(const char* name) const {
 int16_t XDataBase::PrepareNewRecord() {
     if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
     if (uniqueField > 0) RereadUniqueField();
-    std::memset(work, 0, static_cast<size_t>(std::max(0, recordLength)));  // as far as the table uses it
+    ClearWork();  // as far as the table uses it; numbers not given stay blank
     if (uniqueField > 0 && uniqueField <= fieldCount) {
         FieldDef& f = fields[uniqueField - 1];
         if (f.type == kLongInt) {
@@ -449,22 +454,17 @@ int16_t XDataBase::PrepareNewRecord() {
 
 int16_t XDataBase::ExportTable(const char* dirName, const char* name) {
     if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
-    char upper[kMaxPath];
-    StrCopyN(upper, name ? name : "", kMaxPath - 1);
-    StrUpper(upper);
     // The export walks the table in its current order; the user's place is kept.
     ListNode* node = CurrentNode();
     int32_t record = dbf.currentRecord;
     int16_t r;
     lastExport = ExportOutcome{};
-    const bool known = std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT") || std::strstr(upper, ".DBF") ||
-                       std::strstr(upper, ".FLB");
-    if (!known) return EngineFileMessage(kMsgBadExtension, name);
-    if (std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT"))
+    const Kind kind = KindOf(name);
+    if (kind == Kind::kCsv)
         r = ExportCsv(dirName, name);
-    else if (std::strstr(upper, ".DBF"))
+    else if (kind == Kind::kDbf)
         r = ExportDbf(dirName, name);
-    else if (std::strstr(upper, ".FLB"))
+    else if (kind == Kind::kFlb)
         r = ExportFlb(dirName, name);
     else
         return EngineFileMessage(kMsgBadExtension, name);

@@ -161,14 +161,34 @@ class XDataBase {
     int16_t ReadDbfRecord(int32_t record, TableHandle* handle);
     int16_t WriteDbfRecord(int32_t record, TableHandle* handle);
     void RawToWorking();
+    // After a write that changed the table's file `f` (the caller holds its lock): the header's
+    // date of last update becomes today (year - 1900, month, day), written only when it was
+    // another day. False when it could not be written.
+    bool StampWriteDate(FILE* f);
     // The working form of a raw record into out (recordLength bytes), as a read gives it.
     void ConvertRaw(const uint8_t* raw, uint8_t* out) const;
     // Updates the raw record from the working record: only fields whose value changed since
     // the raw record was read are written again, every other field keeps its stored bytes.
     void WorkingToRaw();
     // The raw record of a new record: each field in its type's empty form (spaces, zero bytes
-    // for binary fields), then the fields given in the working record.
+    // for binary fields), then the fields given in the working record; the deleted mark as
+    // appendDeleted says.
     void WorkingToNewRaw();
+    // A dBase number field stored as text whose working value stands for no value: its bytes
+    // are blank (or starred) in the file, or it was not given for a new record, or the empty
+    // text was typed for it. Shown and exported as blank; written back blank. The flag counts
+    // only while the working value is 0, so code that puts another number there need not clear
+    // it; SetNumberBlank sets it for a field that can be blank (others stay false).
+    bool NumberBlank(int field) const;
+    void SetNumberBlank(int field, bool blank);
+    // Whether a field's stored bytes at `p` are such a blank number (spaces, zero bytes, stars).
+    bool StoredNumberBlank(int field, const uint8_t* raw) const;
+    // The working record of a new record: zeroed, every number field of a dBase table blank.
+    void ClearWork();
+    bool workBlank[kMaxFields] = {};
+    // Appends give their record the deleted mark while this is set (an import keeps the marks
+    // of the source's deleted records); false for every other append.
+    bool appendDeleted = false;
     // A record with every field empty: spaces, zero bytes for binary fields, mark ' '.
     void EmptyRaw(uint8_t* raw) const;
     int16_t ExportDbf(const char* dir, const char* name);
@@ -306,8 +326,11 @@ class XDataBase {
     int16_t RecordUnchanged(TableHandle* handle = nullptr);
     // The fixup run over every visible record that is not deleted, in the current order (see
     // engine/fixup.h; FixupRecord works on the working record). 0 (also when read-only); 1
-    // after message 1; the message code of a write that failed and ended the run.
-    int16_t ApplyFixups(const struct FixupEntry* list, int count);
+    // after message 1; the message code of a write that failed and ended the run. Values for
+    // fields that are not plain text are converted as the record edit converts typed text
+    // (dates in `dateOrder`, a util/dates.h DateOrder); a value that is no value of its field
+    // is refused before anything is written: -1 after a message naming the field.
+    int16_t ApplyFixups(const struct FixupEntry* list, int count, int dateOrder = 2);
 
     // --- Sharing with other programs (engine/sharing/tablelock.cpp) ---
     // Takes the advisory lock of the table's dBase file (released with `lock`); false when the
@@ -371,8 +394,10 @@ class XDataBase {
     int16_t ExportFlb(const char* dir, const char* name);
     // Appends every visible record of `source` (any kind) to this table. mapping[j] is the
     // 0-based source field that feeds target field j; a number outside the source's fields
-    // leaves field j empty. 0; -1 refused (read-only, no source); or a message code.
-    int16_t ImportRecords(XDataBase* source, const int16_t* mapping);
+    // leaves field j empty. A deleted record of the source comes with its deleted mark (nothing
+    // of the source is lost, and it stays out of view where deleted records are); `deleted`,
+    // when given, gets how many did. 0; -1 refused (read-only, no source); or a message code.
+    int16_t ImportRecords(XDataBase* source, const int16_t* mapping, long* deleted = nullptr);
     // Records an import writes to a dBase file per window under one hold of the table's lock
     // (engine/formats/appendrun.h); 0 for the standard window.
     int32_t appendWindow = 0;
@@ -384,6 +409,12 @@ class XDataBase {
     char dir[260] = {};
     char file[260] = {};
     TableFiles Files() const { return TableFiles(dir, file); }
+    // The XDB descriptor the table was opened through (beside its dBase file; its name need
+    // not be the table's), "" when it was opened otherwise.
+    char xdbFile[260] = {};
+    // The descriptor that holds the table's indexes and next unique number: the one it was
+    // opened through, else the one named after the table ("BASE.XDB").
+    std::string XdbFileName() const { return xdbFile[0] ? std::string(xdbFile) : Files().XdbName(); }
     uint32_t flags = 0;
     int32_t recordLength = 0;
     int16_t fieldCount = 0;

@@ -46,7 +46,7 @@ void XDataBase::ClaimUniqueNumber() {
     if (f.type != kLongInt && f.type != kDouble) return;
     // The descriptor holds the next free number: another program may have taken the one this
     // record was prepared with.
-    if (!Files().ExistsBeside(Files().XdbName().c_str())) return;
+    if (!Files().ExistsBeside(XdbFileName().c_str())) return;
     int32_t mine;
     if (f.type == kLongInt) {
         std::memcpy(&mine, work + f.offset, 4);
@@ -152,7 +152,7 @@ int16_t XDataBase::ReopenReplaced(bool keepWork) {
     char d[kMaxPath], n[kMaxPath], x[kMaxPath];
     StrCopyN(d, dir, kMaxPath - 1);
     StrCopyN(n, file, kMaxPath - 1);
-    StrCopyN(x, Files().XdbName().c_str(), kMaxPath - 1);
+    StrCopyN(x, XdbFileName().c_str(), kMaxPath - 1);
     const bool viaXdb = IsKind(kIsIndexed) && Files().ExistsBeside(x);
     int dateType = kDateLong;
     for (int i = 0; i < fieldCount; ++i)
@@ -162,13 +162,17 @@ int16_t XDataBase::ReopenReplaced(bool keepWork) {
     const int32_t keptLength = recordLength;
     const int32_t keptRecord = dbf.currentRecord;
     std::vector<uint8_t> keptWork(work, work + sizeof work);
+    std::vector<bool> keptBlank(workBlank, workBlank + kMaxFields);
     flags &= ~kModified;
     CloseTable(false);
     int16_t r = OpenTable(d, viaXdb ? x : n, dateType, 0, false, readOnly);
     progressWindow = keptProgress;
     // The same record number when the new table still has it, else its last record.
     if (r == 0 && recordCount > 0) NavigatePlain(kNavNth, nullptr, std::min(keptRecord, recordCount - 1));
-    if (r == 0 && keepWork && recordLength == keptLength) std::memcpy(work, keptWork.data(), sizeof work);
+    if (r == 0 && keepWork && recordLength == keptLength) {
+        std::memcpy(work, keptWork.data(), sizeof work);
+        std::copy(keptBlank.begin(), keptBlank.end(), workBlank);
+    }
     return r;
 }
 
