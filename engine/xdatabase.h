@@ -149,6 +149,13 @@ class XDataBase {
     ListNode** CurrentList();
     int16_t PrepareNewRecord();
     int16_t ExportTable(const char* dir, const char* name);
+    // What the last ExportTable wrote: its records, and whether Esc stopped it (the file then
+    // keeps the records written before the stop).
+    struct ExportOutcome {
+        long records = 0;
+        bool stopped = false;
+    };
+    ExportOutcome lastExport;
 
     // dBase files (engine/formats/dbf.cpp).
     int16_t OpenDbf(const char* dir, const char* name, int dateType);

@@ -391,6 +391,7 @@ int16_t XDataBase::DropIndex(int slot) {
     }
     FreeList(&s.keys);
     s = IndexSlot{};
+    s.dropped = true;
     bool any = false;
     for (int i = 0; i <= dbf.fieldCount; ++i) any = any || dbf.slots[i].InUse();
     if (!any) {
