@@ -11,6 +11,7 @@
 #include "shell/frame.h"
 #include "shell/settings.h"
 #include "support.h"
+#include "support/childproc.h"
 
 using namespace twtest;
 using shtest::Box;
@@ -435,7 +436,7 @@ TEST_F(TableWinTest, FindWithF3AndShiftF3) {
 TEST(SampleXdb, GeneratorWritesTheBundledDescriptorAndIndexes) {
     TempDir tmp;
     std::string out = tmp.file("CUSTOMER.DBF");
-    ASSERT_EQ(std::system((std::string(MAKE_SAMPLE) + " " + out + " --xdb").c_str()), 0);
+    ASSERT_EQ(std::system((testproc::ShellQuote(MAKE_SAMPLE) + " " + testproc::ShellQuote(out) + " --xdb").c_str()), 0);
     for (const char* f : {"CUSTOMER.DBF", "CUSTOMER.XDB", "CUSTOMER.X02", "CUSTOMER.X07"})
         EXPECT_EQ(ReadText(tmp.file(f)), ReadText(std::string(SAMPLE_DIR) + "/" + f)) << f;
 }
