@@ -142,9 +142,9 @@ const StateRow kStates[] = {
     {139, kNoDocument | kNoFile},
     {141, kNoDocument | kNoFile},
     {143, kNoDocument | kNoFile},
-    // Printer Setup, Print and Report Design stay greyed until printing is built.
-    {108, kAlways},
-    {109, kAlways},
+    {108, kNoDocument},
+    {109, kNoDocument | kNoFile},
+    // Report Design stays greyed until the designer is built.
     {144, kAlways},
     {112, kNoDocument | kNoFile | kNotIndexed},
     {113, kNoDocument | kNoFile | kNotIndexed},

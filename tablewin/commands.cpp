@@ -167,8 +167,8 @@ void XTableWin::Command(int id) {
             if (!dlg.designTable) return NotYet("design dialog");
             WithDialog([&] { return dlg.designTable(this, id); });
             return;
-        case kTcPrinterSetup: NotYet("printer setup"); return;
-        case kTcPrint: NotYet("printing"); return;
+        case kTcPrinterSetup: PrinterSetupCommand(); return;
+        case kTcPrint: PrintCommand(); return;
         case kTcReportDesign: NotYet("report designer"); return;
         case kTcPrevIndex:
         case kTcNextIndex: SwitchIndex(id == kTcNextIndex ? 1 : -1); return;

@@ -197,6 +197,9 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void Rebuild();
     void Fixup();
     void AfterChange();
+    // Printing (printing.cpp).
+    void PrinterSetupCommand();
+    void PrintCommand();
     int lastFindField_ = -1;
     FixupEntry script_[kMaxFields] = {};  // the fixup commands last used in this window
 

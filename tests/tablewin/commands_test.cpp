@@ -346,10 +346,10 @@ TEST_F(TableWinTest, CommandsWithoutTheirDialogSaySoAndTheDuplicatesViewRefusesE
             [&] {
                 ASSERT_EQ(boxes.size(), 1u);
                 EXPECT_EQ(boxes[0].text, "The record edit dialog is not available yet.");
-                for (int c : {104, 117, 143, 108, 109, 144}) PostMessageA(Frame()->Hwnd, WM_COMMAND, c, 0);
+                for (int c : {104, 117, 143, 144}) PostMessageA(Frame()->Hwnd, WM_COMMAND, c, 0);
             },
             [&] {
-                ASSERT_EQ(boxes.size(), 7u);
+                ASSERT_EQ(boxes.size(), 5u);
                 EXPECT_EQ(boxes[1].text, "The import dialog is not available yet.");
                 EXPECT_EQ(boxes[2].text, "The create index dialog is not available yet.");
                 EXPECT_EQ(boxes[3].text, "The analyze dialog is not available yet.");

@@ -1,0 +1,352 @@
+// Printing through the program as a person does it: Printer Setup and Print from the menus,
+// the print setup dialog, the print dialog and the PDF file question, the printed PDF read
+// back with poppler (pdfinfo, pdftotext) and one page kept as a picture; a report into a text
+// file compared with one the test builds from the table; Esc while printing; the greyed
+// commands; and a real CUPS queue when the test can start its own scheduler.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "dialogsupport.h"
+#include "engine/fieldtext.h"
+#include "reports/printjob.h"
+#include "reports/reportdef.h"
+#include "reports/setupdlg.h"
+#include "shell/frame.h"
+#include "shell/settings.h"
+#include "util/dates.h"
+
+using namespace twtest;
+
+namespace {
+
+std::string Shell(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+bool Have(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+int Pages(const std::string& pdf) {
+    std::string info = Shell("pdfinfo " + Quote(pdf));
+    size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+std::string PageSize(const std::string& pdf) {
+    std::string info = Shell("pdfinfo " + Quote(pdf));
+    size_t at = info.find("Page size:");
+    if (at == std::string::npos) return "";
+    std::string s = info.substr(at + 10, info.find('\n', at) - at - 10);
+    return s.substr(s.find_first_not_of(' '));
+}
+// Runs of blanks as one: pdftotext places words by their positions, not by counting cells.
+std::string Squeeze(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+    return out;
+}
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The lines of the report the program prints by default (column headings, records, the rule and
+// the totals, the last page filled), built here from a separate reading of the table.
+std::vector<std::string> ExpectedReport(const std::string& dir, int cols, int rows) {
+    XDataBase db;
+    EXPECT_EQ(db.OpenTable(dir.c_str(), "CUSTOMER.DBF", 4, 0, true, true), 0);
+    auto cut = [&](std::string l) {
+        if (static_cast<int>(l.size()) > cols) l.resize(cols);
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        return l;
+    };
+    std::string heading(300, ' ');
+    std::vector<int> offsets;
+    int offset = 0;
+    for (int f = 0; f < db.fieldCount; ++f) {
+        const FieldDef& fd = db.fields[f];
+        bool right = fd.type >= kDateLong && fd.type <= kDouble;
+        std::string name = fd.name;
+        int at = right ? offset + fd.sourceWidth - static_cast<int>(name.size()) : offset;
+        heading.replace(at, name.size(), name);
+        offsets.push_back(offset);
+        offset += fd.sourceWidth + 2;
+    }
+    double total[64] = {};
+    std::vector<std::string> records;
+    for (int16_t r = db.Navigate(kNavFirst); r == 0; r = db.Navigate(kNavNext)) {
+        std::string line(300, ' ');
+        for (int f = 0; f < db.fieldCount; ++f) {
+            const FieldDef& fd = db.fields[f];
+            std::string v = FieldValueText(db, f, 0, kOrderDMY);
+            char buf[300];
+            if (fd.type == kLongInt || fd.type == kDouble) {
+                double x = std::stod(v);
+                total[f] += x;
+                std::snprintf(buf, sizeof buf, "%*.*f", fd.sourceWidth, fd.type == kDouble ? 2 : 0, x);
+            } else {
+                std::snprintf(buf, sizeof buf, "%s", v.c_str());
+            }
+            line.replace(offsets[f], std::strlen(buf), buf);
+        }
+        records.push_back(cut(line));
+    }
+    std::vector<std::string> out;
+    size_t next = 0;
+    while (next < records.size()) {
+        out.push_back(cut(heading));
+        out.push_back("");
+        for (int i = 0; i < rows - 2 && next < records.size(); ++i) out.push_back(records[next++]);
+    }
+    if (out.size() % rows == 0) {
+        out.push_back(cut(heading));
+        out.push_back("");
+    }
+    out.push_back(std::string(cols, '_'));
+    std::string t(300, ' ');
+    for (int f = 0; f < db.fieldCount; ++f) {
+        const FieldDef& fd = db.fields[f];
+        if (fd.type != kLongInt && fd.type != kDouble) continue;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%*.*f", fd.sourceWidth, fd.type == kDouble ? 2 : 0, total[f]);
+        t.replace(offsets[f], std::strlen(buf), buf);
+    }
+    if (out.size() % rows == 0) {
+        out.push_back(cut(heading));
+        out.push_back("");
+    }
+    out.push_back(cut(t));
+    while (out.size() % rows) out.push_back("");
+    return out;
+}
+
+class PrintJourney : public DialogTest {
+  protected:
+    void SetUp() override {
+        // No CUPS scheduler answers: the PDF file printer is the one there is.
+        setenv("CUPS_SERVER", (dir / "no-cups.sock").c_str(), 1);
+        setenv("PAPERSIZE", "a4", 1);
+        DialogTest::SetUp();
+        ResetPrinterSetup();
+        CopySample();
+    }
+    void TearDown() override {
+        DialogTest::TearDown();
+        ResetPrinterSetup();
+        unsetenv("CUPS_SERVER");
+        unsetenv("PAPERSIZE");
+    }
+    void Settings(const std::string& lines) { std::ofstream(programDir + "/tabulor.ini") << "[tabulor]\n\n" << lines; }
+    static std::string Caption() { return WindowText(TopDialog()); }
+    // Prints to a PDF file with a key pressed right after the file is named, as printing starts.
+    void PrintWithKeyAtStart(const std::string& pdf, int vk) {
+        RunApp(data + "/CUSTOMER.DBF", {[&] { ClickMenuTitle(0); }, [&] { ClickMenuCommand(109); },
+                                        [&] { Key(VK_RETURN); }, [&] { Key(VK_RETURN); },
+                                        [&] {
+                                            TypeFileName(pdf);
+                                            platform::InjectKeyPress(vk);
+                                        },
+                                        [&] {
+                                            EXPECT_FALSE(PrintAbortRequested()) << "the flag is cleared at the end";
+                                            Quit();
+                                        }});
+    }
+    static bool Shown(int id) {
+        HWND h = DialogItem(id);
+        return h && IsWindowVisible(h);
+    }
+};
+
+TEST_F(PrintJourney, PrinterSetupAndPrintTheSampleToAPdfFile) {
+    if (!Have("pdftotext") || !Have("pdfinfo")) GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo) is not installed";
+    Settings("PrFlags=0000221f\nPrHeader1=Customer List\n");
+    std::string pdf = dir / "sample.pdf";
+    std::string setupCaption, printer;
+    RunApp(data + "/CUSTOMER.DBF", {[&] {
+                                        // Printer Setup by the keyboard: File, then down to the eighth item.
+                                        Alt('F');
+                                        for (int i = 0; i < 7; ++i) Key(VK_DOWN);
+                                        Key(VK_RETURN);
+                                    },
+                                    [&] {
+                                        setupCaption = Caption();
+                                        char buf[64] = {};
+                                        GetWindowTextA(DialogItem(PRINTDLG_ID_PRINTER), buf, sizeof buf);
+                                        printer = buf;
+                                        Key(VK_RETURN);
+                                    },
+                                    [&] { ClickMenuTitle(0); }, [&] { ClickMenuCommand(109); },
+                                    [&] {
+                                        EXPECT_EQ(Caption(), "Print:  CUSTOMER.DBF");
+                                        EXPECT_TRUE(Shown(kPsFont));
+                                        EXPECT_TRUE(Shown(kPsPointsize));
+                                        EXPECT_FALSE(Shown(kPsGetFile));
+                                        EXPECT_FALSE(Shown(kPsCols));
+                                        EXPECT_EQ(LabelText(kPsFont), "Courier New");
+                                        Key(VK_RETURN);
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(Caption(), "Print");
+                                        Key(VK_RETURN);
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(Caption(), "Print to PDF File");
+                                        TypeFileName(pdf);
+                                    },
+                                    [&] {
+                                        EXPECT_TRUE(std::filesystem::exists(pdf));
+                                        EXPECT_EQ(TopDialog(), nullptr);
+                                        Quit();
+                                    }});
+    EXPECT_EQ(setupCaption, "Print Setup");
+    EXPECT_EQ(printer.rfind("PDF file", 0), 0u) << printer;
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(PageSize(pdf).rfind("595.276 x 841.89 pts", 0), 0u) << PageSize(pdf);
+    std::string text = Squeeze(Shell("pdftotext -layout " + Quote(pdf) + " -"));
+    // Lines per page from the printer font at 300 dpi, as the page layout counts them.
+    HDC dc = CreateDCA(platform::kPrinterDriverName, platform::kPdfPrinterName, nullptr, nullptr);
+    HFONT font = CreateFontA(-MulDiv(10, 300, 72), 0, 0, 0, 500, 0, 0, 0, DEFAULT_CHARSET, OUT_DEVICE_PRECIS,
+                             CLIP_STROKE_PRECIS, PROOF_QUALITY, DEFAULT_PITCH, "Courier New");
+    SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    DeleteDC(dc);
+    DeleteObject(font);
+    int rows = (3508 - 300) / tm.tmHeight;
+    int perPage = rows - 6;  // title, rule, header, rule, heading, empty line
+    int pages = (300 + 2 + perPage - 1) / perPage;
+    EXPECT_EQ(Pages(pdf), pages) << rows << " rows";
+    EXPECT_NE(text.find("CUSTOMER.DBF"), std::string::npos) << text.substr(0, 400);
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex(R"(^CUSTOMER\.DBF [A-Z][a-z]{2} [A-Z][a-z]{2} \d{1,2}, \d{4} \d{1,2}:\d\d Page 1\n)")))
+        << text.substr(0, 400);
+    EXPECT_NE(text.find("Page 1\n"), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("Page " + std::to_string(pages) + "\n"), std::string::npos);
+    EXPECT_EQ(text.find("Page " + std::to_string(pages + 1) + "\n"), std::string::npos);
+    EXPECT_NE(text.find("Customer List"), std::string::npos);
+    EXPECT_NE(text.find("CUSTNO FIRST LAST COMPANY CITY ST P\n"), std::string::npos);
+    EXPECT_NE(text.find(" 1001 José MacDonald Acme Tools Franklin TX (\n"), std::string::npos);
+    EXPECT_NE(text.find(" 1300 Marta MacDonald Acme Tools"), std::string::npos);
+    EXPECT_EQ(dir.Entries(), 3u) << "no temporary file stays beside the PDF";
+    // One page as a picture for the documentation.
+    if (Have("pdftoppm")) {
+        std::string out = std::getenv("TABULOR_WRITE_SCREENS") ? std::string(SCREENS_DIR) : std::string(SCREENS_OUT);
+        std::filesystem::create_directories(out);
+        Shell("pdftoppm -png -r 60 -f 1 -l 1 -singlefile " + Quote(pdf) + " " + Quote(out + "/print-report-page"));
+        EXPECT_TRUE(std::filesystem::exists(out + "/print-report-page.png"));
+    }
+}
+
+TEST_F(PrintJourney, LandscapeChosenInPrinterSetupPrintsLandscape) {
+    if (!Have("pdfinfo")) GTEST_SKIP() << "poppler-utils (pdfinfo) is not installed";
+    std::string pdf = dir / "wide.pdf";
+    bool landscapeOffered = false;
+    RunApp(data + "/CUSTOMER.DBF", {[&] { ClickMenuTitle(0); }, [&] { ClickMenuCommand(108); },
+                                    [&] {
+                                        Alt('L');  // Landscape
+                                        Key(VK_RETURN);
+                                    },
+                                    [&] { ClickMenuTitle(0); }, [&] { ClickMenuCommand(109); }, [&] { Key(VK_RETURN); },
+                                    [&] {
+                                        landscapeOffered = IsDlgButtonChecked(TopDialog(), PRINTDLG_ID_LANDSCAPE);
+                                        Key(VK_RETURN);
+                                    },
+                                    [&] { TypeFileName(pdf); }, [&] { Quit(); }});
+    EXPECT_TRUE(landscapeOffered);
+    EXPECT_EQ(GetSettings()->PrOrient, 1);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(PageSize(pdf).rfind("841.89 x 595.276 pts", 0), 0u) << PageSize(pdf);
+}
+
+TEST_F(PrintJourney, ToFileAsksForTheFileAndPrintsTheTable) {
+    std::string out = data + "/report.txt";
+    RunApp(data + "/CUSTOMER.DBF",
+           {[&] { ClickMenuTitle(0); }, [&] { ClickMenuCommand(109); }, [&] { ClickCentre(DialogItem(kPsToFile)); },
+            [&] {
+                EXPECT_TRUE(Shown(kPsGetFile));
+                EXPECT_TRUE(Shown(kPsCols));
+                EXPECT_FALSE(Shown(kPsSetup));
+                EXPECT_FALSE(Shown(kPsFont));
+                Key(VK_RETURN);  // OK without a file: the file is asked for
+            },
+            [&] {
+                EXPECT_EQ(Caption(), "Select a Print File");
+                char where[300] = {};
+                GetWindowTextA(DialogItem(1088), where, sizeof where);
+                EXPECT_EQ(std::string(where), data) << "Get File starts in the database directory";
+                Key(VK_ESCAPE);  // no file: the print setup dialog stays
+            },
+            [&] {
+                EXPECT_EQ(Caption(), "Print:  CUSTOMER.DBF");
+                EXPECT_FALSE(std::filesystem::exists(out));
+                ClickCentre(DialogItem(kPsGetFile));
+            },
+            [&] { TypeFileName(out); },
+            [&] {
+                EXPECT_EQ(LabelText(kPsFile), out);
+                Key(VK_RETURN);
+            },
+            [&] { Quit(); }});
+    ASSERT_TRUE(std::filesystem::exists(out));
+    std::string text = ReadText(out);
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string l; std::getline(s, l);) lines.push_back(l);
+    std::vector<std::string> expected = ExpectedReport(data, 80, 60);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << "line " << i + 1;
+}
+
+TEST_F(PrintJourney, EscWhilePrintingLeavesNoFile) {
+    std::string pdf = dir / "stopped.pdf";
+    PrintWithKeyAtStart(pdf, VK_ESCAPE);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_EQ(dir.Entries(), 2u) << "no temporary file stays";
+}
+
+TEST_F(PrintJourney, AnotherKeyAtTheStartPrintsOn) {
+    std::string pdf = dir / "printed.pdf";
+    PrintWithKeyAtStart(pdf, VK_SHIFT);
+    EXPECT_TRUE(std::filesystem::exists(pdf)) << "the key came after the file dialog had closed";
+}
+
+TEST_F(PrintJourney, PrintIsGreyedWithoutATable) {
+    UINT printWithout = 0, printWith = 0, setupWith = 0;
+    RunApp(data + "/CUSTOMER.DBF", {[&] { Alt('F'); },  // opening the menu greys its items
+                                    [&] {
+                                        printWith = MenuState(109);
+                                        setupWith = MenuState(108);
+                                        Key(VK_ESCAPE);
+                                        Key(VK_ESCAPE);
+                                        Ctrl('C');  // Close the table
+                                    },
+                                    [&] { Alt('F'); },
+                                    [&] {
+                                        printWithout = MenuState(109);
+                                        Key(VK_ESCAPE);
+                                        Key(VK_ESCAPE);
+                                        Quit();
+                                    }});
+    EXPECT_FALSE(printWith & MF_GRAYED);
+    EXPECT_FALSE(setupWith & MF_GRAYED);
+    EXPECT_TRUE(printWithout & MF_GRAYED);
+}
+
+}  // namespace
