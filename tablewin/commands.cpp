@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "docbase/filedialog.h"
+#include "docbase/settings.h"
 #include "engine/index/keys.h"
 #include "engine/operations/fixup.h"
 #include "engine/operations/query.h"
 #include "platform/win.h"
-#include "shell/filedialog.h"
-#include "shell/settings.h"
 #include "tablewin/dialogs.h"
 #include "tablewin/tablewin.h"
 #include "tablewin/windowtext.h"
@@ -158,14 +158,12 @@ void XTableWin::Command(int id) {
             return;
         case kTcImport:
             if (!open || db_->ReadOnly()) return;
-            if (!dlg.import) return NotYet("import dialog");
-            if (WithDialog([&] { return dlg.import(this); }) == 0) AfterChange();
+            if (dlg.import && WithDialog([&] { return dlg.import(this); }) == 0) AfterChange();
             return;
         case kTcExport: Export(); return;
         case kTcDesignFlb:
         case kTcDesignDbf:
-            if (!dlg.designTable) return NotYet("design dialog");
-            WithDialog([&] { return dlg.designTable(this, id); });
+            if (dlg.designTable) WithDialog([&] { return dlg.designTable(this, id); });
             return;
         case kTcPrinterSetup: PrinterSetupCommand(); return;
         case kTcPrint: PrintCommand(); return;
@@ -181,8 +179,7 @@ void XTableWin::Command(int id) {
             return;
         case kTcCreateIndex:
             if (!open || !db_->IsKind(kIsDbf) || db_->ReadOnly()) return;
-            if (!dlg.createIndex) return NotYet("create index dialog");
-            if (WithDialog([&] { return dlg.createIndex(this); }) == 0) {
+            if (dlg.createIndex && WithDialog([&] { return dlg.createIndex(this); }) == 0) {
                 ShowButtons();
                 Layout();
                 ResendStatus();
@@ -216,8 +213,7 @@ void XTableWin::Command(int id) {
             if (!open || db_->ReadOnly() || !CheckWritable()) return;
             const bool fresh = id == kTcNew || !records;
             if (!fresh) PlaceOnCurrent();
-            if (!dlg.recordEdit) return NotYet("record edit dialog");
-            if (WithDialog([&] { return dlg.recordEdit(this, fresh); }) != 0) return;
+            if (!dlg.recordEdit || WithDialog([&] { return dlg.recordEdit(this, fresh); }) != 0) return;
             if (fresh) {
                 Layout();
                 SendTitle();
@@ -247,8 +243,7 @@ void XTableWin::Command(int id) {
             if (open && db_->IsKind(kIsDbf)) Rebuild();
             return;
         case kTcAnalyze:
-            if (!dlg.analyze) return NotYet("analyze dialog");
-            WithDialog([&] { return dlg.analyze(this); });
+            if (dlg.analyze) WithDialog([&] { return dlg.analyze(this); });
             return;
         default: return;
     }

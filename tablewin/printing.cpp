@@ -3,11 +3,11 @@
 // the table's fields by the print settings, after the print setup dialog.
 #include <cstring>
 
+#include "docbase/settings.h"
 #include "reports/generate.h"
 #include "reports/printjob.h"
 #include "reports/setupdlg.h"
 #include "reports/template.h"
-#include "shell/settings.h"
 #include "tablewin/tablewin.h"
 #include "util/strings.h"
 

@@ -15,12 +15,12 @@
 #include <sstream>
 
 #include "dialogsupport.h"
+#include "docbase/settings.h"
 #include "engine/fieldtext.h"
 #include "reports/printjob.h"
 #include "reports/reportdef.h"
 #include "reports/setupdlg.h"
 #include "shell/frame.h"
-#include "shell/settings.h"
 #include "util/dates.h"
 
 using namespace twtest;
