@@ -144,8 +144,7 @@ const StateRow kStates[] = {
     {143, kNoDocument | kNoFile},
     {108, kNoDocument},
     {109, kNoDocument | kNoFile},
-    // Report Design stays greyed until the designer is built.
-    {144, kAlways},
+    {144, kNoDocument | kNoFile},
     {112, kNoDocument | kNoFile | kNotIndexed},
     {113, kNoDocument | kNoFile | kNotIndexed},
     {116, kNoDocument | kNoFile | kNotIndexed},

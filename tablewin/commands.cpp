@@ -167,7 +167,7 @@ void XTableWin::Command(int id) {
             return;
         case kTcPrinterSetup: PrinterSetupCommand(); return;
         case kTcPrint: PrintCommand(); return;
-        case kTcReportDesign: NotYet("report designer"); return;
+        case kTcReportDesign: ReportDesignCommand(); return;
         case kTcPrevIndex:
         case kTcNextIndex: SwitchIndex(id == kTcNextIndex ? 1 : -1); return;
         case kTcSortUp:

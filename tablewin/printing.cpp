@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "docbase/settings.h"
+#include "reports/designer.h"
 #include "reports/generate.h"
 #include "reports/printjob.h"
 #include "reports/setupdlg.h"
@@ -67,4 +68,9 @@ void XTableWin::PrintCommand() {
     s->PrOrient = settings.orient;
     WithDialog([&] { return PrintReport(def, db_, Hwnd, s->Title, settings, db_->dir, kReportFileName, db_->file); });
     FillPage(true);
+}
+
+void XTableWin::ReportDesignCommand() {
+    if (!db_ || !db_->IsKind(kIsCsv | kIsFlb | kIsDbf)) return;
+    WithDialog([&] { return ReportDesigner(this, db_, db_->dir, kReportFileName, db_->file); });
 }

@@ -200,6 +200,7 @@ class XTableWin : public XLibWindow, public TblrDocument {
     // Printing (printing.cpp).
     void PrinterSetupCommand();
     void PrintCommand();
+    void ReportDesignCommand();
     int lastFindField_ = -1;
     FixupEntry script_[kMaxFields] = {};  // the fixup commands last used in this window
 

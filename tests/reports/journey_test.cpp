@@ -17,11 +17,13 @@
 #include "dialogsupport.h"
 #include "docbase/settings.h"
 #include "engine/fieldtext.h"
+#include "reports/designer.h"
 #include "reports/printjob.h"
 #include "reports/reportdef.h"
 #include "reports/setupdlg.h"
 #include "shell/frame.h"
 #include "util/dates.h"
+#include "xlib/draw.h"
 
 using namespace twtest;
 
@@ -301,6 +303,7 @@ TEST_F(PrintJourney, ToFileAsksForTheFileAndPrintsTheTable) {
             [&] { TypeFileName(out); },
             [&] {
                 EXPECT_EQ(LabelText(kPsFile), out);
+                Shot("print-setup-file.png");
                 Key(VK_RETURN);
             },
             [&] { Quit(); }});
@@ -347,6 +350,134 @@ TEST_F(PrintJourney, PrintIsGreyedWithoutATable) {
     EXPECT_FALSE(printWith & MF_GRAYED);
     EXPECT_FALSE(setupWith & MF_GRAYED);
     EXPECT_TRUE(printWithout & MF_GRAYED);
+}
+
+}  // namespace
+
+namespace {
+
+std::string SampleText() {
+    HWND h = GetDlgItem(GetActiveWindow(), kRdSample);
+    int n = GetWindowTextLengthA(h);
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    GetWindowTextA(h, s.data(), n + 1);
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
+std::vector<std::string> SplitLines(const std::string& text, const char* sep) {
+    std::vector<std::string> out;
+    size_t at = 0, n = std::strlen(sep);
+    while (at <= text.size()) {
+        size_t next = text.find(sep, at);
+        if (next == std::string::npos) next = text.size();
+        out.push_back(text.substr(at, next - at));
+        at = next + n;
+    }
+    return out;
+}
+
+TEST_F(PrintJourney, DesignAReportSaveItAndPrintFollowsIt) {
+    std::string out = data + "/designed.txt";
+    std::vector<std::string> first, hidden;
+    std::string firstWidth, companyWidth, sample;
+    XLibTable* grid = nullptr;
+    auto marker = [&](int row) {
+        ASSERT_NE(grid, nullptr);
+        Click(grid->Body->Hwnd, 8, 20 + row * (TextHeight() + 1) + (TextHeight() + 1) / 2);
+    };
+    answers = {IDNO};                                            // "Save Report Design ?" on Close: already saved
+    RunApp(data + "/CUSTOMER.DBF", {[&] { ClickMenuTitle(7); },  // Tools
+                                    [&] { ClickMenuCommand(144); },
+                                    [&] {
+                                        EXPECT_EQ(Caption(), "Report Design [CUSTOMER.DBF]");
+                                        grid = DialogGrid(kRdGrid);
+                                        ASSERT_NE(grid, nullptr);
+                                        EXPECT_EQ(grid->RowCount(), 11);
+                                        EXPECT_EQ(Cells(grid, 0, 3), "CUSTNO|FIRST|LAST|");
+                                        EXPECT_EQ(Cells(grid, 3, 3), "6|12|14|");
+                                        first = SplitLines(SampleText(), "\r\n");
+                                        marker(2);  // LAST is left out
+                                    },
+                                    [&] {
+                                        hidden = SplitLines(SampleText(), "\r\n");
+                                        ClickCell(grid, 3, 1);  // FIRST's width
+                                        TypeInCell(grid, "5");
+                                    },
+                                    [&] {
+                                        firstWidth = Cell(grid, 3, 1);
+                                        ClickCell(grid, 3, 3);  // COMPANY's width, typed too wide
+                                        TypeInCell(grid, "99");
+                                    },
+                                    [&] {
+                                        companyWidth = Cell(grid, 3, 3);
+                                        ClickCentre(DialogItem(kRdText1));  // the first header line
+                                        platform::InjectText("Customer List");
+                                    },
+                                    [&] { ClickCentre(DialogItem(kRdRight)); },
+                                    [&] {
+                                        sample = SampleText();
+                                        Shot("report-designer.png");
+                                        ClickCentre(DialogItem(kRdSave));
+                                    },
+                                    [&] {
+                                        EXPECT_TRUE(std::filesystem::exists(data + "/REPORTS.TXT"));
+                                        EXPECT_TRUE(boxes.empty());
+                                        ClickCentre(DialogItem(kRdClose));
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(TopDialog(), nullptr);
+                                        ClickMenuTitle(0);
+                                    },
+                                    [&] { ClickMenuCommand(109); }, [&] { ClickCentre(DialogItem(kPsToFile)); },
+                                    [&] { ClickCentre(DialogItem(kPsGetFile)); }, [&] { TypeFileName(out); },
+                                    [&] { Key(VK_RETURN); }, [&] { Quit(); }});
+    // The sample: the ruler, the automatic heading, three lines of samples in every column.
+    ASSERT_GE(first.size(), 5u);
+    EXPECT_EQ(first[0], kReportRuler);
+    EXPECT_EQ(first[1].rfind("CUSTNO  FIRST         LAST", 0), 0u) << first[1];
+    EXPECT_EQ(first[3].substr(0, 36), " 12345  xxxxxxxxxxxx  xxxxxxxxxxxxxx") << first[3];
+    EXPECT_EQ(first[3], first[4]);
+    ASSERT_GE(hidden.size(), 5u);
+    EXPECT_EQ(hidden[3].substr(0, 36), " 12345  xxxxxxxxxxxx                ") << "LAST is gone";
+    EXPECT_EQ(hidden[1].find("LAST"), std::string::npos) << "and so is its heading";
+    EXPECT_EQ(firstWidth, "5");
+    EXPECT_EQ(companyWidth, "24") << "a width is at most the field's length";
+    EXPECT_NE(sample.find("\r\n" + std::string(80 - 13, ' ') + "Customer List\r\n"), std::string::npos) << sample;
+    // What Save wrote: the report under the table's name, and the print settings.
+    std::string file = ReadText(data + "/REPORTS.TXT");
+    EXPECT_NE(file.find("RepName=CUSTOMER.DBF\nFlags=0000241e\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("Field=\"1\",\"8\",\"5\",\"0\",\"0\",\"1\"\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find("Field=\"2\","), std::string::npos) << file;
+    EXPECT_EQ(GetSettings()->PrFlags, 0x241Eu) << "headers now on the right";
+    EXPECT_STREQ(GetSettings()->PrHeader1, "Customer List");
+    // Print followed the design: the header on the right, FIRST in five characters, no LAST.
+    std::vector<std::string> lines = SplitLines(ReadText(out), "\n");
+    ASSERT_GT(lines.size(), 6u);
+    EXPECT_EQ(lines[0], std::string(80 - 13, ' ') + "Customer List");
+    EXPECT_EQ(lines[1], std::string(80, '_'));
+    EXPECT_EQ(lines[2].rfind("CUSTNO  FIRST", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2].find("LAST"), std::string::npos) << lines[2];
+    std::string record = "  1001  Jos\xE9";  // the table's own letters (code page 1252)
+    record += std::string(38 - record.size(), ' ') + "Acme Tools";
+    EXPECT_EQ(lines[4].rfind(record, 0), 0u) << lines[4];
+}
+
+TEST_F(PrintJourney, ReportDesignIsGreyedWithoutATableAndRefusesToOpen) {
+    UINT without = 0;
+    int refused = 0;
+    RunApp(data + "/CUSTOMER.DBF", {[&] { Ctrl('C'); }, [&] { Alt('T'); },
+                                    [&] {
+                                        without = MenuState(144);
+                                        Key(VK_ESCAPE);
+                                        Key(VK_ESCAPE);
+                                        refused = ReportDesigner(Win(), Win()->Database(), data.c_str(), "REPORTS.TXT",
+                                                                 "CUSTOMER.DBF");
+                                        Quit();
+                                    }});
+    EXPECT_TRUE(without & MF_GRAYED);
+    EXPECT_EQ(refused, -1);
+    EXPECT_FALSE(std::filesystem::exists(data + "/REPORTS.TXT"));
 }
 
 }  // namespace
