@@ -138,6 +138,7 @@ PaperSize PaperFor(const PrinterInfo& p, const DEVMODEA* mode) {
 
 int SubmitToCups(const std::string& queue, const std::string& file, const std::string& title, const std::string& media,
                  std::string* error) {
+    cupsSetServer(nullptr);  // the server of CUPS_SERVER or the client configuration, as now
     cups_option_t* options = nullptr;
     int n = 0;
     if (!media.empty()) n = cupsAddOption("media", media.c_str(), n, &options);
@@ -153,6 +154,7 @@ namespace platform {
 
 std::vector<PrinterInfo> ListPrinters() {
     std::vector<PrinterInfo> out;
+    cupsSetServer(nullptr);  // the server of CUPS_SERVER or the client configuration, as now
     cups_dest_t* dests = nullptr;
     int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     bool haveDefault = false;
