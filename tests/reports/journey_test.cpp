@@ -481,3 +481,62 @@ TEST_F(PrintJourney, ReportDesignIsGreyedWithoutATableAndRefusesToOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrintJourney, CancellingThePrintDialogPrintsNothingAndToPrinterWinsOverAFile) {
+    std::string txt = data + "/never.txt";
+    int boxesAfter = -1;
+    RunApp(data + "/CUSTOMER.DBF",
+           {[&] { ClickMenuTitle(0); }, [&] { ClickMenuCommand(109); }, [&] { ClickCentre(DialogItem(kPsToFile)); },
+            [&] { ClickCentre(DialogItem(kPsGetFile)); }, [&] { TypeFileName(txt); },
+            [&] { ClickCentre(DialogItem(kPsToPrinter)); },  // back to the printer
+            [&] {
+                EXPECT_TRUE(Shown(kPsSetup));
+                Key(VK_RETURN);
+            },
+            [&] {
+                EXPECT_EQ(Caption(), "Print") << "the printer prints, not the file";
+                Key(VK_ESCAPE);  // no printer chosen: the job never starts
+            },
+            [&] {
+                EXPECT_EQ(TopDialog(), nullptr);
+                boxesAfter = static_cast<int>(boxes.size());
+                Quit();
+            }});
+    EXPECT_EQ(boxesAfter, 0) << "a cancelled print dialog says nothing";
+    EXPECT_FALSE(std::filesystem::exists(txt));
+    for (auto& e : std::filesystem::directory_iterator(data))
+        EXPECT_EQ(e.path().extension() != ".pdf" && e.path().filename().string().rfind(".tabulor", 0) != 0, true)
+            << e.path();
+}
+
+TEST_F(PrintJourney, PrintTakesTheReportOfTheTablesWholeName) {
+    // A report of a similar name (CUSTOMER.DBF2) is not the table's: the fields print by default.
+    std::ofstream(data + "/REPORTS.TXT") << "[Tabulor Reports]\n\nRepName=CUSTOMER.DBF2\nFlags=00000008\n"
+                                         << "ColHdr1=\"Other report\"\nField=\"2\",\"0\",\"14\",\"0\",\"0\",\"0\"\n";
+    std::string a = data + "/a.txt", b = data + "/b.txt";
+    auto print = [&](const std::string& out) {
+        return std::vector<std::function<void()>>{[&] { ClickMenuTitle(0); },
+                                                  [&] { ClickMenuCommand(109); },
+                                                  [&] { ClickCentre(DialogItem(kPsToFile)); },
+                                                  [&] { ClickCentre(DialogItem(kPsGetFile)); },
+                                                  [out] { TypeFileName(out); },
+                                                  [&] { Key(VK_RETURN); }};
+    };
+    std::vector<std::function<void()>> steps = print(a);
+    steps.push_back([&] {
+        // Now the table's own report: only LAST, from column 0, with its own heading.
+        std::ofstream(data + "/REPORTS.TXT", std::ios::app)
+            << "\nRepName=customer.dbf\nFlags=00000008\nColHdr1=\"Surname\"\n"
+            << "Field=\"2\",\"0\",\"14\",\"0\",\"0\",\"0\"\n";
+    });
+    for (auto& s : print(b)) steps.push_back(s);
+    steps.push_back([&] { Quit(); });
+    RunApp(data + "/CUSTOMER.DBF", steps);
+    std::string first = ReadText(a), second = ReadText(b);
+    EXPECT_EQ(first.rfind("CUSTNO  FIRST", 0), 0u) << first.substr(0, 200);
+    EXPECT_EQ(second.rfind("Surname\n\nMacDonald\nWong\nQuinn\n", 0), 0u) << second.substr(0, 200);
+}
+
+}  // namespace
