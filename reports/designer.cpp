@@ -10,6 +10,7 @@
 #include "engine/xdatabase.h"
 #include "reports/dialogparts.h"
 #include "reports/generate.h"
+#include "reports/printsettings.h"
 #include "reports/template.h"
 #include "util/dates.h"
 #include "util/strings.h"
@@ -27,27 +28,6 @@ namespace {
 
 constexpr int kColName = 0, kColSize = 1, kColOffset = 2, kColWidth = 3;
 enum class Texts { kHeaders, kFooters, kColHdrs };
-
-PrintSettings SettingsNow() {
-    const AppSettings& s = *GetSettings();
-    PrintSettings p;
-    p.flags = s.PrFlags;
-    StrCopyN(p.header1, s.PrHeader1, 127);
-    StrCopyN(p.header2, s.PrHeader2, 127);
-    StrCopyN(p.footer1, s.PrFooter1, 127);
-    StrCopyN(p.footer2, s.PrFooter2, 127);
-    p.orient = s.PrOrient;
-    p.margLeft = s.PrMargLeft;
-    p.margRight = s.PrMargRight;
-    p.margTop = s.PrMargTop;
-    p.margBottom = s.PrMargBottom;
-    p.numCols = s.PrNumCols;
-    p.numRows = s.PrNumRows;
-    StrCopyN(p.font, s.PrFont, 63);
-    p.pointsize = s.PrPointsize;
-    p.dateFormat = s.DateFormat;
-    return p;
-}
 
 // A working record of db filled with samples that fit each field: x's over a text's length,
 // "T", a fixed date, a fixed number. The engine's own working record is left alone.
@@ -161,7 +141,7 @@ class DesignerDlg : public XLibDialog {
         char title[320];
         std::snprintf(title, sizeof title, "%s [%s]", "Report Design", name_);
         rptdlg::Place(this, 780, 560, title);
-        BuildReport(def_, db_, SettingsNow(), dir_, file_, name_);
+        BuildReport(def_, db_, ProgramPrintSettings(), dir_, file_, name_);
         def_.owner = Hwnd;
         StrCopyN(def_.title, "Report title goes here", 63);
         // A heading line that is the automatic one follows the columns as they change; one the
@@ -520,21 +500,7 @@ class DesignerDlg : public XLibDialog {
             MessageBoxA(Hwnd, text, "Report Design", MB_OK | MB_ICONHAND | MB_TASKMODAL);
             return;
         }
-        AppSettings& s = *GetSettings();
-        s.PrFlags = def_.flags;
-        StrCopyN(s.PrHeader1, def_.header1, 127);
-        StrCopyN(s.PrHeader2, def_.header2, 127);
-        StrCopyN(s.PrFooter1, def_.footer1, 127);
-        StrCopyN(s.PrFooter2, def_.footer2, 127);
-        s.PrMargLeft = def_.margins[0];
-        s.PrMargRight = def_.margins[1];
-        s.PrMargTop = def_.margins[2];
-        s.PrMargBottom = def_.margins[3];
-        s.PrOrient = def_.orient;
-        s.PrNumCols = def_.cols;
-        s.PrNumRows = def_.rows;
-        StrCopyN(s.PrFont, def_.font, 63);
-        s.PrPointsize = def_.pointsize;
+        StoreReportSettings(def_);
     }
 
     XDataBase* db_;

@@ -18,8 +18,9 @@ if [[ "${1:-build}" == "test" ]]; then
     # python3-dbfread: another program's dBase reader reads back what tabulor-cli writes.
     # poppler-utils (pdfinfo, pdftotext, pdftoppm) reads the printed PDF files back; cups with
     # printer-driver-cups-pdf gives a test its own CUPS scheduler with a PDF queue.
+    # desktop-file-utils: desktop-file-validate checks the menu entries the installer writes.
     packages+=(xvfb xauth xdotool clang libclang-rt-14-dev locales-all clang-format python3 python3-dbfread
-               poppler-utils cups printer-driver-cups-pdf)
+               poppler-utils cups printer-driver-cups-pdf desktop-file-utils)
 fi
 
 missing=()

@@ -7,32 +7,13 @@
 #include "reports/designer.h"
 #include "reports/generate.h"
 #include "reports/printjob.h"
+#include "reports/printsettings.h"
 #include "reports/setupdlg.h"
 #include "reports/template.h"
 #include "tablewin/tablewin.h"
 #include "util/strings.h"
 
 namespace {
-
-PrintSettings PrintSettingsOf(const AppSettings& s) {
-    PrintSettings p;
-    p.flags = s.PrFlags;
-    StrCopyN(p.header1, s.PrHeader1, 127);
-    StrCopyN(p.header2, s.PrHeader2, 127);
-    StrCopyN(p.footer1, s.PrFooter1, 127);
-    StrCopyN(p.footer2, s.PrFooter2, 127);
-    p.orient = s.PrOrient;
-    p.margLeft = s.PrMargLeft;
-    p.margRight = s.PrMargRight;
-    p.margTop = s.PrMargTop;
-    p.margBottom = s.PrMargBottom;
-    p.numCols = s.PrNumCols;
-    p.numRows = s.PrNumRows;
-    StrCopyN(p.font, s.PrFont, 63);
-    p.pointsize = s.PrPointsize;
-    p.dateFormat = s.DateFormat;
-    return p;
-}
 
 // The orientation the printer setup record holds (0 portrait, 1 landscape), or -1.
 int ChosenOrientation() {
@@ -56,7 +37,7 @@ void XTableWin::PrinterSetupCommand() {
 void XTableWin::PrintCommand() {
     if (!db_ || !db_->IsKind(kIsCsv | kIsFlb | kIsDbf) || !HasRecords()) return;
     AppSettings* s = GetSettings();
-    PrintSettings settings = PrintSettingsOf(*s);
+    PrintSettings settings = ProgramPrintSettings();
     ReportDef def;
     def.owner = Hwnd;
     BuildReport(def, db_, settings, db_->dir, kReportFileName, db_->file);

@@ -540,3 +540,51 @@ TEST_F(PrintJourney, PrintTakesTheReportOfTheTablesWholeName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The progress window lives only while a job prints, where no step of a script runs: the job
+// is started and its pages are turned here, inside one step, as the report generation does.
+TEST_F(PrintJourney, TheProgressWindowShowsThePageAndItsCancelDiscardsTheJob) {
+    std::string kept = dir / "kept.pdf", cancelled = dir / "cancelled.pdf";
+    std::string pageText, caption;
+    bool printed = false, discarded = true;
+    auto job = [&](const std::string& pdf, bool cancel) {
+        std::vector<std::function<void()>> steps;
+        steps.push_back([&, pdf, cancel] {
+            PrintJob* j = StartPrintJob(Win()->Hwnd, "tabulor", 1, 0);
+            ASSERT_NE(j, nullptr);
+            HWND win = FindWindowA("XPrintWin", nullptr);
+            ASSERT_NE(win, nullptr);
+            caption = WindowText(win);
+            StartPrintPage(j, 1);
+            TextOutA(j->dc, 300, 300, "one", 3);
+            EndPrintPage(j);
+            if (cancel) ClickCentre(GetDlgItem(win, kPrintWinCancelId));
+            StartPrintPage(j, 2);
+            pageText = WindowText(GetDlgItem(win, kPrintWinTextId));
+            TextOutA(j->dc, 300, 300, "two", 3);
+            EndPrintPage(j);
+            bool ok = EndPrintJob(j);
+            (cancel ? discarded : printed) = cancel ? !ok : ok;
+            EXPECT_EQ(FindWindowA("XPrintWin", nullptr), nullptr) << "the progress window is closed";
+        });
+        steps.push_back([] { Key(VK_RETURN); });  // the print dialog
+        steps.push_back([pdf] { TypeFileName(pdf); });
+        return steps;
+    };
+    std::vector<std::function<void()>> steps = job(kept, false);
+    steps.push_back([&] { EXPECT_EQ(pageText, "Printing Page  2 ..."); });
+    for (auto& s : job(cancelled, true)) steps.push_back(s);
+    steps.push_back([&] { Quit(); });
+    RunApp(data + "/CUSTOMER.DBF", steps);
+    EXPECT_EQ(caption, "tabulor");
+    EXPECT_TRUE(printed);
+    EXPECT_TRUE(discarded);
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    if (Have("pdfinfo")) EXPECT_EQ(Pages(kept), 2);
+    EXPECT_FALSE(std::filesystem::exists(cancelled)) << "Cancel discarded the job";
+    EXPECT_FALSE(PrintAbortRequested());
+}
+
+}  // namespace

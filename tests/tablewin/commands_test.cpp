@@ -518,3 +518,28 @@ TEST_F(TableWinTest, ExportOfACsvTableRefusesItsOwnFileInAnotherSpelling) {
                                       Quit();
                                   }});
 }
+
+TEST_F(TableWinTest, ADbaseFileNamedWithAnotherExtensionInsideStaysADbaseFile) {
+    // "report.txt.dbf" is a dBase file: opened from the command line it shows its records, and
+    // a delete marks one of them in the file, which keeps its size (it was once rewritten as
+    // CSV text).
+    CopySample();
+    std::filesystem::copy_file(data + "/CUSTOMER.DBF", data + "/report.txt.dbf");
+    const auto size = std::filesystem::file_size(data + "/report.txt.dbf");
+    RunApp(data + "/report.txt.dbf", {[&] {
+                                          EXPECT_EQ(Status(), "Table : [ report.txt.dbf ] 300 records");
+                                          EXPECT_FALSE(ReadTable(data, "report.txt.dbf")[0].deleted);
+                                          Key(VK_F7);
+                                      },
+                                      [&] {
+                                          EXPECT_EQ(std::filesystem::file_size(data + "/report.txt.dbf"), size);
+                                          std::ifstream in(data + "/report.txt.dbf", std::ios::binary);
+                                          char head[12] = {};
+                                          in.read(head, sizeof head);
+                                          const int header = static_cast<unsigned char>(head[8]) |
+                                                             static_cast<unsigned char>(head[9]) << 8;
+                                          in.seekg(header);
+                                          EXPECT_EQ(in.get(), '*');
+                                          Quit();
+                                      }});
+}
