@@ -13,6 +13,7 @@
 #include "reports/printsettings.h"
 #include "reports/template.h"
 #include "util/dates.h"
+#include "util/nodelist.h"
 #include "util/strings.h"
 #include "xlib/check.h"
 #include "xlib/group.h"

@@ -12,6 +12,7 @@
 #include "engine/xdatabase.h"
 #include "reports/generate.h"
 #include "util/csvsplit.h"
+#include "util/nodelist.h"
 #include "util/strings.h"
 #include "util/textfile.h"
 

@@ -588,3 +588,44 @@ TEST_F(PrintJourney, TheProgressWindowShowsThePageAndItsCancelDiscardsTheJob) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrintJourney, TypedColumnHeadingsReplaceTheAutomaticOneAndYesOnCloseSaves) {
+    std::string sample, before, after;
+    bool alignShown = true;
+    answers = {IDYES};
+    RunApp(data + "/CUSTOMER.DBF", {[&] {
+                                        before = FieldValueText(*Win()->Database(), 2, 0, 0);
+                                        ClickMenuTitle(7);
+                                    },
+                                    [&] { ClickMenuCommand(144); }, [&] { ClickCentre(DialogItem(kRdShowColHdrs)); },
+                                    [&] {
+                                        alignShown = Shown(kRdLeft) || Shown(kRdRight);
+                                        HWND e = DialogItem(kRdText1);
+                                        SetFocus(e);
+                                        SendMessageA(e, EM_SETSEL, 0, -1);
+                                        platform::InjectText("No.   Who");
+                                    },
+                                    [&] {
+                                        sample = SampleText();
+                                        ClickCentre(DialogItem(kRdClose));
+                                    },
+                                    [&] {
+                                        after = FieldValueText(*Win()->Database(), 2, 0, 0);
+                                        Quit();
+                                    }});
+    EXPECT_EQ(before, "MacDonald");
+    EXPECT_EQ(after, before) << "the sample never touches the engine's working record";
+    EXPECT_FALSE(alignShown) << "column headings have no alignment";
+    std::vector<std::string> lines = SplitLines(sample, "\r\n");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "No.   Who") << sample;
+    EXPECT_EQ(lines[2], "") << "the second heading line, empty";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Save Report Design ?");
+    std::string file = ReadText(data + "/REPORTS.TXT");
+    EXPECT_NE(file.find("ColHdr1=\"No.   Who\"\n"), std::string::npos) << file;
+}
+
+}  // namespace
