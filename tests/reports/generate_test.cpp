@@ -188,6 +188,22 @@ TEST_F(GenerateTest, AnEmptyTablePrintsNothing) {
     std::strcpy(def.outputFile, (dir / "empty.txt").c_str());
     EXPECT_EQ(PrintReport(def, &empty, nullptr, "tabulor", settings), -1);
     EXPECT_FALSE(std::filesystem::exists(dir / "empty.txt"));
+    // A table in memory prints in its order.
+    dir.Write("TWO.CSV", "NAME,CITY\nAda,London\nGrace,Arlington\n");
+    XDataBase two;
+    ASSERT_EQ(two.OpenTable(dir.path().c_str(), "TWO.CSV", 4, 0, true, true), 0);
+    PrintSettings plain;
+    plain.flags = XPR_COLHDRS;
+    plain.numCols = 40;
+    DefaultReport(def, &two, plain);
+    std::strcpy(def.outputFile, (dir / "two.txt").c_str());
+    ASSERT_EQ(PrintReport(def, &two, nullptr, "tabulor", plain), 0);
+    std::vector<std::string> lines = Lines(dir.Read("two.txt"));
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[0].rfind("NAME", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[2].rfind("Ada", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("Grace", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4], std::string(40, '_'));
     // A definition of another table is made again for the table printed.
     std::strcpy(def.outputFile, (dir / "again.txt").c_str());
     settings.numCols = 255;
