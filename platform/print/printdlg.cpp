@@ -45,7 +45,7 @@ void FillPapers(HWND dlg, PrintDlgState* st) {
 
 void Build(HWND dlg, PrintDlgState* st) {
     int row = ctl::FontHeight(ctl::DialogFont()) + 8;
-    Add(dlg, "STATIC", "&Printer:", SS_LEFT, 10, 12, 70, row - 6, kPrinterLabel);
+    Add(dlg, "STATIC", "Printer:", SS_LEFT, 10, 12, 70, row - 6, kPrinterLabel);
     HWND printers = Add(dlg, "COMBOBOX", nullptr, WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT, 84,
                         8, 250, 160, PRINTDLG_ID_PRINTER);
     for (const PrinterInfo& p : st->printers) {
@@ -53,7 +53,7 @@ void Build(HWND dlg, PrintDlgState* st) {
         SendMessageA(printers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     SendMessageA(printers, CB_SETCURSEL, st->printer, 0);
-    Add(dlg, "STATIC", "Pape&r:", SS_LEFT, 10, 12 + row + 4, 70, row - 6, kPaperLabel);
+    Add(dlg, "STATIC", "Paper:", SS_LEFT, 10, 12 + row + 4, 70, row - 6, kPaperLabel);
     Add(dlg, "COMBOBOX", nullptr, WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT, 84, 8 + row + 4,
         250, 160, PRINTDLG_ID_PAPER);
     FillPapers(dlg, st);
@@ -67,7 +67,7 @@ void Build(HWND dlg, PrintDlgState* st) {
     SendMessageA(landscape, BM_SETCHECK, st->landscape ? BST_CHECKED : BST_UNCHECKED, 0);
     Add(dlg, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 346, 8, 80, row + 2, IDOK);
     Add(dlg, "BUTTON", "Cancel", WS_TABSTOP | BS_PUSHBUTTON, 346, 8 + row + 8, 80, row + 2, IDCANCEL);
-    RECT r{0, 0, 436, gy + 2 * row + 26};
+    RECT r{0, 0, 436, gy + 2 * row + 24};
     AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(dlg, GWL_STYLE)), FALSE, 0);
     int w = r.right - r.left, h = r.bottom - r.top;
     SIZE screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};

@@ -268,6 +268,7 @@ TEST_F(PrintJourney, LandscapeChosenInPrinterSetupPrintsLandscape) {
                                     [&] { ClickMenuTitle(0); }, [&] { ClickMenuCommand(109); }, [&] { Key(VK_RETURN); },
                                     [&] {
                                         landscapeOffered = IsDlgButtonChecked(TopDialog(), PRINTDLG_ID_LANDSCAPE);
+                                        Shot("print-dialog.png");
                                         Key(VK_RETURN);
                                     },
                                     [&] { TypeFileName(pdf); }, [&] { Quit(); }});
