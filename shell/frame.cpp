@@ -176,10 +176,9 @@ const StateRow kStates[] = {
     {139, kNoDocument | kNoFile},
     {141, kNoDocument | kNoFile},
     {143, kNoDocument | kNoFile},
-    // Printer Setup, Print and Report Design stay greyed until printing is built.
-    {108, kAlways},
-    {109, kAlways},
-    {144, kAlways},
+    {108, kNoDocument},
+    {109, kNoDocument | kNoFile},
+    {144, kNoDocument | kNoFile},
     {112, kNoDocument | kNoFile | kNotIndexed},
     {113, kNoDocument | kNoFile | kNotIndexed},
     {116, kNoDocument | kNoFile | kNotIndexed},

@@ -166,9 +166,9 @@ void XTableWin::Command(int id) {
         case kTcDesignDbf:
             if (dlg.designTable) WithDialog([&] { return dlg.designTable(this, id); });
             return;
-        case kTcPrinterSetup: NotYet("printer setup"); return;
-        case kTcPrint: NotYet("printing"); return;
-        case kTcReportDesign: NotYet("report designer"); return;
+        case kTcPrinterSetup: PrinterSetupCommand(); return;
+        case kTcPrint: PrintCommand(); return;
+        case kTcReportDesign: ReportDesignCommand(); return;
         case kTcPrevIndex:
         case kTcNextIndex: SwitchIndex(id == kTcNextIndex ? 1 : -1); return;
         case kTcSortUp:

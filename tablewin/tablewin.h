@@ -209,6 +209,10 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void Rebuild();
     void Fixup();
     void AfterChange();
+    // Printing (printing.cpp).
+    void PrinterSetupCommand();
+    void PrintCommand();
+    void ReportDesignCommand();
     int lastFindField_ = -1;
     FixupEntry script_[kMaxFields] = {};  // the fixup commands last used in this window
 

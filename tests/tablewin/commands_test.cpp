@@ -360,12 +360,18 @@ TEST_F(TableWinTest, CommandsOpenTheirDialogsAndTheDuplicatesViewRefusesEdits) {
     steps.push_back([&] {
         EXPECT_EQ(TopDialog(), nullptr) << WindowText(TopDialog());
         EXPECT_TRUE(boxes.empty());
-        // Printing is not built yet: its commands say so.
-        for (int c : {108, 109, 144}) PostMessageA(Frame()->Hwnd, WM_COMMAND, c, 0);
+        // The report designer opens over the table; closing it asks whether to save.
+        answers = {IDNO};
+        PostMessageA(Frame()->Hwnd, WM_COMMAND, 144, 0);
     });
     steps.push_back([&] {
-        ASSERT_EQ(boxes.size(), 3u);
-        for (const Box& b : boxes) EXPECT_NE(b.text.find("is not available yet."), std::string::npos) << b.text;
+        EXPECT_EQ(WindowText(TopDialog()), "Report Design [CUSTOMER.DBF]");
+        ClickCentre(DialogItem(20021));  // Close
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Save Report Design ?");
+        EXPECT_EQ(TopDialog(), nullptr);
         boxes.clear();
         PostMessageA(Frame()->Hwnd, WM_COMMAND, 116, 0);  // duplicates of the current index
     });
