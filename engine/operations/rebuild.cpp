@@ -266,8 +266,8 @@ struct KeptTable {
 
 // Appends the marked records to the archive (created when missing), remembering in `archived`
 // what the archive was so that it can be put back. 0, or the code of the failure (-1 stopped).
-int16_t ArchiveMarked(XDataBase& db, const KeptTable& kept, const char* archiveDir, const char* archiveName,
-                      const char* archive, ArchiveState& archived) {
+int16_t ArchiveMarked(XDataBase& db, [[maybe_unused]] const KeptTable& kept, const char* archiveDir,
+                      const char* archiveName, const char* archive, ArchiveState& archived) {
     archived.created = !platform::FileExists(archive);
     if (archived.created) {
         archived.used = true;

@@ -316,8 +316,9 @@ TEST_F(TableWinTest, ExportsToEachKindAndRefusesTheTablesOwnFiles) {
             for (const Row& r : rows) numbers.push_back(r.values.empty() ? "" : r.values[0]);
             std::sort(numbers.begin(), numbers.end());
             EXPECT_EQ(numbers, custno) << out;
-            if (!rows.empty() && !rows[0].values.empty() && rows[0].values.size() > 2)
+            if (!rows.empty() && !rows[0].values.empty() && rows[0].values.size() > 2) {
                 EXPECT_EQ(rows[0].values[2], "Adams") << out;
+            }
         });
     }
     for (const char* target : {"customer.dbf", "LINK.DBF", "CUSTOMER.X02", "customer.xdb"}) {
@@ -350,7 +351,9 @@ TEST_F(TableWinTest, CommandsOpenTheirDialogsAndTheDuplicatesViewRefusesEdits) {
         steps.push_back([&, command = command] { PostMessageA(Frame()->Hwnd, WM_COMMAND, command, 0); });
         steps.push_back([&, command = command, caption = caption] {
             ASSERT_NE(TopDialog(), nullptr) << command;
-            if (caption) EXPECT_EQ(WindowText(TopDialog()), caption) << command;
+            if (caption) {
+                EXPECT_EQ(WindowText(TopDialog()), caption) << command;
+            }
             EXPECT_TRUE(boxes.empty()) << command << ": " << (boxes.empty() ? "" : boxes[0].text);
             // Cancel (Esc belongs to the record edit's grid).
             ClickCentre(DialogItem(caption && !std::strcmp(caption, "File Import") ? IDCANCEL : XLIB_ID_CANCEL));
