@@ -399,14 +399,34 @@ TEST_F(TableWinTest, CommandsOpenTheirDialogsAndTheDuplicatesViewRefusesEdits) {
 TEST_F(TableWinTest, EscStopsDeleteAll) {
     CopySample();
     const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    ASSERT_EQ(rows.size(), 300u);
+    ASSERT_LT(Deleted(rows), 300);
+    const std::string question = "This will Delete 'ALL Selected Records'.\n\nDo you wish to continue ?";
     RunApp(data + "/CUSTOMER.DBF", {[&] {
                                         answers = {IDYES};
                                         Shift(VK_F7);
-                                        Key(VK_ESCAPE);  // waiting in the queue when the loop looks
+                                        Key(VK_ESCAPE);  // waiting in the queue when the loop first looks
                                     },
                                     [&] {
-                                        std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
-                                        EXPECT_LT(Deleted(now), 300) << "stopped before the end";
+                                        ASSERT_EQ(boxes.size(), 1u);
+                                        EXPECT_EQ(boxes[0].text, question);
+                                        EXPECT_TRUE(answers.empty()) << "the question was answered Yes";
+                                        // The walk stopped at its first look, before it chose a record: every record is
+                                        // as it was.
+                                        const std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                                        ASSERT_EQ(now.size(), rows.size());
+                                        for (size_t i = 0; i < rows.size(); ++i)
+                                            EXPECT_EQ(now[i].deleted, rows[i].deleted) << i;
+                                        EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), "")
+                                            << "the progress text is cleared";
+                                        boxes.clear();
+                                        answers = {IDYES};
+                                        Shift(VK_F7);  // the same Yes without Esc runs to the end
+                                    },
+                                    [&] {
+                                        ASSERT_EQ(boxes.size(), 1u);
+                                        EXPECT_TRUE(answers.empty());
+                                        EXPECT_EQ(Deleted(ReadTable(data, "CUSTOMER.DBF")), 300);
                                         Quit();
                                     }});
 }
