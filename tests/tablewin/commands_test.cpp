@@ -362,13 +362,12 @@ TEST_F(TableWinTest, CommandsOpenTheirDialogsAndTheDuplicatesViewRefusesEdits) {
     steps.push_back([&] {
         EXPECT_EQ(TopDialog(), nullptr) << WindowText(TopDialog());
         EXPECT_TRUE(boxes.empty());
-        // Printing is not built yet: its commands say so.
+        // Printing is not built yet: its greyed commands are refused by the same rule.
         for (int c : {108, 109, 144}) PostMessageA(Frame()->Hwnd, WM_COMMAND, c, 0);
     });
     steps.push_back([&] {
-        ASSERT_EQ(boxes.size(), 3u);
-        for (const Box& b : boxes) EXPECT_NE(b.text.find("is not available yet."), std::string::npos) << b.text;
-        boxes.clear();
+        EXPECT_EQ(TopDialog(), nullptr);
+        EXPECT_TRUE(boxes.empty());
         PostMessageA(Frame()->Hwnd, WM_COMMAND, 116, 0);  // duplicates of the current index
     });
     for (auto& s : std::vector<std::function<void()>>{
