@@ -48,6 +48,7 @@ std::vector<std::string> TablePaths(XDataBase& db) {
     };
     add(db.file);
     add(files.XdbName());
+    if (db.XdbFileName() != files.XdbName()) add(db.XdbFileName());
     if (db.IsKind(kIsFlb)) add(files.DictionaryName());
     if (db.IsKind(kIsDbf))
         for (int i = 0; i < db.fieldCount; ++i) add(files.IndexName(i));
@@ -591,6 +592,8 @@ void XTableWin::Fixup() {
     int count = 0;
     while (count < kMaxFields && script_[count].command != kFixNone) ++count;
     if (count == 0) return;
-    db_->ApplyFixups(script_, count);
+    // Dates in the fixup values are read in the user's date order, as the record edit reads them.
+    const int order = GetSettings() ? GetSettings()->DateFormat : 0;
+    db_->ApplyFixups(script_, count, order >= 0 && order <= 2 ? order : 0);
     AfterChange();
 }

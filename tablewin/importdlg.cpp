@@ -122,7 +122,7 @@ bool IsOwnFile(XDataBase& db, const char* dir, const char* name) {
         char p[kMaxPath];
         return !n.empty() && files.Beside(n.c_str(), p) && SameFile(chosen, p);
     };
-    if (same(db.file) || same(files.XdbName()) || same(files.DictionaryName())) return true;
+    if (same(db.file) || same(files.XdbName()) || same(db.XdbFileName()) || same(files.DictionaryName())) return true;
     for (int i = 0; i < db.fieldCount; ++i)
         if (same(files.IndexName(i))) return true;
     return false;

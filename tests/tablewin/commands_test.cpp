@@ -11,6 +11,7 @@
 #include "engine/formats/dbfformat.h"
 #include "shell/frame.h"
 #include "support.h"
+#include "support/childproc.h"
 
 using namespace twtest;
 using shtest::Box;
@@ -473,7 +474,7 @@ TEST_F(TableWinTest, FindWithF3AndShiftF3) {
 TEST(SampleXdb, GeneratorWritesTheBundledDescriptorAndIndexes) {
     TempDir tmp;
     std::string out = tmp.file("CUSTOMER.DBF");
-    ASSERT_EQ(std::system((std::string(MAKE_SAMPLE) + " " + out + " --xdb").c_str()), 0);
+    ASSERT_EQ(std::system((testproc::ShellQuote(MAKE_SAMPLE) + " " + testproc::ShellQuote(out) + " --xdb").c_str()), 0);
     for (const char* f : {"CUSTOMER.DBF", "CUSTOMER.XDB", "CUSTOMER.X02", "CUSTOMER.X07"})
         EXPECT_EQ(ReadText(tmp.file(f)), ReadText(std::string(SAMPLE_DIR) + "/" + f)) << f;
 }
@@ -532,4 +533,29 @@ TEST_F(TableWinTest, ExportOfACsvTableRefusesItsOwnFileInAnotherSpelling) {
                                       EXPECT_EQ(ReadText(data + "/PEOPLE.CSV"), before);
                                       Quit();
                                   }});
+}
+
+TEST_F(TableWinTest, ADbaseFileNamedWithAnotherExtensionInsideStaysADbaseFile) {
+    // "report.txt.dbf" is a dBase file: opened from the command line it shows its records, and
+    // a delete marks one of them in the file, which keeps its size (it was once rewritten as
+    // CSV text).
+    CopySample();
+    std::filesystem::copy_file(data + "/CUSTOMER.DBF", data + "/report.txt.dbf");
+    const auto size = std::filesystem::file_size(data + "/report.txt.dbf");
+    RunApp(data + "/report.txt.dbf", {[&] {
+                                          EXPECT_EQ(Status(), "Table : [ report.txt.dbf ] 300 records");
+                                          EXPECT_FALSE(ReadTable(data, "report.txt.dbf")[0].deleted);
+                                          Key(VK_F7);
+                                      },
+                                      [&] {
+                                          EXPECT_EQ(std::filesystem::file_size(data + "/report.txt.dbf"), size);
+                                          std::ifstream in(data + "/report.txt.dbf", std::ios::binary);
+                                          char head[12] = {};
+                                          in.read(head, sizeof head);
+                                          const int header = static_cast<unsigned char>(head[8]) |
+                                                             static_cast<unsigned char>(head[9]) << 8;
+                                          in.seekg(header);
+                                          EXPECT_EQ(in.get(), '*');
+                                          Quit();
+                                      }});
 }

@@ -9,6 +9,7 @@
 
 #include "../../xlib/gallery/gallery.h"
 #include "support.h"
+#include "support/childproc.h"
 #include "xlib/bbar.h"
 #include "xlib/draw.h"
 #include "xlib/hint.h"
@@ -377,27 +378,32 @@ TEST_F(GalleryTest, BarsAndPanesStretchWithTheFrameMaximisedToo) {
 
 TEST(GalleryXvfb, ScreenshotUnderXvfb) {
 #if defined(XLIB_GALLERY_PATH) && defined(XLIB_SCREENS_DIR)
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    std::string xvfb = testproc::FindProgram("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    testproc::XServer server(xvfb);
+    if (server.display.empty()) GTEST_SKIP() << "Xvfb did not start";
     mkdir(XLIB_SCREENS_DIR, 0755);
-    std::string shot = std::string(XLIB_SCREENS_DIR) + "/xlib-gallery.png";
-    std::remove(shot.c_str());
-    std::string cmd = "TABULOR_HOST=sdl xvfb-run -a -s '-screen 0 1024x768x24' '" XLIB_GALLERY_PATH "' --screenshot '" +
-                      shot + "' --quit-after 1500 --dialog >/dev/null 2>&1";
-    int rc = std::system(cmd.c_str());
-    ASSERT_EQ(rc, 0) << cmd;
-    struct stat st {};
-    ASSERT_EQ(stat(shot.c_str(), &st), 0);
-    EXPECT_GT(st.st_size, 1000);
+    const std::vector<std::string> env{"DISPLAY=" + server.display, "TABULOR_HOST=sdl"};
+    auto shoot = [&](std::vector<std::string> args, const std::string& shot) {
+        std::remove(shot.c_str());
+        args.insert(args.begin(), XLIB_GALLERY_PATH);
+        for (const char* a : {"--screenshot"}) args.push_back(a);
+        args.push_back(shot);
+        args.push_back("--quit-after");
+        args.push_back("1500");
+        std::string out;
+        int rc = testproc::RunBounded(args, env, 60, &out);
+        EXPECT_EQ(rc, 0) << out;
+        struct stat st {};
+        ASSERT_EQ(stat(shot.c_str(), &st), 0) << shot;
+        EXPECT_GT(st.st_size, 1000);
+    };
+    shoot({"--dialog"}, std::string(XLIB_SCREENS_DIR) + "/xlib-gallery.png");
     // The other pages, for people to look at (the buttons with the floating palette up).
     for (const char* page : {"0 buttons", "1 controls", "2 grid"}) {
-        std::string name = std::string(XLIB_SCREENS_DIR) + "/xlib-gallery-" + (page + 2) + ".png";
-        std::remove(name.c_str());
-        std::string run = "TABULOR_HOST=sdl xvfb-run -a -s '-screen 0 1024x768x24' '" XLIB_GALLERY_PATH "' --page " +
-                          std::string(page, 1) + (page[0] == '0' ? " --palette" : "") + " --screenshot '" + name +
-                          "' --quit-after 1500 >/dev/null 2>&1";
-        ASSERT_EQ(std::system(run.c_str()), 0) << run;
-        ASSERT_EQ(stat(name.c_str(), &st), 0);
-        EXPECT_GT(st.st_size, 1000);
+        std::vector<std::string> args{"--page", std::string(page, 1)};
+        if (page[0] == '0') args.push_back("--palette");
+        shoot(args, std::string(XLIB_SCREENS_DIR) + "/xlib-gallery-" + (page + 2) + ".png");
     }
 #else
     GTEST_SKIP() << "the gallery is not built";
