@@ -359,7 +359,7 @@ bool TblrWin::OpenDiaryDatabases() {
     if (appointments_ && notes_) return true;
     CloseDiaryDatabases();
     auto open = [this](const char* name) -> XDataBase* {
-        auto* db = new XDataBase(GetSettings());
+        auto* db = new XDataBase();
         int16_t r = db->OpenTable(diaryDir_, name, 16, 0, true, false);
         if (r != 0) {
             delete db;
