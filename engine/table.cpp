@@ -23,7 +23,7 @@
 #include "util/paths.h"
 #include "util/strings.h"
 
-XDataBase::XDataBase(AppSettings* appSettings) : settings(appSettings) {}
+XDataBase::XDataBase() = default;
 
 XDataBase::~XDataBase() {
     // Nothing may be asked while an object goes away: a modified in-memory table is saved only
@@ -67,7 +67,10 @@ int16_t XDataBase::ReadXdbRetrying(const char* dirName, const char* name, int da
 
 int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType, int32_t recordLimit,
                              bool firstLineNames, bool readOnlyOpen) {
+    // The window the caller gave for progress texts shows the reading of the new table too.
+    const HWND progress = progressWindow;
     CloseTable(IsKind(kIsIndexed));
+    progressWindow = progress;
     Kind kind = KindOf(name);
     if (kind == Kind::kNone) return EngineFileMessage(kMsgBadExtension, name);
     // Only a regular file is a table: a pipe or a device named like one would keep every read
@@ -505,6 +508,7 @@ int16_t XDataBase::ExportTable(const char* dirName, const char* name) {
     ListNode* node = CurrentNode();
     int32_t record = dbf.currentRecord;
     int16_t r;
+    lastExport = ExportOutcome{};
     const Kind kind = KindOf(name);
     if (kind == Kind::kCsv)
         r = ExportCsv(dirName, name);

@@ -951,7 +951,10 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
     TableHandle* nav = fromDbf ? &source : nullptr;
     StopPoll escPressed(StopKind::kEscKey);
     for (int16_t r = ok ? Navigate(kNavFirst, nav) : -1; r == 0 && ok; r = Navigate(kNavNext, nav)) {
-        if (escPressed()) break;
+        if (escPressed()) {
+            lastExport.stopped = true;
+            break;
+        }
         if (fromDbf) {
             // The record as stored, its deleted mark with it.
             std::memcpy(rec.data(), dbf.raw, rec.size());
@@ -979,6 +982,7 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
     }
     EndWait();
     CloseHandle(source);
+    lastExport.records = written;
     if (ok && fromDbf && dbf.eofMark) ok = std::fputc(0x1A, out) != EOF;
     if (ok) {
         h.records = static_cast<uint32_t>(written);

@@ -182,7 +182,8 @@ int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {
     int16_t failure = 0;  // a read failure, already shown
     bool ok = WriteRecordChunks(
         *this, RecordWalk::kVisible, IsKind(kIsDbf) ? &h : nullptr, out, chunk, "Writing FLB... [ %ld ]  Esc to Stop",
-        [&](std::string& b, const uint8_t* record) { AppendFlbRecord(b, record, recordLength, scramble); }, &failure);
+        [&](std::string& b, const uint8_t* record) { AppendFlbRecord(b, record, recordLength, scramble); }, &failure,
+        &lastExport.stopped, &lastExport.records);
     CloseHandle(h);
     if (!failure) {
         ok = ok && out.Write(chunk.data(), chunk.size());

@@ -87,5 +87,9 @@ struct IndexSlot {
     // The view of a query on a table without indexes: the list holds only the records shown.
     bool viewOnly = false;
 
+    // Removed by this copy (Remove Index): the descriptor on disk may still name it, and its
+    // line is then not taken back when the descriptor is written (WriteXdb).
+    bool dropped = false;
+
     bool InUse() const { return header.magic[0] == 'X'; }
 };
