@@ -142,10 +142,49 @@ bool StoredNumberText(const uint8_t* p, int length, std::string& text) {
     return digits > 0 && i == text.size();
 }
 
+// The CSV value of a dBase field of the usual forms straight from its stored bytes: texts,
+// dates and logical values, written as their working form would be. False, having written
+// nothing, for any other (the working record is needed).
+bool AppendStoredValue(std::string& out, const XDataBase& db, int i) {
+    const FieldDef& f = db.fields[i];
+    const DbfDescriptor& d = db.dbf.descriptors[i];
+    const int length = d.length;
+    if (f.storage != kStoredAsText || static_cast<int>(d.position) + length > db.dbf.header.recordLength) return false;
+    const char* p = reinterpret_cast<const char*>(db.dbf.raw + d.position);
+    const char letter = static_cast<char>(d.type >= 'a' && d.type <= 'z' ? d.type - 32 : d.type);
+    if (f.type == kCharacter && letter == 'C' && f.width > 1) {
+        // As the working record holds it: up to a zero byte, at most width - 1 characters,
+        // trailing blanks dropped, cut to the field's source width.
+        int n = std::min<int>(length, f.width - 1);
+        if (const void* z = std::memchr(p, 0, static_cast<size_t>(n)))
+            n = static_cast<int>(static_cast<const char*>(z) - p);
+        while (n > 0 && p[n - 1] == ' ') --n;
+        if (f.sourceWidth > 0 && n > f.sourceWidth) n = f.sourceWidth;
+        AppendCsvQuoted(out, p, static_cast<size_t>(n));
+        return true;
+    }
+    if (f.type == kLogical && letter == 'L' && length >= 1 && f.width >= 2) {
+        AppendCsvQuoted(out, p, p[0] ? 1 : 0);
+        return true;
+    }
+    if ((f.type == kDateLong || f.type == kDateChar) && letter == 'D' && length == 8) {
+        for (int k = 0; k < 8; ++k)
+            if (p[k] < '0' || p[k] > '9') return false;
+        const int month = (p[4] - '0') * 10 + (p[5] - '0'), day = (p[6] - '0') * 10 + (p[7] - '0');
+        if (std::memcmp(p, "0000", 4) == 0 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+        const char text[10] = {p[0], p[1], p[2], p[3], '/', p[4], p[5], '/', p[6], p[7]};
+        AppendNumber(out, text, 10);
+        return true;
+    }
+    return false;
+}
+
 // One record. For a dBase table (`db` given, its raw record current) numbers are written as
-// the file holds them.
+// the file holds them, and texts, dates and logical values of the usual forms from the stored
+// bytes; the working record (`record`) is made from them only when some value needs it: with
+// `converted` given and false, `record` is not yet the raw record's working form.
 void AppendRecord(std::string& out, const FieldDef* fields, int count, const uint8_t* record, bool ownDecimals,
-                  XDataBase* db = nullptr) {
+                  XDataBase* db = nullptr, bool* converted = nullptr) {
     bool firstValue = true;
     std::string stored;
     for (int i = 0; i < count; ++i) {
@@ -166,6 +205,11 @@ void AppendRecord(std::string& out, const FieldDef* fields, int count, const uin
                                  stored)) {
                 AppendNumber(out, stored.data(), static_cast<int>(stored.size()));
                 continue;
+            }
+            if (converted && !*converted) {
+                if (i < db->dbf.fieldCount && elements == 1 && AppendStoredValue(out, *db, i)) continue;
+                db->RawToWorking();
+                *converted = true;
             }
             AppendValue(out, f, record + f.offset + static_cast<size_t>(e) * f.width, ownDecimals);
         }
@@ -201,13 +245,22 @@ int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
     AppendHeader(text, fields, fieldCount);
     // A read failure (already shown) keeps the old file.
     int16_t failure = 0;
+    // A dBase table's records are read into the raw record only: most values are written
+    // from there, and a record is converted to its working form only when a value needs it.
+    h.rawOnly = true;
+    bool converted = true;
     bool ok = WriteRecordChunks(
         *this, RecordWalk::kVisible, IsKind(kIsDbf) ? &h : nullptr, out, text, "Writing CSV... [ %ld ]  Esc to Stop",
         [&](std::string& b, const uint8_t* record) {
-            AppendRecord(b, fields, fieldCount, record, IsKind(kIsDbf), IsKind(kIsDbf) ? this : nullptr);
+            converted = !IsKind(kIsDbf);
+            AppendRecord(b, fields, fieldCount, record, IsKind(kIsDbf), IsKind(kIsDbf) ? this : nullptr, &converted);
         },
         &failure, &lastExport.stopped, &lastExport.records);
     CloseHandle(h);
+    // The working record is the current record's again (after a failed read the raw record
+    // no longer holds it: it is read again).
+    if (IsKind(kIsDbf) && !failure) RawToWorking();
+    if (IsKind(kIsDbf) && failure && recordCount > 0) ReadDbfRecord(dbf.currentRecord, nullptr);
     if (failure) {
         out.Abandon();
     } else {

@@ -176,4 +176,49 @@ TEST(DumpValuesCliTest, ValuesInOddStoredFormsPrintAsTheirWorkingValues) {
     }
 }
 
+TEST(ExportValuesCliTest, TextsDatesAndLogicalsOfOddStoredFormsExportAsTheirWorkingValues) {
+    // A dBase table's CSV export writes texts, dates and logical values from the stored bytes
+    // where they are of the usual forms, and through the working record otherwise: either way
+    // as the FLB copy (which holds only working values) exports them.
+    fixture::TempDir tmp;
+    const std::vector<Field> fields = {{"T", 'C', 6}, {"BORN", 'D', 8}, {"OK", 'L', 1}, {"WIDE", 'C', 20}};
+    const char* dates[] = {"19990230", "00000000", "2001 1 5", "        ", "99991231", "20240101",
+                           "1999123 ", "0000 101", "20241301", "20240100", "abcdefgh", "00011231"};
+    const std::string texts[] = {"  lead", "trail ", "",  "a\tb", "x\"y", "      ", "\xE9t\xE9", std::string("o\0k", 3),
+                                 "\"",     "b",      "c", "d"};
+    const char* logicals[] = {"T", "F", "?", " ", "Y", "n", "\"", "x", "1", "f", "N", "y"};
+    const std::string wides[] = {"word",
+                                 "",
+                                 "abcdefghij k        ",
+                                 std::string("ab\0cd", 6),
+                                 "12345678901234567890",
+                                 "        x           ",
+                                 "say \"hi\"",
+                                 "\xC4rger",
+                                 "a       b",
+                                 " ",
+                                 "q",
+                                 "\"\""};
+    std::vector<fixture::Row> rows;
+    for (int i = 0; i < 12; ++i) rows.push_back({{texts[i], dates[i], logicals[i], wides[i]}});
+    const std::string table = tmp.file("ODD.DBF");
+    fixture::WriteFile(table, DbfBytes(fields, rows));
+    for (const char* dateType : {"4", "16"}) {
+        SCOPED_TRACE(dateType);
+        const std::string flb = tmp.file(std::string("ODD") + dateType + ".FLB");
+        const std::string fromDbf = tmp.file(std::string("D") + dateType + ".CSV");
+        const std::string fromFlb = tmp.file(std::string("F") + dateType + ".CSV");
+        for (const auto& args :
+             std::vector<std::vector<std::string>>{{"export", "--date-type", dateType, table, flb},
+                                                   {"export", "--date-type", dateType, table, fromDbf},
+                                                   {"export", "--date-type", dateType, flb, fromFlb}}) {
+            CliRun r = RunCli(args, tmp);
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+        const std::string csv = fixture::ReadFile(fromDbf);
+        EXPECT_EQ(csv, fixture::ReadFile(fromFlb));
+        EXPECT_NE(csv.find("\"  lead\",\"1999/02/30\",\"T\",\"word\"\n"), std::string::npos) << csv;
+    }
+}
+
 }  // namespace
