@@ -402,20 +402,6 @@ constexpr size_t kScanChunk = 1 << 20;          // bytes of records read at a ti
 constexpr int32_t kRecordsPerThread = 1 << 17;  // a thread pays for itself from about this many
 int g_scanThreadsForTests = 0;
 
-// Whole records read at `offset` into `chunk` (up to `want`): their count; -1 after a read error.
-long ReadRecordsAt(int fd, long offset, uint8_t* chunk, size_t recLen, size_t want) {
-    size_t done = 0;
-    const size_t size = recLen * want;
-    while (done < size) {
-        const ssize_t n = pread(fd, chunk + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<long>(done / recLen);
-}
-
 // Tests `count` records read into `chunk`, the first numbered `record`: see ScanRecords.
 void TestRecords(const std::vector<ScanTest>& tests, const uint8_t* chunk, size_t recLen, size_t count, int32_t record,
                  SelectionBitmap& hidden, SelectionBitmap* deleted) {
@@ -581,6 +567,19 @@ int ScanThreads(int32_t records) {
 }
 
 void SetScanThreadsForTests(int threads) { g_scanThreadsForTests = threads; }
+
+long ReadRecordsAt(int fd, long offset, uint8_t* chunk, size_t recLen, size_t want) {
+    size_t done = 0;
+    const size_t size = recLen * want;
+    while (done < size) {
+        const ssize_t n = pread(fd, chunk + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<long>(done / recLen);
+}
 
 int32_t SelectionSize(const XDataBase& db) { return SelectionSizeOf(db); }
 

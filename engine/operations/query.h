@@ -3,6 +3,7 @@
 // the in-memory lists that these operations share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/fielddef.h"
@@ -61,6 +62,9 @@ void ForEachNode(ListNode* head, Visit visit);
 // (0: the machine's choice again) to compare one thread's answers with many threads'.
 int ScanThreads(int32_t records);
 void SetScanThreadsForTests(int threads);
+// Whole records of `recLen` bytes read at `offset` of the open file `fd` into `chunk` (up to
+// `want`, fewer at the end of the file): their count; -1 after a read error.
+long ReadRecordsAt(int fd, long offset, uint8_t* chunk, size_t recLen, size_t want);
 
 // The selection bitmap: one bit per record number of the table (sized from its record count,
 // so a table of any size gets one; an eighth of a byte per record).

@@ -164,3 +164,58 @@ TEST_F(DupesTest, Refusals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyThreadsTest, IndexesAndDuplicatesBuiltOnManyThreadsAreThoseOfOne) {
+    // The same table indexed and searched for duplicates with its keys made on one thread and
+    // on three: the index files are the same bytes and the duplicates view shows the same
+    // records in the same order.
+    TempDir tmp;
+    BoxRecorder boxes;
+    std::vector<Field> f = {{"NAME", 'C', 12}, {"CITY", 'C', 10}, {"AMOUNT", 'N', 8, 2}, {"BORN", 'D', 8}};
+    const char* names[] = {"Ann", "ann", "Bob", "Cy", "", "Dee", "Eve ", "Fay"};
+    const char* cities[] = {"Rome", "rome", "Oslo", "", "Lima"};
+    uint32_t seed = 99;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 5003; ++i) {
+        char amount[16], born[16];
+        std::snprintf(amount, sizeof amount, "%8.2f", next(2000) / 4.0);
+        std::snprintf(born, sizeof born, "%04u%02u%02u", 1950 + next(3), 1 + next(2), 1 + next(3));
+        rows.push_back({{names[next(8)], cities[next(5)], amount, born}, next(9) == 0});
+    }
+    std::vector<std::string> files[2];
+    std::vector<int> shown[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        SetScanThreadsForTests(pass == 0 ? 1 : 3);
+        const std::string name = pass == 0 ? "ONE" : "MANY";
+        fixture::WriteFile(tmp.file(name + ".DBF"), DbfBytes(f, rows));
+        XDataBase db;
+        ASSERT_EQ(db.OpenTable(tmp.path().c_str(), (name + ".DBF").c_str(), kDateLong, 0, true, false), 0);
+        for (int field = 0; field < 4; ++field) {
+            ASSERT_EQ(db.BuildIndex(field, 11), 0);
+            std::string bytes = fixture::ReadFile(tmp.file(name + ".X0" + std::to_string(field)));
+            ASSERT_FALSE(bytes.empty()) << name << " field " << field;
+            // The header names the table: the rest must be the same.
+            files[pass].push_back(bytes.substr(64));
+        }
+        std::memset(db.dupFields, 0, sizeof db.dupFields);
+        db.dupFields[0] = 1;
+        db.dupFields[1] = 2;
+        db.dupFields[2] = 4;
+        ASSERT_EQ(db.FindDuplicates(), 0);
+        for (int16_t r = db.Navigate(kNavFirst); r == 0; r = db.Navigate(kNavNext))
+            shown[pass].push_back(db.dbf.currentRecord);
+        db.CloseTable(false);
+    }
+    SetScanThreadsForTests(0);
+    EXPECT_EQ(files[0], files[1]);
+    EXPECT_FALSE(shown[0].empty());
+    EXPECT_EQ(shown[0], shown[1]);
+}
+
+}  // namespace
