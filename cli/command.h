@@ -110,7 +110,10 @@ class CliRecordPrinter {
     std::vector<Column> columns_;
     std::vector<char> buffer_;
     size_t used_ = 0;
-    size_t lineBound_ = 0;  // the most a line of fast values can take
+    size_t lineBound_ = 0;     // the most a line of fast values can take
+    int32_t lastNumber_ = -1;  // the record number printed last, and its text
+    char numberText_[16] = {};
+    int numberLength_ = 0;
     std::string scratch_;
 };
 // The version a dBase file's first byte names ("dBase III with memo", "unknown").

@@ -302,7 +302,22 @@ struct CliRecordPrinter::Column {
     int decimals = 0;     // kNumber
     int maxDigits = 0;    // kNumber: 9 for whole numbers, 15 for doubles
     int sourceWidth = 0;  // kNumber
+    int readable = 0;     // bytes of the raw record from the field's start on
 };
+
+namespace {
+
+// Copies n bytes of a value into the line: 16 at a time where the bytes after the value may be
+// read too (`readable` from p on; the line always has room for 16 more).
+inline void CopyValue(char* at, const char* p, int n, int readable) {
+    if (((n + 15) & ~15) > readable) {
+        std::memcpy(at, p, static_cast<size_t>(n));
+        return;
+    }
+    for (int k = 0; k < n; k += 16) std::memcpy(at + k, p + k, 16);
+}
+
+}  // namespace
 
 CliRecordPrinter::CliRecordPrinter(XDataBase& db, FILE* out, int codepage)
     : db_(db), out_(out), decoder_(new CodePageDecoder(codepage)), buffer_(1 << 18) {
@@ -344,7 +359,8 @@ CliRecordPrinter::CliRecordPrinter(XDataBase& db, FILE* out, int codepage)
                     c.kind = Column::kLogical;
                 }
             }
-            lineBound_ += static_cast<size_t>(std::max(c.length, 10)) + 1;
+            c.readable = static_cast<int>(sizeof db.dbf.raw) - c.position;
+            lineBound_ += static_cast<size_t>(std::max(c.length, 10)) + 1 + 16;
             columns_.push_back(c);
         }
     }
@@ -430,7 +446,7 @@ bool CliRecordPrinter::FastValue(const Column& c, const char* raw, char*& at) {
             // Zeros, bytes to escape and letters beyond ASCII go the long way.
             if (!PlainText(p, static_cast<size_t>(n))) return false;
             if (c.cap > 0 && n > c.cap) n = c.cap;
-            std::memcpy(at, p, static_cast<size_t>(n));
+            CopyValue(at, p, n, c.readable);
             at += n;
             return true;
         }
@@ -494,7 +510,7 @@ bool CliRecordPrinter::FastValue(const Column& c, const char* raw, char*& at) {
             for (int b = 0; b < start; ++b)
                 if (p[b] != ' ') return false;
             if (intDigits + decimals > c.maxDigits || length - start > c.sourceWidth) return false;
-            std::memcpy(at, p + start, static_cast<size_t>(length - start));
+            CopyValue(at, p + start, length - start, c.readable - start);
             at += length - start;
             return true;
         }
@@ -507,20 +523,25 @@ void CliRecordPrinter::Print(int32_t number) {
     // the long way puts its text through Put.
     if (used_ + lineBound_ > buffer_.size()) Flush();
     char* at = buffer_.data() + used_;
-    char head[32];
-    int n = sizeof head;
-    head[--n] = db_.IsDeleted() ? '*' : ' ';
-    head[--n] = '\t';
-    long v = number;
-    const bool minus = v < 0;
-    unsigned long u = minus ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-    do {
-        head[--n] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (minus) head[--n] = '-';
-    std::memcpy(at, head + n, sizeof head - static_cast<size_t>(n));
-    at += sizeof head - static_cast<size_t>(n);
+    // The record number: the one before plus one, counted on in its text, as a walk goes.
+    if (number == lastNumber_ + 1 && number > 0 && numberLength_ > 0) {
+        int k = numberLength_ - 1;
+        while (k >= 0 && numberText_[k] == '9') numberText_[k--] = '0';
+        if (k >= 0) {
+            ++numberText_[k];
+        } else {
+            std::memmove(numberText_ + 1, numberText_, static_cast<size_t>(numberLength_));
+            numberText_[0] = '1';
+            ++numberLength_;
+        }
+    } else {
+        numberLength_ = std::snprintf(numberText_, sizeof numberText_, "%ld", static_cast<long>(number));
+    }
+    lastNumber_ = number;
+    std::memcpy(at, numberText_, static_cast<size_t>(numberLength_));
+    at += numberLength_;
+    *at++ = '\t';
+    *at++ = db_.IsDeleted() ? '*' : ' ';
     const bool raw = db_.IsKind(kIsDbf);
     const char* record = reinterpret_cast<const char*>(db_.dbf.raw);
     bool converted = !raw;
