@@ -17,6 +17,8 @@
 #include "engine/sharing/heldmessages.h"
 #include "engine/tablefiles.h"
 #include "engine/xdatabase.h"
+#include "engine/sql/sqlcolumns.h"
+#include "engine/sql/sqlexport.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
@@ -453,6 +455,11 @@ int16_t XDataBase::ExportTable(const char* dirName, const char* name) {
     ListNode* node = CurrentNode();
     int32_t record = dbf.currentRecord;
     int16_t r;
+    if (IsSqliteTarget(upper)) {
+        char path[kMaxPath];
+        if (!TableFiles::Join(dirName, name, path)) return EngineFileMessage(kMsgCantOpen, name);
+        return ExportSqlite(*this, path, SqlExportOptions());
+    }
     const bool known = std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT") || std::strstr(upper, ".DBF") ||
                        std::strstr(upper, ".FLB");
     if (!known) return EngineFileMessage(kMsgBadExtension, name);
