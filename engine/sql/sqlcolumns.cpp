@@ -75,9 +75,35 @@ bool StoredNumber(const uint8_t* p, int n, std::string& out, bool& none) {
 }
 
 void IsoDate(int y, int m, int d, std::string& out) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-    out = buf;
+    if (y < 0 || y > 9999) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+        out = buf;
+        return;
+    }
+    char b[10] = {static_cast<char>('0' + y / 1000),
+                  static_cast<char>('0' + y / 100 % 10),
+                  static_cast<char>('0' + y / 10 % 10),
+                  static_cast<char>('0' + y % 10),
+                  '-',
+                  static_cast<char>('0' + m / 10),
+                  static_cast<char>('0' + m % 10),
+                  '-',
+                  static_cast<char>('0' + d / 10),
+                  static_cast<char>('0' + d % 10)};
+    out.assign(b, 10);
+}
+
+// Text of the table as UTF-8: bytes below 0x80 are the same in every code page the engine
+// knows, so most texts are copied as they are.
+void TextOf(const XDataBase& db, const char* p, size_t n, std::string& out) {
+    for (size_t i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(p[i]) >= 0x80) {
+            out = Utf8OfTableText(db, p, n);
+            return;
+        }
+    }
+    out.assign(p, n);
 }
 
 // Julian day number to a calendar date (the 'T' fields of Visual FoxPro).
@@ -166,8 +192,38 @@ std::vector<SqlColumn> SqlColumnsOf(const XDataBase& db, bool markColumn) {
     return cols;
 }
 
+bool SqlValuesFromRaw(const XDataBase& db, const std::vector<SqlColumn>& cols) {
+    if (!db.IsKind(kIsDbf)) return false;
+    for (const SqlColumn& c : cols) {
+        if (c.field < 0) continue;
+        if (c.field >= db.dbf.fieldCount || db.fields[c.field].storage == kStoredMemo) return false;
+        switch (db.dbf.descriptors[c.field].type) {
+            case 'C':
+            case 'N':
+            case 'F':
+            case 'D':
+            case 'L':
+            case 'I':
+            case '+':
+            case 'Y':
+            case 'T':
+            case '@': break;
+            case 'B':
+            case 'O':
+                if (c.kind != SqlKind::kReal) return false;
+                break;
+            default: return false;
+        }
+    }
+    return true;
+}
+
 bool SqlValueOf(XDataBase& db, const SqlColumn& c, SqlValue& v, std::string* problem) {
-    v = SqlValue();
+    // The text's buffer is kept from row to row.
+    v.null = true;
+    v.whole = 0;
+    v.real = 0;
+    v.text.clear();
     if (c.field < 0) {
         v.null = false;
         if (db.IsKind(kIsDbf)) {
@@ -186,7 +242,11 @@ bool SqlValueOf(XDataBase& db, const SqlColumn& c, SqlValue& v, std::string* pro
     if (f.storage == kStoredMemo) {
         v.text = db.MemoText(c.field);
         v.null = v.text.empty();
-        if (!v.null) v.text = Utf8OfTableText(db, v.text.data(), v.text.size());
+        if (!v.null) {
+            std::string raw;
+            raw.swap(v.text);
+            TextOf(db, raw.data(), raw.size(), v.text);
+        }
         return true;
     }
     if (db.IsKind(kIsDbf) && c.field < db.dbf.fieldCount) {
@@ -198,7 +258,7 @@ bool SqlValueOf(XDataBase& db, const SqlColumn& c, SqlValue& v, std::string* pro
                 int len = n;
                 while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == 0)) --len;
                 v.null = len == 0;
-                if (!v.null) v.text = Utf8OfTableText(db, reinterpret_cast<const char*>(p), static_cast<size_t>(len));
+                if (!v.null) TextOf(db, reinterpret_cast<const char*>(p), static_cast<size_t>(len), v.text);
                 return true;
             }
             case 'N':
@@ -328,7 +388,7 @@ bool SqlValueOf(XDataBase& db, const SqlColumn& c, SqlValue& v, std::string* pro
             v.null = none;
             return true;
         }
-        default: v.text = Utf8OfTableText(db, text.data(), text.size()); return true;
+        default: TextOf(db, text.data(), text.size(), v.text); return true;
     }
 }
 

@@ -39,6 +39,10 @@ struct SqlValue {
 // form that is no number ("***", garbage) gives false with the reason in `problem`.
 bool SqlValueOf(XDataBase& db, const SqlColumn& c, SqlValue& v, std::string* problem);
 
+// Whether every column of a dBase table is read from the raw record alone, so that a walk may
+// leave the working record unconverted (no memo, no field shown in the working form).
+bool SqlValuesFromRaw(const XDataBase& db, const std::vector<SqlColumn>& cols);
+
 // The type name of a column for SQLite ("TEXT", "INTEGER", "NUMERIC", "REAL", "BLOB") and for
 // PostgreSQL ("text", "bigint", "numeric(10,2)", "double precision", "date", "timestamp",
 // "boolean", "bytea").

@@ -1,5 +1,6 @@
 // Export to a SQLite file through libsqlite3: one transaction with the table dropped and made
 // again, every row by one prepared INSERT, then the indexes.
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +45,23 @@ bool TableExists(sqlite3* db, const std::string& name, bool& exists) {
     return r == SQLITE_ROW || r == SQLITE_DONE;
 }
 
+// The finished file to disk, then under its name (and the folder's entry to disk).
+bool SyncAndRename(const std::string& from, const char* to) {
+    int fd = ::open(from.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced || ::rename(from.c_str(), to) != 0) return false;
+    std::string dir = to;
+    size_t slash = dir.find_last_of('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    if ((fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY)) >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
+}
+
 std::string ColumnDefinition(const SqlColumn& c) {
     std::string q = SqlQuoteIdent(c.name);
     std::string d = q + " " + SqliteTypeOf(c);
@@ -78,14 +96,28 @@ int16_t ExportSqlite(XDataBase& db, const char* path, const SqlExportOptions& op
     struct stat st {};
     const bool existed = ::stat(path, &st) == 0;
     if (existed && !S_ISREG(st.st_mode)) return SqlMessage(kMsgCantOpen, shown, "it is not a regular file");
+    // A new file is written beside under a name of its own, without a journal (nothing to roll
+    // back to), and renamed into place once whole: a kill leaves no half database under the
+    // name asked for. An existing file is changed in one journaled transaction.
+    const std::string partial = std::string(path) + ".tabulor-partial";
+    const char* openPath = existed ? path : partial.c_str();
     Db out;
-    auto cantOpen = [&](const std::string& why) {
+    auto dropPartial = [&]() {
         if (out.db_) sqlite3_close_v2(out.db_), out.db_ = nullptr;
-        if (!existed) ::unlink(path);
+        if (!existed) ::unlink(partial.c_str());
+    };
+    auto cantOpen = [&](const std::string& why) {
+        dropPartial();
         return SqlMessage(kMsgCantOpen, shown, why);
     };
-    if (sqlite3_open_v2(path, &out.db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (!existed) ::unlink(partial.c_str());
+    if (sqlite3_open_v2(openPath, &out.db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return cantOpen(out.Error());
+    if (!existed && !(out.Exec("PRAGMA journal_mode = OFF") && out.Exec("PRAGMA synchronous = OFF")))
+        return cantOpen(out.Error());
+    // Rows of one transaction stay in memory up to this size before pages go to the file
+    // (each spill of a journaled transaction costs a sync of the journal).
+    out.Exec("PRAGMA cache_size = -131072");
     sqlite3_busy_timeout(out.db_, 5000);
     bool exists = false;
     if (!TableExists(out.db_, table, exists)) return cantOpen(out.Error());
@@ -98,9 +130,7 @@ int16_t ExportSqlite(XDataBase& db, const char* path, const SqlExportOptions& op
     if (!out.Exec("BEGIN IMMEDIATE")) return cantOpen(out.Error());
     auto writeError = [&](const std::string& why) {
         out.Exec("ROLLBACK");
-        sqlite3_close_v2(out.db_);
-        out.db_ = nullptr;
-        if (!existed) ::unlink(path);
+        dropPartial();
         return SqlMessage(kMsgWriteError, shown, why);
     };
     const std::string qt = SqlQuoteIdent(table);
@@ -131,10 +161,10 @@ int16_t ExportSqlite(XDataBase& db, const char* path, const SqlExportOptions& op
                     case SqlKind::kLogical: sqlite3_bind_int64(ins.s_, k, v.whole); break;
                     case SqlKind::kReal: sqlite3_bind_double(ins.s_, k, v.real); break;
                     case SqlKind::kBlob:
-                        sqlite3_bind_blob(ins.s_, k, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+                        sqlite3_bind_blob(ins.s_, k, v.text.data(), static_cast<int>(v.text.size()), SQLITE_STATIC);
                         break;
                     default:
-                        sqlite3_bind_text(ins.s_, k, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+                        sqlite3_bind_text(ins.s_, k, v.text.data(), static_cast<int>(v.text.size()), SQLITE_STATIC);
                         break;
                 }
             }
@@ -144,19 +174,10 @@ int16_t ExportSqlite(XDataBase& db, const char* path, const SqlExportOptions& op
             }
             return true;
         });
-    if (walk.status == SqlWalkResult::kStopped) {
+    if (walk.status == SqlWalkResult::kStopped || walk.status == SqlWalkResult::kBadValue) {
         out.Exec("ROLLBACK");
-        sqlite3_close_v2(out.db_);
-        out.db_ = nullptr;
-        if (!existed) ::unlink(path);
-        return -1;
-    }
-    if (walk.status == SqlWalkResult::kBadValue) {
-        out.Exec("ROLLBACK");
-        sqlite3_close_v2(out.db_);
-        out.db_ = nullptr;
-        if (!existed) ::unlink(path);
-        return walk.code;
+        dropPartial();
+        return walk.status == SqlWalkResult::kStopped ? -1 : walk.code;
     }
     if (walk.status == SqlWalkResult::kReadFailed) return writeError("the table could not be read");
     if (walk.status == SqlWalkResult::kSinkFailed) return writeError(sqlError);
@@ -169,6 +190,14 @@ int16_t ExportSqlite(XDataBase& db, const char* path, const SqlExportOptions& op
             return writeError(out.Error());
     }
     if (!out.Exec("COMMIT")) return writeError(out.Error());
+    if (!existed) {
+        if (sqlite3_close_v2(out.db_) != SQLITE_OK) return writeError(out.Error());
+        out.db_ = nullptr;
+        if (!SyncAndRename(partial, path)) {
+            ::unlink(partial.c_str());
+            return SqlMessage(kMsgWriteError, shown, "the finished file could not be put in place");
+        }
+    }
     db.Progress("");
     return 0;
 }

@@ -36,6 +36,7 @@ SqlWalkResult WalkSqlRows(XDataBase& db, const std::vector<SqlColumn>& cols, boo
         res.status = SqlWalkResult::kReadFailed;
         return res;
     }
+    h.rawOnly = SqlValuesFromRaw(db, cols);
     db.BeginWait();
     StopPoll esc(StopKind::kEscKey);
     std::vector<SqlValue> row(cols.size());
