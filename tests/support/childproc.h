@@ -143,27 +143,41 @@ struct XServer {
 inline std::string ReadableLsanOptions(const std::string& dir) {
     const char* now = std::getenv("LSAN_OPTIONS");
     if (!now || !*now) return "";
-    std::string opts = now, out;
-    size_t start = 0;
-    while (start <= opts.size()) {
-        size_t end = opts.find(':', start);
-        if (end == std::string::npos) end = opts.size();
-        std::string item = opts.substr(start, end - start);
+    // Options are separated by ':' (or spaces); a value may be quoted with ' or ".
+    std::string opts = now, out, item;
+    std::vector<std::string> items;
+    char quote = 0;
+    for (char c : opts) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else
+                item += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == ':' || c == ' ') {
+            if (!item.empty()) items.push_back(item);
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    if (!item.empty()) items.push_back(item);
+    for (std::string& it : items) {
         const std::string key = "suppressions=";
-        if (item.compare(0, key.size(), key) == 0) {
+        if (it.compare(0, key.size(), key) == 0) {
             std::string copy = dir + "/lsan.supp";
             std::error_code ec;
-            std::filesystem::copy_file(item.substr(key.size()), copy, std::filesystem::copy_options::overwrite_existing,
+            std::filesystem::copy_file(it.substr(key.size()), copy, std::filesystem::copy_options::overwrite_existing,
                                        ec);
             if (ec) {
-                item.clear();  // unreadable to us too: the child runs without it rather than dying
+                it.clear();  // unreadable to us too: the child runs without it rather than dying
             } else {
                 chmod(copy.c_str(), 0644);
-                item = key + copy;
+                it = key + "'" + copy + "'";
             }
         }
-        if (!item.empty()) out += (out.empty() ? "" : ":") + item;
-        start = end + 1;
+        if (!it.empty()) out += (out.empty() ? "" : ":") + it;
     }
     return out;
 }

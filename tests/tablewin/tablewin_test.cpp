@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "docbase/settings.h"
 #include "engine/index/indexslot.h"
 #include "shell/frame.h"
-#include "shell/settings.h"
 #include "support.h"
 #include "support/childproc.h"
 #include "support/lockless.h"
