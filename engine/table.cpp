@@ -450,20 +450,13 @@ int16_t XDataBase::ExportTable(const char* dirName, const char* name) {
     ListNode* node = CurrentNode();
     int32_t record = dbf.currentRecord;
     int16_t r;
-<<<<<<< HEAD
-    if (IsSqliteTarget(upper)) {
+    if (IsSqliteTarget(name ? name : "")) {
         char path[kMaxPath];
         if (!TableFiles::Join(dirName, name, path)) return EngineFileMessage(kMsgCantOpen, name);
         return ExportSqlite(*this, path, SqlExportOptions());
     }
-    const bool known = std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT") || std::strstr(upper, ".DBF") ||
-                       std::strstr(upper, ".FLB");
-    if (!known) return EngineFileMessage(kMsgBadExtension, name);
-    if (std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT"))
-=======
     const Kind kind = KindOf(name);
     if (kind == Kind::kCsv)
->>>>>>> main
         r = ExportCsv(dirName, name);
     else if (kind == Kind::kDbf)
         r = ExportDbf(dirName, name);
