@@ -16,10 +16,11 @@ if [[ "${1:-build}" == "test" ]]; then
     # locales-all gives the settings tests a locale with a decimal comma and a US date order.
     # clang-format checks that the tree keeps its formatting.
     # python3-dbfread: another program's dBase reader reads back what tabulor-cli writes.
+    # desktop-file-utils: desktop-file-validate checks the menu entries the installer writes.
     # sqlite3 and postgresql: the SQL exports are read back by the databases' own programs (the
     # tests start a PostgreSQL server of their own on a Unix socket in a temporary folder).
     packages+=(xvfb xauth xdotool clang libclang-rt-14-dev locales-all clang-format python3 python3-dbfread
-               sqlite3 postgresql)
+               desktop-file-utils sqlite3 postgresql)
 fi
 
 missing=()
