@@ -18,8 +18,8 @@ int RunExport(CliContext& c) {
     int status = OpenTableForCli(db, c.args[0], c);
     if (status != kCliDone) return status;
     if (IsPostgresTarget(c.args[1]) || IsSqliteTarget(c.args[1])) {
-        int16_t r = IsPostgresTarget(c.args[1]) ? ExportPostgres(db, c.args[1], sql)
-                                                : ExportSqlite(db, c.args[1].c_str(), sql);
+        int16_t r =
+            IsPostgresTarget(c.args[1]) ? ExportPostgres(db, c.args[1], sql) : ExportSqlite(db, c.args[1].c_str(), sql);
         if (r < 0) return kCliRefused;
         return r ? kCliEngineMessage : kCliDone;
     }

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "docbase/filedialog.h"
@@ -24,153 +25,37 @@ const char* const kIdleHint = "TabulorPro 5.00 32-bit  -  the database manager f
 
 namespace {
 
-const char* const kHints[] = {
-    /*100*/ "Select and Open a Database (XDB, dBase, CSV), or Text file",
-    "Closes the current file",
-    "Saves the currently open file",
-    "Saves the currently open file under a new name",
-    "Imports data from another Database or CSV file into the current Database",
-    "Exports the selected records from the current Database to a new file",
-    "Design a New Fixed length Binary file",
-    "Design a New dBase file",
-    "Printer Setup",
-    "Print the file",
-    /*110*/ "Displays the Diary",
-    "Closes the program and return to Windows",
-    "Selects the Previous Index",
-    "Selects the Next Index",
-    "Sorts the selected Index in Ascending order",
-    "Sorts the selected Index in Decending order",
-    "Locates Duplicate Records in the current Database",
-    "Create a New Index, or Rebuild an existing Index",
-    "Saves the selected Index",
-    "Removes the selected Index from the current Database (Frees Memory). You can re-create the Index later if "
-    "required.",
-    /*120*/ "Search for a record using any Index",
-    "Repeat the last Search Backwards",
-    "Repeats the last Search Forwards",
-    "Perform a Query (Filter) on the current Database. Queries are cummulative!",
-    "Clears all active queries",
-    "Invert the current query. ie. Records the were selected are not, and vice versa.",
-    "",
-    "",
-    "",
-    "Create a New record",
-    /*130*/ "Edit the selected record",
-    "Delete the selected record. Can be reversed",
-    "Deletes ALL records currently selected (see Query). Can be reversed",
-    "Un-Deletes ALL records currently selected (see Query). Can be reversed",
-    "Go to the First record in the Database",
-    "Go to the Last record in the Database",
-    "Go to the Previous record in the Database",
-    "Go to the Next record in the Database",
-    "Move Up 1 Page in the Database",
-    "Move Down 1 Page in the Database",
-    /*140*/ "Displays the Setup Options",
-    "Applies Fixup operations to the Database",
-    "Rebuilds the current Database. Archives and Removes Deleted Records. Compacts the Database.",
-    "Analyze the fields of the Database. Min/Max values, max length, etc",
-    "Design a Custom Report",
-    "",
-    "On-Line Help",
-    "Information About this software",
-    "Close the selected window",
-    "Close ALL windows",
-    /*150*/ "Create a new 'Appointment'",
-    "Edit the selected Appointment",
-    "Copy Appointment",
-    "Move Appointment",
-    "Paste Appointment",
-    "Delete the selected Appointment",
-    "Edit the Notes for today",
-    "Delete the Notes for today",
-    "",
-    "",
-    /*160*/ "Move the Input Focus to the Diary",
-    "Move the Input Focus to the Calendar",
-    "Go to Today",
-    "Go back 1 day",
-    "Go forward 1 day",
-    "Go back 1 week",
-    "Go forward 1 week",
-    "Go back 1 month",
-    "Go forward 1 month",
-};
-static_assert(sizeof kHints / sizeof kHints[0] == 69, "one hint per command 100..168");
-
-// Grey conditions.
-enum : unsigned {
-    kNoDocument = 1,
-    kNoFile = 2,
-    kInMemory = 4,
-    kNoFastOrder = 8,
-    kNotDbf = 16,
-    kNotIndexed = 32,
-    kAlways = 64,
+// A file's name as a document sent it (with or without its folder): the name, its last folder
+// and the name without its extension.
+struct FileTitle {
+    std::string folder, name, base;
 };
 
-struct StateRow {
-    int command;
-    unsigned conditions;
-};
+FileTitle SplitTitle(const std::string& text) {
+    FileTitle t;
+    const size_t slash = text.find_last_of('/');
+    t.name = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (slash != std::string::npos) {
+        std::string dir = text.substr(0, slash);
+        const size_t up = dir.find_last_of('/');
+        t.folder = up == std::string::npos ? dir : dir.substr(up + 1);
+    }
+    const size_t dot = t.name.find_last_of('.');
+    t.base = dot == std::string::npos ? t.name : t.name.substr(0, dot);
+    return t;
+}
 
-// The command state table.
-const StateRow kStates[] = {
-    {100, 0},
-    {102, 0},
-    {106, 0},
-    {107, 0},
-    {110, 0},
-    {111, 0},
-    {140, 0},
-    {146, 0},
-    {147, 0},
-    {101, kNoDocument},
-    {148, kNoDocument},
-    {149, kNoDocument},
-    {104, kNoDocument | kNoFile},
-    {105, kNoDocument | kNoFile},
-    {129, kNoDocument | kNoFile},
-    {130, kNoDocument | kNoFile},
-    {131, kNoDocument | kNoFile},
-    {132, kNoDocument | kNoFile},
-    {134, kNoDocument | kNoFile},
-    {135, kNoDocument | kNoFile},
-    {136, kNoDocument | kNoFile},
-    {137, kNoDocument | kNoFile},
-    {138, kNoDocument | kNoFile},
-    {139, kNoDocument | kNoFile},
-    {141, kNoDocument | kNoFile},
-    {143, kNoDocument | kNoFile},
-    // Printer Setup, Print and Report Design stay greyed until printing is built.
-    {108, kAlways},
-    {109, kAlways},
-    {144, kAlways},
-    {112, kNoDocument | kNoFile | kNotIndexed},
-    {113, kNoDocument | kNoFile | kNotIndexed},
-    {116, kNoDocument | kNoFile | kNotIndexed},
-    {118, kNoDocument | kNoFile | kNotIndexed},
-    {119, kNoDocument | kNoFile | kNotIndexed},
-    {114, kNoDocument | kNoFile | kNoFastOrder},
-    {115, kNoDocument | kNoFile | kNoFastOrder},
-    {120, kNoDocument | kNoFile | kNoFastOrder},
-    {121, kNoDocument | kNoFile | kNoFastOrder},
-    {122, kNoDocument | kNoFile | kNoFastOrder},
-    {123, kNoDocument | kNoFile | kNoFastOrder},
-    {124, kNoDocument | kNoFile | kNoFastOrder},
-    {125, kNoDocument | kNoFile | kNoFastOrder},
-    {117, kNoDocument | kNoFile | kNotDbf},
-    {133, kNoDocument | kNoFile | kNotDbf},
-    {142, kNoDocument | kNoFile | kNotDbf},
-    {152, kAlways},
-    {153, kAlways},
-    {154, kAlways},
-};
-
-const StateRow* FindRow(int command) {
-    for (const StateRow& r : kStates)
-        if (r.command == command) return &r;
-    return nullptr;
+// Which table a file opens, as a text: its folder's real place and its name, the name of a
+// dBase table for its XDB (the descriptor names the table of its own name).
+std::string TableKey(const char* dir, const char* upperName) {
+    std::string name = upperName;
+    const size_t dot = name.find_last_of('.');
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (ext == "XDB") name = name.substr(0, dot) + ".DBF";
+    char* real = realpath(platform::ResolvePath(dir && dir[0] ? dir : ".").c_str(), nullptr);
+    std::string folder = real ? real : (dir ? dir : "");
+    std::free(real);
+    return folder + "/" + name;
 }
 
 LocalClock g_clock = nullptr;
@@ -198,7 +83,8 @@ void FinalExtension(const char* name, char* out, int size) {
 
 const char* CommandHint(int command) {
     if (command < 100 || command > 168) return kIdleHint;
-    return kHints[command - 100];
+    const CommandInfo* c = FindCommand(command);
+    return c ? c->hint : "";
 }
 
 void SetLocalClock(LocalClock clock) { g_clock = clock; }
@@ -277,7 +163,7 @@ void TblrWin::Init() {
     Tick();
     Layout();
     if (tabs_ && tabs_->Hwnd) ShowWindow(tabs_->Hwnd, SW_SHOWNA);
-    UpdateCommandStates(0);
+    UpdateCommandStates(false);
     if (startFile_[0]) {
         // Only a file that exists and can be read; a directory is no file.
         std::string path = platform::ResolvePath(startFile_);
@@ -445,29 +331,19 @@ void TblrWin::SwitchKind(DocKind kind) {
     LoadKindAccel(kind);
     kind_ = kind;
     if (kind == kDocNone && Alive(toolBar_)) toolBar_->SetPane(kPaneStatus, "", 0, 0);
-    UpdateCommandStates(0);
-}
-
-uint32_t TblrWin::CurrentTableFlags() const {
-    TblrDocument* doc = SlotDocument(current_);
-    return doc && doc->Kind() == kDocTable ? doc->TableFlags() : 0;
+    UpdateCommandStates(false);
 }
 
 bool TblrWin::Greyed(int command) const { return command >= 0 && command < 200 && greyed_[command]; }
 
-void TblrWin::UpdateCommandStates(uint32_t flags) {
+void TblrWin::UpdateCommandStates(bool ofDocument) {
     TblrDocument* doc = SlotDocument(current_);
-    bool table = doc && doc->Kind() == kDocTable;
-    uint32_t f = table ? flags : 0;
-    unsigned now = 0;
-    if (!doc) now |= kNoDocument;
-    if (!(f & (kIsCsv | kIsFlb | kIsDbf))) now |= kNoFile;
-    if (f & (kIsCsv | kIsFlb)) now |= kInMemory;
-    if (!(f & (kIsCsv | kIsFlb | kIsIndexed))) now |= kNoFastOrder;
-    if (!(f & kIsDbf)) now |= kNotDbf;
-    if (!(f & kIsIndexed)) now |= kNotIndexed;
-    now |= kAlways;
-    for (const StateRow& r : kStates) greyed_[r.command] = (r.conditions & now) != 0;
+    CommandState state;
+    state.document = doc != nullptr;
+    // Right after a switch of kind the table's state is not asked yet: its commands are greyed
+    // until a menu opens.
+    if (doc && ofDocument) state = doc->Commands();
+    for (const CommandInfo& c : kCommands) greyed_[c.id] = FrameGreys(c.id) && !RuleHolds(c.rule, state);
     if (Hwnd) ApplyStates(GetMenu(Hwnd));
 }
 
@@ -482,7 +358,7 @@ void TblrWin::ApplyStates(HMENU menu) {
         }
         if (state & (MF_SEPARATOR | MF_CHECKED)) continue;
         UINT id = GetMenuItemID(menu, i);
-        if (!FindRow(static_cast<int>(id))) continue;
+        if (!FrameGreys(static_cast<int>(id))) continue;
         EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (greyed_[id] ? MF_GRAYED : MF_ENABLED));
     }
 }
@@ -517,7 +393,7 @@ bool TblrWin::OpenDiaryDatabases() {
     if (appointments_ && notes_) return true;
     CloseDiaryDatabases();
     auto open = [this](const char* name) -> XDataBase* {
-        auto* db = new XDataBase(GetSettings());
+        auto* db = new XDataBase();
         int16_t r = db->OpenTable(diaryDir_, name, 16, 0, true, false);
         if (r != 0) {
             delete db;
@@ -562,10 +438,13 @@ bool TblrWin::CloseSlot(int slot) {
     }
     slots_[slot] = nullptr;
     slotWindows_[slot] = nullptr;
+    titles_[slot].clear();
+    opened_[slot].clear();
     if (diary) CloseDiaryDatabases();
     if (tabs_) {
         tabs_->SetTabText(slot, "");
         tabs_->SetTabHint(slot, "");
+        RetitleTabs();  // a name that clashed with this one's may stand alone again
     }
     return true;
 }
@@ -644,10 +523,29 @@ int16_t TblrWin::OpenByName(const char* dir, const char* name) {
     DocKind kind = kDocText;  // an unknown kind of file opens as text
     if (!std::strcmp(ext, "XDB") || !std::strcmp(ext, "DBF") || !std::strcmp(ext, "CSV") || !std::strcmp(ext, "FLB"))
         kind = kDocTable;
-    if (CreateDocument(kind, current_) != 0) return -1;
-    TblrDocument* doc = SlotDocument(current_);
-    if (!doc) return -1;
-    return doc->OpenFile(dir, upper);
+    // One table is shown in one tab: two windows over one file would not see each other's
+    // appends, rebuilds and indexes. The tab that has it opens it as asked (a dBase table and
+    // its XDB are one table) and is chosen.
+    const std::string key = kind == kDocTable ? TableKey(dir, upper) : std::string();
+    int holder = -1;
+    for (int i = 0; i < kSlots && !key.empty() && holder < 0; ++i)
+        if (i != current_ && SlotDocument(i) && SlotDocument(i)->Kind() == kDocTable && opened_[i] == key) holder = i;
+    TblrDocument* doc = nullptr;
+    if (holder >= 0) {
+        tabs_->SelectTab(holder);
+        current_ = holder;
+        if (strcasecmp(SplitTitle(titles_[holder]).name.c_str(), upper) == 0) return 0;  // shown already
+        doc = SlotDocument(holder);
+    } else {
+        if (CreateDocument(kind, current_) != 0) return -1;
+        doc = SlotDocument(current_);
+    }
+    opened_[current_] = key;
+    if (doc->OpenFile(dir, upper) == 0) return 0;
+    // A file the document refused (its message was shown) leaves no half-open tab behind.
+    CloseSlot(current_);
+    SwitchKind(kDocNone);
+    return -1;
 }
 
 void TblrWin::SlotChosen(int slot) {
@@ -671,18 +569,37 @@ void TblrWin::TitleChanged(const char* text) {
     if (!tabs_) return;
     TblrDocument* doc = SlotDocument(current_);
     if (!doc) return;
-    if (!text || !text[0]) {
-        tabs_->SetTabText(current_, "Untitled");
-    } else {
-        char caption[kMaxPath];
-        const char* slash = std::strrchr(text, '/');
-        StrCopyN(caption, slash ? slash + 1 : text, kMaxPath - 1);
-        if (char* dot = std::strrchr(caption, '.')) *dot = 0;
-        if (caption[0]) tabs_->SetTabText(current_, caption);
-    }
+    titles_[current_] = text ? text : "";
+    if (titles_[current_].empty()) tabs_->SetTabText(current_, "Untitled");
+    RetitleTabs();
     char hint[512];
     doc->HintText(hint, sizeof hint);
     tabs_->SetTabHint(current_, hint);
+}
+
+void TblrWin::RetitleTabs() {
+    if (!tabs_) return;
+    auto split = SplitTitle;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        TblrDocument* doc = SlotDocument(slot);
+        if (!doc || doc->Kind() == kDocDiary || titles_[slot].empty()) continue;
+        const FileTitle me = split(titles_[slot]);
+        if (me.name.empty()) continue;
+        bool sameBase = false, sameName = false;
+        for (int other = 0; other < kSlots; ++other) {
+            if (other == slot || !SlotDocument(other) || titles_[other].empty()) continue;
+            const FileTitle t = split(titles_[other]);
+            if (strcasecmp(t.base.c_str(), me.base.c_str()) != 0) continue;
+            sameBase = true;
+            sameName |= strcasecmp(t.name.c_str(), me.name.c_str()) == 0;
+        }
+        std::string caption = sameName   ? (me.folder.empty() ? me.name : me.folder + "/" + me.name)
+                              : sameBase ? me.name
+                                         : me.base;
+        // The tab holds 31 characters: a long folder gives way at its front.
+        if (caption.size() > 31) caption = "..." + caption.substr(caption.size() - 28);
+        if (!caption.empty()) tabs_->SetTabText(slot, caption.c_str());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -816,7 +733,7 @@ LRESULT TblrWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
-        case WM_INITMENUPOPUP: UpdateCommandStates(CurrentTableFlags()); return 0;
+        case WM_INITMENUPOPUP: UpdateCommandStates(true); return 0;
         case WM_MENUSELECT:
             if (HIWORD(wParam) == 0xFFFF && lParam == 0)
                 ShowHint(0);  // the menu closed

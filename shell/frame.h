@@ -3,8 +3,11 @@
 // and the routing of commands to the document in the current slot.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
+#include "docbase/commands.h"
 #include "docbase/dialogs.h"
 #include "docbase/document.h"
 #include "docbase/host.h"
@@ -19,17 +22,17 @@ constexpr UINT kClockTimer = 1;
 
 // Commands the frame runs itself.
 enum FrameCommand : int {
-    kCmdOpen = 100,
-    kCmdCloseFile = 101,
-    kCmdDesignFlb = 106,
-    kCmdDesignDbf = 107,
-    kCmdShowDiary = 110,
-    kCmdExit = 111,
-    kCmdSetup = 140,
-    kCmdHelp = 146,
-    kCmdAbout = 147,
-    kCmdClose = 148,
-    kCmdCloseAll = 149,
+    kCmdOpen = kCommandOpen,
+    kCmdCloseFile = kCommandCloseFile,
+    kCmdDesignFlb = kCommandDesignFlb,
+    kCmdDesignDbf = kCommandDesignDbf,
+    kCmdShowDiary = kCommandShowDiary,
+    kCmdExit = kCommandExit,
+    kCmdSetup = kCommandSetup,
+    kCmdHelp = kCommandHelp,
+    kCmdAbout = kCommandAbout,
+    kCmdClose = kCommandClose,
+    kCmdCloseAll = kCommandCloseAll,
 };
 
 // The text of the hint pane when no command is selected.
@@ -73,7 +76,9 @@ class TblrWin : public XLibWindow, public DocumentHost {
     int16_t CreateDocument(DocKind kind, int slot);
     // Closes the slot's document; false when the document refused to close.
     bool CloseSlot(int slot);
-    void UpdateCommandStates(uint32_t tableFlags);
+    // Greys the menu items whose rule (docbase/commands.h) the current document's state
+    // breaks; without ofDocument only whether there is a document counts.
+    void UpdateCommandStates(bool ofDocument);
     void ShowHint(int command);
     void Layout();
     // Writes the date pane (at start-up, after the setup options, when the day changes).
@@ -102,6 +107,10 @@ class TblrWin : public XLibWindow, public DocumentHost {
     void SwitchKind(DocKind kind);
     void SlotChosen(int slot);
     void TitleChanged(const char* text);
+    // Writes every tab's title from its document's file: the name without its extension, with
+    // it where another tab shows a file of the same name, with its folder where that file has
+    // the same name and extension too.
+    void RetitleTabs();
     void OpenCommand();
     void ShowDiary();
     void Exit();
@@ -111,7 +120,6 @@ class TblrWin : public XLibWindow, public DocumentHost {
     int DiarySlot() const;
     bool OpenDiaryDatabases();
     void CloseDiaryDatabases();
-    uint32_t CurrentTableFlags() const;
     void ApplyStates(HMENU menu);
 
     char startFile_[260] = {};
@@ -128,6 +136,10 @@ class TblrWin : public XLibWindow, public DocumentHost {
     DocKind kind_ = kDocNone;
     int barHeight_ = kBarHeight;
     char text_[260] = {};
+    std::string titles_[kSlots];  // the file each slot's document shows, as it sent it
+    // The table each slot opened, one key for a dBase table and its XDB (TableKey): a second
+    // open of a table goes to the tab that has it.
+    std::string opened_[kSlots];
     bool greyed_[200] = {};
     int lastDay_ = -1;
     bool quitConfirmed_ = false;

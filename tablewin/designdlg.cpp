@@ -19,6 +19,7 @@
 #include "tablewin/dialogkit.h"
 #include "util/strings.h"
 #include "xlib/syscontrols.h"
+#include "xlib/tbar.h"
 
 namespace {
 
@@ -167,7 +168,15 @@ class DesignDlg : public XLibDialog {
                 MB_ICONEXCLAMATION);
             return FALSE;
         }
-        return (flb_ ? CreateFlb(dir, name, n) : CreateDbf(dir, name, n)) ? TRUE : FALSE;
+        if (!(flb_ ? CreateFlb(dir, name, n) : CreateDbf(dir, name, n))) return FALSE;
+        // The status line says what was written.
+        char upper[kMaxPath], text[kMaxPath + 80];
+        StrCopyN(upper, name, kMaxPath - 1);
+        StrUpper(upper);
+        std::snprintf(text, sizeof text, "Created %.250s: %d field%s, no records", upper, n, n == 1 ? "" : "s");
+        if (DocumentHost* host = CurrentDocumentHost(); host && host->StatusBar())
+            host->StatusBar()->SetPane(kPaneHint, text, 0, 0);
+        return TRUE;
     }
 
   private:
@@ -198,7 +207,7 @@ class DesignDlg : public XLibDialog {
             r.decimals = static_cast<int>(dlgkit::Number(dlgkit::CellText(grid_, 3, i), 0));
             if (flb_) r.array = Clamp(static_cast<int>(dlgkit::Number(dlgkit::CellText(grid_, 4, i), 1)), 1, 32);
             if (r.name.empty()) continue;
-            if (r.type == 0) r.type = flb_ ? kCharacter : 'C';
+            if (r.type == 0) r.type = flb_ ? static_cast<int>(kCharacter) : 'C';
             if (flb_ && r.type == kCharacter) r.storage = r.size + 1;  // the size typed decides the width
         }
     }

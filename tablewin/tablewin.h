@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,45 +40,45 @@ enum : int {
     kTwRecordGrid = 1116,
 };
 
-// Commands of the table menu.
+// Commands of the table menu (their numbers, texts, hints and rules: docbase/commands.h).
 enum TableCommand : int {
-    kTcClose = 101,
-    kTcSave = 102,
-    kTcImport = 104,
-    kTcExport = 105,
-    kTcDesignFlb = 106,
-    kTcDesignDbf = 107,
-    kTcPrinterSetup = 108,
-    kTcPrint = 109,
-    kTcPrevIndex = 112,
-    kTcNextIndex = 113,
-    kTcSortUp = 114,
-    kTcSortDown = 115,
-    kTcDupes = 116,
-    kTcCreateIndex = 117,
-    kTcSaveIndex = 118,
-    kTcRemoveIndex = 119,
-    kTcFind = 120,
-    kTcFindPrev = 121,
-    kTcFindNext = 122,
-    kTcQuery = 123,
-    kTcClearQuery = 124,
-    kTcInvertQuery = 125,
-    kTcNew = 129,
-    kTcEdit = 130,
-    kTcDelete = 131,
-    kTcDeleteAll = 132,
-    kTcUndeleteAll = 133,
-    kTcFirst = 134,
-    kTcLast = 135,
-    kTcPrev = 136,
-    kTcNext = 137,
-    kTcPageUp = 138,
-    kTcPageDown = 139,
-    kTcFixup = 141,
-    kTcRebuild = 142,
-    kTcAnalyze = 143,
-    kTcReportDesign = 144,
+    kTcClose = kCommandCloseFile,
+    kTcSave = kCommandSave,
+    kTcImport = kCommandImport,
+    kTcExport = kCommandExport,
+    kTcDesignFlb = kCommandDesignFlb,
+    kTcDesignDbf = kCommandDesignDbf,
+    kTcPrinterSetup = kCommandPrinterSetup,
+    kTcPrint = kCommandPrint,
+    kTcPrevIndex = kCommandPrevIndex,
+    kTcNextIndex = kCommandNextIndex,
+    kTcSortUp = kCommandSortUp,
+    kTcSortDown = kCommandSortDown,
+    kTcDupes = kCommandDupes,
+    kTcCreateIndex = kCommandCreateIndex,
+    kTcSaveIndex = kCommandSaveIndex,
+    kTcRemoveIndex = kCommandRemoveIndex,
+    kTcFind = kCommandFind,
+    kTcFindPrev = kCommandFindPrev,
+    kTcFindNext = kCommandFindNext,
+    kTcQuery = kCommandQuery,
+    kTcClearQuery = kCommandClearQuery,
+    kTcInvertQuery = kCommandInvertQuery,
+    kTcNew = kCommandNew,
+    kTcEdit = kCommandEdit,
+    kTcDelete = kCommandDelete,
+    kTcDeleteAll = kCommandDeleteAll,
+    kTcUndeleteAll = kCommandUndeleteAll,
+    kTcFirst = kCommandFirst,
+    kTcLast = kCommandLast,
+    kTcPrev = kCommandPrev,
+    kTcNext = kCommandNext,
+    kTcPageUp = kCommandPageUp,
+    kTcPageDown = kCommandPageDown,
+    kTcFixup = kCommandFixup,
+    kTcRebuild = kCommandRebuild,
+    kTcAnalyze = kCommandAnalyze,
+    kTcReportDesign = kCommandReportDesign,
 };
 
 // The private message of the tab title (the database file name in lparam).
@@ -91,6 +92,12 @@ class TableReporter : public PlatformReporter {
     void Progress(HWND statusWindow, const char* text) override;
     // Every progress text shown while this reporter was installed (the last 64).
     const std::vector<std::string>& Shown() const { return shown_; }
+    // Called with each progress text of any table window once it is shown (tests look at the
+    // screen then).
+    static std::function<void(const char*)>& Watch() {
+        static std::function<void(const char*)> watch;
+        return watch;
+    }
 
   private:
     XLibTBarWin* bar_;
@@ -113,6 +120,7 @@ class XTableWin : public XLibWindow, public TblrDocument {
     int16_t OpenFile(const char* dir, const char* name) override;
     void HintText(char* out, int size) override;
     uint32_t TableFlags() const override;
+    CommandState Commands() const override;
     void RefreshShared() override;
 
     // XLibBase.
@@ -171,6 +179,8 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void Command(int id);
     void GridNotice(int id, int code);
     void Browse(int command);
+    // A move of the record grid's scroll bar over a plain table's record numbers.
+    void PagedScroll(int code, int position);
     void RecordRowMarked();
     bool InDialog() const;
     void SplitterDown(int x, int y);
@@ -178,11 +188,13 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void SplitterUp();
     void DrawSplitBar(int x);
     void ClearDisplay();
+    // Paints what waits to be painted on the screen (the place of a dialog just closed): long
+    // work that follows pumps no messages.
+    void PaintPending();
     // Binds the table's progress texts to the frame's status pane (opening a table unbinds it).
     void BindStatus();
     // Commands (commands.cpp).
     int Ask(const char* text, UINT type);
-    void NotYet(const char* what);
     void Refuse(const char* text);
     bool CheckWritable();
     int CurrentField() const;
@@ -197,6 +209,10 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void Rebuild();
     void Fixup();
     void AfterChange();
+    // Printing (printing.cpp).
+    void PrinterSetupCommand();
+    void PrintCommand();
+    void ReportDesignCommand();
     int lastFindField_ = -1;
     FixupEntry script_[kMaxFields] = {};  // the fixup commands last used in this window
 

@@ -74,6 +74,8 @@ SqlWalkResult WalkSqlRows(XDataBase& db, const std::vector<SqlColumn>& cols, boo
     XDataBase::CloseHandle(h);
     db.Progress("");
     db.EndWait();
+    db.lastExport.records = res.rows;
+    db.lastExport.stopped = res.status == SqlWalkResult::kStopped;
     if (db.InMemory() || db.CurrentSlot()) {
         if (node) db.Navigate(kNavNode, nullptr, node);
     } else if (db.IsKind(kIsDbf) && db.recordCount > 0) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 
+#include "../cp1252.h"
 #include "gdi_internal.h"
 
 namespace platform::gdi {
@@ -34,28 +35,9 @@ struct FontFace {
 
 namespace {
 
-const uint16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+uint32_t Unicode(unsigned char c) { return platform::Cp1252ToUnicode(c); }
 
-uint32_t Unicode(unsigned char c) { return (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : c; }
-
-int Utf8(uint32_t u, char* out) {
-    if (u < 0x80) {
-        out[0] = static_cast<char>(u);
-        return 1;
-    }
-    if (u < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (u >> 6));
-        out[1] = static_cast<char>(0x80 | (u & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (u >> 12));
-    out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (u & 0x3F));
-    return 3;
-}
+int Utf8(uint32_t u, char* out) { return platform::EncodeUtf8(u, out); }
 
 // Windows face names and the metric-compatible faces that stand in for them.
 const char* MappedFamily(const char* face, BYTE pitchFamily) {
@@ -247,7 +229,37 @@ int Width(const FontFace* f, const char* s, int n) {
 }
 
 // Draws glyphs with the baseline at (x, y + ascent) in target coordinates; xs are the advances.
+void PrintGlyphs(DC* dc, FontFace* f, int x, int y, const char* s, int n, const INT* dx, const RECT* clipTo) {
+    cairo_t* cr = PrinterBegin(dc);
+    if (!cr) return;
+    if (clipTo) {
+        cairo_rectangle(cr, clipTo->left, clipTo->top, clipTo->right - clipTo->left, clipTo->bottom - clipTo->top);
+        cairo_clip(cr);
+    }
+    std::vector<cairo_glyph_t> gl(n);
+    double pen = x;
+    for (int i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        gl[i].index = f->glyphs[c];
+        gl[i].x = pen;
+        gl[i].y = y + f->tm.tmAscent;
+        pen += dx ? ScaleX(dc, dx[i]) : f->widths[c];
+    }
+    COLORREF c = dc->s.textColor;
+    cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+    cairo_set_font_face(cr, f->face);
+    cairo_set_font_size(cr, f->em);
+    cairo_show_glyphs(cr, gl.data(), n);
+    int width = static_cast<int>(pen) - x;
+    int thick = std::max(1, f->em / 14);
+    if (f->underline) cairo_rectangle(cr, x, y + f->tm.tmAscent + 1, width, thick);
+    if (f->strikeOut) cairo_rectangle(cr, x, y + f->tm.tmAscent - f->em / 3, width, thick);
+    cairo_fill(cr);
+    PrinterEnd(dc);
+}
+
 void DrawGlyphs(DC* dc, FontFace* f, int x, int y, const char* s, int n, const INT* dx, const RECT* clipTo) {
+    if (dc->printer && n > 0) return PrintGlyphs(dc, f, x, y, s, n, dx, clipTo);
     if (!dc->target || n <= 0) return;
     Region clip = EffectiveClip(dc);
     if (clipTo) clip.Intersect(*clipTo);

@@ -113,7 +113,9 @@ TEST_F(CopiesTest, AnIndexSortedElsewhereIsReadRightAndWrittenAtTheRightPlace) {
     std::vector<int> seen(8, 0);
     for (const auto& [record, key] : nodes) {
         ++seen[static_cast<size_t>(record)];
-        if (record == 0) EXPECT_EQ(key, "oscar");
+        if (record == 0) {
+            EXPECT_EQ(key, "oscar");
+        }
     }
     EXPECT_EQ(seen, std::vector<int>(8, 1));
 
@@ -147,7 +149,9 @@ TEST_F(CopiesTest, AnUpdateAfterAppendsElsewhereStaysAnUpdate) {
     for (const auto& [record, key] : nodes) {
         ASSERT_TRUE(record >= 0 && record < 7) << record;
         ++seen[static_cast<size_t>(record)];
-        if (record == 2) EXPECT_EQ(key, "tango");
+        if (record == 2) {
+            EXPECT_EQ(key, "tango");
+        }
     }
     EXPECT_EQ(seen, std::vector<int>(7, 1));
     XDataBase check;
@@ -232,9 +236,10 @@ TEST_F(CopiesTest, ClosingWithAnOlderUniqueNumberKeepsTheNewerOne) {
 // reported at once with message 5 when the table is opened, and then 13 for its line; while
 // the user reads them the table is not locked against other programs.
 TEST_F(CopiesTest, AReallyDamagedIndexIsStillReportedAtOnce) {
+    // Not an index of this table any more (a count that differs is the trace of a write
+    // stopped half-way, which is mended on opening instead).
     std::string bytes = fixture::ReadFile(tmp.file("T.X01"));
-    int32_t wrong = 5;
-    std::memcpy(&bytes[20], &wrong, 4);
+    bytes[3] = '1';
     fixture::WriteFile(tmp.file("T.X01"), bytes);
     std::vector<std::string> texts;
     std::vector<bool> free;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "docbase/host.h"
 #include "docbase/settings.h"
 #include "engine/xdatabase.h"
 #include "resources/shell/tabulor_resources.h"
@@ -270,8 +271,8 @@ TEST_F(FrameTest, GreyingFollowsTheKindAndTheTableFlags) {
     const Case cases[] = {
         {"", 0, {}, {100, 106, 107, 110, 111, 140, 146, 147}},
         {"NOTES.TXT", 0, {}, {100, 101, 102, 103, 110, 111, 140, 148, 149}},
-        {"EMPTY.DBF", 0, {104, 105, 108, 109, 112, 114, 117, 129, 134, 141, 142, 143, 144}, {100, 101, 102, 148}},
-        {"CUST.DBF", kIsDbf, {108, 109, 112, 113, 114, 116, 120, 123, 144}, {104, 117, 133, 142}},
+        {"EMPTY.DBF", 0, {104, 105, 109, 112, 114, 117, 129, 134, 141, 142, 143, 144}, {100, 101, 102, 108, 148}},
+        {"CUST.DBF", kIsDbf, {112, 113, 114, 116, 120, 123}, {104, 108, 109, 117, 133, 142, 144}},
         {"CUST.XDB", kIsDbf | kIsIndexed, {}, {112, 113, 114, 116, 117, 120, 142}},
         {"PEOPLE.CSV", kIsCsv, {112, 116, 117, 133, 142}, {114, 115, 120, 125, 129}},
     };
@@ -819,3 +820,34 @@ TEST_F(FrameTest, AStartFileOfTheLongestPathOpens) {
 }
 
 }  // namespace
+
+// What a document reaches of the program: the frame is its host while it lives, the status
+// text and bar, the clock and the opening of another document go through it.
+TEST_F(FrameTest, TheFrameIsTheDocumentsHostWhileItLives) {
+    RegisterFakes(true);
+    EXPECT_EQ(CurrentDocumentHost(), nullptr);
+    const std::string table = Touch("CUST.DBF");
+    Touch("NOTES.TXT");
+    RunApp(table, {[&] {
+               DocumentHost* host = CurrentDocumentHost();
+               ASSERT_EQ(host, static_cast<DocumentHost*>(Frame()));
+               EXPECT_EQ(host->HostWindow(), static_cast<XLibBase*>(Frame()));
+               EXPECT_EQ(host->StatusBar(), Frame()->StatusBar());
+               host->SetStatusText("Table : [ cust.dbf ] 3 records");
+               EXPECT_EQ(PaneText(Frame()->ToolBar(), kPaneStatus), "Table : [ cust.dbf ] 3 records");
+               SYSTEMTIME t{};
+               host->LocalTime(&t);
+               EXPECT_EQ(t.wYear, 2026);  // the clock the frame shows (the test's)
+               EXPECT_EQ(t.wHour, 10);
+               // Another document, by its extension, into the current slot.
+               EXPECT_EQ(host->OpenDocument(dir.path().c_str(), "NOTES.TXT"), 0);
+               TblrDocument* doc = Frame()->SlotDocument(Frame()->CurrentSlot());
+               ASSERT_NE(doc, nullptr);
+               EXPECT_EQ(doc->Kind(), kDocText);
+               EXPECT_EQ(static_cast<FakeDoc*>(doc)->openedName, "NOTES.TXT");
+               EXPECT_EQ(Frame()->CurrentKind(), kDocText) << "the menus follow";
+               Frame()->QuitConfirmed();
+               ExitByMenu();
+           }});
+    EXPECT_EQ(CurrentDocumentHost(), nullptr) << "the host goes with the frame";
+}

@@ -172,7 +172,9 @@ TEST_F(TableTest, ShownPositionOfCountsOnlyShownRowsBeforeTheNode) {
     ListNode* outside = nullptr;
     for (bool counted : {false, true}) {
         t->RowsChanged();  // the row count is not known
-        if (counted) EXPECT_EQ(t->ShownRows(), 48);
+        if (counted) {
+            EXPECT_EQ(t->ShownRows(), 48);
+        }
         struct {
             int listRow, shown;
         } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 2}, {49, 47}};
@@ -398,7 +400,8 @@ TEST_F(TableTest, EnterStoresTheValueConvertedByTheColumnType) {
                  {2, "x", "0"},
                  {3, "q", "q"},
                  {1, "abcdefghijklmnop", "abcdefghijk"},
-                 {4, "2024-02-29", "2024/2/29"}};
+                 {4, "2024-02-29", "2024/02/29"},
+                 {4, "2024/3/5", "2024/03/05"}};
     for (const Case& c : cases) {
         t->MoveCursor(0, 0, c.column, 0);
         SetFocus(t->Body->Hwnd);
