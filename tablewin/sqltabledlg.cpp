@@ -32,9 +32,13 @@ class SqlTableDlg : public XLibDialog {
     }
 
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_COMMAND && LOWORD(wParam) == XLIB_ID_OK) {
+        // The row under the cursor is noted as it moves: OK closes the dialog before its own
+        // handler hears of it.
+        if (msg == WM_COMMAND && LOWORD(wParam) == kGridId &&
+            (HIWORD(lParam) == XLIB_TN_MOVED || HIWORD(lParam) == XLIB_TN_CLICK)) {
             const int64_t row = grid_->CurrentRow();
             if (row >= 0 && static_cast<size_t>(row) < tables_.size()) *chosen_ = static_cast<size_t>(row);
+            return 0;
         }
         return XLibDialog::WndProc(hwnd, msg, wParam, lParam);
     }
