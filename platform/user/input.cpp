@@ -280,6 +280,9 @@ void BeginTracking(HWND hwnd, int hit) {
             SetCaptionButtonPressed(hwnd, hit);
         return;
     }
+    // A quick click the host delivered at once: the button is already up again, so there is
+    // no drag to follow (the window would otherwise stick to the pointer).
+    if (!(g_async[VK_LBUTTON] & 0x80)) return;
     g_track.hwnd = hwnd;
     g_track.hit = hit;
     g_track.start = g_cursor;

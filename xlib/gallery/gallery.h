@@ -50,6 +50,10 @@ class GalleryWin : public XLibWindow {
     void ClassInfo(WNDCLASSA* wc) override;
     void Init() override;
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL CanClose() override {
+        ReportPalette();
+        return TRUE;
+    }
 
     XLibBBarWin* tools = nullptr;
     XLibTBarWin* status = nullptr;
@@ -68,6 +72,12 @@ class GalleryWin : public XLibWindow {
     ListNode* gridRows = nullptr;
     int lastCommand = 0;
     int dialogResult = 0;
+    // With report set, the frame writes where the palette's caption bar is when it opens
+    // ("palette grip X Y", screen coordinates) and where the palette is when the frame
+    // closes ("palette at X Y"), for journeys driven from outside (xdotool).
+    bool report = false;
+    XLibBBarWin* palette = nullptr;
+    void ReportPalette();
 
   private:
     void Layout(int width, int height);
