@@ -485,3 +485,21 @@ TEST_F(TableWinTest, ExportOfACsvTableRefusesItsOwnFileInAnotherSpelling) {
                                       Quit();
                                   }});
 }
+
+// Alt+T, R: "Report Design..." is greyed and shares its letter with "ReBuild...", which runs
+// (it asks its first question).
+TEST_F(TableWinTest, AltTThenRRunsReBuildPastTheGreyedReportDesign) {
+    CopySample();
+    RunApp(data + "/CUSTOMER.XDB", {[] { Alt('T'); },
+                                    [&] {
+                                        EXPECT_TRUE(platform::MenuIsOpen());
+                                        answers = {IDNO};
+                                        Key('R');
+                                    },
+                                    [&] {
+                                        EXPECT_FALSE(platform::MenuIsOpen());
+                                        ASSERT_EQ(boxes.size(), 1u) << "ReBuild asked its question";
+                                        EXPECT_NE(boxes[0].text.find("ebuild"), std::string::npos) << boxes[0].text;
+                                        Quit();
+                                    }});
+}
