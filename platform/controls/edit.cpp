@@ -425,13 +425,21 @@ void Paint(HWND hwnd, Edit* e) {
             int left = fr.left + runX - e->xOff, right = fr.left + x - e->xOff;
             if (right < 0 && left < 0 && right < cr.left) continue;
             if (sel) {
-                RECT hr{left, y, right, y + e->lineH};
+                // Letters are drawn a pixel into their cells: the highlight covers that pixel
+                // too, so the last selected letter is never cut (drawn white on white).
+                RECT hr{left, y, right + 1, y + e->lineH};
                 Fill(dc, hr, COLOR_HIGHLIGHT);
                 SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
             } else {
                 SetTextColor(dc, fg);
             }
-            if (!run.empty()) TextOutA(dc, left + 1, y, run.c_str(), static_cast<int>(run.size()));
+            // Each letter at its own whole-pixel place, the places the caret, the selection and
+            // the clicks use (a run drawn at once takes fractional advances and drifts from them).
+            int cx = left + 1;
+            for (char c : run) {
+                TextOutA(dc, cx, y, &c, 1);
+                cx += e->widths[static_cast<unsigned char>(c)];
+            }
             if (left > cr.right) break;
         }
         // A selected line break shows as a small highlighted gap.
