@@ -1,0 +1,128 @@
+// How the table window's buttons and its dialogs' text buttons look: letters clear of the
+// button edges, the Delete button's text as bold as its neighbours', the dialogs' text buttons
+// centred.
+#include <cstring>
+
+#include "dialogsupport.h"
+#include "xlib/bbar.h"
+#include "xlib/draw.h"
+#include "xlib/registry.h"
+
+using namespace twtest;
+
+namespace {
+
+// The dark pixels of a button's face (inside its two outer pixels).
+struct Ink {
+    int left = 1 << 20, right = -1, count = 0;
+};
+Ink InkOf(HWND h) {
+    RECT r;
+    GetClientRect(h, &r);
+    Ink ink;
+    for (int y = 2; y < r.bottom - 2; ++y)
+        for (int x = 2; x < r.right - 2; ++x) {
+            POINT p{x, y};
+            ClientToScreen(h, &p);
+            COLORREF c = platform::ScreenPixel(p.x, p.y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) >= 3 * 100) continue;
+            ++ink.count;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+        }
+    return ink;
+}
+
+// The dark pixels of a text drawn in black on white in one of the library's faces.
+int InkOfText(const char* text, int flags) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 120, 30);
+    HGDIOBJ oldBmp = SelectObject(dc, bmp);
+    RECT all{0, 0, 120, 30};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HGDIOBJ oldFont = SelectObject(dc, TextFont(flags));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, 4, 4, text, static_cast<int>(std::strlen(text)));
+    int n = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 120; ++x) {
+            COLORREF c = GetPixel(dc, x, y);
+            n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 100;
+        }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return n;
+}
+
+TEST_F(DialogTest, TheButtonRowsLettersKeepClearOfTheEdgesAndDeleteIsBold) {
+    CopySample();
+    RunApp(data + "/CUSTOMER.DBF", {[&] {
+               ASSERT_NE(Win(), nullptr);
+               int checked = 0;
+               for (XLibBButton* b : Win()->Buttons()->Buttons()) {
+                   if (!IsWindowVisible(b->Hwnd) || !(b->StyleFlags & XLIB_BS_PUSH)) continue;
+                   SCOPED_TRACE(b->Title);
+                   RECT r;
+                   GetClientRect(b->Hwnd, &r);
+                   Ink ink = InkOf(b->Hwnd);
+                   ASSERT_GT(ink.count, 10);
+                   // Frame at 0, bevel at 1: at least 3 clear columns inside the bevel.
+                   EXPECT_GE(ink.left, 5);
+                   EXPECT_LE(ink.right, r.right - 7);
+                   ++checked;
+               }
+               EXPECT_GE(checked, 9);
+               XLibBButton* del = Win()->Buttons()->Button(kTwDelete);
+               ASSERT_NE(del, nullptr);
+               Ink ink = InkOf(del->Hwnd);
+               int bold = InkOfText("Delete", XLIB_TF_BOLD), normal = InkOfText("Delete", XLIB_TF_LEFT);
+               ASSERT_GT(bold, normal + 10);
+               EXPECT_LT(std::abs(ink.count - bold), std::abs(ink.count - normal))
+                   << ink.count << " dark pixels; bold " << bold << ", normal " << normal;
+               Quit();
+           }});
+}
+
+// Checks a text button of the top dialog is centred: as much room left of its letters as right.
+void ExpectCentred(int id, const char* title) {
+    HWND h = GetDlgItem(GetActiveWindow(), id);
+    ASSERT_NE(h, nullptr) << title;
+    RECT r;
+    GetClientRect(h, &r);
+    Ink ink = InkOf(h);
+    ASSERT_GT(ink.count, 10) << title;
+    int left = ink.left, right = r.right - 1 - ink.right;
+    EXPECT_LE(std::abs(left - right), 3) << title << ": " << left << " left, " << right << " right";
+}
+
+TEST_F(DialogTest, TheDialogsTextButtonsAreCentred) {
+    std::ofstream(data + "/P.CSV") << "NAME,CITY\r\nann,paris\r\n";
+    RunApp(data + "/P.CSV", {[&] {
+                                 Alt('F');
+                                 Key('D');  // File, Design New dBase...
+                             },
+                             [&] {
+                                 EXPECT_EQ(DialogCaption(), "Design dBase File");
+                                 ExpectCentred(20003, "Insert Field");
+                                 ExpectCentred(20004, "Delete Field");
+                                 Key(VK_ESCAPE);
+                             },
+                             [&] {
+                                 Alt('T');
+                                 Key('F');  // Tools, Fixup...
+                             },
+                             [&] {
+                                 EXPECT_EQ(DialogCaption(), "Database Fixup");
+                                 ExpectCentred(20005, "Load...");
+                                 ExpectCentred(20006, "Save...");
+                                 Key(VK_ESCAPE);
+                             },
+                             [&] { Quit(); }});
+}
+
+}  // namespace
