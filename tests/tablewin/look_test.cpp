@@ -6,6 +6,7 @@
 #include "dialogsupport.h"
 #include "xlib/bbar.h"
 #include "xlib/draw.h"
+#include "xlib/hint.h"
 #include "xlib/registry.h"
 
 using namespace twtest;
@@ -123,6 +124,52 @@ TEST_F(DialogTest, TheDialogsTextButtonsAreCentred) {
                                  Key(VK_ESCAPE);
                              },
                              [&] { Quit(); }});
+}
+
+// The index grid's hint (several lines with tabs) keeps its letters clear of its border.
+TEST_F(DialogTest, TheIndexGridsHintKeepsItsLettersInsideItsBorder) {
+    CopySample();
+    RunApp(data + "/CUSTOMER.XDB", {[&] {
+                                        SetHints(1);
+                                        ASSERT_NE(Win()->IndexGrid(), nullptr);
+                                        RECT r;
+                                        GetWindowRect(Win()->IndexGrid()->Hwnd, &r);
+                                        platform::InjectMouseMove(r.left + 40, r.top + 120);
+                                    },
+                                    [&] {
+                                        RECT r;
+                                        GetWindowRect(Win()->IndexGrid()->Hwnd, &r);
+                                        platform::InjectMouseMove(r.left + 42, r.top + 122);
+                                        platform::AdvanceTestClock(1000);
+                                    },
+                                    [&] { platform::AdvanceTestClock(1000); },
+                                    [&] {
+                                        ASSERT_NE(HintState().window, nullptr) << "the hint is up";
+                                        HWND h = HintState().window->Hwnd;
+                                        Shot("tabulor-index-hint.png");
+                                        RECT r;
+                                        GetClientRect(h, &r);
+                                        Ink ink;
+                                        int top = r.bottom, bottom = -1;
+                                        for (int y = 1; y < r.bottom - 1; ++y)
+                                            for (int x = 1; x < r.right - 1; ++x) {
+                                                POINT p{x, y};
+                                                ClientToScreen(h, &p);
+                                                COLORREF c = platform::ScreenPixel(p.x, p.y);
+                                                if (GetRValue(c) + GetGValue(c) + GetBValue(c) >= 3 * 128) continue;
+                                                ink.left = std::min(ink.left, x);
+                                                ink.right = std::max(ink.right, x);
+                                                top = std::min(top, y);
+                                                bottom = std::max(bottom, y);
+                                            }
+                                        ASSERT_GE(ink.right, 0);
+                                        EXPECT_GE(ink.left, 5);
+                                        EXPECT_GE(top, 4);
+                                        EXPECT_LE(ink.right, r.right - 6) << "width " << r.right;
+                                        EXPECT_LE(bottom, r.bottom - 5) << "height " << r.bottom;
+                                        SetHints(0);
+                                        Quit();
+                                    }});
 }
 
 }  // namespace
