@@ -173,7 +173,7 @@ TEST_F(TableWinTest, DeleteAllUnderAQueryThenRebuildWithoutArchive) {
                 bool sawProgress = false;
                 for (const std::string& t : Win()->Reporter().Shown()) sawProgress |= t.rfind("Deleting... [", 0) == 0;
                 EXPECT_TRUE(sawProgress) << "progress in the status pane";
-                EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), "") << "cleared at the end";
+                EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), kIdleHint) << "cleared at the end: the idle line";
                 EXPECT_STREQ(Win()->Buttons()->Button(kTwDelete)->Title, "UnDelete");
                 Shift(VK_F4);
             },

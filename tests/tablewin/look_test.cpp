@@ -2,6 +2,7 @@
 // button edges, the Delete button's text as bold as its neighbours', the dialogs' text buttons
 // centred.
 #include <cstring>
+#include <fstream>
 
 #include "dialogsupport.h"
 #include "xlib/bbar.h"
@@ -170,6 +171,40 @@ TEST_F(DialogTest, TheIndexGridsHintKeepsItsLettersInsideItsBorder) {
                                         SetHints(0);
                                         Quit();
                                     }});
+}
+
+}  // namespace
+namespace {
+
+// The status bar shows its idle line again after each open (the table window clears its
+// progress text when a table is read, and when it is replaced), and after a window closes.
+TEST_F(DialogTest, TheStatusBarKeepsItsIdleLineAcrossOpens) {
+    CopySample();
+    std::ofstream(data + "/P.CSV") << "NAME,CITY\r\nann,paris\r\n";
+    std::vector<std::string> seen;
+    auto look = [&] { seen.push_back(PaneText(TheApp()->Frame->StatusBar(), kPaneHint)); };
+    RunApp(data + "/CUSTOMER.DBF", {[&] {
+                                        look();
+                                        Ctrl('O');
+                                    },
+                                    [&] { TypeFileName(data + "/CUSTOMER.XDB"); },
+                                    [&] {
+                                        EXPECT_EQ(Status(), "Table : [ customer.xdb ] 300 records");
+                                        look();
+                                        Ctrl('O');
+                                    },
+                                    [&] { TypeFileName(data + "/P.CSV"); },
+                                    [&] {
+                                        look();
+                                        Alt('W');
+                                        Key('C');  // Window, Close
+                                    },
+                                    [&] {
+                                        look();
+                                        Quit();
+                                    }});
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], kIdleHint) << i;
 }
 
 }  // namespace
