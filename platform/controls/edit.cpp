@@ -773,6 +773,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_VSCROLL: Scroll(hwnd, e, SB_VERT, LOWORD(wParam)); return 0;
         case WM_HSCROLL: Scroll(hwnd, e, SB_HORZ, LOWORD(wParam)); return 0;
         case WM_MOUSEWHEEL: {
+            // A single line does not scroll up and down: its parent may (a grid's cell editor).
+            if (!(Style(hwnd) & ES_MULTILINE)) return DefWindowProcA(hwnd, msg, wParam, lParam);
             int delta = static_cast<SHORT>(HIWORD(wParam));
             for (int i = 0; i < 3; ++i) Scroll(hwnd, e, SB_VERT, delta > 0 ? SB_LINEUP : SB_LINEDOWN);
             return 0;

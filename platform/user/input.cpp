@@ -510,6 +510,17 @@ void InjectMouseButton(int button, bool down) {
     DeliverMouse(down ? downs[button] : downs[button] + 1);
 }
 
+void InjectMouseWheel(int delta) {
+    if (!delta) return;
+    HWND target = g_capture && Win(g_capture) ? g_capture : WindowFromPoint(g_cursor);
+    if (!target || !Win(target)) return;
+    HWND top = TopLevelOf(target);
+    if (!g_capture && Win(top) && (Win(top)->style & WS_DISABLED)) return;  // under a modal dialog
+    WPARAM flags = MouseKeyFlags();
+    Enqueue(target, WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<WORD>(static_cast<SHORT>(delta))),
+            MAKELPARAM(static_cast<SHORT>(g_cursor.x), static_cast<SHORT>(g_cursor.y)));
+}
+
 void InjectClick(int x, int y, int button) {
     InjectMouseMove(x, y);
     InjectMouseButton(button, true);

@@ -208,3 +208,50 @@ TEST_F(DialogTest, TheStatusBarKeepsItsIdleLineAcrossOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wheel over the grids browses as a person expects: three records a notch in a CSV
+// table's record grid, three entries in an XDB's index grid (the record grid follows).
+TEST_F(DialogTest, TheMouseWheelBrowsesTheGrids) {
+    CopySample();
+    {
+        std::ofstream csv(data + "/P.CSV");
+        csv << "NAME,N\r\n";
+        for (int i = 1; i <= 60; ++i) csv << "name" << i << "," << i << "\r\n";
+    }
+    auto over = [](XLibTable* g) {
+        RECT r;
+        GetWindowRect(g->Body->Hwnd, &r);
+        platform::InjectMouseMove(r.left + 60, r.top + 80);
+    };
+    RunApp(data + "/P.CSV", {[&] { over(Win()->RecordGrid()); },
+                             [&] {
+                                 EXPECT_EQ(Win()->PositionText(), "Record : 1");
+                                 platform::InjectMouseWheel(-120);
+                             },
+                             [&] {
+                                 EXPECT_EQ(Win()->PositionText(), "Record : 4");
+                                 platform::InjectMouseWheel(-240);
+                             },
+                             [&] {
+                                 EXPECT_EQ(Win()->PositionText(), "Record : 10");
+                                 platform::InjectMouseWheel(120);
+                             },
+                             [&] {
+                                 EXPECT_EQ(Win()->PositionText(), "Record : 7");
+                                 Ctrl('O');
+                             },
+                             [&] { TypeFileName(data + "/CUSTOMER.XDB"); }, [&] { over(Win()->IndexGrid()); },
+                             [&] {
+                                 EXPECT_EQ(Win()->IndexGrid()->CurrentRow(), 0);
+                                 platform::InjectMouseWheel(-120);
+                             },
+                             [&] {
+                                 EXPECT_EQ(Win()->IndexGrid()->CurrentRow(), 3);
+                                 EXPECT_EQ(Win()->PositionText().rfind("IX: 4 ", 0), 0u) << Win()->PositionText();
+                                 Quit();
+                             }});
+}
+
+}  // namespace
