@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "docbase/settings.h"
 #include "engine/operations/query.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
-#include "shell/settings.h"
 #include "tablewin/dialogs.h"
 #include "tablewin/tablewin.h"
 #include "xlib/registry.h"

@@ -23,7 +23,8 @@ int RunExport(CliContext& c) {
     }
     int16_t r = db.ExportTable(dir, name);
     if (r < 0) return kCliRefused;
-    return r ? kCliEngineMessage : kCliDone;
+    // A message of values that did not fit shows in the exit status too.
+    return CliResult(r ? kCliEngineMessage : kCliDone);
 }
 
 CommandRegistrar reg({"export", "export FILE OUT",

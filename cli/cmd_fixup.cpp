@@ -5,6 +5,7 @@
 
 #include "cli/command.h"
 #include "engine/operations/fixup.h"
+#include "util/dates.h"
 #include "util/strings.h"
 
 namespace {
@@ -91,7 +92,12 @@ int RunFixup(CliContext& c) {
         StrCopyN(e.ifValue, ifValue.c_str(), 63);
         StrCopyN(e.newValue, newValue.c_str(), 63);
     }
-    int16_t r = db.ApplyFixups(list.data(), static_cast<int>(list.size()));
+    // Values are converted by their field's type (dates as year/month/day): one that does not
+    // convert is refused before anything is written.
+    std::string problem;
+    if (!FixupValuesValid(db, list.data(), static_cast<int>(list.size()), kOrderYMD, &problem))
+        return c.Usage((problem + "; nothing was written").c_str());
+    int16_t r = db.ApplyFixups(list.data(), static_cast<int>(list.size()), kOrderYMD);
     if (r < 0) return CliResult(kCliRefused);
     if (r > 0) return kCliEngineMessage;
     if (db.InMemory()) {

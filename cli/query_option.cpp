@@ -58,10 +58,7 @@ bool IndexFileFits(const XDataBase& db, const char* path) {
     const bool read = std::fread(&h, 1, sizeof h, f) == sizeof h;
     std::fclose(f);
     if (!read) return false;
-    char stored[16];
-    std::memcpy(stored, h.dbfName, 15);
-    stored[15] = 0;
-    return std::memcmp(h.magic, "XB32", 4) == 0 && strcasecmp(stored, db.file) == 0 && h.records == db.recordCount;
+    return std::memcmp(h.magic, "XB32", 4) == 0 && HeaderNamesTable(h, db.file) && h.records == db.recordCount;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/dates.h"
+
 void ParseDateCharText(const char* text, int& year, int& month, int& day) {
     int values[3] = {0, 0, 0};
     int digits = 0;
@@ -51,4 +53,12 @@ void DateCharText(char* out, int year, int month, int day) {
     int n = std::snprintf(text, sizeof text, "%04d/%02d/%02d", year, month, day);
     std::memcpy(out, text, static_cast<size_t>(std::min(n, 15)));
     out[std::min(n, 15)] = 0;
+}
+
+int32_t ClampedCalendarDate(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month <= 0 || day <= 0) return 0;
+    month = std::min(month, 12);
+    day = std::min(day, 31);
+    while (day > 28 && !IsCalendarDay(year, month, day)) --day;
+    return year * 65536 + month * 256 + day;
 }

@@ -31,17 +31,15 @@ XDataBase::~XDataBase() {
 
 namespace {
 
-// The kind of a file by its extension, looked for anywhere in the upper-cased name.
+// The kind of a file by the final extension of its name ("report.txt.dbf" is a dBase file).
 enum class Kind { kNone, kCsv, kFlb, kXdb, kDbf };
 
 Kind KindOf(const char* name) {
-    char upper[kMaxPath];
-    StrCopyN(upper, name ? name : "", kMaxPath - 1);
-    StrUpper(upper);
-    if (std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT")) return Kind::kCsv;
-    if (std::strstr(upper, ".FLB")) return Kind::kFlb;
-    if (std::strstr(upper, ".XDB")) return Kind::kXdb;
-    if (std::strstr(upper, ".DBF")) return Kind::kDbf;
+    const std::string ext = TableFiles::ExtensionOf(name);
+    if (ext == "CSV" || ext == "TXT") return Kind::kCsv;
+    if (ext == "FLB") return Kind::kFlb;
+    if (ext == "XDB") return Kind::kXdb;
+    if (ext == "DBF") return Kind::kDbf;
     return Kind::kNone;
 }
 
@@ -172,6 +170,7 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     std::memset(work, 0, sizeof work);
     std::memset(dupFields, 0, sizeof dupFields);
     dir[0] = file[0] = 0;
+    xdbFile[0] = 0;
     flags = 0;
     recordLength = fieldCount = 0;
     recordCount = 0;
@@ -306,10 +305,9 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
             if (recordCount <= 0) return -1;
             // Another program may have changed the record since it was read.
             if (int16_t changed = RecordUnchanged(handle)) return changed;
-            // An edit keeps the record's deleted mark; only undelete removes it.
-            uint8_t mark = dbf.raw[0];
+            // An edit keeps the record's deleted-flag byte as it is (whatever another program
+            // wrote there); only delete and undelete change it.
             WorkingToRaw();
-            dbf.raw[0] = mark == '*' ? '*' : ' ';
             return WriteDbfRecord(dbf.currentRecord, handle);
         }
         case kWriteDelete:
@@ -446,21 +444,16 @@ int16_t XDataBase::PrepareNewRecord() {
 
 int16_t XDataBase::ExportTable(const char* dirName, const char* name) {
     if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
-    char upper[kMaxPath];
-    StrCopyN(upper, name ? name : "", kMaxPath - 1);
-    StrUpper(upper);
     // The export walks the table in its current order; the user's place is kept.
     ListNode* node = CurrentNode();
     int32_t record = dbf.currentRecord;
     int16_t r;
-    const bool known = std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT") || std::strstr(upper, ".DBF") ||
-                       std::strstr(upper, ".FLB");
-    if (!known) return EngineFileMessage(kMsgBadExtension, name);
-    if (std::strstr(upper, ".CSV") || std::strstr(upper, ".TXT"))
+    const Kind kind = KindOf(name);
+    if (kind == Kind::kCsv)
         r = ExportCsv(dirName, name);
-    else if (std::strstr(upper, ".DBF"))
+    else if (kind == Kind::kDbf)
         r = ExportDbf(dirName, name);
-    else if (std::strstr(upper, ".FLB"))
+    else if (kind == Kind::kFlb)
         r = ExportFlb(dirName, name);
     else
         return EngineFileMessage(kMsgBadExtension, name);

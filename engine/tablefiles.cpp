@@ -38,6 +38,16 @@ std::string TableFiles::WithoutExtension(const char* name) {
     return s;
 }
 
+std::string TableFiles::ExtensionOf(const char* name) {
+    const std::string s = name ? name : "";
+    const size_t slash = s.find_last_of('/');
+    const size_t dot = s.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = s.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
 std::string TableFiles::IndexName(int field) const {
     char text[kMaxPath];
     std::snprintf(text, sizeof text, "%.250s.X%02d", Base().c_str(), field);

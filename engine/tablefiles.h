@@ -63,6 +63,9 @@ class TableFiles {
 
     // A file name without the extension of its last part.
     static std::string WithoutExtension(const char* name);
+    // The extension of a name's last part, upper-cased and without its dot ("" when none):
+    // the one that says what kind of file it is.
+    static std::string ExtensionOf(const char* name);
 
   private:
     const char* dir_;

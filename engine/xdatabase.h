@@ -299,8 +299,11 @@ class XDataBase {
     int16_t RecordUnchanged(TableHandle* handle = nullptr);
     // The fixup run over every visible record that is not deleted, in the current order (see
     // engine/fixup.h; FixupRecord works on the working record). 0 (also when read-only); 1
-    // after message 1; the message code of a write that failed and ended the run.
-    int16_t ApplyFixups(const struct FixupEntry* list, int count);
+    // after message 1; the message code of a write that failed and ended the run. Values for
+    // fields that are not plain text are converted as the record edit converts typed text
+    // (dates in `dateOrder`, a util/dates.h DateOrder); a value that is no value of its field
+    // is refused before anything is written: -1 after a message naming the field.
+    int16_t ApplyFixups(const struct FixupEntry* list, int count, int dateOrder = 2);
 
     // --- Sharing with other programs (engine/sharing/tablelock.cpp) ---
     // Takes the advisory lock of the table's dBase file (released with `lock`); false when the
@@ -377,6 +380,12 @@ class XDataBase {
     char dir[260] = {};
     char file[260] = {};
     TableFiles Files() const { return TableFiles(dir, file); }
+    // The XDB descriptor the table was opened through (beside its dBase file; its name need
+    // not be the table's), "" when it was opened otherwise.
+    char xdbFile[260] = {};
+    // The descriptor that holds the table's indexes and next unique number: the one it was
+    // opened through, else the one named after the table ("BASE.XDB").
+    std::string XdbFileName() const { return xdbFile[0] ? std::string(xdbFile) : Files().XdbName(); }
     uint32_t flags = 0;
     int32_t recordLength = 0;
     int16_t fieldCount = 0;

@@ -7,7 +7,7 @@ format=$(command -v clang-format-14 || command -v clang-format)
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     mapfile -t files < <(git ls-files '*.cpp' '*.h')
 else
-    mapfile -t files < <(find platform util engine xlib shell tablewin reports diary setup resources cli tests bench fuzz \
+    mapfile -t files < <(find platform util engine xlib docbase shell tablewin reports diary setup resources cli tests bench fuzz \
         \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
 fi
 bad=()

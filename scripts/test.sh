@@ -17,10 +17,12 @@ echo "== tests"
 ctest --test-dir build -j "$jobs" --timeout 600
 
 echo "== tests under ASan + UBSan"
+# The suppressions path is quoted for the sanitizer's option parser: the checkout may live in a
+# path with spaces.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULOR_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+    LSAN_OPTIONS="suppressions='$PWD/tests/lsan.supp'" \
     ctest --test-dir build-asan -j "$jobs" --timeout 900 -LE bench
 
 echo "== fuzz (bounded)"

@@ -5,8 +5,8 @@
 
 #include <new>
 
+#include "docbase/settings.h"
 #include "resources/shell/tabulor_resources.h"
-#include "shell/settings.h"
 #include "util/strings.h"
 
 namespace {

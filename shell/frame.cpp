@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "docbase/filedialog.h"
+#include "docbase/settings.h"
 #include "engine/xdatabase.h"
 #include "shell/about.h"
-#include "shell/filedialog.h"
-#include "shell/settings.h"
 #include "util/dates.h"
 #include "util/messages.h"
 #include "util/paths.h"
@@ -173,7 +173,6 @@ const StateRow* FindRow(int command) {
     return nullptr;
 }
 
-FrameDialog g_dialogs[200] = {};
 LocalClock g_clock = nullptr;
 
 bool Alive(const XLibBase* o) { return o && WindowRegistry::IndexOf(o) >= 0; }
@@ -202,10 +201,6 @@ const char* CommandHint(int command) {
     return kHints[command - 100];
 }
 
-void RegisterFrameDialog(int command, FrameDialog dialog) {
-    if (command >= 0 && command < 200) g_dialogs[command] = dialog;
-}
-
 void SetLocalClock(LocalClock clock) { g_clock = clock; }
 
 void ReadLocalClock(SYSTEMTIME* out) {
@@ -232,6 +227,7 @@ TblrWin::TblrWin(HINSTANCE instance, const char* title, const char* startFile, u
     : XLibWindow(instance, nullptr, title) {
     StrCopyN(startFile_, startFile ? startFile : "", 259);
     options_ = options;
+    SetDocumentHost(this);
     AppSettings* s = GetSettings();
     char dir[kMaxPath], name[kMaxPath] = "DIARY";
     StrCopyN(dir, s->ProgramDir, kMaxPath - 1);
@@ -248,7 +244,14 @@ TblrWin::TblrWin(HINSTANCE instance, const char* title, const char* startFile, u
     tabs_->Style &= ~WS_VISIBLE;  // shown once the bars are laid out
 }
 
-TblrWin::~TblrWin() { CloseDiaryDatabases(); }
+TblrWin::~TblrWin() {
+    if (CurrentDocumentHost() == this) SetDocumentHost(nullptr);
+    CloseDiaryDatabases();
+}
+
+void TblrWin::SetStatusText(const char* text) {
+    if (Alive(toolBar_)) toolBar_->SetPane(kPaneStatus, text ? text : "", 0, 0);
+}
 
 void TblrWin::ClassInfo(WNDCLASSA* wc) {
     wc->lpszClassName = "TblrWin";
@@ -756,24 +759,26 @@ void TblrWin::Command(WPARAM wParam, LPARAM lParam) {
         case kCmdDesignFlb:
         case kCmdDesignDbf:
             if (doc && doc->Kind() == kDocTable) break;
-            if (g_dialogs[id])
-                g_dialogs[id](this, id);
+            if (FrameDialog dialog = FindFrameDialog(id))
+                dialog(this, id);
             else
                 NotAvailable("design dialog");
             return;
         case kCmdShowDiary: ShowDiary(); return;
         case kCmdExit: Exit(); return;
-        case kCmdSetup:
-            if (!g_dialogs[id]) {
+        case kCmdSetup: {
+            FrameDialog dialog = FindFrameDialog(id);
+            if (!dialog) {
                 NotAvailable("setup options dialog");
                 return;
             }
-            if (g_dialogs[id](this, id) == 0) {
+            if (dialog(this, id) == 0) {
                 ShowDate();
                 int d = DiarySlot();
                 if (d >= 0) SendMessageA(slotWindows_[d]->Hwnd, WM_COMMAND, wParam, lParam);
             }
             return;
+        }
         case kCmdHelp: Help(); return;
         case kCmdAbout: About(); return;
         case kCmdClose:

@@ -5,17 +5,16 @@
 
 #include <cstdint>
 
+#include "docbase/dialogs.h"
+#include "docbase/document.h"
+#include "docbase/host.h"
 #include "platform/win.h"
-#include "shell/document.h"
 #include "xlib/tabgroup.h"
 #include "xlib/tbar.h"
 #include "xlib/window.h"
 
 class XDataBase;
 
-// Ids of the frame's children and panes.
-constexpr int kToolBarId = 1001, kStatusBarId = 1002, kPaneStatus = 1003, kPaneDate = 1004, kPaneClock = 1005,
-              kPaneHint = 1006, kTabGroupId = 1007;
 constexpr UINT kClockTimer = 1;
 
 // Commands the frame runs itself.
@@ -38,12 +37,6 @@ extern const char* const kIdleHint;
 // The hint of a menu command ("" for numbers without one, the idle text outside 100..168).
 const char* CommandHint(int command);
 
-// Dialogs the frame runs for commands of its own whose windows come with other parts of the
-// program (the design dialog for 106/107, the setup options for 140). The handler answers 0
-// when the dialog was confirmed.
-using FrameDialog = int (*)(class TblrWin* frame, int command);
-void RegisterFrameDialog(int command, FrameDialog dialog);
-
 // The local time the clock and date panes show (tests replace it; null restores the system's).
 using LocalClock = void (*)(SYSTEMTIME* out);
 void SetLocalClock(LocalClock clock);
@@ -51,7 +44,8 @@ void ReadLocalClock(SYSTEMTIME* out);
 // The clock pane's text for a time in a time format (0: 12 hour, 1: 24 hour).
 void FormatClock(int hour, int minute, int second, int timeFormat, char* out, int size);
 
-class TblrWin : public XLibWindow {
+// The frame is the documents' host (docbase/host.h) while it lives.
+class TblrWin : public XLibWindow, public DocumentHost {
   public:
     static constexpr int kSlots = 8;
     static constexpr int kBarHeight = 20;
@@ -64,6 +58,13 @@ class TblrWin : public XLibWindow {
     void ClassInfo(WNDCLASSA* wc) override;
     void CreateParams(XLibCreateRecord* record) override;
     BOOL CanClose() override;
+
+    // DocumentHost.
+    XLibBase* HostWindow() override { return this; }
+    void SetStatusText(const char* text) override;
+    XLibTBarWin* StatusBar() override { return statusBar_; }
+    void LocalTime(SYSTEMTIME* out) override { ReadLocalClock(out); }
+    int16_t OpenDocument(const char* dir, const char* name) override { return OpenByName(dir, name); }
 
     // Opens a file into a slot by its final extension: .XDB, .DBF, .CSV, .FLB a table, anything
     // else text. 0 done, -1 not.
@@ -84,7 +85,6 @@ class TblrWin : public XLibWindow {
     DocKind CurrentKind() const { return kind_; }
     XLibTabGroup* Tabs() const { return tabs_; }
     XLibTBarWin* ToolBar() const { return toolBar_; }
-    XLibTBarWin* StatusBar() const { return statusBar_; }
     bool Greyed(int command) const;
     // Skips the quit question (the program is being ended from outside).
     void QuitConfirmed() { quitConfirmed_ = true; }

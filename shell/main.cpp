@@ -8,9 +8,7 @@
 #include <string>
 
 #include "shell/app.h"
-#include "shell/document.h"
 #include "shell/optionsdlg.h"
-#include "tablewin/dialogentries.h"
 #include "tablewin/tablewin.h"
 #include "xlib/registry.h"
 
@@ -73,8 +71,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tabulor: no display host can start\n");
         return 1;
     }
+    // The document windows, one line per kind, and the frame's own setup options.
     RegisterTableWindow();
-    RegisterDatabaseDialogs();
     RegisterSetupOptions();
     HINSTANCE inst = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(1));
     auto* app = new TblrApp(inst, nullptr, file.c_str(), SW_SHOWMAXIMIZED);

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "docbase/settings.h"
 #include "shell/frame.h"
-#include "shell/settings.h"
 #include "xlib/bbutton.h"
 #include "xlib/check.h"
 #include "xlib/dialog.h"
@@ -191,7 +191,8 @@ int IdleTimeOf(const char* text) {
     return static_cast<int>(std::clamp<long>(v, 10, 1000));
 }
 
-int SetupOptionsDialog(TblrWin* frame, int) {
+int SetupOptionsDialog(DocumentHost* host, int) {
+    auto* frame = dynamic_cast<TblrWin*>(host);
     if (!frame) return -1;
     // Cancel (or a dialog that failed) leaves every setting as it was found, so that what the
     // frame and the diary show never disagrees with the settings they were built from.

@@ -3,7 +3,7 @@
 // writes the settings file, Cancel puts back every value the dialog found.
 #pragma once
 
-class TblrWin;
+class DocumentHost;
 
 // The schedule choices (minutes) and the index the lists start on for a setting: the first
 // choice not below it, the last when all are below.
@@ -12,6 +12,6 @@ int ScheduleIndex(const int* values, int count, int setting);
 int IdleTimeOf(const char* text);
 
 // 0 after OK (the frame then shows the date again and tells the diary); -1 after Cancel.
-int SetupOptionsDialog(TblrWin* frame, int command);
+int SetupOptionsDialog(DocumentHost* host, int command);
 // Registers the dialog as the frame's command 140 (or removes it).
 void RegisterSetupOptions(bool on = true);

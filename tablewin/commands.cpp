@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "docbase/filedialog.h"
+#include "docbase/settings.h"
 #include "engine/index/keys.h"
 #include "engine/operations/fixup.h"
 #include "engine/operations/query.h"
 #include "platform/win.h"
-#include "shell/filedialog.h"
-#include "shell/settings.h"
 #include "tablewin/dialogs.h"
 #include "tablewin/tablewin.h"
 #include "tablewin/windowtext.h"
@@ -48,6 +48,7 @@ std::vector<std::string> TablePaths(XDataBase& db) {
     };
     add(db.file);
     add(files.XdbName());
+    if (db.XdbFileName() != files.XdbName()) add(db.XdbFileName());
     if (db.IsKind(kIsFlb)) add(files.DictionaryName());
     if (db.IsKind(kIsDbf))
         for (int i = 0; i < db.fieldCount; ++i) add(files.IndexName(i));
@@ -158,14 +159,12 @@ void XTableWin::Command(int id) {
             return;
         case kTcImport:
             if (!open || db_->ReadOnly()) return;
-            if (!dlg.import) return NotYet("import dialog");
-            if (WithDialog([&] { return dlg.import(this); }) == 0) AfterChange();
+            if (dlg.import && WithDialog([&] { return dlg.import(this); }) == 0) AfterChange();
             return;
         case kTcExport: Export(); return;
         case kTcDesignFlb:
         case kTcDesignDbf:
-            if (!dlg.designTable) return NotYet("design dialog");
-            WithDialog([&] { return dlg.designTable(this, id); });
+            if (dlg.designTable) WithDialog([&] { return dlg.designTable(this, id); });
             return;
         case kTcPrinterSetup: NotYet("printer setup"); return;
         case kTcPrint: NotYet("printing"); return;
@@ -181,8 +180,7 @@ void XTableWin::Command(int id) {
             return;
         case kTcCreateIndex:
             if (!open || !db_->IsKind(kIsDbf) || db_->ReadOnly()) return;
-            if (!dlg.createIndex) return NotYet("create index dialog");
-            if (WithDialog([&] { return dlg.createIndex(this); }) == 0) {
+            if (dlg.createIndex && WithDialog([&] { return dlg.createIndex(this); }) == 0) {
                 ShowButtons();
                 Layout();
                 ResendStatus();
@@ -216,8 +214,7 @@ void XTableWin::Command(int id) {
             if (!open || db_->ReadOnly() || !CheckWritable()) return;
             const bool fresh = id == kTcNew || !records;
             if (!fresh) PlaceOnCurrent();
-            if (!dlg.recordEdit) return NotYet("record edit dialog");
-            if (WithDialog([&] { return dlg.recordEdit(this, fresh); }) != 0) return;
+            if (!dlg.recordEdit || WithDialog([&] { return dlg.recordEdit(this, fresh); }) != 0) return;
             if (fresh) {
                 Layout();
                 SendTitle();
@@ -247,8 +244,7 @@ void XTableWin::Command(int id) {
             if (open && db_->IsKind(kIsDbf)) Rebuild();
             return;
         case kTcAnalyze:
-            if (!dlg.analyze) return NotYet("analyze dialog");
-            WithDialog([&] { return dlg.analyze(this); });
+            if (dlg.analyze) WithDialog([&] { return dlg.analyze(this); });
             return;
         default: return;
     }
@@ -609,6 +605,8 @@ void XTableWin::Fixup() {
     int count = 0;
     while (count < kMaxFields && script_[count].command != kFixNone) ++count;
     if (count == 0) return;
-    db_->ApplyFixups(script_, count);
+    // Dates in the fixup values are read in the user's date order, as the record edit reads them.
+    const int order = GetSettings() ? GetSettings()->DateFormat : 0;
+    db_->ApplyFixups(script_, count, order >= 0 && order <= 2 ? order : 0);
     AfterChange();
 }

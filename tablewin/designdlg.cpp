@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "docbase/filedialog.h"
+#include "docbase/host.h"
+#include "docbase/settings.h"
 #include "engine/formats/flb.h"
 #include "engine/xdatabase.h"
-#include "shell/filedialog.h"
-#include "shell/frame.h"
-#include "shell/settings.h"
 #include "tablewin/dialogkit.h"
 #include "util/strings.h"
 #include "xlib/syscontrols.h"
@@ -391,4 +391,6 @@ int DesignTableDialog(XLibBase* parent, XDataBase* db, int command) {
     return r == 1 ? 0 : -1;
 }
 
-int DesignFromFrame(TblrWin* frame, int command) { return DesignTableDialog(frame, nullptr, command); }
+int DesignFromFrame(DocumentHost* host, int command) {
+    return DesignTableDialog(host ? host->HostWindow() : nullptr, nullptr, command);
+}

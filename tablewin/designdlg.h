@@ -8,7 +8,7 @@
 
 class XLibBase;
 class XDataBase;
-class TblrWin;
+class DocumentHost;
 
 // One row of the design grid.
 struct DesignRow {
@@ -35,4 +35,4 @@ int DesignFieldCount(const std::vector<DesignRow>& rows);
 // (may be null). 0 when a file was created, -1 otherwise.
 int DesignTableDialog(XLibBase* parent, XDataBase* db, int command);
 // The frame's entry (no table window is current).
-int DesignFromFrame(TblrWin* frame, int command);
+int DesignFromFrame(DocumentHost* host, int command);

@@ -1,10 +1,15 @@
-// The dialog entry points of the table window and the one-line entry box it uses while a
-// command's own dialog does not exist yet.
+// The dialogs of the table window's commands, all in one place, and the one-line entry box.
 #include "tablewin/dialogs.h"
 
+#include "tablewin/analyzedlg.h"
+#include "tablewin/designdlg.h"
 #include "tablewin/finddlg.h"
+#include "tablewin/fixupdlg.h"
+#include "tablewin/importdlg.h"
+#include "tablewin/indexdlg.h"
 #include "tablewin/querydlg.h"
 #include "tablewin/recordedit.h"
+#include "tablewin/selectfields.h"
 #include "tablewin/tablewin.h"
 #include "xlib/bbutton.h"
 #include "xlib/dialog.h"
@@ -12,12 +17,24 @@
 #include "xlib/syscontrols.h"
 #include "xlib/tbutton.h"
 
+namespace {
+
+int DesignFromTable(XTableWin* win, int command) { return DesignTableDialog(win, win->Database(), command); }
+
+}  // namespace
+
 TableDialogs& TableDialogHooks() {
     static TableDialogs hooks = [] {
         TableDialogs h;
         h.recordEdit = RecordEditEntry;
         h.query = QueryEntry;
         h.find = FindEntry;
+        h.selectFields = SelectFieldsDialog;
+        h.designTable = DesignFromTable;
+        h.createIndex = CreateIndexDialog;
+        h.import = ImportDialog;
+        h.fixup = FixupDialog;
+        h.analyze = AnalyzeDialog;
         return h;
     }();
     return hooks;

@@ -1,6 +1,6 @@
-// The entry points through which the table window opens the dialogs of the database commands.
-// Each dialog's own module sets its entry when it is built; until then the window does what it
-// can without it (see the table window's commands) and says so when it can do nothing.
+// The entry points through which the table window opens the dialogs of the database commands,
+// set in one place (dialogs.cpp). A test or a benchmark may put another dialog in; with an
+// entry left null the window does what it can without it (see the table window's commands).
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ struct TableDialogs {
     int (*analyze)(XTableWin* win) = nullptr;
 };
 
-// The entries in use (null for the dialogs that do not exist yet).
+// The entries in use.
 TableDialogs& TableDialogHooks();
 
 // A one-line entry box: a caption, a prompt, an edit field with `text` as its start, OK and

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "shell/filedialog.h"
-#include "shell/settings.h"
+#include "docbase/filedialog.h"
+#include "docbase/settings.h"
 #include "tablewin/dialogkit.h"
 #include "tablewin/tablewin.h"
 #include "util/strings.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/filedialog.h"
-#include "shell/settings.h"
+#include "docbase/filedialog.h"
+#include "docbase/settings.h"
 #include "tablewin/dialogkit.h"
 #include "tablewin/tablewin.h"
 #include "util/strings.h"
@@ -122,7 +122,7 @@ bool IsOwnFile(XDataBase& db, const char* dir, const char* name) {
         char p[kMaxPath];
         return !n.empty() && files.Beside(n.c_str(), p) && SameFile(chosen, p);
     };
-    if (same(db.file) || same(files.XdbName()) || same(files.DictionaryName())) return true;
+    if (same(db.file) || same(files.XdbName()) || same(db.XdbFileName()) || same(files.DictionaryName())) return true;
     for (int i = 0; i < db.fieldCount; ++i)
         if (same(files.IndexName(i))) return true;
     return false;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "docbase/settings.h"
 #include "engine/operations/query.h"
 #include "engine/xdatabase.h"
-#include "shell/settings.h"
 #include "tablewin/recordedit.h"
 #include "tablewin/tablewin.h"
 #include "tablewin/windowtext.h"

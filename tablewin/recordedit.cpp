@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "docbase/settings.h"
 #include "engine/fieldtext.h"
 #include "engine/xdatabase.h"
-#include "shell/settings.h"
 #include "tablewin/tablewin.h"
 #include "tablewin/windowtext.h"
 #include "xlib/bbutton.h"

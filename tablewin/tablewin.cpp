@@ -9,12 +9,13 @@
 #include <cstring>
 #include <map>
 
+#include "docbase/dialogs.h"
+#include "docbase/host.h"
+#include "docbase/settings.h"
 #include "engine/index/keys.h"
 #include "engine/sharing/filelock.h"
 #include "platform/win.h"
-#include "shell/app.h"
-#include "shell/frame.h"
-#include "shell/settings.h"
+#include "tablewin/designdlg.h"
 #include "tablewin/dialogs.h"
 #include "tablewin/windowtext.h"
 #include "util/strings.h"
@@ -101,9 +102,8 @@ LRESULT CALLBACK RecordBodyKeys(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     return CallWindowProcA(old, hwnd, msg, wParam, lParam);
 }
 
-XLibTBarWin* FrameToolBar() {
-    TblrApp* app = TheApp();
-    return app && app->Frame && WindowRegistry::IndexOf(app->Frame) >= 0 ? app->Frame->ToolBar() : nullptr;
+void SetHostStatus(const char* text) {
+    if (DocumentHost* host = CurrentDocumentHost()) host->SetStatusText(text);
 }
 
 }  // namespace
@@ -146,7 +146,7 @@ XTableWin::XTableWin(const DocumentPlace& place, XDataBase* borrowed)
 
 XTableWin::~XTableWin() {
     if (statusBar_ && WindowRegistry::IndexOf(statusBar_) >= 0) statusBar_->SetPane(kPaneHint, "", 0, 0);
-    if (XLibTBarWin* tb = FrameToolBar()) tb->SetPane(kPaneStatus, "", 0, 0);
+    SetHostStatus("");
     if (owned_ && db_) {
         ScopedReporter scope(&reporter_);
         db_->CloseTable(true);
@@ -569,15 +569,14 @@ void XTableWin::UpdateStatus() {
     ResendStatus();
 }
 
-void XTableWin::ResendStatus() {
-    if (XLibTBarWin* tb = FrameToolBar()) tb->SetPane(kPaneStatus, status_, 0, 0);
-}
+void XTableWin::ResendStatus() { SetHostStatus(status_); }
 
 void XTableWin::SendTitle() {
-    TblrApp* app = TheApp();
-    if (!app || !app->Frame || !app->Frame->Hwnd) return;
+    DocumentHost* host = CurrentDocumentHost();
+    XLibBase* frame = host ? host->HostWindow() : nullptr;
+    if (!frame || !frame->Hwnd) return;
     const char* name = db_->IsKind(kIsCsv | kIsFlb | kIsDbf) ? db_->file : "";
-    SendMessageA(app->Frame->Hwnd, kTwTitleMessage, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageA(frame->Hwnd, kTwTitleMessage, 0, reinterpret_cast<LPARAM>(name));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -872,7 +871,10 @@ LRESULT XTableWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_ENTERIDLE: {
             SYSTEMTIME t{};
-            ReadLocalClock(&t);
+            if (DocumentHost* host = CurrentDocumentHost())
+                host->LocalTime(&t);
+            else
+                GetLocalTime(&t);
             long seconds = t.wHour * 3600L + t.wMinute * 60L + t.wSecond;
             int idle = GetSettings()->MUIdleTime > 0 ? GetSettings()->MUIdleTime : 30;
             if (seconds % idle == 0) RefreshShared();
@@ -887,7 +889,10 @@ LRESULT XTableWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---------------------------------------------------------------------------------------------
 // Registration with the frame.
 
-void RegisterTableWindow() {
-    RegisterDocumentFactory(kDocTable,
-                            [](const DocumentPlace& place) -> TblrDocument* { return new XTableWin(place); });
+void RegisterTableWindow(bool on) {
+    DocumentFactory make = [](const DocumentPlace& place) -> TblrDocument* { return new XTableWin(place); };
+    RegisterDocumentFactory(kDocTable, on ? make : nullptr);
+    // The design dialogs run from the frame too while no table is shown.
+    RegisterFrameDialog(kTcDesignFlb, on ? DesignFromFrame : nullptr);
+    RegisterFrameDialog(kTcDesignDbf, on ? DesignFromFrame : nullptr);
 }

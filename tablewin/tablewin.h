@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "docbase/document.h"
 #include "engine/operations/fixup.h"
 #include "engine/reporter.h"
 #include "engine/xdatabase.h"
-#include "shell/document.h"
 #include "xlib/bbar.h"
 #include "xlib/table.h"
 #include "xlib/tbar.h"
@@ -230,5 +230,6 @@ class XTableWin : public XLibWindow, public TblrDocument {
     uint8_t textMap_[128] = {};
 };
 
-// Registers the table window as the frame's document of kind 2.
-void RegisterTableWindow();
+// Registers the table window as the frame's document of kind 2, with the design dialogs the
+// frame runs while no table is shown (106, 107); with `on` false removes them again (tests).
+void RegisterTableWindow(bool on = true);

@@ -160,7 +160,7 @@ int16_t AppendRun::WriteWindow() {
     const bool uniqueSet = indexed && unique > 0;
     // Without its descriptor the first single append writes one, and the next ones claim
     // their numbers from it: that goes record by record as it always did.
-    if (uniqueSet && unique <= db.fieldCount && !db.Files().ExistsBeside(db.Files().XdbName().c_str()))
+    if (uniqueSet && unique <= db.fieldCount && !db.Files().ExistsBeside(db.XdbFileName().c_str()))
         return WriteOneByOne();
     const int32_t n = held_;
     held_ = 0;

@@ -1,7 +1,9 @@
 // Opening a CSV file: one pass that types every column from all of its values, then one pass
 // that reads every line into the record list.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/formats/csvtable.h"
@@ -119,7 +121,9 @@ bool ScanCsv(XDataBase& db, FILE* f, const char* name, int32_t recordLimit, bool
     CsvLine line;
     int r = 0;
     CsvReader typing(f);
+    long malformed = 0, firstMalformed = 0;
     while ((r = typing.Next(line)) == 1) {
+        if (line.malformed && malformed++ == 0) firstMalformed = line.lineNumber;
         if (scan.count < 0) {
             if (line.total > kMaxFields) {
                 EngineMessage(kMsgTooManyFields, line.total, kMaxFields);
@@ -156,6 +160,19 @@ bool ScanCsv(XDataBase& db, FILE* f, const char* name, int32_t recordLimit, bool
         // Nothing but comments and blank lines: there are no columns to make fields of.
         EngineMessage(kMsgCorrupted);
         return false;
+    }
+    if (malformed > 0) {
+        // Read so that nothing is lost, but perhaps not as it was meant: the user is told where.
+        char upper[kMaxPath], text[kMaxPath + 400];
+        StrCopyN(upper, name ? name : "", kMaxPath - 1);
+        StrUpper(upper);
+        std::snprintf(text, sizeof text,
+                      "Line %ld of [ %s ] has a quote that is not closed where its value ends.\n\nThe line was read "
+                      "as it stands, the quoted value running to its line's end or taking the text after the "
+                      "quote; check its values before saving.%s",
+                      firstMalformed, upper,
+                      malformed > 1 ? ("\n\n" + std::to_string(malformed) + " lines are like it.").c_str() : "");
+        EngineReporter().ShowMessage(0, text);
     }
     return true;
 }

@@ -52,6 +52,7 @@ CsvReader::Parse CsvReader::ParseLine(bool multiLine, CsvLine& line, size_t& lin
     const char* p = base + pos_;
     char* out = scratch_.data();
     line.count = line.total = 0;
+    line.malformed = false;
     blank = false;
     for (;;) {
         while (p < end && IsBlank(*p)) ++p;
@@ -62,6 +63,7 @@ CsvReader::Parse CsvReader::ParseLine(bool multiLine, CsvLine& line, size_t& lin
             const char* q = p + 1;
             const char* s = q;
             bool unescape = false;
+            bool crossed = false;  // the value ran over a line end
             for (;;) {
                 const char* hit;
                 if (multiLine) {
@@ -70,6 +72,7 @@ CsvReader::Parse CsvReader::ParseLine(bool multiLine, CsvLine& line, size_t& lin
                     hit = s;
                     while (hit < end && *hit != '"') {
                         if (*hit == '\r') unescape = true;
+                        if (*hit == '\n') crossed = true;
                         ++hit;
                     }
                     if (hit == end) hit = nullptr;
@@ -83,11 +86,13 @@ CsvReader::Parse CsvReader::ParseLine(bool multiLine, CsvLine& line, size_t& lin
                     if (!eof_) return kMore;
                     textEnd = end;  // unterminated on the last line of the file
                     p = end;
+                    line.malformed = true;
                     break;
                 }
                 if (*hit == '\n') {  // unterminated: the value ends with its line
                     textEnd = hit;
                     p = hit;
+                    line.malformed = true;
                     break;
                 }
                 if (hit + 1 == end && !eof_) return multiLine ? kMoreQuoted : kMore;
@@ -123,11 +128,33 @@ CsvReader::Parse CsvReader::ParseLine(bool multiLine, CsvLine& line, size_t& lin
             } else {
                 text = q;
             }
-            // Whatever follows the closing quote up to the next comma is ignored.
+            // After the closing quote only blanks may come before the next comma or line end.
             if (p == end && !eof_) return kMore;
             if (p < end && *p != '\n') {
                 const char* sep = FindSeparator(p, end);
                 if (sep == end && !eof_) return kMore;
+                const char* rest = p;
+                while (rest < sep && (IsBlank(*rest) || *rest == '\r')) ++rest;
+                if (rest < sep) {
+                    // More text: the quote did not end the value. One that ran over line ends
+                    // took the lines after it: the line is read again, the quote ending there.
+                    if (crossed) return kBadQuote;
+                    // On one line the text is kept, after the quoted part.
+                    line.malformed = true;
+                    const char* restEnd = sep;
+                    while (restEnd > rest && (IsBlank(restEnd[-1]) || restEnd[-1] == '\r')) --restEnd;
+                    // Into the scratch after the values before it (an unescaped value is there
+                    // already, ending where the scratch is free): no more bytes than the line holds.
+                    const size_t valueLength = static_cast<size_t>(textEnd - text);
+                    char* start = unescape ? out - valueLength : out;
+                    if (!unescape) std::memmove(start, text, valueLength);
+                    char* o = start + valueLength;
+                    std::memcpy(o, p, static_cast<size_t>(restEnd - p));
+                    o += restEnd - p;
+                    text = start;
+                    textEnd = o;
+                    out = o;
+                }
                 p = sep;
             }
         } else {
@@ -183,7 +210,7 @@ int CsvReader::Next(CsvLine& line) {
                 pos_ = end_;
                 continue;
             }
-            pos_ = static_cast<size_t>(lf - buf_.data()) + 1;
+            Consume(static_cast<size_t>(lf - buf_.data()) + 1);
             continue;
         }
         bool multiLine = true;
@@ -192,17 +219,27 @@ int CsvReader::Next(CsvLine& line) {
         for (;;) {
             Parse r = ParseLine(multiLine, line, lineEnd, blank);
             if (r == kDone) break;
-            if (r == kMoreQuoted && (eof_ || end_ - pos_ >= kMaxLogicalLine)) {
+            if (r == kBadQuote || (r == kMoreQuoted && (eof_ || end_ - pos_ >= kMaxLogicalLine))) {
                 multiLine = false;
                 continue;
             }
             Fill();
             if (error_) return -1;
         }
-        pos_ = lineEnd;
+        const long startLine = lines_ + 1;
+        Consume(lineEnd);
         if (blank) continue;
+        line.lineNumber = startLine;
         return 1;
     }
+}
+
+void CsvReader::Consume(size_t to) {
+    for (const char* c = buf_.data() + pos_;
+         (c = static_cast<const char*>(std::memchr(c, '\n', static_cast<size_t>(buf_.data() + to - c)))) != nullptr;
+         ++c)
+        ++lines_;
+    pos_ = to;
 }
 
 void AppendCsvQuoted(std::string& out, const char* text, size_t length) {

@@ -5,9 +5,13 @@
 // runs to its closing quote ("" inside stands for one quote, line breaks inside belong to the
 // value) and the rest up to the next comma is ignored; any other value runs to the next comma.
 // Values have leading and trailing blanks removed. Empty lines and lines beginning with '*' or
-// ';' are skipped. Lines may be of any length; LF and CR LF line ends are both read. A quote
-// that is never closed (before the end of the file, or within 1 MiB) ends at its own line end,
-// so one stray quote cannot swallow the rest of a file.
+// ';' are skipped. Lines may be of any length; LF and CR LF line ends are both read.
+//
+// A quote that is not closed where its value ends is read so that no character is lost and
+// no line swallows the next: a quoted value whose closing quote is followed by more text (or
+// by none, the file or 1 MiB ending first) after it ran over line ends is read again with the
+// quote ending at its own line end; text after a closing quote on the same line is kept as
+// part of the value. Such a line is marked `malformed`.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +30,8 @@ struct CsvLine {
     int count = 0;  // values kept, at most kMaxFields
     int total = 0;  // values on the line
     CsvValue values[kMaxFields];
+    bool malformed = false;  // a quote was not closed where its value ends (read as above)
+    long lineNumber = 0;     // the line of the file the record begins on, from 1
 };
 
 class CsvReader {
@@ -36,9 +42,11 @@ class CsvReader {
     int Next(CsvLine& line);
 
   private:
-    enum Parse { kDone, kMore, kMoreQuoted };
+    enum Parse { kDone, kMore, kMoreQuoted, kBadQuote };
     Parse ParseLine(bool multiLine, CsvLine& line, size_t& lineEnd, bool& blank);
     bool Fill();
+    // Moves the read position to `to`, counting the line ends passed.
+    void Consume(size_t to);
 
     FILE* file_;
     std::vector<char> buf_;
@@ -48,6 +56,7 @@ class CsvReader {
     bool eof_ = false;
     bool error_ = false;
     bool started_ = false;
+    long lines_ = 0;  // line ends consumed
 };
 
 // Appends the value in double quotes, a quote inside written twice.

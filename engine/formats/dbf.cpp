@@ -62,6 +62,14 @@ void PutDate(uint8_t* p, int length, int year, int month, int day) {
     std::memcpy(p, text, static_cast<size_t>(std::min(n, length)));
 }
 
+// A date as other readers read it: a real calendar day (a day beyond its month's end, which
+// no path should produce, is clamped to it), or nothing.
+void PutCalendarDate(uint8_t* p, int length, int year, int month, int day) {
+    if (!year || !month || !day) return;
+    const int32_t d = ClampedCalendarDate(year, month, day);
+    if (d) PutDate(p, length, d >> 16, (d >> 8) & 0xFF, d & 0xFF);
+}
+
 // Copies a right-aligned number text into a field of `length` bytes; a number that does not
 // fit is written as asterisks, as dBase does, instead of being cut to a different value.
 void PutNumber(uint8_t* p, int length, const char* text, int n) {
@@ -93,14 +101,14 @@ void FormatField(const FieldDef& fd, const uint8_t* src, uint8_t* dst, int lengt
             std::memcpy(dateText, src, 16);
             dateText[16] = 0;
             ParseDateCharText(dateText, year, month, day);
-            PutDate(dst, length, year, month, day);
+            PutCalendarDate(dst, length, year, month, day);
             break;
         }
         case kDateLong: {
             int32_t packed;
             std::memcpy(&packed, src, 4);
             int day = packed & 0xFF, month = (packed >> 8) & 0xFF, year = (packed >> 16) & 0xFFFF;
-            if (day <= 31 && month <= 12) PutDate(dst, length, year, month, day);
+            if (day <= 31 && month <= 12) PutCalendarDate(dst, length, year, month, day);
             break;
         }
         case kShortInt: {
@@ -770,7 +778,12 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
         StampToday(h);
         h.headerLength = static_cast<uint16_t>(32 * fieldCount + 33);
         for (int i = 0; i < fieldCount; ++i) {
-            widths[static_cast<size_t>(i)] = std::min<int>(fields[i].sourceWidth, 255);
+            // Dates and logicals have the one length every dBase reader expects; other fields
+            // keep their width, as far as a descriptor's length byte holds it.
+            const uint16_t t = fields[i].type;
+            widths[static_cast<size_t>(i)] = IsDateType(t)   ? 8
+                                             : t == kLogical ? 1
+                                                             : std::clamp<int>(fields[i].sourceWidth, 1, 255);
             length += widths[static_cast<size_t>(i)];
         }
         h.recordLength = static_cast<uint16_t>(length);
@@ -792,6 +805,9 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
 
     BeginWait();
     std::vector<uint8_t> rec(static_cast<size_t>(length));
+    // Values that do not fit their dBase field (texts longer than it, numbers wider), per field:
+    // the user is told, never left to find them cut.
+    std::vector<long> cut(static_cast<size_t>(fieldCount), 0);
     long written = 0;
     TableHandle* nav = fromDbf ? &source : nullptr;
     StopPoll escPressed(StopKind::kEscKey);
@@ -805,8 +821,15 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
             rec[0] = IsDeleted() ? '*' : ' ';
             uint8_t* p = rec.data() + 1;
             for (int i = 0; i < fieldCount; ++i) {
+                const FieldDef& fd = fields[i];
                 const int w = widths[static_cast<size_t>(i)];
-                FormatField(fields[i], work + fields[i].offset, p, w);
+                FormatField(fd, work + fd.offset, p, w);
+                const uint16_t t = fd.type;
+                const bool number = IsShortType(t) || t == kLongInt || IsRealType(t);
+                const bool text = t == kCharacter || t == kPicture;
+                if ((number && p[0] == '*') || (text && strnlen(reinterpret_cast<const char*>(work + fd.offset),
+                                                                fd.width) > static_cast<size_t>(w)))
+                    ++cut[static_cast<size_t>(i)];
                 p += w;
             }
         }
@@ -828,7 +851,28 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
         return EngineFileMessage(kMsgWriteError, targetMemo.c_str());
     }
     Progress("");
-    return ok ? 0 : EngineFileMessage(kMsgWriteError, nm);
+    if (!ok) return EngineFileMessage(kMsgWriteError, nm);
+    std::string lost;
+    for (int i = 0; i < fieldCount && !fromDbf; ++i) {
+        const long n = cut[static_cast<size_t>(i)];
+        if (n == 0) continue;
+        const bool number = !IsTextType(fields[i].type) && fields[i].type != kPicture;
+        char line[200];
+        std::snprintf(line, sizeof line, "\n%.31s: %ld %s %s %d characters%s", fields[i].name, n,
+                      number ? (n == 1 ? "number is" : "numbers are") : (n == 1 ? "value was" : "values were"),
+                      number ? "wider than" : "cut to", widths[static_cast<size_t>(i)],
+                      number ? " (written as asterisks)" : "");
+        lost += line;
+    }
+    if (!lost.empty()) {
+        char upper[kMaxPath];
+        StrCopyN(upper, nm, kMaxPath - 1);
+        StrUpper(upper);
+        const std::string text =
+            std::string("[ ") + upper + " ] was written, but values did not fit its dBase fields:" + lost;
+        EngineReporter().ShowMessage(0, text.c_str());
+    }
+    return 0;
 }
 
 std::string XDataBase::MemoText(int field) {

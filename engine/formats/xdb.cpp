@@ -277,6 +277,9 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     }
     if (int16_t r = readPending(); r != 0) return r;
     std::fclose(f);
+    // The descriptor read is the one written back (next unique number, indexes), whatever its
+    // name.
+    if (IsKind(kIsDbf)) StrCopyN(xdbFile, given.name, kMaxPath - 1);
     if (currentIndex > 0 && dbf.slots && dbf.slots[currentIndex - 1].InUse()) {
         dbf.currentIndex = static_cast<int16_t>(currentIndex);
         Navigate(kNavFirst);
@@ -286,7 +289,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
 
 int16_t XDataBase::WriteXdb() {
     if (!HasFieldIndex()) return -1;
-    const std::string name = Files().XdbName();
+    const std::string name = XdbFileName();
     // Other programs append to the table and move the descriptor's next number on: it is
     // rewritten under the table's lock and never with a number below the one it holds for
     // the same field (a copy closing with an older number would hand out numbers twice).
@@ -359,7 +362,7 @@ int16_t XDataBase::WriteXdb() {
 
 int16_t XDataBase::RereadUniqueField() {
     if (!IsKind(kIsDbf)) return -1;
-    const std::string name = Files().XdbName();
+    const std::string name = XdbFileName();
     FILE* f = Files().OpenBeside(name.c_str(), "r");
     if (!f) return EngineFileMessage(kMsgCantOpen, name.c_str());
     XdbLine line;

@@ -221,11 +221,10 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
     // loaded already.
     CatchUpAppends(shared);
     shared.Release();
-    char storedDbf[16], storedField[16];
-    HeaderText(h.dbfName, storedDbf);
+    char storedField[16];
     HeaderText(h.fieldName, storedField);
     bool ok = std::memcmp(h.magic, "XB32", 4) == 0 && h.slot < static_cast<uint16_t>(dbf.fieldCount) &&
-              strcasecmp(storedDbf, file) == 0 && h.records == recordCount;
+              HeaderNamesTable(h, file) && h.records == recordCount;
     // Keys of another type or width than a build makes for the field today (a field whose type
     // mapping changed, another field at that place) would be read as garbage.
     if (ok)

@@ -2,7 +2,10 @@
 // the index file header, written and read as they stand.
 #pragma once
 
+#include <strings.h>
+
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "util/nodelist.h"
@@ -33,6 +36,17 @@ struct KeyNodeHead {
 #pragma pack(pop)
 
 static_assert(sizeof(IndexHeader) == 64, "index header is 64 bytes");
+
+// Whether an index header names the dBase file `file`: the header holds the name's first 15
+// characters only, so a longer name is compared as far as it is stored.
+inline bool HeaderNamesTable(const IndexHeader& h, const char* file) {
+    char stored[16], given[16];
+    std::memcpy(stored, h.dbfName, 15);
+    stored[15] = 0;
+    std::strncpy(given, file ? file : "", 15);
+    given[15] = 0;
+    return strcasecmp(stored, given) == 0;
+}
 static_assert(sizeof(KeyNodeHead) == 10, "key node head is 10 bytes");
 
 constexpr int kKeyOffset = 10;         // key position in a key node's payload

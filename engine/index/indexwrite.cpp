@@ -152,10 +152,9 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
             if ((flags & kQueryGroup) && matchCount <= 0) return -1;
             int16_t unchanged = RecordUnchanged(handle);
             if (unchanged != 0) return unchanged;
-            // An edit keeps the record's deleted mark; only undelete removes it.
-            const uint8_t mark = dbf.raw[0];
+            // An edit keeps the record's deleted-flag byte as it is (whatever another program
+            // wrote there); only delete and undelete change it.
             WorkingToRaw();
-            dbf.raw[0] = mark == '*' ? '*' : ' ';
             const int32_t record = dbf.currentRecord;
             int16_t r = WriteDbfRecord(record, handle);
             if (r != 0) return r;

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/index/keyread.h"
@@ -13,6 +15,7 @@
 #include "engine/index/sortlist.h"
 #include "engine/messages.h"
 #include "engine/operations/query.h"
+#include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 #include "util/strings.h"
 
@@ -48,6 +51,9 @@ void BuildDupKey(const std::vector<Piece>& pieces, const uint8_t* raw, int recor
                 std::memcpy(key + at, text + b, static_cast<size_t>(std::min(e - b, p.width)));
                 break;
             }
+            case 'L':
+                if (avail > 0 && text[0] != ' ' && text[0] != 0) key[at] = static_cast<uint8_t>(text[0]);
+                break;
             case 'N': {
                 int e = avail;
                 while (e > 0 && (text[e - 1] == ' ' || text[e - 1] == 0)) --e;
@@ -68,6 +74,15 @@ void BuildDupKey(const std::vector<Piece>& pieces, const uint8_t* raw, int recor
         }
         at += p.width;
     }
+}
+
+// The letter a field's piece is built by: 'C', 'D', 'L', 'N' (a float 'F' is a number too), '?'
+// for the others.
+char PieceLetter(const DbfDescriptor& d) {
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(d.type)));
+    if (letter == 'F') letter = 'N';
+    if (letter != 'C' && letter != 'D' && letter != 'N' && letter != 'L') letter = '?';
+    return letter;
 }
 
 // Keys compared as the walk compares them: case-insensitively up to the terminator.
@@ -91,36 +106,120 @@ std::vector<Piece> KeyPieces(const XDataBase& db, int& keyWidth) {
         // Pieces beyond 255 characters of key are left out.
         width = std::min(width, kMaxDupKey - keyWidth);
         if (width <= 0) break;
-        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(d.type)));
-        if (letter != 'C' && letter != 'D' && letter != 'N') letter = '?';
-        pieces.push_back({static_cast<int>(d.position), d.length, width, letter});
+        pieces.push_back({static_cast<int>(d.position), d.length, width, PieceLetter(d)});
         keyWidth += width;
     }
     return pieces;
 }
 
+// The whole values of the chosen fields of a record, read from the file: what decides among
+// records whose keys are equal when a key may hold less than the values (a text longer than
+// its piece, a field left out of the key, a field of a type the key does not hold).
+class WholeValues {
+  public:
+    explicit WholeValues(XDataBase& db) : db_(db) {
+        for (int k = 0; k < kMaxFields && db.dupFields[k] != 0; ++k) {
+            const int field = db.dupFields[k] - 1;
+            if (field < 0 || field >= db.dbf.fieldCount) continue;
+            const DbfDescriptor& d = db.dbf.descriptors[field];
+            fields_.push_back({static_cast<int>(d.position), d.length, d.length, PieceLetter(d)});
+        }
+    }
+    ~WholeValues() { XDataBase::CloseHandle(in_); }
+    // Whether the key built from `pieces` can tell every two different values apart.
+    bool KeyHoldsAll(const std::vector<Piece>& pieces) const {
+        if (pieces.size() != fields_.size()) return false;
+        for (const Piece& p : pieces)
+            if (p.letter == '?' || p.width < p.length) return false;
+        return true;
+    }
+    // The record's values, each as the key compares it (texts trimmed and case-folded), whole.
+    // A record that cannot be read gets a value of its own: it pairs with no other.
+    std::string Of(int32_t record) {
+        const long len = db_.dbf.header.recordLength;
+        raw_.resize(static_cast<size_t>(len));
+        const long at = static_cast<long>(db_.dbf.header.headerLength) + static_cast<long>(record) * len;
+        if ((!in_.file && !db_.OpenHandle(in_, false)) || !ReadFileAt(in_.file, at, raw_.data(), raw_.size()))
+            return "\xFF" + std::to_string(record);
+        std::string out;
+        for (const Piece& p : fields_) {
+            const int avail = std::max(0, std::min<int>(p.length, static_cast<int>(len) - p.position));
+            const char* text = reinterpret_cast<const char*>(raw_.data() + p.position);
+            int b = 0, e = avail;
+            if (p.letter != '?') {
+                if (p.letter != 'N') {
+                    while (b < e && text[b] == ' ') ++b;
+                }
+                while (e > b && (text[e - 1] == ' ' || text[e - 1] == 0)) --e;
+            }
+            if (p.letter == 'D') {
+                // The key's rule: a date only when year, month and day are all set.
+                bool digits = e - b == 8;
+                for (int i = b; i < e && digits; ++i) digits = text[i] >= '0' && text[i] <= '9';
+                if (!digits || std::memcmp(text + b, "0000", 4) == 0 || std::memcmp(text + b + 4, "00", 2) == 0 ||
+                    std::memcmp(text + b + 6, "00", 2) == 0)
+                    e = b;
+            }
+            out += std::to_string(e - b);
+            out += ':';
+            for (int i = b; i < e; ++i)
+                out += p.letter == '?' ? text[i] : static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+        }
+        return out;
+    }
+
+  private:
+    XDataBase& db_;
+    std::vector<Piece> fields_;
+    TableHandle in_;
+    std::vector<uint8_t> raw_;
+};
+
 // Marks in `bits` (records to hide) every record taking part whose key equals no neighbour's
 // in the sorted `order`; deleted records are hidden in every order, and those the query before
-// hid (already in `bits`) take no part.
-void MarkUnique(ListNode* const* order, long n, int keyWidth, SelectionBitmap& bits) {
-    ListNode* prev = nullptr;  // previous record taking part
-    bool prevPaired = false;   // prev equals the one before it
-    for (long i = 0; i < n; ++i) {
-        if (i + 8 < n) __builtin_prefetch(order[i + 8]);
-        ListNode* node = order[i];
-        const int32_t r = KeyHead(node)->record;
-        if (node->flags & kNodeDeleted) {
-            node->flags |= kNodeHidden;
-            bits.Set(r);
-            continue;
+// hid (already in `bits`) take no part. With `whole`, records of equal keys pair only when
+// their whole values are equal too; when `reorder` is given (a copy of `order`), those of equal
+// whole values are put next to each other there, in the order of their values.
+void MarkUnique(ListNode* const* order, long n, int keyWidth, SelectionBitmap& bits, WholeValues* whole,
+                ListNode** reorder) {
+    std::vector<long> part;
+    std::vector<std::pair<std::string, ListNode*>> values;
+    for (long a = 0; a < n;) {
+        long b = a + 1;
+        while (b < n && SameKey(order[a], order[b], keyWidth)) ++b;
+        // [a, b): one key.
+        part.clear();
+        for (long i = a; i < b; ++i) {
+            if (i + 8 < n) __builtin_prefetch(order[i + 8]);
+            ListNode* node = order[i];
+            const int32_t r = KeyHead(node)->record;
+            if (node->flags & kNodeDeleted) {
+                node->flags |= kNodeHidden;
+                bits.Set(r);
+                continue;
+            }
+            if (bits.Test(r)) continue;
+            part.push_back(i);
         }
-        if (bits.Test(r)) continue;
-        const bool same = prev && SameKey(prev, node, keyWidth);
-        if (prev && !same && !prevPaired) bits.Set(KeyHead(prev)->record);
-        prevPaired = same;
-        prev = node;
+        if (part.size() == 1) {
+            bits.Set(KeyHead(order[part[0]])->record);
+        } else if (part.size() > 1 && whole) {
+            values.clear();
+            for (long i : part) values.emplace_back(whole->Of(KeyHead(order[i])->record), order[i]);
+
+            std::stable_sort(values.begin(), values.end(),
+                             [](const auto& x, const auto& y) { return x.first < y.first; });
+            for (size_t i = 0; i < values.size();) {
+                size_t j = i + 1;
+                while (j < values.size() && values[j].first == values[i].first) ++j;
+                if (j - i == 1) bits.Set(KeyHead(values[i].second)->record);
+                i = j;
+            }
+            if (reorder)
+                for (size_t k = 0; k < part.size(); ++k) reorder[part[k]] = values[k].second;
+        }
+        a = b;
     }
-    if (prev && !prevPaired) bits.Set(KeyHead(prev)->record);
 }
 
 // Fills the duplicates slot with one key per record of the file, in file order. 0; -1 for
@@ -225,15 +324,19 @@ int16_t XDataBase::FindDuplicates() {
     // deleted records stay hidden in every order.
     bool walked = false;
     std::vector<ListNode*> laidOut;  // the new order, kept to lay the nodes out in it
+    // A key that may hold less than the values is only a first sieve: among equal keys the
+    // whole values decide.
+    WholeValues whole(*this);
+    WholeValues* wholeValues = whole.KeyHoldsAll(pieces) ? nullptr : &whole;
     SortVisitor walk = [&](ListNode* const* order, long n) {
         Progress("Finding Duplicates...");
-        MarkUnique(order, n, keyWidth, bits);
         walked = true;
         try {
             laidOut.assign(order, order + n);
         } catch (const std::bad_alloc&) {
             laidOut.clear();  // the nodes stay where they are
         }
+        MarkUnique(order, n, keyWidth, bits, wholeValues, laidOut.empty() ? nullptr : laidOut.data());
     };
     bool stopped = false;
     int16_t sorted = SortList(&s.keys, kCharacter, kKeyOffset, keyWidth, true, true, progressWindow, &stopped, &walk);

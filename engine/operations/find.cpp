@@ -2,10 +2,12 @@
 // over the record list of an in-memory table or a key list of an indexed one.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/fieldtypes.h"
 #include "engine/index/keys.h"
 #include "engine/operations/query.h"
+#include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 
 namespace {
@@ -39,6 +41,49 @@ bool ListFor(XDataBase& db, int field, SearchList& out) {
 
 const uint8_t* ValueIn(const SearchList& l, ListNode* n) { return static_cast<const uint8_t*>(n->data()) + l.position; }
 
+// The whole value of a Character field behind a key that may be cut, read from the record in
+// the file (never the working record, which stays as it is).
+class WholeText {
+  public:
+    WholeText(XDataBase& db, int field, const SearchList& l, int findLength, bool substring)
+        : db_(db), field_(field), width_(l.width), length_(findLength), substring_(substring) {
+        active_ = l.slot >= 0 && l.type == kCharacter && field >= 0 && field < db.dbf.fieldCount &&
+                  db.dbf.descriptors[field].length > l.width - 1 && (substring || findLength > l.width - 1);
+    }
+    ~WholeText() { XDataBase::CloseHandle(in_); }
+    // Whether the key of this node may hold less than the value: it fills the key's width.
+    bool Needed(ListNode* node) const {
+        if (!active_) return false;
+        const char* key = reinterpret_cast<const char*>(KeyBytes(node));
+        return static_cast<int>(strnlen(key, static_cast<size_t>(width_))) >= width_ - 1;
+    }
+    bool Matches(ListNode* node) {
+        if (!in_.file && !db_.OpenHandle(in_, false)) return false;
+        const DbfDescriptor& d = db_.dbf.descriptors[field_];
+        const long len = db_.dbf.header.recordLength;
+        raw_.resize(static_cast<size_t>(len));
+        const long at = static_cast<long>(db_.dbf.header.headerLength) + static_cast<long>(KeyHead(node)->record) * len;
+        if (!ReadFileAt(in_.file, at, raw_.data(), raw_.size())) return false;
+        const int end = std::min<int>(static_cast<int>(d.position) + d.length, static_cast<int>(len));
+        const char* text = reinterpret_cast<const char*>(raw_.data());
+        // Trimmed as the key is; the whole text is tested.
+        int b = static_cast<int>(d.position), e = end;
+        while (b < e && text[b] == ' ') ++b;
+        while (e > b && (text[e - 1] == ' ' || text[e - 1] == 0)) --e;
+        return ValueMatches(text + b, e - b, kCharacter, length_, db_.fields[field_].findText, substring_);
+    }
+
+  private:
+    XDataBase& db_;
+    int field_;
+    int width_;
+    int length_;
+    bool substring_;
+    bool active_ = false;
+    TableHandle in_;
+    std::vector<uint8_t> raw_;
+};
+
 // Makes a found node current: the list's cursor, then the table's record.
 int16_t MakeCurrent(XDataBase& db, const SearchList& l, ListNode* node) {
     if (l.slot < 0) return db.Navigate(kNavNode, nullptr, node);
@@ -65,14 +110,23 @@ int16_t XDataBase::FindNext(int field, int direction, bool stepFirst, int32_t* s
     const bool substring = f.findOptions != 0;
     const bool forward = direction != kFindBackward;
     ListNode* start = direction == kFindFromStart ? l.head : (l.cursor ? l.cursor : l.head);
+    // A Character key holds the value's first characters only. Where the cut can hide a match
+    // (a substring, a text longer than the key), a key that fills its width is only a first
+    // sieve: the record's whole value decides.
+    const int findLength = static_cast<int>(strnlen(f.findText, sizeof f.findText - 1));
+    WholeText whole(*this, field, l, findLength, substring);
     BeginWait();
     int32_t moved = 0;
     ListNode* found = StepSearch(
         l.head, start, forward, stepFirst,
         [&](ListNode* node) {
             // A hidden match is passed over.
-            return !(node->flags & kNodeHidden) &&
-                   ValueMatches(ValueIn(l, node), l.width, l.type, n, search, substring);
+            if (node->flags & kNodeHidden) return false;
+            const bool key = ValueMatches(ValueIn(l, node), l.width, l.type, n, search, substring);
+            if (!whole.Needed(node)) return key;
+            if (substring && key) return true;
+            if (!substring && !key) return false;
+            return whole.Matches(node);
         },
         &moved);
     EndWait();

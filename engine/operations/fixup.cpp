@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/datetext.h"
+#include "engine/fieldtext.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
 #include "engine/reporter.h"
@@ -40,105 +42,115 @@ char Upper(char c) {
     return static_cast<char>(caseForms ? caseForms->upper[b] : std::toupper(b));
 }
 
+// Fields whose fixup values are converted by type: those that are not plain text, numbers and
+// both date types (a "Date - Character" value is a date, kept in its text form).
+bool TypedField(const FieldDef& f) { return !IsTextType(f.type) || f.type == kDateChar; }
+
+// Converts `text` into the stored form of field `field` as the record edit converts typed
+// text (dates read in `order`), without changing the working record. False with the reason
+// when the text is no value of the field.
+bool ConvertTyped(XDataBase& db, int field, const char* text, int order, uint8_t* out, std::string* problem) {
+    const FieldDef& f = db.fields[field];
+    uint8_t* at = db.work + f.offset;
+    uint8_t kept[16];
+    if (f.width > sizeof kept) return false;
+    std::memcpy(kept, at, f.width);
+    const bool ok = SetFieldValueText(db, field, 0, text, order, problem);
+    std::memcpy(out, at, f.width);
+    std::memcpy(at, kept, f.width);
+    return ok;
+}
+
 // A field of the working record as the fixups see it: text, or a number held as a double
 // (exact for every 16- and 32-bit value).
 struct FieldRef {
+    XDataBase& db;
+    int field;
+    int order;
     const FieldDef& f;
     uint8_t* p;
 
     bool Text() const { return IsTextType(f.type); }
     char* Chars() const { return reinterpret_cast<char*>(p); }
-    double Number() const {
-        switch (f.type) {
+    static double NumberAt(uint16_t type, const uint8_t* at) {
+        switch (type) {
             case kShortInt: {
                 int16_t v;
-                std::memcpy(&v, p, 2);
+                std::memcpy(&v, at, 2);
                 return v;
             }
             case kUShortInt: {
                 uint16_t v;
-                std::memcpy(&v, p, 2);
+                std::memcpy(&v, at, 2);
                 return v;
             }
             case kDateLong:
             case kLongInt: {
                 int32_t v;
-                std::memcpy(&v, p, 4);
+                std::memcpy(&v, at, 4);
                 return v;
             }
             case kFloat: {
                 float v;
-                std::memcpy(&v, p, 4);
+                std::memcpy(&v, at, 4);
                 return v;
             }
             case kDouble: {
                 double v;
-                std::memcpy(&v, p, 8);
+                std::memcpy(&v, at, 8);
                 return v;
             }
             default: return 0;
         }
     }
-    // A text converted to this field's type, as a double of the stored value.
-    double Convert(const char* text) const {
-        switch (f.type) {
-            case kShortInt: return static_cast<int16_t>(std::atol(text));
-            case kUShortInt: return static_cast<uint16_t>(std::atol(text));
-            case kDateLong:
-            case kLongInt: return static_cast<int32_t>(std::atol(text));
-            case kFloat: return static_cast<float>(std::strtod(text, nullptr));
-            case kDouble: return std::strtod(text, nullptr);
-            default: return 0;
+    double Number() const { return NumberAt(f.type, p); }
+    // Sets the field from a text; false (the field unchanged) when the text does not convert.
+    bool Set(const char* text) const {
+        if (TypedField(f)) {
+            uint8_t value[16];
+            if (!ConvertTyped(db, field, text, order, value, nullptr)) return false;
+            std::memcpy(p, value, f.width);
+            return true;
         }
-    }
-    void Set(const char* text) const {
-        if (Text()) {
-            size_t n = std::min<size_t>(std::strlen(text), f.width > 0 ? f.width - 1u : 0u);
-            std::memset(p, 0, f.width);
-            std::memcpy(p, text, n);
-            return;
-        }
-        switch (f.type) {
-            case kShortInt: {
-                int16_t v = static_cast<int16_t>(std::atol(text));
-                std::memcpy(p, &v, 2);
-                break;
-            }
-            case kUShortInt: {
-                uint16_t v = static_cast<uint16_t>(std::atol(text));
-                std::memcpy(p, &v, 2);
-                break;
-            }
-            case kDateLong:
-            case kLongInt: {
-                int32_t v = static_cast<int32_t>(std::atol(text));
-                std::memcpy(p, &v, 4);
-                break;
-            }
-            case kFloat: {
-                float v = static_cast<float>(std::strtod(text, nullptr));
-                std::memcpy(p, &v, 4);
-                break;
-            }
-            case kDouble: {
-                double v = std::strtod(text, nullptr);
-                std::memcpy(p, &v, 8);
-                break;
-            }
-            default: break;
-        }
+        size_t n = std::min<size_t>(std::strlen(text), f.width > 0 ? f.width - 1u : 0u);
+        std::memset(p, 0, f.width);
+        std::memcpy(p, text, n);
+        return true;
     }
     bool Blank() const { return Text() ? Chars()[0] == 0 : Number() == 0; }
-    // Change commands compare texts without regard to case, delete commands exactly.
+    // Change commands compare texts without regard to case, delete commands exactly; numbers
+    // and dates compare as values (an IF value that does not convert equals nothing).
     bool Equals(const char* value, bool ignoreCase) const {
-        if (Text()) return ignoreCase ? strcasecmp(Chars(), value) == 0 : std::strcmp(Chars(), value) == 0;
-        return Number() == Convert(value);
+        if (!TypedField(f)) return ignoreCase ? strcasecmp(Chars(), value) == 0 : std::strcmp(Chars(), value) == 0;
+        uint8_t other[16];
+        if (!ConvertTyped(db, field, value, order, other, nullptr)) return false;
+        if (f.type == kDateChar) {
+            char a[17], b[17];
+            std::memcpy(a, p, 16);
+            std::memcpy(b, other, 16);
+            a[16] = b[16] = 0;
+            int ya, ma, da, yb, mb, db2;
+            ParseDateCharText(a, ya, ma, da);
+            ParseDateCharText(b, yb, mb, db2);
+            return ya == yb && ma == mb && da == db2;
+        }
+        return Number() == NumberAt(f.type, other);
     }
     bool Known() const {
         return Text() || f.type == kShortInt || f.type == kUShortInt || f.type == kDateLong || f.type == kLongInt ||
                f.type == kFloat || f.type == kDouble;
     }
 };
+
+// Commands that put the new value in, and those that compare with the IF value.
+bool UsesNewValue(int command) {
+    return command == kFixChangeTo || command == kFixChangeToIf || command == kFixChangeToIfBlank ||
+           command == kFixChangeToIfNot;
+}
+bool UsesIfValue(int command) {
+    return command == kFixChangeToIf || command == kFixChangeToIfNot || command == kFixDeleteIf ||
+           command == kFixDeleteIfNot;
+}
 
 // Writes the gathered key nodes of each index file at their ordinals, a window of the file at
 // a time, under the file's lock. 0 or a message code.
@@ -265,7 +277,32 @@ bool FixupRemovePunctuation(char* text) {
     return removed;
 }
 
-FixupOutcome FixupRecord(XDataBase& db, const FixupEntry* list, int count) {
+namespace {
+
+// Whether the values the entry uses convert for its field (always for plain text fields).
+bool EntryValid(XDataBase& db, const FixupEntry& entry, int dateOrder, std::string* problem) {
+    if (entry.command <= kFixNone || entry.command >= kFixupCommands) return true;
+    if (entry.field < 0 || entry.field >= db.fieldCount || !TypedField(db.fields[entry.field])) return true;
+    for (const char* value : {UsesNewValue(entry.command) ? entry.newValue : nullptr,
+                              UsesIfValue(entry.command) ? entry.ifValue : nullptr}) {
+        uint8_t out[16];
+        std::string why;
+        if (!value || ConvertTyped(db, entry.field, value, dateOrder, out, &why)) continue;
+        if (problem) *problem = std::string("field ") + db.fields[entry.field].name + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FixupValuesValid(XDataBase& db, const FixupEntry* list, int count, int dateOrder, std::string* problem) {
+    for (int e = 0; list && e < count; ++e)
+        if (!EntryValid(db, list[e], dateOrder, problem)) return false;
+    return true;
+}
+
+FixupOutcome FixupRecord(XDataBase& db, const FixupEntry* list, int count, int dateOrder) {
     // Case changes follow the table's code page for the length of this record.
     struct CaseScope {
         const CodePageCase* previous = caseForms;
@@ -278,34 +315,27 @@ FixupOutcome FixupRecord(XDataBase& db, const FixupEntry* list, int count) {
         if (entry.command <= kFixNone || entry.command >= kFixupCommands) continue;
         if (entry.field < 0 || entry.field >= db.fieldCount) continue;
         const FieldDef& f = db.fields[entry.field];
-        FieldRef v{f, db.work + f.offset};
+        FieldRef v{db, entry.field, dateOrder, f, db.work + f.offset};
         if (!v.Known()) continue;
+        // An entry whose value is no value of its field does nothing (a "Delete If Not" with
+        // such a value would otherwise delete every record).
+        if (TypedField(f) && !EntryValid(db, entry, dateOrder, nullptr)) continue;
         const bool character = f.type == kCharacter;
         char* t = v.Chars();
         // Texts of the working record end within the field.
         if (v.Text() && f.width > 0) t[f.width - 1] = 0;
         switch (entry.command) {
             case kFixChangeTo:
-                v.Set(entry.newValue);
-                change = true;
+                if (v.Set(entry.newValue)) change = true;
                 break;
             case kFixChangeToIf:
-                if (v.Equals(entry.ifValue, true)) {
-                    v.Set(entry.newValue);
-                    change = true;
-                }
+                if (v.Equals(entry.ifValue, true) && v.Set(entry.newValue)) change = true;
                 break;
             case kFixChangeToIfBlank:
-                if (v.Blank()) {
-                    v.Set(entry.newValue);
-                    change = true;
-                }
+                if (v.Blank() && v.Set(entry.newValue)) change = true;
                 break;
             case kFixChangeToIfNot:
-                if (!v.Equals(entry.ifValue, true)) {
-                    v.Set(entry.newValue);
-                    change = true;
-                }
+                if (!v.Equals(entry.ifValue, true) && v.Set(entry.newValue)) change = true;
                 break;
             case kFixDeleteIf:
                 if (v.Equals(entry.ifValue, false)) return kFixupDelete;
@@ -358,7 +388,7 @@ constexpr size_t kFixupWindow = 256 * 1024;  // bytes of records checked under o
 // records is read, fixed and written under one hold of the table's lock, with one read of the
 // window (which is also the check that no other program changed a record since) and one
 // write per run of changed records. Other programs wait at most one window's time.
-int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, StopPoll& stop) {
+int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, int dateOrder, StopPoll& stop) {
     TableHandle out;
     if (!db.OpenHandle(out, true)) return kMsgCantOpen;
     const size_t len = db.dbf.header.recordLength;
@@ -399,13 +429,11 @@ int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, StopPoll&
                 db.dbf.currentRecord = first + i;
                 db.RawToWorking();
                 std::memcpy(before.data(), db.work, workLength);
-                const FixupOutcome o = FixupRecord(db, list, count);
+                const FixupOutcome o = FixupRecord(db, list, count, dateOrder);
                 if (o == kFixupChange && std::memcmp(before.data(), db.work, workLength) != 0) {
-                    // An edit keeps the record's deleted mark; only the fields changed are
-                    // written again.
-                    const uint8_t mark = db.dbf.raw[0];
+                    // An edit keeps the record's deleted-flag byte as it is; only the fields
+                    // changed are written again.
                     db.WorkingToRaw();
-                    db.dbf.raw[0] = mark == '*' ? '*' : ' ';
                     if (std::memcmp(raw, db.dbf.raw, len) != 0) {
                         std::memcpy(raw, db.dbf.raw, len);
                         changed[static_cast<size_t>(i)] = 1;
@@ -438,13 +466,21 @@ int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, StopPoll&
 
 }  // namespace
 
-int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count) {
+int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count, int dateOrder) {
     if (ReadOnly()) return 0;
     if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
+    // A value that is no value of its field (a date that is no calendar day, a number with
+    // letters) would be stored as something else: the run is refused before it starts.
+    std::string problem;
+    if (!FixupValuesValid(*this, list, count, dateOrder, &problem)) {
+        problem = "The fixup cannot be applied: " + problem + ".\n\nNothing was changed.";
+        EngineReporter().ShowMessage(0, problem.c_str());
+        return -1;
+    }
     if (IsKind(kIsDbf) && !IsKind(kIsIndexed)) {
         BeginWait();
         StopPoll stop(StopKind::kEscOrClick);
-        const int16_t result = FixupWindows(*this, list, count, stop);
+        const int16_t result = FixupWindows(*this, list, count, dateOrder, stop);
         // The last record fixed stays current, as it does after a walk with Navigate.
         Progress("");
         EndWait();
@@ -492,7 +528,7 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count) {
     for (int16_t r = Navigate(kNavFirst, reader); r == 0 && !stop(); r = Navigate(kNavNext, reader)) {
         if (!IsDeleted()) {
             std::memcpy(before.data(), work, length);
-            FixupOutcome o = FixupRecord(*this, list, count);
+            FixupOutcome o = FixupRecord(*this, list, count, dateOrder);
             int16_t w = 0;
             if (o == kFixupChange || o == kFixupDelete) {
                 if (int16_t held = holdTable()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class XDataBase;
 
@@ -40,8 +41,15 @@ const char* FixupCommandName(int command);
 int FixupCommandByName(const char* name);
 
 // Applies the entries to the table's working record; answers the outcome. A delete ends the
-// record's processing (later entries are not applied).
-FixupOutcome FixupRecord(XDataBase& db, const FixupEntry* list, int count);
+// record's processing (later entries are not applied). Values for fields that are not plain
+// text (numbers, both date types) are converted as the record edit converts typed text, dates
+// read in `dateOrder` (util/dates.h); an entry whose value does not convert is passed over.
+FixupOutcome FixupRecord(XDataBase& db, const FixupEntry* list, int count, int dateOrder = 2);
+
+// Whether every value the entries use converts for its field (see FixupRecord): false with
+// the reason, naming the field, in `problem` ("field BORN: '2030/2/30' is not a date
+// (year/month/day)").
+bool FixupValuesValid(XDataBase& db, const FixupEntry* list, int count, int dateOrder, std::string* problem);
 
 // The text rules of the Character commands, on a NUL-terminated text; `width` is the field's
 // width in the working record (declared length + 1). True when the text changed.

@@ -39,8 +39,8 @@ int32_t Truncate(double v) {
 // Year, month and day numbers of a date text. "Date - Character" texts are read in their
 // form (full year, or the year less 1900 of the form written before); other texts are read in
 // year/month/day order (a two-digit year takes the current century, three digits are the year
-// less 1900). A real calendar day is kept as it is, whatever its year; anything else is
-// completed by MakeDate.
+// less 1900). A real calendar day is kept as it is, whatever its year; a day beyond its
+// month's end is clamped to it, keeping year and month (never a date of another year).
 PackedDate DateFromText(const char* text, bool dateCharForm) {
     int16_t year = 0, month = 0, day = 0;
     if (dateCharForm) {
@@ -54,8 +54,7 @@ PackedDate DateFromText(const char* text, bool dateCharForm) {
     }
     // No date rather than one invented from nothing: an empty or partial text stays empty.
     if (year <= 0 || month <= 0 || day <= 0) return 0;
-    if (IsCalendarDay(year, month, day)) return year * 65536 + month * 256 + day;
-    return MakeDate(year, month, day);
+    return ClampedCalendarDate(year, month, day);
 }
 
 // The bytes of a field element read as a terminated text (for the "as text" conversions).
@@ -132,6 +131,8 @@ double RealOf(const SourceValue& v) {
     }
 }
 
+PackedDate DateOf(const SourceValue& v);
+
 // A text target: at most width - 1 characters; a long date becomes date text, not the number
 // that holds it.
 void WriteText(const FieldDef& target, uint8_t* to, const SourceValue& v) {
@@ -158,23 +159,32 @@ void WriteText(const FieldDef& target, uint8_t* to, const SourceValue& v) {
     }
     int room = std::max(0, static_cast<int>(target.width) - 1);
     std::memset(to, 0, target.width);
+    if (target.type == kDateChar) {
+        // A "Date - Character" field holds a date, as its text: a real calendar day or none.
+        const PackedDate d = DateOf(v);
+        if (d) DateCharText(reinterpret_cast<char*>(to), d >> 16, (d >> 8) & 0xFF, d & 0xFF);
+        return;
+    }
     std::memcpy(to, value, std::min(std::strlen(value), static_cast<size_t>(room)));
+}
+
+// The value as a date for a date target: texts (and other numbers' digits) read as dates,
+// a long date taken as it is; always a real calendar day (clamped) or 0.
+PackedDate DateOf(const SourceValue& v) {
+    if (v.group == Group::kText) return DateFromText(v.text, v.field.type == kDateChar);
+    if (v.field.type == kDateLong) {
+        const PackedDate d = static_cast<PackedDate>(v.whole);
+        if (d == 0) return 0;
+        return ClampedCalendarDate(d >> 16, (d >> 8) & 0xFF, d & 0xFF);
+    }
+    char bytes[16];
+    BytesAsText(v.from, v.field.width, bytes, sizeof bytes);
+    return DateFromText(bytes, false);
 }
 
 // A long target; a date target reads texts (and other numbers' digits) as dates.
 void WriteLong(const FieldDef& target, uint8_t* to, const SourceValue& v) {
-    int32_t x = 0;
-    if (target.type != kDateLong) {
-        x = WholeOf(v);
-    } else if (v.group == Group::kText) {
-        x = DateFromText(v.text, v.field.type == kDateChar);
-    } else if (v.field.type == kDateLong) {
-        x = static_cast<int32_t>(v.whole);
-    } else {
-        char bytes[16];
-        BytesAsText(v.from, v.field.width, bytes, sizeof bytes);
-        x = DateFromText(bytes, false);
-    }
+    const int32_t x = target.type == kDateLong ? DateOf(v) : WholeOf(v);
     std::memcpy(to, &x, 4);
 }
 

@@ -28,16 +28,18 @@ bool BlankText(const char* p, int len) {
     return len == 0;
 }
 
-// Does the value (len characters) contain the first n characters of `search`, the value
-// lower-cased and cut to 255 characters?
+// Does the value (len characters, the whole of it) contain the first n characters of
+// `search`, the value lower-cased?
 bool ContainsLowered(const char* value, int len, const char* search, int n) {
-    len = std::min(len, 255);
     if (n > len) return false;
-    char lowered[256];
-    for (int i = 0; i < len; ++i) lowered[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(value[i])));
+    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
     const char first = search[0];
-    for (int i = 0; i + n <= len; ++i)
-        if (lowered[i] == first && std::memcmp(lowered + i, search, static_cast<size_t>(n)) == 0) return true;
+    for (int i = 0; i + n <= len; ++i) {
+        if (lower(value[i]) != first) continue;
+        int k = 1;
+        while (k < n && lower(value[i + k]) == search[k]) ++k;
+        if (k == n) return true;
+    }
     return false;
 }
 
@@ -377,7 +379,9 @@ bool ScanTestFor(const XDataBase& db, int field, ScanTest* t) {
     if (!KeySpecFor(db.fields[field].type, d.length + 1, &t->spec) || !IndexKeyTested(t->spec.keyType)) return false;
     t->position = static_cast<int>(d.position);
     t->length = std::max(0, std::min<int>(d.length, db.dbf.header.recordLength - t->position));
-    t->c.Prepare(db.fields[field], t->spec.keyType, t->spec.keyWidth, true);
+    // A text is tested whole, however long: a key's cut applies to keys only.
+    t->c.Prepare(db.fields[field], t->spec.keyType, t->spec.keyType == kCharacter ? t->length + 1 : t->spec.keyWidth,
+                 true);
     t->blankFails = t->spec.keyType != kCharacter && Ranged(db.fields[field]);
     return true;
 }
@@ -424,7 +428,7 @@ int16_t ScanRecords(XDataBase& db, const std::vector<ScanTest>& tests, Selection
                     if (const void* z = std::memchr(text + b, 0, static_cast<size_t>(e - b)))
                         e = static_cast<int>(static_cast<const char*>(z) - text);
                     while (e > b && text[e - 1] == ' ') --e;
-                    pass = t.c.PassesText(text + b, std::min(e - b, t.spec.keyWidth - 1));
+                    pass = t.c.PassesText(text + b, e - b);
                 } else if (t.blankFails && BlankNumber(text, t.length)) {
                     pass = false;
                 } else {
@@ -600,7 +604,14 @@ int16_t XDataBase::RunQuery() {
         // records instead.
         const bool numericRange =
             s.InUse() && s.header.keyType != kCharacter && s.header.keyType != kDateLong && Ranged(fields[i]);
-        if (s.InUse() && !numericRange) {
+        // A Character key holds the first characters of the value only: a condition the cut
+        // can hide (a substring, a text longer than the key, a length) reads the records.
+        const int keyChars = s.header.keyWidth - 1;
+        const int queryLength = static_cast<int>(strnlen(fields[i].queryText, sizeof fields[i].queryText - 1));
+        const bool cutMatters = s.InUse() && s.header.keyType == kCharacter && dbf.descriptors[i].length > keyChars &&
+                                ((fields[i].queryOptions & kQueryContains) || queryLength > keyChars ||
+                                 std::memchr(fields[i].queryText, '?', static_cast<size_t>(queryLength)));
+        if (s.InUse() && !numericRange && !cutMatters) {
             if (!IndexKeyTested(s.header.keyType)) continue;
             Condition c;
             c.Prepare(fields[i], s.header.keyType, s.header.keyWidth, true);

@@ -29,7 +29,7 @@ enum FindDirection { kFindBackward = -1, kFindFromStart = 0, kFindForward = 1 };
 
 // The value test: does the stored value of this type match the search value over n
 // characters? Text types (1, 2, 4): n == 0 matches a value that is blank after removing
-// trailing spaces; in substring mode the value (at most 255 characters, lower-cased) must
+// trailing spaces; in substring mode the value (the whole of it, lower-cased) must
 // contain the first n characters of the search text as given; otherwise the first n characters
 // must equal the search text's, case-insensitively. Numbers: equality in the type's own width
 // (16-bit, 32-bit, float, double); other types never match. `valueWidth` bounds the stored

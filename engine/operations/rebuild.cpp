@@ -203,7 +203,7 @@ struct KeptTable {
             if (db.fields[i].type == kDateChar) dateType = kDateChar;
         StrCopyN(dir, db.dir, kMaxPath - 1);
         StrCopyN(name, db.file, kMaxPath - 1);
-        hadDescriptor = db.HasFieldIndex() && db.Files().ExistsBeside(db.Files().XdbName().c_str());
+        hadDescriptor = db.HasFieldIndex() && db.Files().ExistsBeside(db.XdbFileName().c_str());
         descriptorCount = db.dbf.fieldCount;
         std::memcpy(descriptors, db.dbf.descriptors, sizeof(DbfDescriptor) * static_cast<size_t>(descriptorCount));
     }

@@ -46,7 +46,7 @@ void XDataBase::ClaimUniqueNumber() {
     if (f.type != kLongInt && f.type != kDouble) return;
     // The descriptor holds the next free number: another program may have taken the one this
     // record was prepared with.
-    if (!Files().ExistsBeside(Files().XdbName().c_str())) return;
+    if (!Files().ExistsBeside(XdbFileName().c_str())) return;
     int32_t mine;
     if (f.type == kLongInt) {
         std::memcpy(&mine, work + f.offset, 4);
@@ -152,7 +152,7 @@ int16_t XDataBase::ReopenReplaced(bool keepWork) {
     char d[kMaxPath], n[kMaxPath], x[kMaxPath];
     StrCopyN(d, dir, kMaxPath - 1);
     StrCopyN(n, file, kMaxPath - 1);
-    StrCopyN(x, Files().XdbName().c_str(), kMaxPath - 1);
+    StrCopyN(x, XdbFileName().c_str(), kMaxPath - 1);
     const bool viaXdb = IsKind(kIsIndexed) && Files().ExistsBeside(x);
     int dateType = kDateLong;
     for (int i = 0; i < fieldCount; ++i)

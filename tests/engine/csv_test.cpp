@@ -136,7 +136,9 @@ TEST(CsvReading, QuotedValuesKeepCommasQuotesAndLineBreaks) {
         "\"unclosed,quote\nnext,line\n"
         "caf\xE9,\n");
     ASSERT_EQ(t.result, 0);
-    EXPECT_TRUE(t.boxes.boxes.empty());
+    // The quote never closed is read up to its line's end, and the user is told of its line.
+    ASSERT_EQ(t.boxes.boxes.size(), 1u);
+    EXPECT_NE(t.boxes.last().find("Line 9 of"), std::string::npos) << t.boxes.last();
     EXPECT_EQ(Column(t.db, 0),
               (std::vector<std::string>{"Smith, John", "say \"hi\"", longValue, "unclosed,quote", "next", "caf\xE9"}));
     EXPECT_EQ(Column(t.db, 1),

@@ -103,8 +103,8 @@ TEST_F(DupesTest, CompositeKeysDeletedRecordsAndUniqueEnds) {
     EXPECT_EQ(Shown(), (std::vector<int>{1, 3, 6, 7}));
     EXPECT_EQ(db.dbf.slots[db.dbf.fieldCount].header.keyWidth, 1 + 10 + 32) << "pieces of at most 32";
 
-    // Empty dates form a piece of their own; a Logical field adds nothing, and the fields
-    // after it still count.
+    // Empty dates form a piece of their own; a Logical field counts T and F apart, and the
+    // fields after it still count.
     // Each run starts from the records the view before left (as queries do): cleared first.
     ASSERT_EQ(db.ClearQuery(), 0);
     Choose({3});
@@ -113,7 +113,7 @@ TEST_F(DupesTest, CompositeKeysDeletedRecordsAndUniqueEnds) {
     ASSERT_EQ(db.ClearQuery(), 0);
     Choose({4, 1, 2});
     ASSERT_EQ(db.FindDuplicates(), 0);
-    EXPECT_EQ(Shown(), (std::vector<int>{1, 3, 6, 7}));
+    EXPECT_EQ(Shown(), (std::vector<int>{6, 7})) << "Ann of Rome is T once and F once";
     ASSERT_EQ(db.ClearQuery(), 0);
     Choose({5, 1});
     ASSERT_EQ(db.FindDuplicates(), 0);

@@ -2,6 +2,8 @@
 // browsing in index order, cycling, dropping and sorting indexes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -252,7 +254,9 @@ TEST_F(IndexTest, LoadRefusesFilesThatDoNotFit) {
 }
 
 // The stored dBase name is cut to 15 characters, so a longer name builds but never loads.
-TEST_F(IndexTest, LongDbfNamesBuildButDoNotLoad) {
+TEST_F(IndexTest, LongDbfNamesBuildAndLoad) {
+    // The header keeps the first 15 characters of the table's name; the index built on a table
+    // of a longer name is the one that loads for it, and not for a table of another name.
     Write(Rows(), "CUSTOMERS_2024_ALL.DBF");
     ASSERT_EQ(Open(kDateLong, "CUSTOMERS_2024_ALL.DBF"), 0);
     ASSERT_EQ(db.BuildIndex(0, 11), 0);
@@ -261,6 +265,11 @@ TEST_F(IndexTest, LongDbfNamesBuildButDoNotLoad) {
     EXPECT_EQ(std::string(f.header.dbfName, 16), std::string("CUSTOMERS_2024_\0", 16));
     db.CloseTable(false);
     ASSERT_EQ(Open(kDateLong, "CUSTOMERS_2024_ALL.DBF"), 0);
+    EXPECT_EQ(db.LoadIndexFile(tmp.path().c_str(), "CUSTOMERS_2024_ALL.X00", kDateLong), 0);
+    EXPECT_TRUE(db.IsKind(kIsIndexed));
+    db.CloseTable(false);
+    std::filesystem::copy_file(Path("CUSTOMERS_2024_ALL.DBF"), Path("ORDERS.DBF"));
+    ASSERT_EQ(Open(kDateLong, "ORDERS.DBF"), 0);
     EXPECT_EQ(db.LoadIndexFile(tmp.path().c_str(), "CUSTOMERS_2024_ALL.X00", kDateLong), 5);
 }
 

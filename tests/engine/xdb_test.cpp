@@ -62,13 +62,15 @@ TEST_F(XdbTest, OpensTheTableWithItsIndexesAndSettings) {
     EXPECT_EQ(db.nextUnique, 100);
     EXPECT_EQ(Order(), (std::vector<std::string>{"alice", "Bob", "Carol"}));
 
-    // Closing writes the descriptor under the dBase file's name.
+    // Closing writes the descriptor it was opened through, whatever its name; no other one
+    // appears under the dBase file's name.
     db.CloseTable(true);
-    std::string written = fixture::ReadFile(tmp.file("CUSTOMER.XDB"));
+    std::string written = fixture::ReadFile(tmp.file("CUST.XDB"));
     EXPECT_EQ(written, "[XDataBase]\n\ndBase=\"CUSTOMER.DBF\"\n\nIndex=\"NAME\",\"" + index +
                            "\"\n\nIndex_Width=\"200\"\n\nUnique_Field=\"ID\",\"100\"\n\n\n");
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("CUSTOMER.XDB")));
     // And it reads back the same.
-    ASSERT_EQ(OpenXdb("customer.xdb"), 0);
+    ASSERT_EQ(OpenXdb("cust.xdb"), 0);
     EXPECT_EQ(db.uniqueField, 1);
     EXPECT_EQ(db.dbf.currentIndex, 2);
 }

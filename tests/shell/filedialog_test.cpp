@@ -1,13 +1,13 @@
 // The program's file dialog: title, filters in their fixed order, initial pattern and default
 // extension from the flags; Open from the frame by typing, Cancel leaving everything as it was,
 // the extension of the chosen filter, patterns of any case, the root directory.
-#include "shell/filedialog.h"
+#include "docbase/filedialog.h"
 
 #include <unistd.h>
 
 #include <cstring>
 
-#include "shell/settings.h"
+#include "docbase/settings.h"
 #include "support.h"
 
 using namespace shtest;

@@ -7,10 +7,10 @@
 
 #include <cstring>
 
+#include "docbase/settings.h"
 #include "engine/xdatabase.h"
 #include "resources/shell/tabulor_resources.h"
 #include "shell/about.h"
-#include "shell/settings.h"
 #include "support.h"
 #include "xlib/hint.h"
 #include "xlib/registry.h"
@@ -574,7 +574,7 @@ TEST_F(FrameTest, SettingsAndOptionsRoundTripThroughTheProgram) {
 namespace {
 
 int g_setupRuns = 0;
-int SetupConfirmed(TblrWin*, int) {
+int SetupConfirmed(DocumentHost*, int) {
     ++g_setupRuns;
     GetSettings()->DateFormat = 2;
     return 0;

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "docbase/settings.h"
 #include "shell/frame.h"
 #include "shell/optionsdlg.h"
-#include "shell/settings.h"
 #include "support.h"
 #include "xlib/check.h"
 #include "xlib/hint.h"

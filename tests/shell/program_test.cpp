@@ -1,5 +1,6 @@
 // The program itself as a child process: where its settings land with a writable and with a
 // read-only program directory, and a smoke run under Xvfb with the sdl host (screenshots).
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/childproc.h"
 #include "support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -26,14 +28,18 @@ void Install(const std::string& dir) {
 }
 
 // Runs the program headless until --quit-after ends it; as the user "nobody" when the tests run
-// as root (root may write anywhere, so only another user sees a read-only directory).
+// as root (root may write anywhere, so only another user sees a read-only directory). The child
+// gets sanitizer options it can read from dir's parent (the checkout may be private to us).
+// Returns the exit status, 120 when the child could not become "nobody", -2 on a signal.
 int RunProgram(const std::string& dir, const std::string& config, std::vector<std::string> args) {
+    std::string lsan = testproc::ReadableLsanOptions(fs::path(dir).parent_path().string());
     pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
         if (geteuid() == 0) {
-            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(120);
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(120);
         }
+        if (!lsan.empty()) setenv("LSAN_OPTIONS", lsan.c_str(), 1);
         setenv("TABULOR_HOST", "headless", 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         setenv("HOME", config.c_str(), 1);
@@ -62,7 +68,9 @@ TEST(Program, SettingsBesideTheProgramOrInTheUsersDirectory) {
     }
     chmod(ro.c_str(), 0555);
 
-    ASSERT_EQ(RunProgram(rw, config, {"--quit-after", "200"}), 0);
+    int rc = RunProgram(rw, config, {"--quit-after", "200"});
+    ASSERT_NE(rc, 120) << "as root the test runs the program as the user nobody (65534), and could not switch to it";
+    ASSERT_EQ(rc, 0) << "the program as nobody in " << rw << " (-2: it ended on a signal)";
     EXPECT_TRUE(fs::exists(rw + "/TABULOR.INI")) << "a writable program directory holds the settings";
     EXPECT_FALSE(fs::exists(config + "/tabulor/TABULOR.INI"));
 
@@ -77,7 +85,10 @@ TEST(Program, SettingsBesideTheProgramOrInTheUsersDirectory) {
 }
 
 TEST(Program, StartsAndEndsUnderXvfbWithTheSdlHost) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    std::string xvfb = testproc::FindProgram("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    testproc::XServer server(xvfb);
+    if (server.display.empty()) GTEST_SKIP() << "Xvfb did not start";
     TempDir t;
     Install(t.path());
     fs::create_directories(SHELL_SCREENS_DIR);
@@ -89,10 +100,15 @@ TEST(Program, StartsAndEndsUnderXvfbWithTheSdlHost) {
                         {"--about", std::string(SHELL_SCREENS_DIR) + "/tabulor-about.png"}};
     for (const Run& r : runs) {
         std::remove(r.shot.c_str());
-        std::string cmd = "cd '" + t.path() + "' && XDG_CONFIG_HOME='" + t.path() +
-                          "/config' TABULOR_HOST=sdl xvfb-run -a -s '-screen 0 1024x768x24' ./tabulor " + r.extra +
-                          " --quit-after 1500 --screenshot '" + r.shot + "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::vector<std::string> args{t.path() + "/tabulor"};
+        if (*r.extra) args.push_back(r.extra);
+        for (const char* a : {"--quit-after", "1500", "--screenshot"}) args.push_back(a);
+        args.push_back(r.shot);
+        std::string out;
+        int rc = testproc::RunBounded(
+            args, {"DISPLAY=" + server.display, "TABULOR_HOST=sdl", "XDG_CONFIG_HOME=" + t.path() + "/config"}, 60,
+            &out, t.path());
+        ASSERT_EQ(rc, 0) << out;
         struct stat st {};
         ASSERT_EQ(stat(r.shot.c_str(), &st), 0) << r.shot;
         EXPECT_GT(st.st_size, 1000);

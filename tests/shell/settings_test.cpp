@@ -1,6 +1,6 @@
 // The settings file: defaults, every key read with its clamp, the writer's fixed text, the round
 // trip, long paths, key case, the date order from the locale and where the file lives.
-#include "shell/settings.h"
+#include "docbase/settings.h"
 
 #include <locale.h>
 

@@ -3,9 +3,9 @@
 
 #include <deque>
 
+#include "docbase/settings.h"
 #include "engine/formats/dbfformat.h"
 #include "engine/xdatabase.h"
-#include "shell/settings.h"
 #include "xlib/draw.h"
 #include "xlib/hint.h"
 #include "xlib/registry.h"

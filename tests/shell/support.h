@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "docbase/document.h"
 #include "platform/win.h"
 #include "shell/app.h"
-#include "shell/document.h"
 #include "support/tempdir.h"
 
 namespace shtest {

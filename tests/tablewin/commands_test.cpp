@@ -7,10 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "docbase/settings.h"
 #include "engine/formats/dbfformat.h"
 #include "shell/frame.h"
-#include "shell/settings.h"
 #include "support.h"
+#include "support/childproc.h"
 
 using namespace twtest;
 using shtest::Box;
@@ -32,6 +33,7 @@ int Deleted(const std::vector<Row>& rows) {
 }  // namespace
 
 TEST_F(TableWinTest, CsvSortsByTwoMarkedColumnsAThenBAndSaves) {
+    WithoutDialogs marked(NoSelectOrFixup);  // the marked columns give the order
     std::ofstream(data + "/PEOPLE.CSV") << "NAME,CITY,N\r\nb,X,1\r\na,Y,2\r\nc,X,3\r\na,X,4\r\nb,Y,5\r\n";
     auto clickTitle = [](XLibTable* g, int column) {
         int x = 16;
@@ -252,6 +254,7 @@ TEST_F(TableWinTest, RebuildWithArchiveRefusesTheTableAndCancelDoesNothing) {
 }
 
 TEST_F(TableWinTest, FixupAsksBeforeItChangesTheTable) {
+    WithoutDialogs entry(NoSelectOrFixup);  // the one-line fixup entry box
     CopySample();
     const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
     const int last = Field(data, "CUSTOMER.DBF", "LAST");
@@ -337,44 +340,58 @@ TEST_F(TableWinTest, ExportsToEachKindAndRefusesTheTablesOwnFiles) {
     RunApp(data + "/CUSTOMER.XDB", steps);
 }
 
-TEST_F(TableWinTest, CommandsWithoutTheirDialogSaySoAndTheDuplicatesViewRefusesEdits) {
-    WithoutEditDialogs fallback;  // the window's own entry boxes and messages
+TEST_F(TableWinTest, CommandsOpenTheirDialogsAndTheDuplicatesViewRefusesEdits) {
+    WithoutDialogs current(NoSelectOrFixup);  // duplicates of the current index, no field choice
     CopySample();
-    RunApp(data + "/CUSTOMER.XDB",
-           {[&] { Key(VK_F5); },
-            [&] {
-                ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0].text, "The record edit dialog is not available yet.");
-                for (int c : {104, 117, 143, 108, 109, 144}) PostMessageA(Frame()->Hwnd, WM_COMMAND, c, 0);
-            },
-            [&] {
-                ASSERT_EQ(boxes.size(), 7u);
-                EXPECT_EQ(boxes[1].text, "The import dialog is not available yet.");
-                EXPECT_EQ(boxes[2].text, "The create index dialog is not available yet.");
-                EXPECT_EQ(boxes[3].text, "The analyze dialog is not available yet.");
-                boxes.clear();
-                PostMessageA(Frame()->Hwnd, WM_COMMAND, 116, 0);  // duplicates of the current index
-            },
-            [&] {
-                XTableWin* w = Win();
-                ASSERT_TRUE(w->Database()->flags & kDuplicatesView);
-                int n = w->Database()->matchCount;
-                EXPECT_GT(n, 0);
-                EXPECT_EQ(Status(), "Table : [ customer.xdb ] Duplicates = " + std::to_string(n) + " records");
-                EXPECT_EQ(w->IndexGrid()->ColumnCount(), 1);
-                EXPECT_STREQ(w->IndexGrid()->Column(0)->def.Title, "LAST");
-                Key(VK_F7);
-            },
-            [&] {
-                ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_NE(boxes[0].text.find("duplicates view"), std::string::npos);
-                EXPECT_FALSE(ReadTable(data, "CUSTOMER.DBF")[0].deleted);
-                Shift(VK_F4);
-            },
-            [&] {
-                EXPECT_EQ(Status(), "Table : [ customer.xdb ] 300 records");
-                Quit();
-            }});
+    std::vector<std::function<void()>> steps;
+    // Each command with a dialog opens it (never a "not available" box); Cancel leaves it.
+    const std::vector<std::pair<int, const char*>> dialogs = {
+        {129, nullptr}, {104, "File Import"}, {117, "Create Index"}, {143, "Analyze Database"}};
+    for (const auto& [command, caption] : dialogs) {
+        steps.push_back([&, command = command] { PostMessageA(Frame()->Hwnd, WM_COMMAND, command, 0); });
+        steps.push_back([&, command = command, caption = caption] {
+            ASSERT_NE(TopDialog(), nullptr) << command;
+            if (caption) EXPECT_EQ(WindowText(TopDialog()), caption) << command;
+            EXPECT_TRUE(boxes.empty()) << command << ": " << (boxes.empty() ? "" : boxes[0].text);
+            // Cancel (Esc belongs to the record edit's grid).
+            ClickCentre(DialogItem(caption && !std::strcmp(caption, "File Import") ? IDCANCEL : XLIB_ID_CANCEL));
+        });
+    }
+    steps.push_back([&] {
+        EXPECT_EQ(TopDialog(), nullptr) << WindowText(TopDialog());
+        EXPECT_TRUE(boxes.empty());
+        // Printing is not built yet: its commands say so.
+        for (int c : {108, 109, 144}) PostMessageA(Frame()->Hwnd, WM_COMMAND, c, 0);
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(boxes.size(), 3u);
+        for (const Box& b : boxes) EXPECT_NE(b.text.find("is not available yet."), std::string::npos) << b.text;
+        boxes.clear();
+        PostMessageA(Frame()->Hwnd, WM_COMMAND, 116, 0);  // duplicates of the current index
+    });
+    for (auto& s : std::vector<std::function<void()>>{
+             [&] {
+                 XTableWin* w = Win();
+                 ASSERT_TRUE(w->Database()->flags & kDuplicatesView);
+                 int n = w->Database()->matchCount;
+                 EXPECT_GT(n, 0);
+                 EXPECT_EQ(Status(), "Table : [ customer.xdb ] Duplicates = " + std::to_string(n) + " records");
+                 EXPECT_EQ(w->IndexGrid()->ColumnCount(), 1);
+                 EXPECT_STREQ(w->IndexGrid()->Column(0)->def.Title, "LAST");
+                 Key(VK_F7);
+             },
+             [&] {
+                 ASSERT_EQ(boxes.size(), 1u);
+                 EXPECT_NE(boxes[0].text.find("duplicates view"), std::string::npos);
+                 EXPECT_FALSE(ReadTable(data, "CUSTOMER.DBF")[0].deleted);
+                 Shift(VK_F4);
+             },
+             [&] {
+                 EXPECT_EQ(Status(), "Table : [ customer.xdb ] 300 records");
+                 Quit();
+             }})
+        steps.push_back(s);
+    RunApp(data + "/CUSTOMER.XDB", steps);
 }
 
 TEST_F(TableWinTest, EscStopsDeleteAll) {
@@ -435,13 +452,23 @@ TEST_F(TableWinTest, FindWithF3AndShiftF3) {
 TEST(SampleXdb, GeneratorWritesTheBundledDescriptorAndIndexes) {
     TempDir tmp;
     std::string out = tmp.file("CUSTOMER.DBF");
-    ASSERT_EQ(std::system((std::string(MAKE_SAMPLE) + " " + out + " --xdb").c_str()), 0);
+    ASSERT_EQ(std::system((testproc::ShellQuote(MAKE_SAMPLE) + " " + testproc::ShellQuote(out) + " --xdb").c_str()), 0);
     for (const char* f : {"CUSTOMER.DBF", "CUSTOMER.XDB", "CUSTOMER.X02", "CUSTOMER.X07"})
         EXPECT_EQ(ReadText(tmp.file(f)), ReadText(std::string(SAMPLE_DIR) + "/" + f)) << f;
 }
 
+// What the record edit dialog was last asked for: 1 a new record, 2 the current one.
+int g_editAsked = 0;
+
 TEST_F(TableWinTest, AnEmptyTableShowsRecordZeroAndItsCommandsDoNothing) {
     WithoutEditDialogs fallback;  // the window's own entry boxes and messages
+    g_editAsked = 0;
+    WithoutDialogs recorded([](TableDialogs& d) {
+        d.recordEdit = [](XTableWin*, bool fresh) {
+            g_editAsked = fresh ? 1 : 2;
+            return -1;
+        };
+    });
     DbfDescriptor d{};
     std::strcpy(d.name, "NAME");
     d.type = 'C';
@@ -462,8 +489,8 @@ TEST_F(TableWinTest, AnEmptyTableShowsRecordZeroAndItsCommandsDoNothing) {
                                      Shift(VK_F2);  // Edit on an empty table is a new record
                                  },
                                  [&] {
-                                     ASSERT_EQ(boxes.size(), 1u);
-                                     EXPECT_EQ(boxes[0].text, "The record edit dialog is not available yet.");
+                                     EXPECT_TRUE(boxes.empty());
+                                     EXPECT_EQ(g_editAsked, 1) << "the record edit was asked for a new record";
                                      Quit();
                                  }});
 }
@@ -502,4 +529,29 @@ TEST_F(TableWinTest, AltTThenRRunsReBuildPastTheGreyedReportDesign) {
                                         EXPECT_NE(boxes[0].text.find("ebuild"), std::string::npos) << boxes[0].text;
                                         Quit();
                                     }});
+}
+
+TEST_F(TableWinTest, ADbaseFileNamedWithAnotherExtensionInsideStaysADbaseFile) {
+    // "report.txt.dbf" is a dBase file: opened from the command line it shows its records, and
+    // a delete marks one of them in the file, which keeps its size (it was once rewritten as
+    // CSV text).
+    CopySample();
+    std::filesystem::copy_file(data + "/CUSTOMER.DBF", data + "/report.txt.dbf");
+    const auto size = std::filesystem::file_size(data + "/report.txt.dbf");
+    RunApp(data + "/report.txt.dbf", {[&] {
+                                          EXPECT_EQ(Status(), "Table : [ report.txt.dbf ] 300 records");
+                                          EXPECT_FALSE(ReadTable(data, "report.txt.dbf")[0].deleted);
+                                          Key(VK_F7);
+                                      },
+                                      [&] {
+                                          EXPECT_EQ(std::filesystem::file_size(data + "/report.txt.dbf"), size);
+                                          std::ifstream in(data + "/report.txt.dbf", std::ios::binary);
+                                          char head[12] = {};
+                                          in.read(head, sizeof head);
+                                          const int header = static_cast<unsigned char>(head[8]) |
+                                                             static_cast<unsigned char>(head[9]) << 8;
+                                          in.seekg(header);
+                                          EXPECT_EQ(in.get(), '*');
+                                          Quit();
+                                      }});
 }

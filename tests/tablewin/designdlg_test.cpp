@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "dialogsupport.h"
+#include "docbase/settings.h"
 #include "engine/fieldtext.h"
 #include "engine/xdatabase.h"
-#include "shell/settings.h"
 #include "tablewin/designdlg.h"
 #include "util/dates.h"
 

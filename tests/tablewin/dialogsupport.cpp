@@ -4,22 +4,15 @@
 
 #include <cstdlib>
 
-#include "tablewin/dialogentries.h"
 #include "xlib/draw.h"
 #include "xlib/registry.h"
 #include "xlib/tbutton.h"
 
 namespace twtest {
 
-void DialogTest::SetUp() {
-    TableWinTest::SetUp();
-    RegisterDatabaseDialogs(true);
-}
+void DialogTest::SetUp() { TableWinTest::SetUp(); }
 
-void DialogTest::TearDown() {
-    RegisterDatabaseDialogs(false);
-    TableWinTest::TearDown();
-}
+void DialogTest::TearDown() { TableWinTest::TearDown(); }
 
 XLibTable* DialogTest::DialogGrid(int id) {
     HWND h = DialogItem(id);

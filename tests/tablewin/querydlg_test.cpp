@@ -3,9 +3,9 @@
 // F3 and Shift+F3 repeating.
 #include <fstream>
 
+#include "docbase/settings.h"
 #include "engine/fieldtext.h"
 #include "shell/frame.h"
-#include "shell/settings.h"
 #include "support.h"
 #include "util/dates.h"
 #include "xlib/check.h"

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <map>
 
+#include "docbase/settings.h"
 #include "engine/fieldtext.h"
 #include "shell/frame.h"
-#include "shell/settings.h"
 #include "support.h"
 #include "tablewin/dialogs.h"
 #include "util/dates.h"
@@ -398,6 +398,7 @@ TEST_F(RecordEditTest, AnotherUsersChangeGivesMessage11AndTheDialogStaysOpen) {
 }
 
 TEST_F(RecordEditTest, TheDuplicatesViewIsRefusedWithAMessage) {
+    WithoutDialogs current(NoSelectOrFixup);  // duplicates of the current index, no field choice
     CopySample();
     RunApp(data + "/CUSTOMER.XDB", {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 116, 0); },
                                     [&] {

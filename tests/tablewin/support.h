@@ -21,8 +21,8 @@ struct Row {
 std::vector<Row> ReadTable(const std::string& dir, const std::string& name);
 int Field(const std::string& dir, const std::string& name, const char* field);
 
-// For the life of the object the table window runs without the record edit, query and find
-// dialogs, as it does where a dialog is missing (its fallback boxes and messages).
+// For the life of the object the table window runs without the query and find dialogs: Query
+// and Find then ask in their one-line entry boxes.
 class WithoutEditDialogs {
   public:
     WithoutEditDialogs();
@@ -31,6 +31,19 @@ class WithoutEditDialogs {
   private:
     TableDialogs saved_;
 };
+
+// For the life of the object the table window runs with the entries `clear` sets to null: the
+// sort and duplicates then take the marked columns, Fixup its one-line entry box.
+class WithoutDialogs {
+  public:
+    explicit WithoutDialogs(void (*clear)(TableDialogs& d));
+    ~WithoutDialogs();
+
+  private:
+    TableDialogs saved_;
+};
+// Without the select-fields and fixup dialogs.
+void NoSelectOrFixup(TableDialogs& d);
 
 class TableWinTest : public shtest::ShellTest {
   protected:

@@ -5,10 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "docbase/settings.h"
 #include "engine/index/indexslot.h"
 #include "shell/frame.h"
-#include "shell/settings.h"
 #include "support.h"
+#include "support/childproc.h"
 #include "support/lockless.h"
 
 using namespace twtest;
@@ -16,6 +17,8 @@ using shtest::Box;
 using shtest::SetClock;
 
 namespace {
+
+std::string Q(const std::string& s) { return testproc::ShellQuote(s); }
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -298,7 +301,7 @@ TEST_F(TableWinTest, RowMarksOfTheRecordGridFollowTheIndex) {
 // table; the window shows it after the refresh, but never while one of its dialogs is open.
 TEST_F(TableWinTest, MultiUserRefreshShowsAnotherProgramsAppendButNotUnderADialog) {
     CopySample();
-    std::string cli = std::string(TABULOR_CLI) + " append " + data + "/CUSTOMER.XDB LAST=Aaron FIRST=Zed >/dev/null";
+    std::string cli = Q(TABULOR_CLI) + " append " + Q(data + "/CUSTOMER.XDB") + " LAST=Aaron FIRST=Zed >/dev/null";
     int before = 0;
     RunApp(data + "/CUSTOMER.XDB",
            {[&] {
@@ -351,9 +354,9 @@ TEST_F(TableWinTest, MultiUserRefreshShowsAnotherProgramsAppendButNotUnderADialo
 TEST_F(TableWinTest, MultiUserRefreshOfAPlainTableShowsAppendsAndRebuilds) {
     CopySample();
     const std::string table = data + "/CUSTOMER.DBF";
-    const std::string append = std::string(TABULOR_CLI) + " append " + table + " LAST=Zyzzyva FIRST=Zed >/dev/null";
-    const std::string rebuild = std::string(TABULOR_CLI) + " delete " + table + " --record 1 >/dev/null && " +
-                                TABULOR_CLI + " rebuild " + table + " >/dev/null";
+    const std::string append = Q(TABULOR_CLI) + " append " + Q(table) + " LAST=Zyzzyva FIRST=Zed >/dev/null";
+    const std::string rebuild = Q(TABULOR_CLI) + " delete " + Q(table) + " --record 1 >/dev/null && " + Q(TABULOR_CLI) +
+                                " rebuild " + Q(table) + " >/dev/null";
     const int deleted = [&] {
         int n = 0;
         for (const Row& r : ReadTable(data, "CUSTOMER.DBF")) n += r.deleted ? 1 : 0;
@@ -397,7 +400,7 @@ TEST_F(TableWinTest, MultiUserRefreshOpensATableRebuiltByAnotherProgram) {
     int deleted = 0;
     for (const Row& r : rows) deleted += r.deleted;
     ASSERT_GT(deleted, 0);
-    std::string cli = std::string(TABULOR_CLI) + " rebuild " + data + "/CUSTOMER.XDB >/dev/null";
+    std::string cli = Q(TABULOR_CLI) + " rebuild " + Q(data + "/CUSTOMER.XDB") + " >/dev/null";
     RunApp(data + "/CUSTOMER.XDB",
            {[&] {
                 ASSERT_NE(Win(), nullptr);

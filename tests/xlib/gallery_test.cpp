@@ -9,11 +9,12 @@
 
 #include "../../xlib/gallery/gallery.h"
 #include "support.h"
+#include "support/childproc.h"
+#include "support/childstream.h"
 #include "xlib/bbar.h"
 #include "xlib/draw.h"
 #include "xlib/hint.h"
 #include "xlib/registry.h"
-#include "xserver.h"
 
 using namespace xltest;
 
@@ -437,15 +438,15 @@ TEST_F(GalleryTest, BarsAndPanesStretchWithTheFrameMaximisedToo) {
 // moves away with no button held; a real drag still moves it.
 TEST(GalleryXvfb, QuickClickOnThePaletteCaptionLeavesItInPlace) {
 #if defined(XLIB_GALLERY_PATH)
-    std::string xvfb = xtest::FindProgram("Xvfb"), xdotool = xtest::FindProgram("xdotool");
+    std::string xvfb = testproc::FindProgram("Xvfb"), xdotool = testproc::FindProgram("xdotool");
     if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
     if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
-    xtest::XServer server(xvfb);
+    testproc::XServer server(xvfb);
     if (server.display.empty()) GTEST_SKIP() << "Xvfb did not start";
     const std::vector<std::string> env{"DISPLAY=" + server.display, "TABULOR_HOST=sdl", "TABULOR_SCREEN=1024x768"};
     for (bool drag : {false, true}) {
         SCOPED_TRACE(drag ? "drag" : "quick click");
-        xtest::Child gallery({XLIB_GALLERY_PATH, "--palette", "--report", "--quit-after", "30000"}, env);
+        testproc::StreamingChild gallery({XLIB_GALLERY_PATH, "--palette", "--report", "--quit-after", "30000"}, env);
         ASSERT_TRUE(gallery.WaitFor("palette grip ", 20)) << gallery.out;
         long gx = 0, gy = 0;
         size_t at = gallery.out.find("palette grip ");
@@ -462,7 +463,7 @@ TEST(GalleryXvfb, QuickClickOnThePaletteCaptionLeavesItInPlace) {
         // Then the pointer wanders off with no button held, and Alt+F4 ends the gallery.
         input.insert(input.end(), {"sleep", "0.3", "mousemove", "100", "600", "sleep", "0.3", "key", "alt+F4"});
         std::string typed;
-        ASSERT_EQ(xtest::Run(input, {"DISPLAY=" + server.display}, 30, &typed), 0) << typed;
+        ASSERT_EQ(testproc::RunBounded(input, {"DISPLAY=" + server.display}, 30, &typed), 0) << typed;
         EXPECT_EQ(gallery.Wait(30), 0) << gallery.out;
         at = gallery.out.find("palette at ");
         ASSERT_NE(at, std::string::npos) << gallery.out;
@@ -484,27 +485,32 @@ TEST(GalleryXvfb, QuickClickOnThePaletteCaptionLeavesItInPlace) {
 
 TEST(GalleryXvfb, ScreenshotUnderXvfb) {
 #if defined(XLIB_GALLERY_PATH) && defined(XLIB_SCREENS_DIR)
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    std::string xvfb = testproc::FindProgram("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    testproc::XServer server(xvfb);
+    if (server.display.empty()) GTEST_SKIP() << "Xvfb did not start";
     mkdir(XLIB_SCREENS_DIR, 0755);
-    std::string shot = std::string(XLIB_SCREENS_DIR) + "/xlib-gallery.png";
-    std::remove(shot.c_str());
-    std::string cmd = "TABULOR_HOST=sdl xvfb-run -a -s '-screen 0 1024x768x24' '" XLIB_GALLERY_PATH "' --screenshot '" +
-                      shot + "' --quit-after 1500 --dialog >/dev/null 2>&1";
-    int rc = std::system(cmd.c_str());
-    ASSERT_EQ(rc, 0) << cmd;
-    struct stat st {};
-    ASSERT_EQ(stat(shot.c_str(), &st), 0);
-    EXPECT_GT(st.st_size, 1000);
+    const std::vector<std::string> env{"DISPLAY=" + server.display, "TABULOR_HOST=sdl"};
+    auto shoot = [&](std::vector<std::string> args, const std::string& shot) {
+        std::remove(shot.c_str());
+        args.insert(args.begin(), XLIB_GALLERY_PATH);
+        for (const char* a : {"--screenshot"}) args.push_back(a);
+        args.push_back(shot);
+        args.push_back("--quit-after");
+        args.push_back("1500");
+        std::string out;
+        int rc = testproc::RunBounded(args, env, 60, &out);
+        EXPECT_EQ(rc, 0) << out;
+        struct stat st {};
+        ASSERT_EQ(stat(shot.c_str(), &st), 0) << shot;
+        EXPECT_GT(st.st_size, 1000);
+    };
+    shoot({"--dialog"}, std::string(XLIB_SCREENS_DIR) + "/xlib-gallery.png");
     // The other pages, for people to look at (the buttons with the floating palette up).
     for (const char* page : {"0 buttons", "1 controls", "2 grid"}) {
-        std::string name = std::string(XLIB_SCREENS_DIR) + "/xlib-gallery-" + (page + 2) + ".png";
-        std::remove(name.c_str());
-        std::string run = "TABULOR_HOST=sdl xvfb-run -a -s '-screen 0 1024x768x24' '" XLIB_GALLERY_PATH "' --page " +
-                          std::string(page, 1) + (page[0] == '0' ? " --palette" : "") + " --screenshot '" + name +
-                          "' --quit-after 1500 >/dev/null 2>&1";
-        ASSERT_EQ(std::system(run.c_str()), 0) << run;
-        ASSERT_EQ(stat(name.c_str(), &st), 0);
-        EXPECT_GT(st.st_size, 1000);
+        std::vector<std::string> args{"--page", std::string(page, 1)};
+        if (page[0] == '0') args.push_back("--palette");
+        shoot(args, std::string(XLIB_SCREENS_DIR) + "/xlib-gallery-" + (page + 2) + ".png");
     }
 #else
     GTEST_SKIP() << "the gallery is not built";

@@ -15,6 +15,7 @@
 
 #include "../../../platform/demo/demo.h"
 #include "support.h"
+#include "support/childproc.h"
 
 namespace {
 
@@ -106,106 +107,9 @@ TEST_F(DemoHeadless, ClicksKeysTicksAndTheScreen) {
     EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
 }
 
-// Runs a program with a time limit; returns its exit status (-1 when killed) and its output.
-int RunBounded(const std::vector<std::string>& args, const std::vector<std::string>& env, int seconds,
-               std::string* out) {
-    int fds[2];
-    if (pipe(fds) != 0) return -2;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    bool done = false;
-    while (!done) {
-        char buf[512];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0) out->append(buf, n);
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            done = true;
-            break;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            close(fds[0]);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    char buf[512];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out->append(buf, n);
-    close(fds[0]);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The full path of a program on PATH, or "" when it is not installed.
-std::string FindProgram(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string p = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= p.size()) {
-        size_t end = p.find(':', start);
-        if (end == std::string::npos) end = p.size();
-        std::string cand = p.substr(start, end - start) + "/" + name;
-        if (access(cand.c_str(), X_OK) == 0) return cand;
-        start = end + 1;
-    }
-    return "";
-}
-
-// An Xvfb server of 1024 x 768 for one test; display is empty when it did not start.
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-    explicit XServer(const std::string& xvfb) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 2);
-            std::string fd = std::to_string(fds[1]);
-            execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // Xvfb writes the display number it chose once it is ready.
-        std::string number;
-        pollfd pfd{fds[0], POLLIN, 0};
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            if (poll(&pfd, 1, 200) > 0) {
-                char buf[32];
-                ssize_t n = read(fds[0], buf, sizeof buf);
-                if (n <= 0) break;
-                number.append(buf, n);
-            }
-        }
-        close(fds[0]);
-        if (number.find('\n') != std::string::npos) display = ":" + number.substr(0, number.find('\n'));
-    }
-    ~XServer() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        int st;
-        waitpid(pid, &st, 0);
-    }
-};
+using testproc::FindProgram;
+using testproc::RunBounded;
+using testproc::XServer;
 
 TEST(DemoUnderXvfb, SdlHostShowsTheWindowsAndTakesAScreenshot) {
     std::string xvfb = FindProgram("Xvfb");

@@ -1,5 +1,11 @@
-// What the main frame knows of the documents in its slots, and the registration point through
-// which the table window, the text editor and the diary make their windows known.
+// The document base: what the main frame knows of the documents in its slots, and the
+// registration point through which the table window, the text editor, the diary and the report
+// designer make their windows known.
+//
+// A new kind of document: derive its window from an xlib window and TblrDocument, reach the
+// program only through DocumentHost (docbase/host.h), the settings and the file dialog of this
+// folder, and add one line to the program's main that registers its factory
+// (RegisterDocumentFactory). Nothing of shell/ is included.
 #pragma once
 
 #include <cstdint>

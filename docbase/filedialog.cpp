@@ -1,5 +1,5 @@
 // The file dialog: the request built from the flag bits, the system dialog run, the choice split.
-#include "shell/filedialog.h"
+#include "docbase/filedialog.h"
 
 #include <cstring>
 

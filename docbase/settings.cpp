@@ -1,6 +1,6 @@
 // The settings record and its file: defaults, the line reader with its clamps, the writer in
 // the file's fixed order, and the choice of directory.
-#include "shell/settings.h"
+#include "docbase/settings.h"
 
 #include <locale.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The factories of the document kinds.
-#include "shell/document.h"
+#include "docbase/document.h"
 
 namespace {
 DocumentFactory g_factories[5] = {};
