@@ -483,6 +483,55 @@ TEST(GalleryXvfb, QuickClickOnThePaletteCaptionLeavesItInPlace) {
 #endif
 }
 
+// Real X wheel turns on the sdl host (xdotool's buttons 5 and 4) scroll the grid under the
+// pointer: three rows a notch, down then back up.
+TEST(GalleryXvfb, TheWheelScrollsTheGridUnderThePointer) {
+#if defined(XLIB_GALLERY_PATH)
+    std::string xvfb = testproc::FindProgram("Xvfb"), xdotool = testproc::FindProgram("xdotool");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+    testproc::XServer server(xvfb);
+    if (server.display.empty()) GTEST_SKIP() << "Xvfb did not start";
+    const std::vector<std::string> env{"DISPLAY=" + server.display, "TABULOR_HOST=sdl", "TABULOR_SCREEN=1024x768"};
+    testproc::StreamingChild gallery({XLIB_GALLERY_PATH, "--page", "2", "--report", "--quit-after", "30000"}, env);
+    ASSERT_TRUE(gallery.WaitFor("grid at ", 20)) << gallery.out;
+    long gx = 0, gy = 0;
+    ASSERT_EQ(std::sscanf(gallery.out.c_str() + gallery.out.find("grid at "), "grid at %ld %ld", &gx, &gy), 2);
+    std::string typed;
+    ASSERT_EQ(testproc::RunBounded({xdotool,
+                                    "search",
+                                    "--sync",
+                                    "--name",
+                                    "Tabulor",
+                                    "mousemove",
+                                    std::to_string(gx),
+                                    std::to_string(gy),
+                                    "sleep",
+                                    "0.3",
+                                    "click",
+                                    "--repeat",
+                                    "4",
+                                    "--delay",
+                                    "80",
+                                    "5",
+                                    "sleep",
+                                    "0.2",
+                                    "click",
+                                    "4",
+                                    "sleep",
+                                    "0.3",
+                                    "key",
+                                    "alt+F4"},
+                                   {"DISPLAY=" + server.display}, 30, &typed),
+              0)
+        << typed;
+    EXPECT_EQ(gallery.Wait(30), 0) << gallery.out;
+    EXPECT_NE(gallery.out.find("grid row 10\n"), std::string::npos) << "4 notches down, 1 up: " << gallery.out;
+#else
+    GTEST_SKIP() << "the gallery is not built";
+#endif
+}
+
 TEST(GalleryXvfb, ScreenshotUnderXvfb) {
 #if defined(XLIB_GALLERY_PATH) && defined(XLIB_SCREENS_DIR)
     std::string xvfb = testproc::FindProgram("Xvfb");

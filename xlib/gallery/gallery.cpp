@@ -145,11 +145,21 @@ GalleryWin::GalleryWin(HINSTANCE instance, int startPage) : XLibWindow(instance,
 
 GalleryWin::~GalleryWin() { FreeList(&gridRows); }
 
-void GalleryWin::ReportPalette() {
+void GalleryWin::ReportGrid() {
+    if (!report || !grid || !grid->Body || !grid->Body->Hwnd || !IsWindowVisible(grid->Body->Hwnd)) return;
+    RECT r;
+    GetWindowRect(grid->Body->Hwnd, &r);
+    std::printf("grid at %ld %ld\n", static_cast<long>((r.left + r.right) / 2),
+                static_cast<long>((r.top + r.bottom) / 2));
+    std::fflush(stdout);
+}
+
+void GalleryWin::Report() {
     if (!report) return;
     RECT r{};
     if (palette && palette->Hwnd && IsWindow(palette->Hwnd)) GetWindowRect(palette->Hwnd, &r);
     std::printf("palette at %ld %ld\n", static_cast<long>(r.left), static_cast<long>(r.top));
+    if (grid) std::printf("grid row %lld\n", static_cast<long long>(grid->CurrentRow() + 1));
     std::fflush(stdout);
     report = false;
 }

@@ -4,7 +4,8 @@
 // by TABULOR_HOST. --quit-after ends the run after the given time, saving the screen first
 // with --screenshot; --dialog opens the sample dialog at start; --page shows page N (0 buttons,
 // 1 controls, 2 grid) first; --maximise starts maximised; --palette opens the floating palette;
-// --report writes where the palette's caption is when it opens and where the palette is at the end.
+// --report writes where the palette's caption and the grid are and, at the end, where the
+// palette is and the grid's current row.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,7 @@ void CALLBACK Quit(HWND, UINT, UINT_PTR, DWORD) {
     }
     // Ends a running dialog too: the main window closes with everything it owns.
     if (XLibBase* main = XLibMainWindow()) {
-        if (auto* g = dynamic_cast<gallery::GalleryWin*>(main)) g->ReportPalette();
+        if (auto* g = dynamic_cast<gallery::GalleryWin*>(main)) g->Report();
         main->Status = 2;
         main->Close();
     }
@@ -51,6 +52,7 @@ class GalleryApp : public XLibApp {
         MainWindow = w;
         if (w->Create() != 0) return 1;
         if (g_quitAfter >= 0) SetTimer(nullptr, kQuitTimer, static_cast<UINT>(g_quitAfter), Quit);
+        w->ReportGrid();
         if (g_palette) PostMessageA(w->Hwnd, WM_COMMAND, gallery::kCmdPalette, 0);
         if (g_dialog) PostMessageA(w->Hwnd, WM_COMMAND, gallery::kCmdDialog, 0);
         return 0;
