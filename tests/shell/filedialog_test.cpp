@@ -292,3 +292,56 @@ TEST_F(FileDialogTest, LabelsShowTheirLettersAndTheSelectedPatternIsWhole) {
 }
 
 }  // namespace
+namespace {
+
+// The type list dropped open shows each filter whole: the last one, "All Files (*.*)", keeps
+// its parentheses clear of the list's bottom border.
+TEST_F(FileDialogTest, TheDroppedTypeListShowsItsLastFilterWhole) {
+    int clear = -1;
+    RunApp("", {
+                   [&] {
+                       char d[260], n[260];
+                       std::strcpy(d, dir.path().c_str());
+                       n[0] = 0;
+                       Script({
+                           [] {
+                               SetFocus(DialogItem(kTypes));
+                               KeyWith(VK_MENU, VK_DOWN);
+                           },
+                           [&] {
+                               HWND types = DialogItem(kTypes);
+                               ASSERT_TRUE(SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0));
+                               RECT cr;
+                               GetWindowRect(types, &cr);
+                               // The list lies below the field: its rows are white (the first
+                               // highlighted), its bottom border the first dark row under them.
+                               const int x0 = cr.right - 4;  // right of the letters
+                               int border = -1;
+                               for (int y = cr.bottom + 2; y < cr.bottom + 200 && border < 0; ++y) {
+                                   COLORREF c = platform::ScreenPixel(x0, y);
+                                   if (c != RGB(255, 255, 255) && c != GetSysColor(COLOR_HIGHLIGHT)) border = y;
+                               }
+                               ASSERT_GT(border, 0);
+                               int bottom = border - 1, lastInk = -1;
+                               for (int y = cr.bottom + 1; y <= bottom; ++y)
+                                   for (int x = cr.left + 2; x < cr.right - 2; ++x) {
+                                       COLORREF c = platform::ScreenPixel(x, y);
+                                       if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) lastInk = y;
+                                   }
+                               clear = bottom - lastInk;
+                               Key(VK_ESCAPE);
+                           },
+                           [] { Key(VK_ESCAPE); },
+                           [this] {
+                               Frame()->QuitConfirmed();
+                               KeyWith(VK_MENU, 'F');
+                               platform::InjectChar('x');
+                           },
+                       });
+                       FileDialog(Frame()->Hwnd, d, n, "Fixups", kFdOpen3 | kFdFxp | kFdAll, kFdFxp);
+                   },
+               });
+    EXPECT_GE(clear, 1) << "rows of pixels between the last filter's letters and the border";
+}
+
+}  // namespace
