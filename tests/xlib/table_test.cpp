@@ -652,6 +652,7 @@ TEST_F(TableTest, TheWheelScrollsThreeRowsANotchOverTheRowsAndTheScrollBar) {
 class PagedOwner : public RecWin {
   public:
     using RecWin::RecWin;
+    ~PagedOwner() override { FreeList(&page); }  // its grid has gone with its window
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == WM_COMMAND && LOWORD(wParam) == 91 && HIWORD(lParam) == XLIB_TN_PAGE && table) {
             ++pages;
@@ -756,7 +757,6 @@ TEST_F(TableTest, APagedGridScrollsByTheSourceRowAndAsksItsOwnerForPages) {
     EXPECT_EQ(Thumb(t), 1000);
     owner->Status = 2;
     owner->Close();
-    FreeList(&owner->page);
 }
 
 }  // namespace
