@@ -192,8 +192,11 @@ void PlaceCaret(HWND hwnd, Edit* e) {
     RECT r = FormatRect(hwnd, e);
     int line = LineOf(e, e->caret);
     // The caret stands a pixel before the letter's cell, and letters are drawn a pixel into
-    // theirs, so one pixel stays clear between the caret and the letter after it.
+    // theirs, so one pixel stays clear between the caret and the letter after it. After the
+    // line's last letter nothing follows: the caret stands a pixel into the next cell, clear of
+    // that letter's right edge (an "n" would otherwise read as an "r").
     int x = r.left + XOf(e, e->caret) - e->xOff - 1;
+    if (e->caret > e->starts[line] && e->caret == LineEnd(e, line)) x += 2;
     int y = r.top + (line - e->firstLine) * e->lineH;
     SetCaretPos(x, y);
 }
@@ -217,7 +220,7 @@ bool ScrollToCaret(HWND hwnd, Edit* e) {
     if (x < e->xOff) {
         e->xOff = std::max(0, x - width / 4);
         moved = true;
-    } else if (x >= e->xOff + width) {
+    } else if (x + 1 >= e->xOff + width) {  // the caret after the last letter stands a pixel on
         e->xOff = x - width + width / 4;
         moved = true;
     }

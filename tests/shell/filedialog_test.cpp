@@ -270,6 +270,7 @@ TEST_F(FileDialogTest, LabelsShowTheirLettersAndTheSelectedPatternIsWhole) {
                        Key(VK_END);
                    },
                    [&] {
+                       HideCaret(DialogItem(kName));  // the letters alone
                        std::vector<int> ink = ColumnsWith(DialogItem(kName), Dark);
                        // The edit's own border is dark: the text's ink lies inside it.
                        RECT r;
