@@ -23,7 +23,7 @@
 #include "util/paths.h"
 #include "util/strings.h"
 
-XDataBase::XDataBase(AppSettings* appSettings) : settings(appSettings) {}
+XDataBase::XDataBase() = default;
 
 XDataBase::~XDataBase() {
     // Nothing may be asked while an object goes away: a modified in-memory table is saved only

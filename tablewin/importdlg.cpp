@@ -149,7 +149,7 @@ int ImportDialog(XTableWin* win) {
         Box(win, text, MB_ICONEXCLAMATION);
         return -1;
     }
-    auto source = std::make_unique<XDataBase>(GetSettings());
+    auto source = std::make_unique<XDataBase>();
     source->progressWindow = db->progressWindow;
     if (source->OpenTable(dir, name, 16, 0, true, true) != 0) return -1;  // the engine said why
 
