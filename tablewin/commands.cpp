@@ -511,8 +511,8 @@ void XTableWin::Export() {
     AppSettings* s = GetSettings();
     char dir[kMaxPath], name[kMaxPath] = "";
     StrCopyN(dir, s->DataBase, kMaxPath - 1);
-    int16_t r =
-        WithDialog([&] { return FileDialog(Hwnd, dir, name, "File Export", kFdDbf | kFdFlb | kFdCsv, kFdDbf); });
+    int16_t r = WithDialog(
+        [&] { return FileDialog(Hwnd, dir, name, "File Export", kFdDbf | kFdFlb | kFdCsv | kFdSqlite, kFdDbf); });
     if (r != 0) return;
     if (IsTableFile(*db_, dir, name)) {
         char text[400];
