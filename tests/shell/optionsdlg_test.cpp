@@ -272,8 +272,9 @@ TEST_F(OptionsTest, TabStopsAtTheCheckedRadioAndCheckedLabelsKeepTheirWeight) {
     steps.push_back([&] {
         for (HWND h : visited) {
             XLibCheck* c = dynamic_cast<XLibCheck*>(FindObject(h));
-            if (c && (c->CheckFlags & XLIB_CF_RADIO))
+            if (c && (c->CheckFlags & XLIB_CF_RADIO)) {
                 EXPECT_TRUE(c->IsChecked()) << c->Title << " took the focus unchecked";
+            }
         }
         EXPECT_NE(std::find(visited.begin(), visited.end(), DialogItem(20002)), visited.end())
             << "the checked date radio is a stop";
