@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "docbase/diarydir.h"
 #include "docbase/filedialog.h"
 #include "docbase/settings.h"
 #include "engine/xdatabase.h"
@@ -516,6 +517,8 @@ void TblrWin::NotAvailable(const char* what) {
 bool TblrWin::OpenDiaryDatabases() {
     if (appointments_ && notes_) return true;
     CloseDiaryDatabases();
+    // The program's DIARY folder, or the user's copy when that one cannot be written.
+    StrCopyN(diaryDir_, DiaryDirectory(GetSettings()->ProgramDir).c_str(), kMaxPath - 1);
     auto open = [this](const char* name) -> XDataBase* {
         auto* db = new XDataBase(GetSettings());
         int16_t r = db->OpenTable(diaryDir_, name, 16, 0, true, false);
