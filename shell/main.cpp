@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "diary/diarywin.h"
 #include "shell/app.h"
 #include "shell/optionsdlg.h"
 #include "tablewin/tablewin.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     }
     // The document windows, one line per kind, and the frame's own setup options.
     RegisterTableWindow();
+    RegisterDiaryWindow();
     RegisterSetupOptions();
     HINSTANCE inst = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(1));
     auto* app = new TblrApp(inst, nullptr, file.c_str(), SW_SHOWMAXIMIZED);
