@@ -96,8 +96,8 @@ class AppointmentDialog : public XLibDialog {
 
     void Init() override {
         int w = OuterWidth(600), h = OuterHeight(height_);
-        SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2,
-                     w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
+                     h, SWP_NOZORDER | SWP_NOACTIVATE);
         SetWindowTextA(Hwnd, caption_);
         AddFrameAround(edit_);
         if (kind_ == 1) {
@@ -123,7 +123,9 @@ class AppointmentDialog : public XLibDialog {
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == WM_SETCURSOR) {
             HWND over = reinterpret_cast<HWND>(wParam);
-            auto is = [&](XLibBase* c) { return c && c->Hwnd && over && (over == c->Hwnd || GetParent(over) == c->Hwnd); };
+            auto is = [&](XLibBase* c) {
+                return c && c->Hwnd && over && (over == c->Hwnd || GetParent(over) == c->Hwnd);
+            };
             if (is(edit_))
                 SetControlHint(edit_, kind_ == 1 ? "The text for this Appointment" : "The Notes for Today");
             else if (is(hours_))
@@ -428,8 +430,7 @@ void XDiaryWin::Command(int id) {
 void XDiaryWin::Layout(int width, int height) {
     const int gw = width - kCalendarWidth - 8 > 40 ? width - kCalendarWidth - 8 : 40;
     SetWindowPos(grid_->Hwnd, nullptr, 0, 0, gw, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(calendar_->Hwnd, nullptr, width - kCalendarWidth, 0, 0, 0,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    SetWindowPos(calendar_->Hwnd, nullptr, width - kCalendarWidth, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
     SetWindowPos(label_->Hwnd, nullptr, width - kCalendarWidth, 152, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
     SetWindowPos(notes_->Hwnd, nullptr, width - kCalendarWidth, 168, kCalendarWidth,
                  height - 168 > 16 ? height - 168 : 16, SWP_NOZORDER | SWP_NOACTIVATE);
