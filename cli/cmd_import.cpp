@@ -42,8 +42,8 @@ int RunImport(CliContext& c) {
         mapping[t] = static_cast<int16_t>(s);
     }
 
-    long before = target.recordCount;
-    int16_t r = target.ImportRecords(&source, mapping);
+    long before = target.recordCount, deleted = 0;
+    int16_t r = target.ImportRecords(&source, mapping, &deleted);
     if (r < 0) return kCliRefused;
     long imported = target.recordCount - before;
     // An in-memory table reaches its file only when saved; an indexed one rewrites its XDB.
@@ -51,13 +51,19 @@ int RunImport(CliContext& c) {
         int16_t s = target.SaveTable();
         if (s != 0) return s < 0 ? kCliRefused : kCliEngineMessage;
     }
+    const bool inMemory = target.InMemory();
     target.CloseTable(true);
     std::printf("%ld\n", imported);
+    if (deleted > 0)
+        std::printf(
+            inMemory ? "%ld of them marked deleted, which the saved file leaves out\n" : "%ld of them marked deleted\n",
+            deleted);
     return r ? kCliEngineMessage : kCliDone;
 }
 
 CommandRegistrar reg({"import", "import TARGET SOURCE [--map TARGETFIELD=SOURCEFIELD ...]",
                       "Appends the visible records of SOURCE (any kind) to TARGET and prints how many were added. "
+                      "Deleted records of the source come with their deleted mark; a second line says how many. "
                       "Each target field is fed by the source field of the same name (case-insensitive); --map names "
                       "another source field, or none with TARGETFIELD=. Values are converted to the target field's "
                       "type. A CSV or FLB target is saved afterwards.",

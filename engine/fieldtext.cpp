@@ -15,6 +15,8 @@ int FieldValueTextTo(const XDataBase& db, int field, int element, int dateOrder,
     const FieldDef& f = db.fields[field];
     if (element < 0 || element >= (f.elements ? f.elements : 1)) return 0;
     const uint8_t* p = db.work + f.offset + element * f.width;
+    // A number the file holds blank is shown blank, never as 0.
+    if (element == 0 && db.NumberBlank(field)) return 0;
     int n = 0;
     auto copyText = [&](size_t width) {
         size_t len = strnlen(reinterpret_cast<const char*>(p), width);
@@ -248,6 +250,8 @@ bool SetFieldValueText(XDataBase& db, int field, int element, const char* text, 
             break;
         }
     }
+    // The empty text leaves a dBase number blank; any number typed is written, 0 too.
+    if (element == 0) db.SetNumberBlank(field, blank);
     return true;
 }
 

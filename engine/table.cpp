@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/formats/codepage.h"
 #include "engine/messages.h"
@@ -168,6 +169,8 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     std::memset(fields, 0, sizeof fields);
     std::memset(&dbf, 0, sizeof dbf);
     std::memset(work, 0, sizeof work);
+    std::memset(workBlank, 0, sizeof workBlank);
+    appendDeleted = false;
     std::memset(dupFields, 0, sizeof dupFields);
     dir[0] = file[0] = 0;
     xdbFile[0] = 0;
@@ -307,7 +310,10 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
             if (int16_t changed = RecordUnchanged(handle)) return changed;
             // An edit keeps the record's deleted-flag byte as it is (whatever another program
             // wrote there); only delete and undelete change it.
+            std::vector<uint8_t> before(dbf.raw, dbf.raw + dbf.header.recordLength);
             WorkingToRaw();
+            // An update that changes no byte leaves the file as it is (its date too).
+            if (std::memcmp(before.data(), dbf.raw, before.size()) == 0) return 0;
             return WriteDbfRecord(dbf.currentRecord, handle);
         }
         case kWriteDelete:
@@ -322,6 +328,7 @@ int16_t XDataBase::WriteMemoryRecord(int mode) {
             ListNode* n = current ? InsertNode(&records, current, work, recordLength, 0)
                                   : InsertNode(&records, records ? records->prev() : nullptr, work, recordLength, 1);
             if (!n) return EngineMessage(kMsgNoMemory);
+            if (appendDeleted) n->flags |= kNodeDeleted;
             current = n;
             ++recordCount;
             break;
@@ -426,7 +433,7 @@ int XDataBase::FindField(const char* name) const {
 int16_t XDataBase::PrepareNewRecord() {
     if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
     if (uniqueField > 0) RereadUniqueField();
-    std::memset(work, 0, static_cast<size_t>(std::max(0, recordLength)));  // as far as the table uses it
+    ClearWork();  // as far as the table uses it; numbers not given stay blank
     if (uniqueField > 0 && uniqueField <= fieldCount) {
         FieldDef& f = fields[uniqueField - 1];
         if (f.type == kLongInt) {

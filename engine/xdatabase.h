@@ -154,14 +154,34 @@ class XDataBase {
     int16_t ReadDbfRecord(int32_t record, TableHandle* handle);
     int16_t WriteDbfRecord(int32_t record, TableHandle* handle);
     void RawToWorking();
+    // After a write that changed the table's file `f` (the caller holds its lock): the header's
+    // date of last update becomes today (year - 1900, month, day), written only when it was
+    // another day. False when it could not be written.
+    bool StampWriteDate(FILE* f);
     // The working form of a raw record into out (recordLength bytes), as a read gives it.
     void ConvertRaw(const uint8_t* raw, uint8_t* out) const;
     // Updates the raw record from the working record: only fields whose value changed since
     // the raw record was read are written again, every other field keeps its stored bytes.
     void WorkingToRaw();
     // The raw record of a new record: each field in its type's empty form (spaces, zero bytes
-    // for binary fields), then the fields given in the working record.
+    // for binary fields), then the fields given in the working record; the deleted mark as
+    // appendDeleted says.
     void WorkingToNewRaw();
+    // A dBase number field stored as text whose working value stands for no value: its bytes
+    // are blank (or starred) in the file, or it was not given for a new record, or the empty
+    // text was typed for it. Shown and exported as blank; written back blank. The flag counts
+    // only while the working value is 0, so code that puts another number there need not clear
+    // it; SetNumberBlank sets it for a field that can be blank (others stay false).
+    bool NumberBlank(int field) const;
+    void SetNumberBlank(int field, bool blank);
+    // Whether a field's stored bytes at `p` are such a blank number (spaces, zero bytes, stars).
+    bool StoredNumberBlank(int field, const uint8_t* raw) const;
+    // The working record of a new record: zeroed, every number field of a dBase table blank.
+    void ClearWork();
+    bool workBlank[kMaxFields] = {};
+    // Appends give their record the deleted mark while this is set (an import keeps the marks
+    // of the source's deleted records); false for every other append.
+    bool appendDeleted = false;
     // A record with every field empty: spaces, zero bytes for binary fields, mark ' '.
     void EmptyRaw(uint8_t* raw) const;
     int16_t ExportDbf(const char* dir, const char* name);
@@ -367,8 +387,10 @@ class XDataBase {
     int16_t ExportFlb(const char* dir, const char* name);
     // Appends every visible record of `source` (any kind) to this table. mapping[j] is the
     // 0-based source field that feeds target field j; a number outside the source's fields
-    // leaves field j empty. 0; -1 refused (read-only, no source); or a message code.
-    int16_t ImportRecords(XDataBase* source, const int16_t* mapping);
+    // leaves field j empty. A deleted record of the source comes with its deleted mark (nothing
+    // of the source is lost, and it stays out of view where deleted records are); `deleted`,
+    // when given, gets how many did. 0; -1 refused (read-only, no source); or a message code.
+    int16_t ImportRecords(XDataBase* source, const int16_t* mapping, long* deleted = nullptr);
     // Records an import writes to a dBase file per window under one hold of the table's lock
     // (engine/formats/appendrun.h); 0 for the standard window.
     int32_t appendWindow = 0;

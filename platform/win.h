@@ -5,6 +5,7 @@
 
 #include "win/comdlg.h"
 #include "win/controls.h"
+#include "win/dde.h"
 #include "win/dialogs.h"
 #include "win/kernel.h"
 #include "win/menus.h"

@@ -15,7 +15,9 @@ if [[ "${1:-build}" == "test" ]]; then
     # locales-all gives the settings tests a locale with a decimal comma and a US date order.
     # clang-format checks that the tree keeps its formatting.
     # python3-dbfread: another program's dBase reader reads back what tabulor-cli writes.
-    packages+=(xvfb xauth xdotool clang libclang-rt-14-dev locales-all clang-format python3 python3-dbfread)
+    # desktop-file-utils: desktop-file-validate checks the menu entries the installer writes.
+    packages+=(xvfb xauth xdotool clang libclang-rt-14-dev locales-all clang-format python3 python3-dbfread
+               desktop-file-utils)
 fi
 
 missing=()

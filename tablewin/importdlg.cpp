@@ -160,7 +160,8 @@ int ImportDialog(XTableWin* win) {
     if (r == 1) {
         const int32_t before = db->recordCount;
         const int32_t offered = source->recordCount;
-        int16_t code = db->ImportRecords(source.get(), map);
+        long deleted = 0;
+        int16_t code = db->ImportRecords(source.get(), map, &deleted);
         const long added = static_cast<long>(db->recordCount) - before;
         char text[300];
         if (code == 0 && added < offered) {
@@ -169,7 +170,11 @@ int ImportDialog(XTableWin* win) {
                           static_cast<long>(offered));
             Box(win, text, MB_ICONINFORMATION);
         }
-        std::snprintf(text, sizeof text, "Imported %ld records from %.200s", added, name);
+        if (deleted > 0)
+            std::snprintf(text, sizeof text, "Imported %ld records from %.200s, %ld of them marked deleted", added,
+                          name, deleted);
+        else
+            std::snprintf(text, sizeof text, "Imported %ld records from %.200s", added, name);
         win->Reporter().Progress(nullptr, text);
         result = 0;
     }

@@ -12,12 +12,14 @@
 #include "docbase/dialogs.h"
 #include "docbase/host.h"
 #include "docbase/settings.h"
+#include "engine/fieldtext.h"
 #include "engine/index/keys.h"
 #include "engine/sharing/filelock.h"
 #include "platform/win.h"
 #include "tablewin/designdlg.h"
 #include "tablewin/dialogs.h"
 #include "tablewin/windowtext.h"
+#include "util/dates.h"
 #include "util/strings.h"
 #include "xlib/draw.h"
 
@@ -299,6 +301,10 @@ void XTableWin::BuildRecordColumns() {
     int c = 0;
     const uint8_t* map = PrepareTextMap();
     memoFields_.clear();
+    numberFields_.clear();
+    int memos = 0;
+    for (int i = 0; i < db_->fieldCount; ++i)
+        if (db_->fields[i].storage == kStoredMemo && !db_->InMemory()) ++memos;
     for (int i = 0; i < db_->fieldCount; ++i) {
         const FieldDef& f = db_->fields[i];
         int n = std::max<int>(1, f.elements);
@@ -322,6 +328,17 @@ void XTableWin::BuildRecordColumns() {
                 def.Length = kMemoCell;
                 def.Decimals = 0;
                 memoFields_.push_back(i);
+            }
+            const bool number = !db_->InMemory() && f.storage == kStoredAsText &&
+                                (IsShortType(f.type) || f.type == kLongInt || IsRealType(f.type));
+            if (number) {
+                // A number of the file shows as its text: a blank one blank, not as 0.
+                def.Type = kCharacter;
+                def.Offset =
+                    db_->recordLength + memos * kMemoCell + static_cast<int>(numberFields_.size()) * kNumberCell;
+                def.Length = kNumberCell;
+                def.Decimals = 0;
+                numberFields_.push_back(i);
             }
             recordGrid_->SetColumn(c, def);
             XLibColumnStyle style;
@@ -483,6 +500,13 @@ const std::vector<uint8_t>& XTableWin::RowOfCurrent() {
         text.resize(std::min<size_t>(text.size(), kMemoCell - 1));
         text.resize(kMemoCell, '\0');
         row_.insert(row_.end(), text.begin(), text.end());
+    }
+    char number[kNumberCell + 64];
+    for (int field : numberFields_) {
+        const size_t at = row_.size();
+        row_.resize(at + kNumberCell, 0);
+        const int n = FieldValueTextTo(*db_, field, 0, kOrderYMD, number, sizeof number);
+        std::memcpy(row_.data() + at, number, static_cast<size_t>(std::min(n, kNumberCell - 1)));
     }
     return row_;
 }

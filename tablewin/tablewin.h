@@ -221,7 +221,11 @@ class XTableWin : public XLibWindow, public TblrDocument {
     // kMemoCell bytes after the working record in each row of the record grid.
     static constexpr int kMemoCell = 80;
     std::vector<int> memoFields_;
-    // A record grid row of the current record: its working record and its memo texts.
+    // Number fields of a dBase table, which may be blank in the file: shown as their text (empty
+    // for a blank), in cells of kNumberCell bytes after the memo cells.
+    static constexpr int kNumberCell = 48;
+    std::vector<int> numberFields_;
+    // A record grid row of the current record: its working record, its memo and number texts.
     const std::vector<uint8_t>& RowOfCurrent();
     std::vector<uint8_t> row_;
     // The window's letter for each byte 0x80..0xFF of the table's text; null when the table's

@@ -85,6 +85,7 @@ int16_t AppendKeys(XDataBase& db, int slot, int32_t first, int32_t count, const 
                  payload + kKeyOffset);
         ListNode* node = InsertNodeSized(&s.keys, LastNode(s.keys), payload, nodeSize, 1, kKeyBlockSize);
         if (!node) return EngineMessage(kMsgNoMemory);
+        if (head.deleted) node->flags |= kNodeDeleted;
         MapRecordNode(s, node);
         if (!s.cursor) s.cursor = s.keys;
     }
@@ -131,8 +132,21 @@ int16_t AppendRun::Append() {
     const size_t length = static_cast<size_t>(db_.recordLength);
     if (work_.size() < (static_cast<size_t>(held_) + 1) * length) work_.resize(static_cast<size_t>(window_) * length);
     std::memcpy(work_.data() + static_cast<size_t>(held_) * length, db_.work, length);
+    if (marks_.size() < static_cast<size_t>(held_) + 1) marks_.resize(static_cast<size_t>(window_));
+    marks_[static_cast<size_t>(held_)] = db_.appendDeleted;
+    const size_t fields = static_cast<size_t>(std::max<int>(0, db_.dbf.fieldCount));
+    if (blanks_.size() < (static_cast<size_t>(held_) + 1) * fields)
+        blanks_.resize(static_cast<size_t>(window_) * fields);
+    std::copy(db_.workBlank, db_.workBlank + fields,
+              blanks_.begin() + static_cast<long>(static_cast<size_t>(held_) * fields));
     if (++held_ < window_) return 0;
     return WriteWindow();
+}
+
+void AppendRun::RestoreBlanks(int32_t k) {
+    const size_t fields = static_cast<size_t>(std::max<int>(0, db_.dbf.fieldCount));
+    const auto from = blanks_.begin() + static_cast<long>(static_cast<size_t>(k) * fields);
+    std::copy(from, from + static_cast<long>(fields), db_.workBlank);
 }
 
 int16_t AppendRun::Finish() { return held_ > 0 ? WriteWindow() : 0; }
@@ -141,9 +155,14 @@ int16_t AppendRun::WriteOneByOne() {
     const int32_t n = held_;
     held_ = 0;
     const size_t length = static_cast<size_t>(db_.recordLength);
+    const bool mark = db_.appendDeleted;
     for (int32_t k = 0; k < n; ++k) {
         std::memcpy(db_.work, work_.data() + static_cast<size_t>(k) * length, length);
-        if (int16_t r = db_.WriteRecord(kWriteAppend, handle_); r != 0) return r;
+        RestoreBlanks(k);
+        db_.appendDeleted = marks_[static_cast<size_t>(k)];
+        const int16_t r = db_.WriteRecord(kWriteAppend, handle_);
+        db_.appendDeleted = mark;
+        if (r != 0) return r;
     }
     return 0;
 }
@@ -205,6 +224,7 @@ int16_t AppendRun::WriteWindow() {
     std::vector<int32_t> taken(static_cast<size_t>(n), db.nextUnique);  // the number after each record
     for (int32_t k = 0; k < n; ++k) {
         std::memcpy(db.work, work_.data() + static_cast<size_t>(k) * length, length);
+        RestoreBlanks(k);
         if (uniqueDef) {
             // A number below the descriptor's was taken by another record: the next one goes in.
             int32_t mine = UniqueOf(*uniqueDef, db.work);
@@ -218,7 +238,10 @@ int16_t AppendRun::WriteWindow() {
             if (keysWithFile) nextNumber = db.nextUnique + 1;
         }
         taken[static_cast<size_t>(k)] = db.nextUnique;
+        const bool mark = db.appendDeleted;
+        db.appendDeleted = marks_[static_cast<size_t>(k)];
         db.WorkingToNewRaw();
+        db.appendDeleted = mark;
         std::memcpy(raws_.data() + static_cast<size_t>(k) * len, db.dbf.raw, len);
     }
     // The file ended with the end-of-file mark: it follows the new last record again.
@@ -242,11 +265,12 @@ int16_t AppendRun::WriteWindow() {
     if (written > 0) {
         DbfHeader updated = db.dbf.header;
         updated.records = static_cast<uint32_t>(place) + static_cast<uint32_t>(written);
+        StampToday(updated);
         if (WriteCounted(file, 0, &updated, sizeof updated) != sizeof updated) {
             if (result == 0) result = EngineFileMessage(kMsgWriteError, db.file);
             written = 0;
         } else {
-            db.dbf.header.records = updated.records;
+            db.dbf.header = updated;
             db.recordCount = static_cast<int32_t>(updated.records);
             db.dbf.currentRecord = place + written - 1;
         }

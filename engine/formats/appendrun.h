@@ -47,5 +47,8 @@ class AppendRun {
     int32_t window_ = kAppendWindowRecords;
     int32_t held_ = 0;
     std::vector<uint8_t> work_;  // the working records held, db.recordLength bytes each
+    std::vector<char> marks_;    // and whether each goes in with the deleted mark
+    std::vector<bool> blanks_;   // and its blank numbers (XDataBase::workBlank), per field
+    void RestoreBlanks(int32_t k);
     std::vector<uint8_t> raws_;  // the window's dBase records as they are written
 };

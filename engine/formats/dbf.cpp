@@ -25,15 +25,6 @@ namespace {
 
 constexpr size_t kHandleBuffer = 1 << 16;
 
-// Fills in the header date with today's local date.
-void StampToday(DbfHeader& h) {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    h.year = static_cast<uint8_t>(t.wYear - 1900);
-    h.month = static_cast<uint8_t>(t.wMonth);
-    h.day = static_cast<uint8_t>(t.wDay);
-}
-
 // The value of `n` digits at p; blanks and other characters count as 0.
 int Digits(const uint8_t* p, int n) {
     int v = 0;
@@ -218,6 +209,16 @@ bool MemoReference(char letter, int length) {
 }
 
 }  // namespace
+
+bool StampToday(DbfHeader& h) {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    const DbfHeader before = h;
+    h.year = static_cast<uint8_t>(t.wYear - 1900);
+    h.month = static_cast<uint8_t>(t.wMonth);
+    h.day = static_cast<uint8_t>(t.wDay);
+    return h.year != before.year || h.month != before.month || h.day != before.day;
+}
 
 bool DbfBinaryField(const DbfDescriptor& d, uint8_t version) {
     const bool foxPro = version == 0x30 || version == 0x31 || version == 0x32;
@@ -443,6 +444,16 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
     return 0;
 }
 
+bool XDataBase::StampWriteDate(FILE* f) {
+    DbfHeader stamped = dbf.header;
+    if (!StampToday(stamped)) return true;
+    if (!WriteFileAt(f, 1, &stamped.year, 3)) return false;
+    dbf.header.year = stamped.year;
+    dbf.header.month = stamped.month;
+    dbf.header.day = stamped.day;
+    return true;
+}
+
 int16_t XDataBase::ReadDbfRecord(int32_t record, TableHandle* handle) {
     const int len = dbf.header.recordLength;
     std::memset(dbf.raw, ' ', static_cast<size_t>(len));
@@ -515,15 +526,18 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
             if (!WriteFileAt(h->file, offset + len, &mark, 1)) result = EngineFileMessage(kMsgWriteError, file);
         }
         if (append && result == 0) {
-            // An append: the record is on disk, now the header counts it.
+            // An append: the record is on disk, now the header counts it (and carries the day).
             DbfHeader updated = dbf.header;
             updated.records = static_cast<uint32_t>(record) + 1;
+            StampToday(updated);
             if (!WriteFileAt(h->file, 0, &updated, sizeof updated)) {
                 result = EngineFileMessage(kMsgWriteError, file);
             } else {
-                dbf.header.records = updated.records;
+                dbf.header = updated;
                 recordCount = static_cast<int32_t>(updated.records);
             }
+        } else if (result == 0 && !StampWriteDate(h->file)) {
+            result = EngineFileMessage(kMsgWriteError, file);
         }
     }
     lock.Unlock();
@@ -584,7 +598,77 @@ void XDataBase::ConvertRaw(const uint8_t* raw, uint8_t* out) const {
     }
 }
 
-void XDataBase::RawToWorking() { ConvertRaw(dbf.raw, work); }
+namespace {
+
+// A dBase field whose text is a number (letter N or F) and that the working record holds as a
+// number.
+bool NumberTextField(const FieldDef& fd, const DbfDescriptor& dd) {
+    const char letter = static_cast<char>(dd.type >= 'a' && dd.type <= 'z' ? dd.type - 32 : dd.type);
+    return fd.storage == kStoredAsText && (letter == 'N' || letter == 'F') &&
+           (IsShortType(fd.type) || fd.type == kLongInt || IsRealType(fd.type));
+}
+
+bool ZeroValue(const FieldDef& fd, const uint8_t* p) {
+    switch (fd.type) {
+        case kShortInt:
+        case kUShortInt: {
+            uint16_t v;
+            std::memcpy(&v, p, 2);
+            return v == 0;
+        }
+        case kLongInt: {
+            int32_t v;
+            std::memcpy(&v, p, 4);
+            return v == 0;
+        }
+        case kFloat: {
+            float v;
+            std::memcpy(&v, p, 4);
+            return v == 0;
+        }
+        case kDouble: {
+            double v;
+            std::memcpy(&v, p, 8);
+            return v == 0;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool XDataBase::StoredNumberBlank(int field, const uint8_t* raw) const {
+    if (!IsKind(kIsDbf) || field < 0 || field >= dbf.fieldCount) return false;
+    const DbfDescriptor& dd = dbf.descriptors[field];
+    if (!NumberTextField(fields[field], dd) || static_cast<int>(dd.position) + dd.length > dbf.header.recordLength)
+        return false;
+    // Stars are a number too wide for its field: no value that can be read either.
+    const uint8_t* p = raw + dd.position;
+    for (int i = 0; i < dd.length; ++i)
+        if (p[i] != ' ' && p[i] != 0 && p[i] != '*') return false;
+    return true;
+}
+
+bool XDataBase::NumberBlank(int field) const {
+    if (!IsKind(kIsDbf) || field < 0 || field >= dbf.fieldCount || !workBlank[field]) return false;
+    return ZeroValue(fields[field], work + fields[field].offset);
+}
+
+void XDataBase::SetNumberBlank(int field, bool blank) {
+    if (field < 0 || field >= kMaxFields) return;
+    workBlank[field] =
+        blank && IsKind(kIsDbf) && field < dbf.fieldCount && NumberTextField(fields[field], dbf.descriptors[field]);
+}
+
+void XDataBase::ClearWork() {
+    std::memset(work, 0, static_cast<size_t>(std::max(0, recordLength)));
+    for (int i = 0; i < fieldCount && i < kMaxFields; ++i) SetNumberBlank(i, true);
+}
+
+void XDataBase::RawToWorking() {
+    ConvertRaw(dbf.raw, work);
+    for (int i = 0; i < dbf.fieldCount; ++i) workBlank[i] = StoredNumberBlank(i, dbf.raw);
+}
 
 void XDataBase::EmptyRaw(uint8_t* raw) const {
     std::memset(raw, ' ', static_cast<size_t>(dbf.header.recordLength));
@@ -603,17 +687,21 @@ void XDataBase::WorkingToRaw() {
         const FieldDef& fd = fields[i];
         const DbfDescriptor& dd = dbf.descriptors[i];
         const size_t span = static_cast<size_t>(fd.width) * (fd.elements ? fd.elements : 1);
-        if (std::memcmp(work + fd.offset, base + fd.offset, span) == 0) continue;
+        // A number is written again when its value or its being blank changed.
+        const bool blank = NumberBlank(i);
+        if (std::memcmp(work + fd.offset, base + fd.offset, span) == 0 && blank == StoredNumberBlank(i, dbf.raw))
+            continue;
         // Binary and memo fields cannot be given as text: they keep what they hold.
         if (DbfBinaryField(dd, dbf.header.version) || fd.storage != kStoredAsText) continue;
         std::memset(dbf.raw + dd.position, ' ', dd.length);
-        FormatField(fd, work + fd.offset, dbf.raw + dd.position, dd.length);
+        if (!blank) FormatField(fd, work + fd.offset, dbf.raw + dd.position, dd.length);
     }
 }
 
 void XDataBase::WorkingToNewRaw() {
     EmptyRaw(dbf.raw);
     WorkingToRaw();
+    dbf.raw[0] = appendDeleted ? '*' : ' ';
 }
 
 int16_t XDataBase::CreateDbfLike(const char* dirName, const char* name, bool keepBackLink) const {
@@ -912,8 +1000,11 @@ std::string XDataBase::MemoText(int field) {
     }
     if (blockSize <= 0) blockSize = 512;
     const long at = block * blockSize;
+    // Only the bytes of the memo itself are read: another program may end the file right
+    // after the last memo's end mark (or without one), with no padding to a whole block.
     uint8_t lead[8];
-    ok = ok && std::fseek(f, at, SEEK_SET) == 0 && std::fread(lead, 1, 8, f) == 8;
+    size_t got = 0;
+    ok = ok && std::fseek(f, at, SEEK_SET) == 0 && (got = std::fread(lead, 1, 8, f)) > 0;
     constexpr long kMaxMemo = 1 << 24;
     bool binary = fd.storage == kStoredMemoBinary;
     if (ok && fox) {
@@ -921,7 +1012,7 @@ std::string XDataBase::MemoText(int field) {
         const long type = (lead[0] << 24) | (lead[1] << 16) | (lead[2] << 8) | lead[3];
         const long length = (static_cast<long>(lead[4]) << 24) | (lead[5] << 16) | (lead[6] << 8) | lead[7];
         if (type != 1) binary = true;
-        if (length < 0 || length > kMaxMemo) {
+        if (got < 8 || length < 0 || length > kMaxMemo) {
             ok = false;
         } else if (binary) {
             out = "(binary, " + std::to_string(length) + " bytes)";
@@ -929,7 +1020,7 @@ std::string XDataBase::MemoText(int field) {
             out.resize(static_cast<size_t>(length));
             ok = std::fread(&out[0], 1, out.size(), f) == out.size();
         }
-    } else if (ok && lead[0] == 0xFF && lead[1] == 0xFF && lead[2] == 0x08 && lead[3] == 0x00) {
+    } else if (ok && got == 8 && lead[0] == 0xFF && lead[1] == 0xFF && lead[2] == 0x08 && lead[3] == 0x00) {
         // dBase IV: the length counts the eight bytes before the data.
         const long length = (lead[4] | (lead[5] << 8) | (lead[6] << 16) | (static_cast<long>(lead[7]) << 24)) - 8;
         if (length < 0 || length > kMaxMemo) {
@@ -941,15 +1032,16 @@ std::string XDataBase::MemoText(int field) {
             ok = std::fread(&out[0], 1, out.size(), f) == out.size();
         }
     } else if (ok) {
-        // dBase III: the text runs to the end-of-text byte 0x1A.
-        out.assign(reinterpret_cast<char*>(lead), 8);
+        // dBase III: the text runs to the end-of-text byte 0x1A, or to the end of the file.
+        out.assign(reinterpret_cast<char*>(lead), got);
         size_t end = out.find('\x1A');
         if (end != std::string::npos) {
             out.resize(end);
-        } else {
+        } else if (got == 8) {
             int ch;
             while (out.size() < static_cast<size_t>(kMaxMemo) && (ch = std::fgetc(f)) != EOF && ch != 0x1A)
                 out.push_back(static_cast<char>(ch));
+            if (std::ferror(f)) ok = false;
         }
         if (binary) out = "(binary, " + std::to_string(out.size()) + " bytes)";
     }

@@ -34,3 +34,8 @@ constexpr uint8_t kDbfTerminator = 0x0D;
 // currency, date-times, doubles, 4-byte memo block numbers, the null flags; dBase 7 kinds),
 // given the file's version byte.
 bool DbfBinaryField(const DbfDescriptor& d, uint8_t version);
+
+// Sets the header's date of last update to today's local date (the year as years since 1900,
+// as the format stores it: 2027 is 127); true when that changed it. Every write that changes a
+// table stamps it, as other programs do.
+bool StampToday(DbfHeader& h);

@@ -134,6 +134,7 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
                 ListNode* node = InsertNodeSized(&s.keys, LastNode(s.keys), payload, kKeyOffset + s.header.keyWidth, 1,
                                                  kKeyBlockSize);
                 if (!node) return EngineMessage(kMsgNoMemory);
+                if (dbf.raw[0] == '*') node->flags |= kNodeDeleted;
                 MapRecordNode(s, node);
                 if (!s.cursor) s.cursor = s.keys;
                 int16_t w = WriteKey(record, i, node, true);
@@ -154,7 +155,10 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
             if (unchanged != 0) return unchanged;
             // An edit keeps the record's deleted-flag byte as it is (whatever another program
             // wrote there); only delete and undelete change it.
+            std::vector<uint8_t> before(dbf.raw, dbf.raw + dbf.header.recordLength);
             WorkingToRaw();
+            // An update that changes no byte leaves the files as they are (the date too).
+            if (std::memcmp(before.data(), dbf.raw, before.size()) == 0) return 0;
             const int32_t record = dbf.currentRecord;
             int16_t r = WriteDbfRecord(record, handle);
             if (r != 0) return r;

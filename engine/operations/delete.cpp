@@ -158,7 +158,8 @@ int16_t XDataBase::DeleteAll(bool del) {
             const long len = dbf.header.recordLength, start = dbf.header.headerLength;
             for (size_t i = 0; i < chosen.size(); ++i) offsets[i] = start + static_cast<long>(chosen[i]) * len;
             const uint8_t mark = del ? '*' : ' ';
-            if (!PatchFile(h.file, offsets, &mark, 1)) result = EngineFileMessage(kMsgWriteError, file);
+            if (!PatchFile(h.file, offsets, &mark, 1) || !StampWriteDate(h.file))
+                result = EngineFileMessage(kMsgWriteError, file);
             CloseHandle(h);
         }
         // Then every index: nodes in memory, deleted values in the index files (still under

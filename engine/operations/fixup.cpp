@@ -110,6 +110,8 @@ struct FieldRef {
             uint8_t value[16];
             if (!ConvertTyped(db, field, text, order, value, nullptr)) return false;
             std::memcpy(p, value, f.width);
+            // A value given for a dBase number is written, 0 too; an empty one leaves it blank.
+            db.SetNumberBlank(field, text[std::strspn(text, " ")] == 0);
             return true;
         }
         size_t n = std::min<size_t>(std::strlen(text), f.width > 0 ? f.width - 1u : 0u);
@@ -429,8 +431,10 @@ int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, int dateO
                 db.dbf.currentRecord = first + i;
                 db.RawToWorking();
                 std::memcpy(before.data(), db.work, workLength);
+                const std::vector<bool> blanks(db.workBlank, db.workBlank + db.dbf.fieldCount);
                 const FixupOutcome o = FixupRecord(db, list, count, dateOrder);
-                if (o == kFixupChange && std::memcmp(before.data(), db.work, workLength) != 0) {
+                if (o == kFixupChange && (std::memcmp(before.data(), db.work, workLength) != 0 ||
+                                          !std::equal(blanks.begin(), blanks.end(), db.workBlank))) {
                     // An edit keeps the record's deleted-flag byte as it is; only the fields
                     // changed are written again.
                     db.WorkingToRaw();
@@ -456,6 +460,8 @@ int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, int dateO
             while (b < i && changed[static_cast<size_t>(b)]) ++b;
             if (!WriteFileAt(out.file, offset + static_cast<long>(a) * static_cast<long>(len),
                              window.data() + static_cast<size_t>(a) * len, static_cast<size_t>(b - a) * len))
+                result = EngineFileMessage(kMsgWriteError, db.file);
+            else if (!db.StampWriteDate(out.file))
                 result = EngineFileMessage(kMsgWriteError, db.file);
             a = b;
         }
@@ -528,6 +534,7 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count, int dateOrder)
     for (int16_t r = Navigate(kNavFirst, reader); r == 0 && !stop(); r = Navigate(kNavNext, reader)) {
         if (!IsDeleted()) {
             std::memcpy(before.data(), work, length);
+            const std::vector<bool> blanks(workBlank, workBlank + (IsKind(kIsDbf) ? dbf.fieldCount : 0));
             FixupOutcome o = FixupRecord(*this, list, count, dateOrder);
             int16_t w = 0;
             if (o == kFixupChange || o == kFixupDelete) {
@@ -537,7 +544,8 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count, int dateOrder)
                 }
             }
             // A record the fixups left as it was is not rewritten.
-            if (o == kFixupChange && std::memcmp(before.data(), work, length) != 0) {
+            if (o == kFixupChange && (std::memcmp(before.data(), work, length) != 0 ||
+                                      !std::equal(blanks.begin(), blanks.end(), workBlank))) {
                 w = WriteRecord(kWriteUpdate, writer);
                 wrote = true;
             } else if (o == kFixupDelete) {

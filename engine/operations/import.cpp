@@ -216,7 +216,8 @@ void ConvertFieldValue(const FieldDef& target, uint8_t* to, const FieldDef& sour
     }
 }
 
-int16_t XDataBase::ImportRecords(XDataBase* source, const int16_t* mapping) {
+int16_t XDataBase::ImportRecords(XDataBase* source, const int16_t* mapping, long* deleted) {
+    if (deleted) *deleted = 0;
     constexpr uint32_t kKinds = kIsCsv | kIsFlb | kIsDbf;
     if (ReadOnly() || !source || source == this || !mapping) return -1;
     if (!(flags & kKinds) || !(source->flags & kKinds)) return -1;
@@ -244,20 +245,27 @@ int16_t XDataBase::ImportRecords(XDataBase* source, const int16_t* mapping) {
             if (r > 0) result = r;  // a read failure, already shown
             break;
         }
-        std::memset(work, 0, static_cast<size_t>(std::max(0, recordLength)));  // as far as the table uses it
+        ClearWork();  // as far as the table uses it
         for (int j = 0; j < fieldCount; ++j) {
             int m = mapping[j];
             if (m < 0 || m >= source->fieldCount) continue;
             const FieldDef& t = fields[j];
             const FieldDef& s = source->fields[m];
+            // A blank number of a dBase source stays blank, a real 0 stays 0. (An in-memory
+            // source holds no blank: its 0 is written blank, as a field not given.)
+            if (source->IsKind(kIsDbf)) SetNumberBlank(j, source->NumberBlank(m));
             int elements = std::min(std::max<int>(1, t.elements), std::max<int>(1, s.elements));
             for (int e = 0; e < elements; ++e)
                 ConvertFieldValue(t, work + t.offset + static_cast<size_t>(e) * t.width, s,
                                   source->work + s.offset + static_cast<size_t>(e) * s.width);
         }
-        // Imported records go to the end of an in-memory table, in the source's order.
+        // Imported records go to the end of an in-memory table, in the source's order; a
+        // deleted record keeps its mark.
         if (InMemory()) current = nullptr;
+        appendDeleted = source->IsDeleted() == 1;
         int16_t w = appends.Append();
+        if (w == 0 && appendDeleted && deleted) ++*deleted;
+        appendDeleted = false;
         if (w != 0) {
             result = w > 0 ? w : EngineFileMessage(kMsgWriteError, file);
             break;

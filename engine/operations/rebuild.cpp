@@ -133,9 +133,10 @@ int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, in
     EndWait();
     if (!failed && !stopped && targetMark && std::fputc(0x1A, out) == EOF) failed = true;
     if (!failed && !stopped) {
-        th.records += static_cast<uint32_t>(written);
-        failed = std::fflush(out) != 0 || !WriteFileAt(out, 0, &th, sizeof th) || !platform::SyncFile(out);
-        if (failed) th.records -= static_cast<uint32_t>(written);
+        DbfHeader updated = th;
+        updated.records += static_cast<uint32_t>(written);
+        StampToday(updated);
+        failed = std::fflush(out) != 0 || !WriteFileAt(out, 0, &updated, sizeof updated) || !platform::SyncFile(out);
     }
     if (failed || stopped) {
         undo();

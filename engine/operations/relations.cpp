@@ -77,7 +77,7 @@ ListNode* RelatedNode(XDataBase& db, int i) {
 // Clears a table's working record and those of its related tables.
 void ClearWorking(XDataBase& db) {
     // The working record is cleared as far as the table uses it (it has room for the widest).
-    std::memset(db.work, 0, static_cast<size_t>(std::max(0, db.recordLength)));
+    db.ClearWork();
     if (!db.dbf.slots) return;
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
         IndexSlot& s = db.dbf.slots[i];

@@ -162,13 +162,17 @@ int16_t XDataBase::ReopenReplaced(bool keepWork) {
     const int32_t keptLength = recordLength;
     const int32_t keptRecord = dbf.currentRecord;
     std::vector<uint8_t> keptWork(work, work + sizeof work);
+    std::vector<bool> keptBlank(workBlank, workBlank + kMaxFields);
     flags &= ~kModified;
     CloseTable(false);
     int16_t r = OpenTable(d, viaXdb ? x : n, dateType, 0, false, readOnly);
     progressWindow = keptProgress;
     // The same record number when the new table still has it, else its last record.
     if (r == 0 && recordCount > 0) NavigatePlain(kNavNth, nullptr, std::min(keptRecord, recordCount - 1));
-    if (r == 0 && keepWork && recordLength == keptLength) std::memcpy(work, keptWork.data(), sizeof work);
+    if (r == 0 && keepWork && recordLength == keptLength) {
+        std::memcpy(work, keptWork.data(), sizeof work);
+        std::copy(keptBlank.begin(), keptBlank.end(), workBlank);
+    }
     return r;
 }
 

@@ -46,17 +46,7 @@ bool IsRemoteType(const std::string& t) {
 
 bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
-// Drive C: is the home directory, D:, E:, ... the mounted volumes under /media, /mnt, /run/media.
-std::vector<std::string> DriveRoots() {
-    std::vector<std::string> roots;
-    const char* home = std::getenv("HOME");
-    roots.push_back(home && *home ? home : "/");
-    for (const Mount& m : ReadMounts())
-        if (StartsWith(m.dir, "/media/") || StartsWith(m.dir, "/mnt/") || StartsWith(m.dir, "/run/media/") ||
-            m.dir == "/mnt")
-            roots.push_back(m.dir);
-    return roots;
-}
+std::vector<std::string> DriveRoots() { return platform::DriveRoots(); }
 
 // The mount that holds `path` (longest matching mount point).
 Mount MountOf(const std::string& path) {

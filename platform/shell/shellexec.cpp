@@ -30,7 +30,10 @@ bool IsProgram(const std::string& path) {
 
 HINSTANCE Result(int code) { return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(code)); }
 
+std::function<bool(const std::vector<std::string>&, const std::string&)> g_spawnObserver;
+
 int Spawn(const std::vector<std::string>& args, const char* dir, bool searchPath) {
+    if (g_spawnObserver && !g_spawnObserver(args, dir && *dir ? platform::ResolvePath(dir) : std::string())) return 42;
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -59,6 +62,10 @@ int Spawn(const std::vector<std::string>& args, const char* dir, bool searchPath
 }
 
 }  // namespace
+
+void platform::SetSpawnObserver(std::function<bool(const std::vector<std::string>&, const std::string&)> observer) {
+    g_spawnObserver = std::move(observer);
+}
 
 HINSTANCE ShellExecuteA(HWND, LPCSTR, LPCSTR file, LPCSTR params, LPCSTR dir, INT) {
     if (!file || !*file) return Result(SE_ERR_FNF);

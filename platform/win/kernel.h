@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "types.h"
 
@@ -48,6 +49,13 @@ BOOL GetDiskFreeSpaceA(LPCSTR root, DWORD* sectorsPerCluster, DWORD* bytesPerSec
 #define DRIVE_CDROM 5
 #define DRIVE_RAMDISK 6
 UINT GetDriveTypeA(LPCSTR root);
+// A bit per drive that exists (bit 2 for C:).
+DWORD GetLogicalDrives();
+
+// The error mode is kept for callers; the layer never opens a box for a missing disk.
+#define SEM_FAILCRITICALERRORS 0x0001
+#define SEM_NOOPENFILEERRORBOX 0x8000
+UINT SetErrorMode(UINT mode);
 
 // Time.
 DWORD GetTickCount();
@@ -87,5 +95,16 @@ std::string FinalPath(const char* path);
 // the group cannot be given, `to` gets no group access (and never set-id bits unless the owner
 // was given). False when `from` cannot be read.
 bool CopyFileAccess(const char* from, const char* to);
+
+// Drive letters: C: is the home directory, D:, E:, ... the mounted volumes under /media, /mnt
+// and /run/media. The roots of C:, D:, ... in order.
+std::vector<std::string> DriveRoots();
+// The root of a drive letter (either case); empty when there is no such drive.
+std::string DriveRoot(char letter);
+// The letter (upper case) of the drive that holds an absolute path, 0 when none does.
+char DriveLetterOf(const char* path);
+// A text naming a place the user's way ("C:\Tabulor", "~/tabulor") as a path of this system;
+// other texts unchanged, empty for a drive that does not exist.
+std::string DrivePath(const char* text);
 
 }  // namespace platform

@@ -1,6 +1,10 @@
 // The shell: ShellExecuteA starts a program or opens a document, without a command shell.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "types.h"
 
 // Error results (a result above 32 means done).
@@ -15,3 +19,9 @@
 // that is an executable program is started with params as its one argument (none when empty);
 // any other file is opened with xdg-open. The child runs detached in dir (when given).
 HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR operation, LPCSTR file, LPCSTR params, LPCSTR dir, INT show);
+
+namespace platform {
+// Test hook: sees each program about to start (its argument vector and working directory);
+// returning false starts nothing (the call still succeeds).
+void SetSpawnObserver(std::function<bool(const std::vector<std::string>& argv, const std::string& dir)> observer);
+}  // namespace platform

@@ -34,7 +34,7 @@ TEST_F(CliTest, DumpWritesOneEscapedUtf8LinePerRecord) {
     EXPECT_EQ(r.out,
               "1\t \tAnn\t12.50\t7\t1998/12/31\tT\n"
               "2\t*\tTab\\there\t-1.00\t-42\t\tF\n"
-              "3\t \tCaf\xC3\xA9\\\\x\t0.00\t0\t2001/01/05\t?\n");
+              "3\t \tCaf\xC3\xA9\\\\x\t0.00\t\t2001/01/05\t?\n");  // N is blank in the file
     EXPECT_EQ(r.err, "");
 
     r = Run({"--date-type", "16", "dump", table, "--fields", "--codepage", "437"});
@@ -48,7 +48,7 @@ TEST_F(CliTest, DumpWritesOneEscapedUtf8LinePerRecord) {
     // The version and the code page in force (--codepage here).
     EXPECT_EQ(lines[1], "#\tdBase III (0x03)\tcode page 437 (language byte 0x00)");
     EXPECT_EQ(lines[2], "1\t \tAnn\t12.50\t7\t1998/12/31\tT");
-    EXPECT_EQ(lines[4], "3\t \tCaf\xCE\x98\\\\x\t0.00\t0\t2001/01/05\t?");  // 0xE9 is Θ in code page 437
+    EXPECT_EQ(lines[4], "3\t \tCaf\xCE\x98\\\\x\t0.00\t\t2001/01/05\t?");  // 0xE9 is Θ in code page 437
 }
 
 TEST_F(CliTest, InfoPrintsTheFileInformation) {

@@ -37,14 +37,17 @@ TEST_F(FormatsCliTest, ExportsRoundTripThroughEveryKind) {
     ASSERT_EQ(original.size(), 3u);
     EXPECT_EQ(original[0], "Ann, Jr.\tOslo\t1.50\t7\t1999/12/31");
     // CSV keeps dates as year/month/day with the full year and reals with the field's own
-    // decimals, so it reads back as it was; FLB keeps every type.
+    // decimals, so it reads back as it was; FLB keeps every type. A blank number of the dBase
+    // file is written blank to CSV (and 0 to FLB, which holds no blank); a table of either kind
+    // in memory holds it as 0.
+    EXPECT_EQ(original[2], "Caf\xC3\xA9\t\t0.00\t\t");
     std::vector<std::string> asCsv = {"Ann, Jr.\tOslo\t1.50\t7\t1999/12/31", "Bo \"B\"\tRome\t-2.25\t-3\t2001/01/05",
                                       "Caf\xC3\xA9\t\t0.00\t0\t"};
     struct Case {
         const char* file;
         const char* back;
         std::vector<std::string> want;
-    } cases[] = {{"A.CSV", "BACKA.DBF", asCsv}, {"B.TXT", "BACKB.DBF", asCsv}, {"C.FLB", "BACKC.DBF", original}};
+    } cases[] = {{"A.CSV", "BACKA.DBF", asCsv}, {"B.TXT", "BACKB.DBF", asCsv}, {"C.FLB", "BACKC.DBF", asCsv}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         CliRun r = Run({"export", table, tmp.file(c.file), "--date-type", "16", "--encrypt"});
@@ -82,8 +85,9 @@ TEST_F(FormatsCliTest, ImportMapsFieldsAndSaveKeepsChanges) {
     EXPECT_EQ(r.out, "2\n");
     std::vector<std::string> v = Values(table);
     ASSERT_EQ(v.size(), 5u);
-    EXPECT_EQ(v[3], "Dag\tBergen\t12.50\t0\t");
-    EXPECT_EQ(v[4], "Eva\tLima\t-1.00\t0\t");
+    // The number no source field feeds is blank, as the file holds it.
+    EXPECT_EQ(v[3], "Dag\tBergen\t12.50\t\t");
+    EXPECT_EQ(v[4], "Eva\tLima\t-1.00\t\t");
 
     // An append to a CSV table reaches its file.
     r = Run({"append", tmp.file("NEW.CSV"), "NAME=Finn", "TOWN=Nuuk"});
@@ -132,7 +136,24 @@ TEST(DumpValuesCliTest, ValuesInOddStoredFormsPrintAsTheirWorkingValues) {
         CliRun fromFlb = RunCli({"dump", "--date-type", dateType, flb}, tmp);
         ASSERT_EQ(fromDbf.status, 0) << fromDbf.err;
         ASSERT_EQ(fromFlb.status, 0) << fromFlb.err;
-        EXPECT_EQ(fromDbf.out, fromFlb.out);
+        // But blank numbers: the dBase file holds them blank, the FLB file as 0.
+        std::vector<std::string> reference = Lines(fromFlb.out);
+        ASSERT_EQ(reference.size(), 12u);
+        auto blankField = [&](size_t line, size_t column) {
+            std::vector<std::string> cells;
+            std::string& l = reference[line];
+            for (size_t at = 0, tab;; at = tab + 1) {
+                tab = l.find('\t', at);
+                cells.push_back(l.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+                if (tab == std::string::npos) break;
+            }
+            cells[column].clear();
+            l.clear();
+            for (size_t i = 0; i < cells.size(); ++i) l += (i ? "\t" : "") + cells[i];
+        };
+        blankField(7, 3);  // AMOUNT "        "
+        blankField(5, 4);  // N "    "
+        EXPECT_EQ(Lines(fromDbf.out), reference);
         EXPECT_NE(fromDbf.out.find("1\t \t  lead\t1.50\t7\t1999/02/30\tT\n"), std::string::npos) << fromDbf.out;
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dbf_fixture.h"
+#include "dbfdate.h"
 #include "foreign_tables.h"
 #include "run_cli.h"
 
@@ -263,7 +264,7 @@ TEST_F(RealFilesCli, BinaryAndMemoFieldsAreShownReadOnly) {
         (std::vector<std::string>{
             "1\t \tWidget\t-7\t12.3450\t2025/12/24 12:00:00\t2.50\tA note typed in another program.\t2024/02/29\t00",
             "2\t \tGadget\t32\t0.0000\t\t0.00\t\t\t02"}));
-    EXPECT_EQ(Dump(tmp / "four.dbf"), (std::vector<std::string>{"1\t \tFirst\tHello memo.\t120", "2\t \tSecond\t\t0"}));
+    EXPECT_EQ(Dump(tmp / "four.dbf"), (std::vector<std::string>{"1\t \tFirst\tHello memo.\t120", "2\t \tSecond\t\t"}));
     // The memo text goes whole into CSV.
     CliRun r = RunCli({"export", tmp / "fox.dbf", tmp / "fox.csv"}, tmp);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -287,7 +288,7 @@ TEST_F(RealFilesCli, BinaryAndMemoFieldsAreShownReadOnly) {
     // Without its memo file the memo fields are empty, with one message.
     std::filesystem::remove(tmp / "four.dbt");
     r = RunCli({"dump", tmp / "four.dbf"}, tmp);
-    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"1\t \tFirst\t\t120", "2\t \tSecond\t\t0"}));
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"1\t \tFirst\t\t120", "2\t \tSecond\t\t"}));
     EXPECT_EQ(Lines(r.err), (std::vector<std::string>{"Runtime Error: [1] Can't 'Open' File [ FOUR.DBT ]"}));
 }
 
@@ -386,24 +387,26 @@ TEST_F(RealFilesCli, TablesOf255FieldsAndRecordsOf32767BytesOpenReadWriteIndexAn
     ASSERT_EQ(lines.size(), 3u);
     for (int rec = 1; rec <= 3; ++rec) {
         std::string expect =
-            std::to_string(rec) + "\t \t" + (rec == 2 ? "0.00" : "12.50") + "\t2001/02/0" + std::to_string(rec) + "\tT";
+            std::to_string(rec) + "\t \t" + (rec == 2 ? "" : "12.50") + "\t2001/02/0" + std::to_string(rec) + "\tT";
         for (int i = 4; i <= 254; ++i) expect += "\tr" + std::to_string(rec) + "f" + std::to_string(i);
         expect += "\tlast " + std::to_string(rec);
         EXPECT_EQ(lines[static_cast<size_t>(rec - 1)], expect) << rec;
     }
 
-    // Write: one field of record 2 changes, every other byte of the file stays.
+    // Write: one field of record 2 changes, every other byte of the file stays (but the
+    // header's date of last update).
+    const dbfdate::Day day;
     r = RunCli({"update", table, "--record", "2", "F200=changed"}, tmp);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string expected = before;
     const size_t f200 = l.headerLength + static_cast<size_t>(l.recordLength) + l.fields[199].position;
     expected.replace(f200, 130, foreign::Pad("changed", 130));
-    EXPECT_TRUE(Bytes(t.name) == expected);
+    EXPECT_TRUE(day.SameButStamped(Bytes(t.name), expected));
     // A date as characters (date type 4) too: only its 8 bytes change.
     r = RunCli({"--date-type", "4", "update", table, "--record", "3", "F2=1870/06/30"}, tmp);
     ASSERT_EQ(r.status, 0) << r.err;
     expected.replace(l.headerLength + 2 * static_cast<size_t>(l.recordLength) + l.fields[1].position, 8, "18700630");
-    EXPECT_TRUE(Bytes(t.name) == expected);
+    EXPECT_TRUE(day.SameButStamped(Bytes(t.name), expected));
     // A new record, given its last field: the other fields get their empty form.
     r = RunCli({"append", table, "F255=appended"}, tmp);
     ASSERT_EQ(r.status, 0) << r.err;

@@ -78,7 +78,7 @@ void ImportOneByOne(XDataBase& target, XDataBase& source, const int16_t* mapping
     ASSERT_TRUE(target.OpenHandle(h, true));
     int done = 0;
     for (int16_t r = source.Navigate(kNavFirst); r == 0 && done != limit; r = source.Navigate(kNavNext), ++done) {
-        std::memset(target.work, 0, sizeof target.work);
+        target.ClearWork();  // numbers not given stay blank
         for (int j = 0; j < target.fieldCount; ++j)
             if (mapping[j] >= 0)
                 ConvertFieldValue(target.fields[j], target.work + target.fields[j].offset, source.fields[mapping[j]],

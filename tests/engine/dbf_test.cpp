@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dbf_fixture.h"
+#include "dbfdate.h"
 #include "engine/fieldtext.h"
 #include "engine/messages.h"
 #include "engine/xdatabase.h"
@@ -232,11 +233,15 @@ TEST_F(DbfTest, ForeignFilesOpen) {
         EXPECT_EQ(Text(0), "Caf\xE9");
         EXPECT_EQ(Text(1), "12");
         EXPECT_EQ(Text(2), "1.50");
+        // Blanks, stars and NULs hold no number: the working record holds 0, shown blank.
         ASSERT_EQ(db.Navigate(kNavNext), 0);
-        EXPECT_EQ(Text(1), "0");
-        EXPECT_EQ(Text(2), "0.00");
+        EXPECT_EQ(Text(1), "");
+        EXPECT_EQ(Text(2), "");
+        int32_t whole = -1;
+        std::memcpy(&whole, db.work + db.fields[1].offset, 4);
+        EXPECT_EQ(whole, 0);
         ASSERT_EQ(db.Navigate(kNavNext), 0);
-        EXPECT_EQ(Text(1), "0");
+        EXPECT_EQ(Text(1), "");
         EXPECT_EQ(Text(2), "-2.25");
         EXPECT_EQ(db.Navigate(kNavNext), -1);
     }
@@ -378,6 +383,7 @@ TEST_F(DbfTest, AppendWritesTheRecordThenTheHeader) {
     SetFieldValueText(db, 0, 0, "Zed", kOrderYMD);
     SetFieldValueText(db, 1, 0, "9.5", kOrderYMD);
     SetFieldValueText(db, 3, 0, "2003/04/05", kOrderYMD);
+    const dbfdate::Day day;
     ASSERT_EQ(db.WriteRecord(kWriteAppend), 0);
     EXPECT_EQ(db.dbf.currentRecord, 10);
     EXPECT_EQ(db.recordCount, 11);
@@ -385,7 +391,7 @@ TEST_F(DbfTest, AppendWritesTheRecordThenTheHeader) {
     uint32_t count;
     std::memcpy(&count, &after[4], 4);
     EXPECT_EQ(count, 11u);
-    EXPECT_EQ(after.substr(1, 3), ten.substr(1, 3));  // the header date stays
+    EXPECT_TRUE(day.Stamped(after)) << "the header carries the day of the append";
     EXPECT_EQ(after.size(), ten.size() + 33);
     // A field not given (the whole number) gets its empty form: spaces.
     EXPECT_EQ(after.substr(ten.size()), " Zed           9.50     20030405 ");

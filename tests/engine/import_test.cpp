@@ -126,15 +126,20 @@ TEST(ImportRecords, AppendsVisibleRecordsInOrderThroughTheMapping) {
     int16_t mapping[kMaxFields];
     std::fill(std::begin(mapping), std::end(mapping), static_cast<int16_t>(-1));
     mapping[0] = 0, mapping[1] = 1, mapping[2] = 2;  // Extra stays empty
-    ASSERT_EQ(t.target.ImportRecords(&t.source, mapping), 0);
+    long deleted = -1;
+    ASSERT_EQ(t.target.ImportRecords(&t.source, mapping, &deleted), 0);
     EXPECT_EQ(t.target.recordCount, 4);
+    EXPECT_EQ(deleted, 1);
     EXPECT_TRUE(t.target.flags & kModified);
+    // Bob, deleted in the source, comes marked deleted: a CSV file keeps no deleted records.
+    ASSERT_EQ(t.target.Navigate(kNavLast), 0);
+    ASSERT_EQ(t.target.Navigate(kNavPrev), 0);
+    EXPECT_EQ(t.target.IsDeleted(), 1);
     ASSERT_EQ(t.target.SaveTable(), 0);
     EXPECT_EQ(ReadFile(t.dir.file("list.csv")),
               "\"Who\",\"Years\",\"Paid\",\"Extra\"\n"
               "\"Zed\",\"1\",\"0.5000\",\"x\"\n"
               "\"Ann\",\"31\",\"2.5000\",\"\"\n"
-              "\"Bob\",\"42\",\"10.0000\",\"\"\n"
               "\"Cy\",\"7\",\"0.0000\",\"\"\n");
     EXPECT_TRUE(t.boxes.boxes.empty());
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dbf_fixture.h"
+#include "dbfdate.h"
 #include "engine/fieldtext.h"
 #include "engine/messages.h"
 #include "engine/operations/fixup.h"
@@ -112,6 +113,7 @@ TEST_F(ForeignFiles, AnUpdateOfOneFieldChangesOnlyThatField) {
         ASSERT_EQ(db.OpenTable(tmp.path().c_str(), s.name.c_str(), kDateChar, 0, true, false), 0);
         const uint32_t last = l.records - 1;
         std::string expected = before;
+        const dbfdate::Day day;
         for (uint32_t r : {0u, last}) {
             ASSERT_EQ(db.Navigate(kNavNth, nullptr, nullptr, static_cast<int32_t>(r)), 0);
             const bool text = l.fields[static_cast<size_t>(field)].type == 'C';
@@ -124,7 +126,8 @@ TEST_F(ForeignFiles, AnUpdateOfOneFieldChangesOnlyThatField) {
                              static_cast<size_t>(f.length), value);
         }
         db.CloseTable(false);
-        EXPECT_TRUE(Bytes(s.name) == expected) << "bytes outside the changed field moved";
+        EXPECT_TRUE(day.SameButStamped(Bytes(s.name), expected))
+            << "bytes outside the changed field and the header's date moved";
     }
 }
 
@@ -223,8 +226,9 @@ TEST_F(ForeignFiles, DatesOfEveryYearRoundTrip) {
         foreign::Layout l = foreign::ReadLayout(fixture::ReadFile(tmp / "odd.dbf"));
         EXPECT_EQ(l.Value(fixture::ReadFile(tmp / "odd.dbf"), 0, 6), "16530523");
         ASSERT_TRUE(SetFieldValueText(db, 6, 0, "1653/05/22", kOrderYMD));
+        const dbfdate::Day day;
         ASSERT_EQ(db.WriteRecord(kWriteUpdate), 0);
-        EXPECT_TRUE(fixture::ReadFile(tmp / "odd.dbf") == before);
+        EXPECT_TRUE(day.SameButStamped(fixture::ReadFile(tmp / "odd.dbf"), before));
 
         // CSV for other programs: full-year dates whatever the date type.
         ASSERT_EQ(db.ExportTable(tmp.path().c_str(), "odd.csv"), 0);
@@ -273,9 +277,9 @@ TEST_F(ForeignFiles, TypedValuesThatDoNotConvertWholeAreRefused) {
         {8, " 42 ", true, "42"},
         {8, "-3", true, "-3"},
         {8, "99999999999", false, "7"},
-        {1, "1,5", false, "0.00"},
+        {1, "1,5", false, ""},  // BLANK is blank in the file, and stays so
         {1, "2.25", true, "2.25"},
-        {1, "", true, "0.00"},
+        {1, "", true, ""},
         {5, "garbage", false, "1870/06/30"},
         {5, "2023/02/30", false, "1870/06/30"},
         {5, "2001/02/03", true, "2001/02/03"},
@@ -455,11 +459,15 @@ TEST_F(ForeignFiles, AFixupChangesOnlyItsField) {
         FixupEntry entry;
         entry.command = kFixUpperCase;
         entry.field = static_cast<int16_t>(field);
+        const dbfdate::Day day;
         ASSERT_EQ(db.ApplyFixups(&entry, 1), 0);
         db.CloseTable(false);
         const std::string after = Bytes(s.name);
         ASSERT_EQ(after.size(), before.size());
-        EXPECT_TRUE(after.substr(0, l.headerLength) == before.substr(0, l.headerLength));
+        // The header is as it was but for the date of a fixup that changed something.
+        const std::string header = before.substr(0, l.headerLength);
+        EXPECT_TRUE(after.substr(0, l.headerLength) == header ||
+                    day.SameButStamped(after.substr(0, l.headerLength), header));
         const auto& f = l.fields[static_cast<size_t>(field)];
         for (uint32_t r = 0; r < l.records; ++r) {
             std::string a = l.Record(before, r), b = l.Record(after, r);
@@ -532,6 +540,8 @@ TEST_F(ForeignFiles, CsvWrittenIsReadBackEqual) {
                     want.erase(0, want.find_first_not_of(' '));
                     if (want.empty()) want = "0";
                 }
+                // The CSV file holds a blank number as "", which a CSV table in memory reads as 0.
+                if (db.NumberBlank(i) && want.empty()) want = "0";
                 EXPECT_EQ(got, want) << "record " << r << " field " << db.fields[i].name;
             }
         }

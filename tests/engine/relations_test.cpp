@@ -76,7 +76,7 @@ TEST_F(RelationsTest, TheRelatedTableFollowsTheCurrentRecord) {
     ASSERT_EQ(db.Navigate(kNavLast), 0);
     EXPECT_EQ(Name(), "Dee");
     EXPECT_EQ(Note(), "") << "no note for Dee: the related record is cleared";
-    EXPECT_EQ(FieldValueText(*Notes(), 0, 0, kOrderYMD), "0");
+    EXPECT_EQ(FieldValueText(*Notes(), 0, 0, kOrderYMD), "") << "a cleared number is blank";
     ASSERT_EQ(db.Navigate(kNavPrev), 0);
     EXPECT_EQ(Note(), "new");
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();

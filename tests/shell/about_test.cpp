@@ -1,6 +1,6 @@
 // The about box and its documents in the viewer, the Order button through the shell (one
 // argument, no command shell), and Help in the viewer, reached through the program's menus.
-#include "shell/about.h"
+#include "xlib/about.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -10,8 +10,8 @@
 #include "docbase/settings.h"
 #include "engine/xdatabase.h"
 #include "resources/shell/tabulor_resources.h"
-#include "shell/about.h"
 #include "support.h"
+#include "xlib/about.h"
 #include "xlib/hint.h"
 #include "xlib/registry.h"
 

@@ -9,6 +9,7 @@
 #include "foreign_tables.h"
 #include "shell/frame.h"
 #include "support.h"
+#include "support/dbfdate.h"
 #include "xlib/table.h"
 
 using namespace twtest;
@@ -76,6 +77,7 @@ class CodePageTest : public TableWinTest {
 TEST_F(CodePageTest, RecordEditStoresTypedTextInTheTablesCodePageAndRefusesLettersWithoutAPlace) {
     MakeCyrillic();
     const std::string before = FileBytes(data + "/CYR.DBF");
+    const dbfdate::Day day;
     RunApp(
         data + "/CYR.XDB",
         {[&] {
@@ -99,7 +101,7 @@ TEST_F(CodePageTest, RecordEditStoresTypedTextInTheTablesCodePageAndRefusesLette
              // Every other byte of the file is as it was (a header of 97 bytes, records of 17).
              std::string expected = before;
              expected.replace(97 + 17 + 13, 4, "   5");
-             EXPECT_TRUE(FileBytes(data + "/CYR.DBF") == expected);
+             EXPECT_TRUE(day.SameButStamped(FileBytes(data + "/CYR.DBF"), expected));
              Key(VK_F5);  // New
          },
          [&] {

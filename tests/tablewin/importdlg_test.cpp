@@ -107,3 +107,37 @@ TEST_F(DialogTest, AnImportStoppedByEscKeepsWhatWasAppendedAndSaysHowMany) {
                 Quit();
             }});
 }
+
+// A dBase source with deleted records: they come with their mark (none made live again, none
+// lost), and the status line says how many.
+TEST_F(DialogTest, ImportedDeletedRecordsKeepTheirMarkAndAreCounted) {
+    MakeTarget(data, "T.DBF");
+    {
+        XDataBase src;
+        MakeTarget(data, "SRC.DBF");
+        ASSERT_EQ(src.OpenTable(data.c_str(), "SRC.DBF", kDateLong, 0, true, false), 0);
+        for (const char* name : {"ann", "gone", "cy"}) {
+            ASSERT_EQ(src.PrepareNewRecord(), 0);
+            std::strcpy(reinterpret_cast<char*>(src.work + src.fields[0].offset), name);
+            ASSERT_EQ(src.WriteRecord(kWriteAppend), 0);
+            if (std::strcmp(name, "gone") == 0) ASSERT_EQ(src.WriteRecord(kWriteDelete), 0);
+        }
+    }
+    RunApp(data + "/T.DBF", {[&] { Ctrl('I'); }, [&] { TypeFileName(data + "/SRC.DBF"); },
+                             [&] { ClickCell(DialogGrid(), 3, 0); }, [&] { Choose(20002, 1); },  // NAME from NAME
+                             [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+                             [&] {
+                                 EXPECT_EQ(TopDialog(), nullptr);
+                                 EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                 EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint),
+                                           "Imported 3 records from SRC.DBF, 1 of them marked deleted");
+                                 Quit();
+                             }});
+    std::vector<Row> rows = ReadTable(data, "T.DBF");
+    ASSERT_EQ(rows.size(), 3u);
+    const char* names[] = {"ann", "gone", "cy"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].values[0], names[i]);
+        EXPECT_EQ(rows[i].deleted, i == 1) << names[i];
+    }
+}

@@ -9,6 +9,7 @@
 #include "engine/fieldtext.h"
 #include "shell/frame.h"
 #include "support.h"
+#include "support/dbfdate.h"
 #include "tablewin/dialogs.h"
 #include "util/dates.h"
 #include "xlib/table.h"
@@ -125,7 +126,7 @@ TEST_F(RecordEditTest, NewOnTheSampleDbfAppendsWhatWasTyped) {
                 auto* shown = dynamic_cast<XLibTButton*>(FindObject(DialogItem(20002)));
                 ASSERT_NE(shown, nullptr);
                 EXPECT_EQ(shown->BackColour, 8) << "the display field while a cell is edited";
-                EXPECT_STREQ(shown->Text(), "0");
+                EXPECT_STREQ(shown->Text(), "") << "a new record's number is blank until typed";
                 TypeAll({"999999", "Zoe", "Zimmermann-Longername", "Zeta Works", "Zurich", "ZH", "555-0100",
                          "127/12/31", "9999999.99", "T", "typed on the last row"});
             },
@@ -698,6 +699,7 @@ TEST_F(RecordEditTest, EditingARealFileChangesOnlyTheTypedFieldsBytes) {
         const int field = Field(data, name, c.field);
         ASSERT_GE(field, 0);
         boxes.clear();
+        const dbfdate::Day day;
         RunApp(path, {[&] {
                           for (int i = 0; i < c.record; ++i) Key(VK_DOWN);
                           Shift(VK_F2);
@@ -728,6 +730,9 @@ TEST_F(RecordEditTest, EditingARealFileChangesOnlyTheTypedFieldsBytes) {
         expect.replace(at, length, stored);
         const std::string now = Bytes(path);
         ASSERT_EQ(now.size(), expect.size());
+        // The header's date of last update is the day of the edit.
+        EXPECT_TRUE(day.Stamped(now)) << c.why;
+        expect = dbfdate::With(expect, dbfdate::Of(now));
         size_t differ = 0;
         while (differ < now.size() && now[differ] == expect[differ]) ++differ;
         EXPECT_EQ(differ, now.size()) << c.why << ": the first byte that differs is at " << differ << " (field at "

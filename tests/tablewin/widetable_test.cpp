@@ -8,6 +8,7 @@
 #include "foreign_tables.h"
 #include "shell/frame.h"
 #include "support.h"
+#include "support/dbfdate.h"
 #include "xlib/table.h"
 
 using namespace twtest;
@@ -39,6 +40,7 @@ TEST_F(WideTableTest, RecordEditChangesOneFieldOfA32767ByteRecord) {
     std::ofstream(data + "/WIDE.DBF", std::ios::binary) << before;
     const foreign::Layout l = foreign::ReadLayout(before);
     ASSERT_EQ(l.recordLength, 32767);
+    const dbfdate::Day day;
     RunApp(data + "/WIDE.DBF", {[&] {
                                     ASSERT_NE(Win(), nullptr);
                                     EXPECT_EQ(Win()->RecordGrid()->ColumnCount(), 255);
@@ -58,7 +60,7 @@ TEST_F(WideTableTest, RecordEditChangesOneFieldOfA32767ByteRecord) {
                                     // Only AMOUNT of the second record changed.
                                     std::string expected = before;
                                     expected.replace(l.headerLength + l.recordLength + 1, 10, "      7.00");
-                                    EXPECT_TRUE(FileBytes(data + "/WIDE.DBF") == expected);
+                                    EXPECT_TRUE(day.SameButStamped(FileBytes(data + "/WIDE.DBF"), expected));
                                     Quit();
                                 }});
 }

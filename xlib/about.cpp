@@ -1,6 +1,6 @@
 // The about box, the document viewer and the quit question: XLibDialog derivatives on the
 // empty dialog 12001.
-#include "shell/about.h"
+#include "xlib/about.h"
 
 #include <cstdio>
 #include <cstring>
