@@ -650,7 +650,8 @@ int16_t TblrWin::OpenByName(const char* dir, const char* name) {
     if (CreateDocument(kind, current_) != 0) return -1;
     TblrDocument* doc = SlotDocument(current_);
     if (!doc) return -1;
-    return doc->OpenFile(dir, upper);
+    // A text file keeps the case of its name (only its title is shown in lower case).
+    return doc->OpenFile(dir, kind == kDocText ? name : upper);
 }
 
 void TblrWin::SlotChosen(int slot) {
