@@ -193,7 +193,7 @@ XDiaryWin::XDiaryWin(const DocumentPlace& place)
     grid_ = new XLibTable(this, "", kGridId, 0, 0, W - 168 > 40 ? W - 168 : 40, H, 0x0010043B);
     calendar_ = new XLibCalendar(this, "", kCalendarId, W - kCalendarWidth, 0, kCalendarWidth, kCalendarHeight, 1);
     calendar_->TodaySource = HostToday;
-    calendar_->ShowMonth(HostToday());
+    calendar_->ShowMonth(calendar_->RefreshToday());
     label_ = new XLibTButton(this, "Notes for Today:", kNotesLabelId, W - kCalendarWidth, 152, kCalendarWidth, 16, 256,
                              0, 0, 1);
     notes_ = new XLibTButton(this, "", kNotesId, W - kCalendarWidth, 168, kCalendarWidth, H - 168 > 16 ? H - 168 : 16,

@@ -173,6 +173,7 @@ TEST_F(DiaryJourney, CalendarKeysAndClicksPickTheDay) {
 
 TEST_F(DiaryJourney, AppointmentsNotesDeleteAndIntervalThroughTheWindow) {
     GetSettings()->DiaryInterval = 30;
+    size_t boxesBefore = 0;
     RunApp("", {[&] { KeyWith(VK_CONTROL, 'Y'); },
                 [&] {
                     XDiaryWin* d = Diary();
@@ -212,8 +213,43 @@ TEST_F(DiaryJourney, AppointmentsNotesDeleteAndIntervalThroughTheWindow) {
                     std::vector<std::string> notes = Records("NOTES.XDB");
                     ASSERT_EQ(notes.size(), 1u);
                     EXPECT_EQ(notes[0], "2026-12-24|Buy a tree");
-                    // Del deletes the appointment of the current row (the one double-clicked).
+                },
+                [&] {
+                    XDiaryWin* d = Diary();
+                    if (const char* shots = std::getenv("TABULOR_WRITE_SCREENS"); shots && *shots == '1')
+                        platform::SaveScreen((std::string(SCREENS_DIR) + "/tabulor-diary.png").c_str());
+                    // A right click shows the appointment; one in the time column moves the
+                    // cursor to the appointment of that row.
+                    POINT p = RowPoint(d->Grid(), 2);
+                    ClientToScreen(d->Grid()->Body->Hwnd, &p);
+                    platform::AdvanceTestClock(1000);
+                    platform::InjectClick(p.x, p.y, 1);
+                },
+                [&] {
+                    ASSERT_FALSE(boxes.empty());
+                    EXPECT_EQ(boxes.back().caption, "Appointment");
+                    EXPECT_EQ(boxes.back().text, "1:00 am,  30 minutes\n\nLunch\r\nwith Ann");
+                    XDiaryWin* d = Diary();
+                    Click(d->Grid()->Body->Hwnd, 20, RowPoint(d->Grid(), 3).y);
+                },
+                [&] {
+                    XDiaryWin* d = Diary();
+                    EXPECT_EQ(d->Grid()->CurrentRow(), 3);
+                    EXPECT_EQ(d->Grid()->CurrentColumn(), 1) << "the time column is only a label";
+                    const size_t shown = boxes.size();
+                    // An empty slot shows nothing on a right click.
+                    POINT p = RowPoint(d->Grid(), 3);
+                    ClientToScreen(d->Grid()->Body->Hwnd, &p);
+                    platform::AdvanceTestClock(1000);
+                    platform::InjectClick(p.x, p.y, 1);
+                    boxesBefore = shown;
+                },
+                [&] {
+                    EXPECT_EQ(boxes.size(), boxesBefore);
+                    XDiaryWin* d = Diary();
+                    // Del deletes the appointment of the current row (the 1:00 one, chosen by keys).
                     SetFocus(d->Grid()->Body->Hwnd);
+                    Key(VK_UP);
                     Key(VK_DELETE);
                 },
                 [&] {
@@ -268,10 +304,6 @@ TEST_F(DiaryJourney, TheDiaryOpenAtExitIsOpenAtTheNextStart) {
                     XDiaryWin* d = Diary();
                     ASSERT_NE(d, nullptr) << "the diary came back at start-up";
                     EXPECT_EQ(Frame()->CurrentKind(), kDocDiary);
-                    if (const char* shots = std::getenv("TABULOR_WRITE_SCREENS")) {
-                        if (*shots == '1')
-                            platform::SaveScreen((std::string(SCREENS_DIR) + "/tabulor-diary.png").c_str());
-                    }
                     // Closed this time: the next start shows no diary.
                     SendMessageA(Frame()->Hwnd, WM_COMMAND, 148, 0);
                 },
