@@ -193,10 +193,7 @@ void XLibCalendar::Refresh() {
         std::snprintf(text, sizeof text, "%ld", static_cast<long>(DaysBetween(Selected, TodayDate)));
         panes_[3]->SetText(text);
     }
-    if (days_ && days_->Hwnd) {
-        InvalidateRect(days_->Hwnd, nullptr, FALSE);
-        UpdateWindow(days_->Hwnd);
-    }
+    if (days_ && days_->Hwnd) InvalidateRect(days_->Hwnd, nullptr, FALSE);
 }
 
 void XLibCalendar::PaintDays(HDC hdc) {
