@@ -9,6 +9,10 @@ namespace {
 
 constexpr const char* kWeekLetters[7] = {"S", "M", "T", "W", "T", "F", "S"};
 
+// A child still alive: while the calendar closes, its children go first, and the focus leaving
+// the day grid then must not touch them.
+bool Alive(const XLibBase* w) { return w && WindowRegistry::IndexOf(w) >= 0; }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -180,6 +184,9 @@ void XLibCalendar::StepCalendarDay(int direction) { ShowMonth(StepDay(Selected, 
 void XLibCalendar::StepCalendarWeek(int direction) { ShowMonth(StepWeek(Selected, direction)); }
 
 void XLibCalendar::Refresh() {
+    if (!Alive(title_) || !Alive(days_)) return;
+    for (XLibTButton* p : panes_)
+        if (!Alive(p)) return;
     char text[96];
     std::snprintf(text, sizeof text, "%.20s  %d", kMonthNames[SelMonth >= 1 && SelMonth <= 12 ? SelMonth : 0], SelYear);
     title_->SetText(text);
