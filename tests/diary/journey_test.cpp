@@ -13,9 +13,11 @@
 #include "diary/diarywin.h"
 #include "docbase/settings.h"
 #include "engine/xdatabase.h"
+#include "shell/optionsdlg.h"
 #include "support.h"
 #include "support/childproc.h"
 #include "xlib/draw.h"
+#include "xlib/spin.h"
 #include "xlib/tabgroup.h"
 
 namespace fs = std::filesystem;
@@ -33,9 +35,11 @@ class DiaryJourney : public ShellTest {
         for (const char* f : {"DIARY.DBF", "DIARY.X00", "DIARY.XDB", "NOTES.DBF", "NOTES.X00", "NOTES.XDB"})
             fs::copy_file(std::string(DIARY_RESOURCES) + "/" + f, to + "/" + f);
         RegisterDiaryWindow(true);
+        RegisterSetupOptions(true);
     }
     void TearDown() override {
         RegisterDiaryWindow(false);
+        RegisterSetupOptions(false);
         ShellTest::TearDown();
     }
 
@@ -280,8 +284,22 @@ TEST_F(DiaryJourney, AppointmentsNotesDeleteAndIntervalThroughTheWindow) {
                 [&] {
                     XDiaryWin* d = Diary();
                     EXPECT_EQ(Cell(d->Grid(), 1, 41), " 10:15 [ 0:15 ]  Call Bob");
-                    GetSettings()->DiaryInterval = 60;
-                    SendMessageA(d->Hwnd, WM_COMMAND, 140, 0);
+                    // The interval of 60 minutes chosen in the setup options (Tools menu).
+                    KeyWith(VK_MENU, 'T');
+                    Key('S');
+                },
+                [&] {
+                    ASSERT_NE(TopDialog(), nullptr);
+                    EXPECT_EQ(WindowText(TopDialog()), "Setup Options");
+                    HWND spin = DialogItem(20011);
+                    auto* list = spin ? dynamic_cast<XLibSpinButton*>(FindObject(spin)) : nullptr;
+                    ASSERT_NE(list, nullptr);
+                    SetFocus(list->Edit->Hwnd);
+                    for (int i = 0; i < 4; ++i) Key(VK_UP);
+                },
+                [&] {
+                    EXPECT_EQ(GetSettings()->DiaryInterval, 60);
+                    ClickCentre(DialogItem(XLIB_ID_OK));
                 },
                 [&] {
                     XDiaryWin* d = Diary();
