@@ -34,9 +34,11 @@ for b in build-bench/bench/*-bench; do
 done
 echo "== grid-bench (window library, headless host)"
 cmake -S . -B build-bench-gui -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench-gui --target grid-bench tablewin-bench dialogs-bench >/dev/null
+cmake --build build-bench-gui --target grid-bench tablewin-bench dialogs-bench print-bench >/dev/null
 build-bench-gui/bench/grid-bench "$records"
 echo "== tablewin-bench (table window, headless host; XDB with three indexes made beside the table)"
 build-bench-gui/bench/tablewin-bench "$table"
 echo "== dialogs-bench (analyze and import of the database dialogs)"
 build-bench-gui/bench/dialogs-bench "$table" "$csv" "$data"
+echo "== print-bench (the table into a text file; its first 10,000 records onto the PDF file printer)"
+build-bench-gui/bench/print-bench "$table" "$data"

@@ -42,6 +42,11 @@ class CliReporter : public PlatformReporter {
         messageShown = true;
         std::fprintf(stderr, "Runtime Error: %s\n", OneLine(ErrorBoxText(text, code)).c_str());
     }
+    // What was mended goes to standard error as a note; the command goes on, and its exit
+    // status says how it ended.
+    void ShowNotice(int code, const char* text) override {
+        std::fprintf(stderr, "Note: %s\n", OneLine(ErrorBoxText(text, code)).c_str());
+    }
     int Ask(EngineQuestion question, const char* text, UINT) override {
         const bool yes = answerYes || (question == EngineQuestion::kScrambleFlb && answerEncrypt);
         std::fprintf(stderr, "%s [%s]\n", OneLine(text ? text : "").c_str(), yes ? "Yes" : "No");

@@ -174,7 +174,7 @@ int16_t XEditWin::LoadText() {
     edit_->SetText(text.c_str());
     edit_->SetSel(0, 0);
     saved_ = edit_->Text();
-    return tooBig_ ? -2 : 0;
+    return 0;  // shown, also in part
 }
 
 int16_t XEditWin::SaveText() {

@@ -142,13 +142,13 @@ void ReadLine(AppSettings& s, const char* line, uint32_t* options) {
     } else if (Key(line, "PrMargBottom=", &v)) {
         s.PrMargBottom = std::strtof(v, nullptr);
     } else if (Key(line, "PrNumCols=", &v)) {
-        s.PrNumCols = Clamp(v, 0, 255);
+        s.PrNumCols = Clamp(v, 20, 255);  // the report ranges (reports/reportdef.h)
     } else if (Key(line, "PrNumRows=", &v)) {
-        s.PrNumRows = Clamp(v, 0, 200);
+        s.PrNumRows = Clamp(v, 20, 200);
     } else if (Key(line, "PrFont=", &v)) {
         CopyText(s.PrFont, v, 63);
     } else if (Key(line, "PrPointsize=", &v)) {
-        s.PrPointsize = Clamp(v, 8, 16);
+        s.PrPointsize = Clamp(v, 6, 16);
     } else if (Key(line, "MUIdleTime=", &v)) {
         s.MUIdleTime = Clamp(v, 10, 1000);
     } else if (Key(line, "DateFormat=", &v)) {

@@ -15,10 +15,10 @@ struct AppSettings {
     char PrHeader1[128], PrHeader2[128], PrFooter1[128], PrFooter2[128];
     int16_t PrOrient;  // 0..1
     float PrMargLeft, PrMargRight, PrMargTop, PrMargBottom;
-    int16_t PrNumCols;  // 0..255
-    int16_t PrNumRows;  // 0..200
+    int16_t PrNumCols;  // 20..255
+    int16_t PrNumRows;  // 20..200
     char PrFont[64];
-    int16_t PrPointsize;    // 8..16
+    int16_t PrPointsize;    // 6..16
     int16_t MultiUser;      // 0 or 1
     int16_t MUIdleTime;     // seconds, 10..1000
     int16_t DateFormat;     // 0 dd/mm/yy, 1 mm/dd/yy, 2 yy/mm/dd

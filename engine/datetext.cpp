@@ -55,6 +55,25 @@ void DateCharText(char* out, int year, int month, int day) {
     out[std::min(n, 15)] = 0;
 }
 
+bool IsDateCharDay(const char* text) {
+    int numbers = 0;
+    bool inNumber = false;
+    for (const char* p = text; *p; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (!inNumber) ++numbers;
+            inNumber = true;
+        } else if (*p == '/' || *p == '-' || *p == '.' || *p == ' ') {
+            inNumber = false;
+        } else {
+            return false;
+        }
+    }
+    if (numbers != 3) return false;
+    int year = 0, month = 0, day = 0;
+    ParseDateCharText(text, year, month, day);
+    return IsCalendarDay(year, month, day);
+}
+
 int32_t ClampedCalendarDate(int year, int month, int day) {
     if (year < 1 || year > 9999 || month <= 0 || day <= 0) return 0;
     month = std::min(month, 12);

@@ -10,6 +10,10 @@ void DateCharText(char* out, int year, int month, int day);
 // four digits stands as it is; a shorter one is the form written before, the year less 1900
 // ("98/12/31", "101/01/05", "-30/06/30" for 1870).
 void ParseDateCharText(const char* text, int& year, int& month, int& day);
+// Whether a typed text is a date of this form: three numbers with separators between them
+// ("/", "-", "." or blanks) and nothing else, read as ParseDateCharText reads them, naming a
+// real calendar day.
+bool IsDateCharDay(const char* text);
 
 // A date of any year made a real calendar day by clamping only what is out of range: the
 // month to 1..12 and the day to the month's length (2030/2/30 is 2030/02/28), the year kept.

@@ -32,6 +32,9 @@ class Reporter {
     // A failure was shown where it happened: code is the engine message number (0 for a text
     // without one), text the message as formatted, without the "[code]" prefix.
     virtual void ShowMessage(int code, const char* text) = 0;
+    // Something the engine found wrong and mended by itself, after which the operation went
+    // on and was done (an index built again on opening): shown as a message by default.
+    virtual void ShowNotice(int code, const char* text) { ShowMessage(code, text); }
     // A question with its buttons (MB_YESNO); answers the button chosen (IDYES, IDNO, ...).
     virtual int Ask(EngineQuestion question, const char* text, UINT buttons) = 0;
     // The progress text of a long operation ("" at its end), for the status window the table

@@ -1,5 +1,7 @@
 // The table object: opening by kind, closing, saving, navigation and writing, the file
 // information text and the new-record preparation.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -65,11 +67,31 @@ int16_t XDataBase::ReadXdbRetrying(const char* dirName, const char* name, int da
 
 int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType, int32_t recordLimit,
                              bool firstLineNames, bool readOnlyOpen) {
+    // The window the caller gave for progress texts shows the reading of the new table too.
+    const HWND progress = progressWindow;
     CloseTable(IsKind(kIsIndexed));
+    progressWindow = progress;
     Kind kind = KindOf(name);
     if (kind == Kind::kNone) return EngineFileMessage(kMsgBadExtension, name);
+    // Only a regular file is a table: a pipe or a device named like one would keep every read
+    // waiting (or never end).
+    {
+        char path[kMaxPath];
+        struct stat st;
+        if (TableFiles::Join(dirName, name, path) && ::stat(platform::ResolvePath(path).c_str(), &st) == 0 &&
+            !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            char upper[kMaxPath], text[kMaxPath + 96];
+            StrCopyN(upper, name, kMaxPath - 1);
+            StrUpper(upper);
+            std::snprintf(text, sizeof text, EngineMessageFormat(kMsgCantOpen), upper);
+            std::strncat(text, "\n\nIt is not a regular file.", sizeof text - std::strlen(text) - 1);
+            EngineReporter().ShowMessage(kMsgCantOpen, text);
+            return kMsgCantOpen;
+        }
+    }
     BeginWait();
     int16_t result;
+    openingReadOnly = readOnlyOpen;
     switch (kind) {
         case Kind::kCsv: result = OpenCsv(dirName, name, recordLimit, firstLineNames); break;
         case Kind::kFlb: result = OpenFlb(dirName, name, recordLimit); break;
@@ -77,6 +99,7 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
         default: result = OpenDbf(dirName, name, dateType); break;
     }
     EndWait();
+    openingReadOnly = false;
     if (result != 0) {
         flags &= ~kModified;
         CloseTable(false);
@@ -87,6 +110,9 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
         if (readOnlyCause == kReadOnlyNone) readOnlyCause = kReadOnlyAsked;
     }
     if (ReadOnly() && readOnlyCause == kReadOnlyNone) readOnlyCause = kReadOnlyPartial;
+    // An indexed table's index files and descriptor are replaced whole (saves, rebuilds, the
+    // next unique number): they need a folder that may be written, as CSV and FLB files do.
+    if (kind == Kind::kXdb && !ReadOnly()) NoteUnwritableFile(dir, file);
     if (IsKind(kIsDbf) && !dbf.fileId) NoteTableFile();
     CheckLocking();
     return 0;
@@ -99,6 +125,28 @@ int XDataBase::CodePage() const {
         if (cp && CodePageTable(cp)) return cp;
     }
     return 1252;
+}
+
+void XDataBase::NoteUnwritableFile(const char* dirName, const char* name) {
+    char path[kMaxPath];
+    if (!TableFiles::Join(dirName, name, path)) return;
+    if (platform::FileExists(path)) {
+        const DWORD a = GetFileAttributesA(path);
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) {
+            flags |= kReadOnly;
+            readOnlyCause = kReadOnlyNoWrite;
+            return;
+        }
+    }
+    // The file is replaced whole when saved, by a new file made beside it: a folder that may
+    // not be written would let a change be made and then not kept.
+    const std::string real = platform::FinalPath(path);
+    const size_t slash = real.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash);
+    if (::access(folder.c_str(), W_OK) != 0) {
+        flags |= kReadOnly;
+        readOnlyCause = kReadOnlyNoFolderWrite;
+    }
 }
 
 std::string XDataBase::ReadOnlyReason() const {
@@ -115,6 +163,11 @@ std::string XDataBase::ReadOnlyReason() const {
             return text;
         }
         case kReadOnlyPartial: return "only part of the table was read";
+        case kReadOnlyNoFolderWrite:
+            return "its folder may not be written (its files are replaced whole when they change)";
+        case kReadOnlyBadLayout:
+            return "its description does not fit the file (the file is not a whole number of its records), "
+                   "so a save would scramble it";
         case kReadOnlyNoLocks:
             return "files cannot be locked where the table is, and other copies of the program could write it "
                    "at the same time";
@@ -455,6 +508,7 @@ int16_t XDataBase::ExportTable(const char* dirName, const char* name) {
     ListNode* node = CurrentNode();
     int32_t record = dbf.currentRecord;
     int16_t r;
+    lastExport = ExportOutcome{};
     const Kind kind = KindOf(name);
     if (kind == Kind::kCsv)
         r = ExportCsv(dirName, name);

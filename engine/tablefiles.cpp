@@ -1,5 +1,7 @@
 #include "engine/tablefiles.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstring>
 
@@ -22,6 +24,9 @@ FILE* TableFiles::Open(const char* dir, const char* name, const char* mode, char
     char local[kMaxPath];
     char* path = pathOut ? pathOut : local;
     if (!Join(dir, name, path)) return nullptr;
+    // A table's files are regular files: a pipe named like one would keep the open waiting.
+    struct stat st;
+    if (::stat(platform::ResolvePath(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
     return platform::OpenFile(path, mode);
 }
 

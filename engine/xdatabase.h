@@ -7,7 +7,8 @@
 //                       navigation, writing, file information), the field model (fielddef.h,
 //                       fieldtypes, fieldtext, numtext, datetext), the numbered messages
 //                       (messages.h), the reporter (reporter.h: how the engine reaches the
-//                       user) and the names of a table's files (tablefiles.h)
+//                       user), the names of a table's files (tablefiles.h) and the named steps
+//                       where tests stop a write (testhook.h)
 //   engine/formats/     dBase (dbf.cpp), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), the
 //                       chunked record writer of saves and exports (recordchunks.h), runs of
 //                       appends written a window at a time (appendrun.h), safe replacing of
@@ -148,6 +149,13 @@ class XDataBase {
     ListNode** CurrentList();
     int16_t PrepareNewRecord();
     int16_t ExportTable(const char* dir, const char* name);
+    // What the last ExportTable wrote: its records, and whether Esc stopped it (the file then
+    // keeps the records written before the stop).
+    struct ExportOutcome {
+        long records = 0;
+        bool stopped = false;
+    };
+    ExportOutcome lastExport;
 
     // dBase files (engine/formats/dbf.cpp).
     int16_t OpenDbf(const char* dir, const char* name, int dateType);
@@ -247,6 +255,10 @@ class XDataBase {
         FILE* file = nullptr;  // open at its header, owned until read
         int slot = -1;
         int16_t previousIndex = 0;  // the current index before, again when the keys fail
+        // The file does not match the table (its count differs, it bears the changing mark of
+        // a run stopped half-way, or its keys are damaged): the index is built again from the
+        // table instead of being read (RepairIndex).
+        bool rebuild = false;
     };
     // LoadIndexFile's checks: the slot is set up with the header and no keys yet, `later` gets
     // the open file; ReadPendingKeys reads the keys the header counts and closes it (a failure
@@ -254,6 +266,12 @@ class XDataBase {
     // keep other programs waiting no longer than the headers take.
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType, PendingKeys* later);
     int16_t ReadPendingKeys(PendingKeys& later);
+    // Builds the index of a pending slot again from the table, after telling the user why;
+    // kept in memory only when the table or its folder may not be written. 0, or the build's
+    // message code (the slot is then dropped).
+    int16_t RepairIndex(PendingKeys& later);
+    // Set by OpenTable while it opens a table the user asked to open read-only.
+    bool openingReadOnly = false;
     int16_t SaveIndexFile(int slot);
     int16_t DropIndex(int slot);
     int16_t CycleIndex(int direction);
@@ -274,6 +292,22 @@ class XDataBase {
     // Writes the same into `out`, beside the index file under a name of this program's own,
     // without any lock and without putting it in place (out.Commit does that). 0 or a code.
     int16_t WriteIndexBeside(IndexSlot& s, ReplacingFile& out);
+    // Before a record of an indexed table is written: every index file in use can be opened
+    // for writing (another user's rebuild may have left one this user may not write), so that
+    // a record never reaches the table without its keys. Keys gathered for a run (deferred)
+    // are checked by the run's changing mark instead. 0, or message 1 naming the file.
+    int16_t CheckIndexFilesWritable();
+    // Sets (or clears) the changing mark in the header of every index file in use: set before
+    // a run rewrites records whose keys follow later, cleared once they are written. The
+    // caller holds the table's lock. False when a mark could not be set.
+    bool MarkIndexesChanging(bool changing);
+    // Puts back what a failed append wrote: the keys of records from `firstRecord` on leave
+    // every slot's key list, and each index file whose header counts them again counts
+    // `filePlace[slot]` keys (cut back to them). Then the dBase file counts `firstRecord`
+    // records and ends after them (with its end-of-file mark when it had one), and carries the
+    // date of last update of `before` (the header as it was before the append), when given,
+    // so a write that was taken back leaves no trace. The caller holds the table's lock.
+    void TakeBackAppends(int32_t firstRecord, const std::vector<int32_t>& filePlace, const DbfHeader* before = nullptr);
     // Sets or clears the deleted flag and value of a record's node in every slot in use and
     // rewrites it in each index file (not the duplicates slot's). Called after the record's
     // mark was written; 0, -1 when a slot holds no node for the record, or a message code.
@@ -380,6 +414,9 @@ class XDataBase {
     // --- CSV (engine/formats/csvread.cpp, csvwrite.cpp), FLB (flb.cpp), import
     // (engine/operations/import.cpp) ---
     int16_t OpenCsv(const char* dir, const char* name, int32_t recordLimit, bool firstLineNames);
+    // After an in-memory table was read: it is read-only (kReadOnlyNoWrite) when its file exists
+    // and may not be written, so that a save never replaces it.
+    void NoteUnwritableFile(const char* dir, const char* name);
     int16_t SaveCsv();
     int16_t ExportCsv(const char* dir, const char* name);
     int16_t OpenFlb(const char* dir, const char* name, int32_t recordLimit);
@@ -440,6 +477,11 @@ class XDataBase {
         kReadOnlyNoLocks,
         // The multi-user refresh found an index that no longer fits the table.
         kReadOnlyIndexDamaged,
+        // An FLB table whose dictionary does not describe its file (cut short or unreadable).
+        kReadOnlyBadLayout,
+        // The folder may not be written, and the table's files are replaced whole (CSV, FLB,
+        // an XDB's index files and descriptor).
+        kReadOnlyNoFolderWrite,
     };
     ReadOnlyCause readOnlyCause = kReadOnlyNone;
     // The code page of the table's text when the user named one (0: the dBase language byte's,

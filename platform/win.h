@@ -10,6 +10,7 @@
 #include "win/kernel.h"
 #include "win/menus.h"
 #include "win/messages.h"
+#include "win/print.h"
 #include "win/shell.h"
 #include "win/types.h"
 #include "win/user.h"

@@ -7,17 +7,20 @@
 set -euo pipefail
 
 # xdg-utils: xdg-open shows the order form of the about box in the user's editor.
+# libcups2-dev: the printers, their paper sizes and print jobs come from CUPS.
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev libcairo2-dev libfontconfig-dev
-          libfreetype-dev fonts-liberation ccache xdg-utils)
+          libfreetype-dev fonts-liberation ccache xdg-utils libcups2-dev)
 if [[ "${1:-build}" == "test" ]]; then
     # clang with its runtime libraries (libFuzzer), which apt would only recommend.
     # xdotool types and clicks into the sdl host under Xvfb (real X input for the keyboard tests).
     # locales-all gives the settings tests a locale with a decimal comma and a US date order.
     # clang-format checks that the tree keeps its formatting.
     # python3-dbfread: another program's dBase reader reads back what tabulor-cli writes.
+    # poppler-utils (pdfinfo, pdftotext, pdftoppm) reads the printed PDF files back; cups with
+    # printer-driver-cups-pdf gives a test its own CUPS scheduler with a PDF queue.
     # desktop-file-utils: desktop-file-validate checks the menu entries the installer writes.
     packages+=(xvfb xauth xdotool clang libclang-rt-14-dev locales-all clang-format python3 python3-dbfread
-               desktop-file-utils)
+               poppler-utils cups printer-driver-cups-pdf desktop-file-utils)
 fi
 
 missing=()

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "docbase/diarydir.h"
@@ -24,6 +25,39 @@
 const char* const kIdleHint = "TabulorPro 5.00 32-bit  -  the database manager for dBase, CSV and FLB tables";
 
 namespace {
+
+// A file's name as a document sent it (with or without its folder): the name, its last folder
+// and the name without its extension.
+struct FileTitle {
+    std::string folder, name, base;
+};
+
+FileTitle SplitTitle(const std::string& text) {
+    FileTitle t;
+    const size_t slash = text.find_last_of('/');
+    t.name = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (slash != std::string::npos) {
+        std::string dir = text.substr(0, slash);
+        const size_t up = dir.find_last_of('/');
+        t.folder = up == std::string::npos ? dir : dir.substr(up + 1);
+    }
+    const size_t dot = t.name.find_last_of('.');
+    t.base = dot == std::string::npos ? t.name : t.name.substr(0, dot);
+    return t;
+}
+
+// Which table a file opens, as a text: its folder's real place and its name, the name of a
+// dBase table for its XDB (the descriptor names the table of its own name).
+std::string TableKey(const char* dir, const char* upperName) {
+    std::string name = upperName;
+    const size_t dot = name.find_last_of('.');
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (ext == "XDB") name = name.substr(0, dot) + ".DBF";
+    char* real = realpath(platform::ResolvePath(dir && dir[0] ? dir : ".").c_str(), nullptr);
+    std::string folder = real ? real : (dir ? dir : "");
+    std::free(real);
+    return folder + "/" + name;
+}
 
 const char* const kHints[] = {
     /*100*/ "Select and Open a Database (XDB, dBase, CSV), or Text file",
@@ -143,10 +177,9 @@ const StateRow kStates[] = {
     {139, kNoDocument | kNoFile},
     {141, kNoDocument | kNoFile},
     {143, kNoDocument | kNoFile},
-    // Printer Setup, Print and Report Design stay greyed until printing is built.
-    {108, kAlways},
-    {109, kAlways},
-    {144, kAlways},
+    {108, kNoDocument},
+    {109, kNoDocument | kNoFile},
+    {144, kNoDocument | kNoFile},
     {112, kNoDocument | kNoFile | kNotIndexed},
     {113, kNoDocument | kNoFile | kNotIndexed},
     {116, kNoDocument | kNoFile | kNotIndexed},
@@ -565,10 +598,13 @@ bool TblrWin::CloseSlot(int slot) {
     }
     slots_[slot] = nullptr;
     slotWindows_[slot] = nullptr;
+    titles_[slot].clear();
+    opened_[slot].clear();
     if (diary) CloseDiaryDatabases();
     if (tabs_) {
         tabs_->SetTabText(slot, "");
         tabs_->SetTabHint(slot, "");
+        RetitleTabs();  // a name that clashed with this one's may stand alone again
     }
     return true;
 }
@@ -647,11 +683,30 @@ int16_t TblrWin::OpenByName(const char* dir, const char* name) {
     DocKind kind = kDocText;  // an unknown kind of file opens as text
     if (!std::strcmp(ext, "XDB") || !std::strcmp(ext, "DBF") || !std::strcmp(ext, "CSV") || !std::strcmp(ext, "FLB"))
         kind = kDocTable;
-    if (CreateDocument(kind, current_) != 0) return -1;
-    TblrDocument* doc = SlotDocument(current_);
-    if (!doc) return -1;
+    // One table is shown in one tab: two windows over one file would not see each other's
+    // appends, rebuilds and indexes. The tab that has it opens it as asked (a dBase table and
+    // its XDB are one table) and is chosen.
+    const std::string key = kind == kDocTable ? TableKey(dir, upper) : std::string();
+    int holder = -1;
+    for (int i = 0; i < kSlots && !key.empty() && holder < 0; ++i)
+        if (i != current_ && SlotDocument(i) && SlotDocument(i)->Kind() == kDocTable && opened_[i] == key) holder = i;
+    TblrDocument* doc = nullptr;
+    if (holder >= 0) {
+        tabs_->SelectTab(holder);
+        current_ = holder;
+        if (strcasecmp(SplitTitle(titles_[holder]).name.c_str(), upper) == 0) return 0;  // shown already
+        doc = SlotDocument(holder);
+    } else {
+        if (CreateDocument(kind, current_) != 0) return -1;
+        doc = SlotDocument(current_);
+    }
+    opened_[current_] = key;
     // A text file keeps the case of its name (only its title is shown in lower case).
-    return doc->OpenFile(dir, kind == kDocText ? name : upper);
+    if (doc->OpenFile(dir, kind == kDocText ? name : upper) == 0) return 0;
+    // A file the document refused (its message was shown) leaves no half-open tab behind.
+    CloseSlot(current_);
+    SwitchKind(kDocNone);
+    return -1;
 }
 
 void TblrWin::SlotChosen(int slot) {
@@ -675,18 +730,37 @@ void TblrWin::TitleChanged(const char* text) {
     if (!tabs_) return;
     TblrDocument* doc = SlotDocument(current_);
     if (!doc) return;
-    if (!text || !text[0]) {
-        tabs_->SetTabText(current_, "Untitled");
-    } else {
-        char caption[kMaxPath];
-        const char* slash = std::strrchr(text, '/');
-        StrCopyN(caption, slash ? slash + 1 : text, kMaxPath - 1);
-        if (char* dot = std::strrchr(caption, '.')) *dot = 0;
-        if (caption[0]) tabs_->SetTabText(current_, caption);
-    }
+    titles_[current_] = text ? text : "";
+    if (titles_[current_].empty()) tabs_->SetTabText(current_, "Untitled");
+    RetitleTabs();
     char hint[512];
     doc->HintText(hint, sizeof hint);
     tabs_->SetTabHint(current_, hint);
+}
+
+void TblrWin::RetitleTabs() {
+    if (!tabs_) return;
+    auto split = SplitTitle;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        TblrDocument* doc = SlotDocument(slot);
+        if (!doc || doc->Kind() == kDocDiary || titles_[slot].empty()) continue;
+        const FileTitle me = split(titles_[slot]);
+        if (me.name.empty()) continue;
+        bool sameBase = false, sameName = false;
+        for (int other = 0; other < kSlots; ++other) {
+            if (other == slot || !SlotDocument(other) || titles_[other].empty()) continue;
+            const FileTitle t = split(titles_[other]);
+            if (strcasecmp(t.base.c_str(), me.base.c_str()) != 0) continue;
+            sameBase = true;
+            sameName |= strcasecmp(t.name.c_str(), me.name.c_str()) == 0;
+        }
+        std::string caption = sameName   ? (me.folder.empty() ? me.name : me.folder + "/" + me.name)
+                              : sameBase ? me.name
+                                         : me.base;
+        // The tab holds 31 characters: a long folder gives way at its front.
+        if (caption.size() > 31) caption = "..." + caption.substr(caption.size() - 28);
+        if (!caption.empty()) tabs_->SetTabText(slot, caption.c_str());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // and the routing of commands to the document in the current slot.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "docbase/dialogs.h"
@@ -102,6 +104,10 @@ class TblrWin : public XLibWindow, public DocumentHost {
     void SwitchKind(DocKind kind);
     void SlotChosen(int slot);
     void TitleChanged(const char* text);
+    // Writes every tab's title from its document's file: the name without its extension, with
+    // it where another tab shows a file of the same name, with its folder where that file has
+    // the same name and extension too.
+    void RetitleTabs();
     void OpenCommand();
     void ShowDiary();
     void Exit();
@@ -128,6 +134,10 @@ class TblrWin : public XLibWindow, public DocumentHost {
     DocKind kind_ = kDocNone;
     int barHeight_ = kBarHeight;
     char text_[260] = {};
+    std::string titles_[kSlots];  // the file each slot's document shows, as it sent it
+    // The table each slot opened, one key for a dBase table and its XDB (TableKey): a second
+    // open of a table goes to the tab that has it.
+    std::string opened_[kSlots];
     bool greyed_[200] = {};
     int lastDay_ = -1;
     bool quitConfirmed_ = false;

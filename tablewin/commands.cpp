@@ -166,9 +166,9 @@ void XTableWin::Command(int id) {
         case kTcDesignDbf:
             if (dlg.designTable) WithDialog([&] { return dlg.designTable(this, id); });
             return;
-        case kTcPrinterSetup: NotYet("printer setup"); return;
-        case kTcPrint: NotYet("printing"); return;
-        case kTcReportDesign: NotYet("report designer"); return;
+        case kTcPrinterSetup: PrinterSetupCommand(); return;
+        case kTcPrint: PrintCommand(); return;
+        case kTcReportDesign: ReportDesignCommand(); return;
         case kTcPrevIndex:
         case kTcNextIndex: SwitchIndex(id == kTcNextIndex ? 1 : -1); return;
         case kTcSortUp:
@@ -214,8 +214,12 @@ void XTableWin::Command(int id) {
             if (!open || db_->ReadOnly() || !CheckWritable()) return;
             const bool fresh = id == kTcNew || !records;
             if (!fresh) PlaceOnCurrent();
+            const int32_t countBefore = db_->recordCount;
             if (!dlg.recordEdit || WithDialog([&] { return dlg.recordEdit(this, fresh); }) != 0) return;
             if (fresh) {
+                // A plain dBase table appends the new record at its end: it becomes the current one.
+                const bool plain = db_->IsKind(kIsDbf) && !db_->IsKind(kIsIndexed) && !db_->InMemory();
+                if (plain && db_->recordCount > countBefore) current_ = db_->recordCount - 1;
                 Layout();
                 SendTitle();
                 UpdateStatus();
@@ -526,7 +530,24 @@ void XTableWin::Export() {
         Refuse(text);
         return;
     }
-    db_->ExportTable(dir, name);
+    // The export pumps no messages: the place of the closed dialog is painted first.
+    PaintPending();
+    r = db_->ExportTable(dir, name);
+    char upper[kMaxPath];
+    StrCopyN(upper, name, kMaxPath - 1);
+    StrUpper(upper);
+    char text[kMaxPath + 200];
+    if (db_->lastExport.stopped && r == 0) {
+        // The file keeps what was written: the user is told it holds only a part.
+        std::snprintf(text, sizeof text,
+                      "The export was stopped after %ld records.\n\n[%.250s] was kept with these %ld records "
+                      "only, not the whole table.",
+                      db_->lastExport.records, upper, db_->lastExport.records);
+        Ask(text, MB_OK | MB_ICONINFORMATION);
+    } else if (r == 0) {
+        std::snprintf(text, sizeof text, "Exported %ld records to %.250s", db_->lastExport.records, upper);
+        reporter_.Progress(nullptr, text);
+    }
     ResendStatus();
 }
 

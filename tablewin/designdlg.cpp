@@ -19,6 +19,7 @@
 #include "tablewin/dialogkit.h"
 #include "util/strings.h"
 #include "xlib/syscontrols.h"
+#include "xlib/tbar.h"
 
 namespace {
 
@@ -167,7 +168,15 @@ class DesignDlg : public XLibDialog {
                 MB_ICONEXCLAMATION);
             return FALSE;
         }
-        return (flb_ ? CreateFlb(dir, name, n) : CreateDbf(dir, name, n)) ? TRUE : FALSE;
+        if (!(flb_ ? CreateFlb(dir, name, n) : CreateDbf(dir, name, n))) return FALSE;
+        // The status line says what was written.
+        char upper[kMaxPath], text[kMaxPath + 80];
+        StrCopyN(upper, name, kMaxPath - 1);
+        StrUpper(upper);
+        std::snprintf(text, sizeof text, "Created %.250s: %d field%s, no records", upper, n, n == 1 ? "" : "s");
+        if (DocumentHost* host = CurrentDocumentHost(); host && host->StatusBar())
+            host->StatusBar()->SetPane(kPaneHint, text, 0, 0);
+        return TRUE;
     }
 
   private:

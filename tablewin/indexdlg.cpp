@@ -71,6 +71,20 @@ class IndexDlg : public XLibDialog {
             Error(text);
             return FALSE;
         }
+        if (f.type == kCharacter && !WholeCount(edit_->Text())) {
+            // Letters are no length: the index would be built on one character.
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "'%.20s' is not a number of characters: type how many characters of %s to index "
+                          "(1 to %d).",
+                          edit_->Text().c_str(), f.name, std::min<int>(f.sourceWidth, kMaxKeyWidth - 1));
+            Error(text);
+            if (edit_->Hwnd) {
+                SetFocus(edit_->Hwnd);
+                SendMessageA(edit_->Hwnd, EM_SETSEL, 0, -1);
+            }
+            return FALSE;
+        }
         const int width = IndexKeyWidth(f, dlgkit::Number(edit_->Text(), 0));
         int16_t r = db_->BuildIndex(field, width);
         if (r == 0) return TRUE;
@@ -82,6 +96,14 @@ class IndexDlg : public XLibDialog {
     }
 
   private:
+    // Whether the text is a whole number of one or more (blanks around it allowed).
+    static bool WholeCount(const std::string& text) {
+        size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
+        if (a == std::string::npos) return false;
+        for (size_t i = a; i <= b; ++i)
+            if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+        return dlgkit::Number(text, 0) >= 1;
+    }
     void Error(const char* text) { MessageBoxA(Hwnd, text, kErrorCaption, MB_OK | MB_ICONHAND | MB_TASKMODAL); }
 
     void FieldChosen(int field) {

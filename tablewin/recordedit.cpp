@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "docbase/settings.h"
+#include "engine/datetext.h"
 #include "engine/fieldtext.h"
 #include "engine/xdatabase.h"
 #include "tablewin/tablewin.h"
@@ -416,21 +417,30 @@ bool RecordEditDlg::StoreRows(const std::vector<std::string>& texts) {
         if (ok) ok = NumberTextFits(*db, rows_[r].field, text.c_str(), &problem);
         const FieldDef& f = db->fields[rows_[r].field];
         if (ok && f.type == kDateChar && f.width > 1) {
-            // A date as characters is converted when it is written: it is cut to the room in the
-            // working record, not to the file's width (the full year, "2000/01/05", takes two
-            // characters more than the 8 of a dBase date).
-            uint8_t* p = db->work + f.offset + rows_[r].element * f.width;
-            std::memset(p, 0, f.width);
-            std::memcpy(p, text.data(), std::min<size_t>(text.size(), f.width - 1u));
-            continue;
+            // A date as characters is converted when it is written: it is kept as typed (the
+            // year less 1900 of the older form too) in the room of the working record, not cut
+            // to the file's width (the full year, "2000/01/05", takes two characters more than
+            // the 8 of a dBase date). Only a real day is stored: the file could hold no other.
+            const size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
+            const std::string date = a == std::string::npos ? "" : text.substr(a, b - a + 1);
+            if (!date.empty() && !IsDateCharDay(date.c_str())) {
+                ok = false;
+                problem = "'" + texts[r] + "' is not a date (year/month/day)";
+            } else if (date.size() > f.width - 1u) {
+                ok = false;
+                problem = "'" + texts[r] + "' does not fit the field";
+            } else {
+                uint8_t* p = db->work + f.offset + rows_[r].element * f.width;
+                std::memset(p, 0, f.width);
+                std::memcpy(p, date.data(), date.size());
+                continue;
+            }
         }
         // A logical entry is its first letter: "TRUE" and "Yes" are T and Y.
         if (ok && f.type == kLogical && text.size() > 1) text.resize(1);
-        if (ok && !SetFieldValueText(*db, rows_[r].field, rows_[r].element, text.c_str(), order)) {
-            // Text that does not convert for its field stores the field's zero value, as the
-            // dialog always has (a number that is no number is 0).
-            std::memset(db->work + f.offset + rows_[r].element * f.width, 0, f.width);
-        }
+        // Text that does not convert whole for its field (letters in a number, a day that is
+        // not in the calendar) is refused like a number that does not fit: nothing is written.
+        if (ok) ok = SetFieldValueText(*db, rows_[r].field, rows_[r].element, text.c_str(), order, &problem);
         if (!ok) {
             RestoreRead();
             Goto(static_cast<int64_t>(r));

@@ -121,6 +121,7 @@ void TableReporter::Progress(HWND statusWindow, const char* text) {
         bar_->SetPane(kPaneHint, t, 0, 0);
     else
         PlatformReporter::Progress(statusWindow, t);
+    if (Watch()) Watch()(t);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -176,6 +177,13 @@ void XTableWin::Init() {
     Layout();
 }
 
+void XTableWin::PaintPending() {
+    if (!Hwnd) return;
+    HWND top = Hwnd;
+    while (HWND parent = GetParent(top)) top = parent;
+    UpdateWindow(top);
+}
+
 void XTableWin::BindStatus() {
     if (db_ && statusBar_ && WindowRegistry::IndexOf(statusBar_) >= 0 && statusBar_->Pane(kPaneHint))
         db_->progressWindow = statusBar_->Pane(kPaneHint)->Hwnd;
@@ -197,6 +205,7 @@ int16_t XTableWin::OpenFile(const char* dir, const char* name) {
     // single-user (MultiUser=NO): with other copies possible it opens read-only.
     const AppSettings* settings = GetSettings();
     AllowWritesWithoutLocks(settings && !settings->MultiUser);
+    PaintPending();  // a big table reads for a while without pumping messages
     if (db_->OpenTable(dir, name, 4, 0, true, false) != 0) return -1;
     BindStatus();
     pageTop_ = current_ = 0;
@@ -293,7 +302,9 @@ void XTableWin::BuildRecordColumns() {
         --quiet_;
         return;
     }
-    recordGrid_->SetTableFlags((kRecordGridFlags & ~0xFFFu) | (db_->InMemory() ? 0x43Fu : 0x437u));
+    // A vertical scroll bar in memory over the records, on a plain dBase table over the record
+    // numbers (the page is filled from disk); an indexed table scrolls its index grid.
+    recordGrid_->SetTableFlags((kRecordGridFlags & ~0xFFFu) | (db_->IsKind(kIsIndexed) ? 0x437u : 0x43Fu));
     int count = 0;
     for (int i = 0; i < db_->fieldCount; ++i) count += std::max<int>(1, db_->fields[i].elements);
     recordGrid_->SetColumnCount(count);
@@ -373,11 +384,14 @@ void XTableWin::BuildIndexColumns() {
     if (dupes) {
         int n = 0, total = 0;
         int lengths[kMaxFields] = {};
+        // The duplicates key holds each field's piece as the file stores it, at most 32
+        // characters of it and 255 in all: a column per piece.
         for (; n < kMaxFields && db_->dupFields[n] > 0; ++n) {
-            const FieldDef& f = db_->fields[db_->dupFields[n] - 1];
-            KeySpec spec{};
-            int len = KeySpecFor(f.type, f.sourceWidth + 1, &spec) ? spec.keyWidth : f.sourceWidth + 1;
-            lengths[n] = std::min(len, 32);
+            const int field = db_->dupFields[n] - 1;
+            const int stored =
+                field < db_->dbf.fieldCount ? db_->dbf.descriptors[field].length : db_->fields[field].sourceWidth;
+            lengths[n] = std::min({stored, 32, 255 - total});
+            if (lengths[n] <= 0) break;
             total += lengths[n];
         }
         indexGrid_->SetColumnCount(n);
@@ -485,6 +499,7 @@ void XTableWin::FillPage(bool reload) {
             if (held) XDataBase::CloseHandle(h);
         }
         if (recordGrid_->RowCount() > 0) recordGrid_->MoveCursor(fc, 0, std::max(0, cc - fc), current_ - pageTop_);
+        recordGrid_->SetPagedRows(n, current_);
     }
     --quiet_;
     ShowPosition();
@@ -599,8 +614,14 @@ void XTableWin::SendTitle() {
     DocumentHost* host = CurrentDocumentHost();
     XLibBase* frame = host ? host->HostWindow() : nullptr;
     if (!frame || !frame->Hwnd) return;
-    const char* name = db_->IsKind(kIsCsv | kIsFlb | kIsDbf) ? db_->file : "";
-    SendMessageA(frame->Hwnd, kTwTitleMessage, 0, reinterpret_cast<LPARAM>(name));
+    // The file the tab stands for, with its folder (the frame tells tabs of one name apart by
+    // them): the XDB of an indexed table.
+    std::string path;
+    if (db_->IsKind(kIsCsv | kIsFlb | kIsDbf) && db_->file[0]) {
+        path = db_->IsKind(kIsIndexed) ? db_->XdbFileName() : std::string(db_->file);
+        if (db_->dir[0]) path = std::string(db_->dir) + (db_->dir[std::strlen(db_->dir) - 1] == '/' ? "" : "/") + path;
+    }
+    SendMessageA(frame->Hwnd, kTwTitleMessage, 0, reinterpret_cast<LPARAM>(path.c_str()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -633,6 +654,30 @@ void XTableWin::Browse(int command) {
         default: return;
     }
     FillPage(false);
+}
+
+void XTableWin::PagedScroll(int code, int position) {
+    if (!db_->IsKind(kIsDbf) || db_->IsKind(kIsIndexed) || db_->InMemory() || db_->recordCount <= 0) return;
+    switch (code) {
+        case SB_LINEUP: Browse(kTcPrev); return;
+        case SB_LINEDOWN: Browse(kTcNext); return;
+        case SB_PAGEUP: Browse(kTcPageUp); return;
+        case SB_PAGEDOWN: Browse(kTcPageDown); return;
+        case SB_TOP: Browse(kTcFirst); return;
+        case SB_BOTTOM: Browse(kTcLast); return;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            // The thumb's place among the record numbers, that record in the middle of the page.
+            const int64_t n = db_->recordCount;
+            const int p = std::clamp(position, 0, 1000);
+            current_ = static_cast<int32_t>((n - 1) * p / 1000);
+            const int vis = std::max(1, recordGrid_->VisibleRows());
+            pageTop_ = static_cast<int32_t>(std::clamp<int64_t>(current_ - vis / 2, 0, std::max<int64_t>(0, n - vis)));
+            FillPage(true);
+            return;
+        }
+        default: return;
+    }
 }
 
 void XTableWin::PositionOn(ListNode* entry, int32_t a) {
@@ -846,6 +891,13 @@ void XTableWin::RefreshShared() {
 LRESULT XTableWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_SIZE: Layout(); return 0;
+        case WM_VSCROLL:
+            // The record grid's bar over a plain table's record numbers.
+            if (recordGrid_ && reinterpret_cast<HWND>(lParam) == recordGrid_->Hwnd) {
+                ScopedReporter scope(&reporter_);
+                PagedScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
+            }
+            return 0;
         case WM_SETFOCUS: {
             XLibTable* g = db_->IsKind(kIsIndexed) ? indexGrid_ : recordGrid_;
             if (g && g->Body && g->Body->Hwnd) SetFocus(g->Body->Hwnd);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,12 @@ class TableReporter : public PlatformReporter {
     void Progress(HWND statusWindow, const char* text) override;
     // Every progress text shown while this reporter was installed (the last 64).
     const std::vector<std::string>& Shown() const { return shown_; }
+    // Called with each progress text of any table window once it is shown (tests look at the
+    // screen then).
+    static std::function<void(const char*)>& Watch() {
+        static std::function<void(const char*)> watch;
+        return watch;
+    }
 
   private:
     XLibTBarWin* bar_;
@@ -171,6 +178,8 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void Command(int id);
     void GridNotice(int id, int code);
     void Browse(int command);
+    // A move of the record grid's scroll bar over a plain table's record numbers.
+    void PagedScroll(int code, int position);
     void RecordRowMarked();
     bool InDialog() const;
     void SplitterDown(int x, int y);
@@ -178,6 +187,9 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void SplitterUp();
     void DrawSplitBar(int x);
     void ClearDisplay();
+    // Paints what waits to be painted on the screen (the place of a dialog just closed): long
+    // work that follows pumps no messages.
+    void PaintPending();
     // Binds the table's progress texts to the frame's status pane (opening a table unbinds it).
     void BindStatus();
     // Commands (commands.cpp).
@@ -197,6 +209,10 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void Rebuild();
     void Fixup();
     void AfterChange();
+    // Printing (printing.cpp).
+    void PrinterSetupCommand();
+    void PrintCommand();
+    void ReportDesignCommand();
     int lastFindField_ = -1;
     FixupEntry script_[kMaxFields] = {};  // the fixup commands last used in this window
 

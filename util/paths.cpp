@@ -35,7 +35,8 @@ int16_t BuildPath(const char* dir, const char* name, char* out) {
     if (!name) name = "";
     const size_t dirLen = TrimmedLength(dir);
     const size_t nameLen = TrimmedLength(name);
-    if (dirLen + nameLen + 5 >= kMaxPath) return -1;
+    // Room for the separator; the whole path holds at most kMaxPath - 1 characters.
+    if (dirLen + nameLen + 1 >= kMaxPath) return -1;
     const char* nameText = SkipSlashes(name);
     const size_t nameTextLen = nameLen > static_cast<size_t>(nameText - name) ? nameLen - (nameText - name) : 0;
     const bool hasDir = dirLen != 0;

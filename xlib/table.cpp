@@ -121,7 +121,8 @@ void XLibTable::FormatField(const XLibColumn& column, const uint8_t* row, char* 
             PackedDate d;
             std::memcpy(&d, f, sizeof d);
             char out[64];
-            FormatDate(d, kOrderYMD, 0, 1, 1, 2, "", "/", "/", out);
+            // Two-digit months and days, as the table's dates are written everywhere else.
+            FormatDate(d, kOrderYMD, 0, 2, 2, 2, "", "/", "/", out);
             std::snprintf(buffer, static_cast<size_t>(size), "%s", d ? out : "");
             break;
         }
@@ -232,8 +233,13 @@ LRESULT XLibTable::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (Body && Body->Hwnd) SetFocus(Body->Hwnd);
             return 0;
         case WM_VSCROLL:
-            if (reinterpret_cast<HWND>(lParam) == VBar->Hwnd)
-                Body->VScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
+            if (reinterpret_cast<HWND>(lParam) != VBar->Hwnd) return 0;
+            if (pagedTotal_ > 0) {
+                // The bar stands for the owner's source: the owner moves through it.
+                if (parent) SendMessageA(parent, WM_VSCROLL, wParam, reinterpret_cast<LPARAM>(hwnd));
+                return 0;
+            }
+            Body->VScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
             return 0;
         case WM_HSCROLL:
             if (reinterpret_cast<HWND>(lParam) == HBar->Hwnd)
@@ -478,6 +484,18 @@ void XLibTable::ClearRows() {
 void XLibTable::ClearTable() {
     ClearRows();
     SetColumnCount(0);
+    pagedTotal_ = 0;
+}
+
+void XLibTable::SetPagedRows(int64_t total, int64_t position) {
+    pagedTotal_ = total > 0 ? total : 0;
+    if (!VBar || !VBar->Hwnd) return;
+    if (pagedTotal_ == 0) {
+        Body->UpdateThumbs();
+        return;
+    }
+    const int64_t p = position < 0 ? 0 : position >= pagedTotal_ ? pagedTotal_ - 1 : position;
+    VBar->SetScrollPosClamped(pagedTotal_ < 2 ? 0 : static_cast<int>(p * 1000 / (pagedTotal_ - 1)));
 }
 
 void XLibTable::SetTableFlags(uint32_t flags) {

@@ -216,6 +216,12 @@ class XLibTable : public XLibControl {
     void ClearRows();
     void SetTableFlags(uint32_t flags);
     void SetTableHint(const char* text);
+    // A table whose rows are one page of a longer source (the owner fills the page): with
+    // total > 0 the vertical scroll bar (XLIB_TF_VSCROLL) stands for the source's rows, its
+    // thumb at `position` of `total`, and its moves go to the owner as WM_VSCROLL (lParam the
+    // table's window) instead of scrolling the page. 0 gives the bar back to the rows.
+    void SetPagedRows(int64_t total, int64_t position);
+    int64_t PagedRows() const { return pagedTotal_; }
 
     // Read access.
     int64_t RowCount() const;     // hidden rows included
@@ -243,4 +249,5 @@ class XLibTable : public XLibControl {
 
   private:
     void Layout();
+    int64_t pagedTotal_ = 0;
 };

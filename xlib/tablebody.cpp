@@ -201,7 +201,8 @@ void XDTWin::UpdateThumbs() {
     int64_t n = curRow_ == 0 && !index_.Valid() ? 0 : Shown();
     int v = n < 2 ? 0 : static_cast<int>(curRow_ * 1000 / (n - 1));
     int h = columnCount_ < 2 ? 0 : static_cast<int>(static_cast<int64_t>(curCol_) * 1000 / (columnCount_ - 1));
-    if (table_->VBar && table_->VBar->Hwnd) table_->VBar->SetScrollPosClamped(v);
+    // A paged table's bar stands for the owner's source: the owner sets its thumb.
+    if (table_->VBar && table_->VBar->Hwnd && table_->PagedRows() == 0) table_->VBar->SetScrollPosClamped(v);
     if (table_->HBar && table_->HBar->Hwnd) table_->HBar->SetScrollPosClamped(h);
 }
 

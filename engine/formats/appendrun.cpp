@@ -14,6 +14,7 @@
 #include "engine/messages.h"
 #include "engine/sharing/filelock.h"
 #include "engine/sharing/heldmessages.h"
+#include "engine/testhook.h"
 #include "util/paths.h"
 
 namespace {
@@ -253,14 +254,13 @@ int16_t AppendRun::WriteWindow() {
     const size_t done = WriteCounted(file, offset, raws_.data(), raws_.size());
     int32_t written = n;
     int16_t result = 0;
+    const DbfHeader original = db.dbf.header;
     if (done != raws_.size()) {
         written = static_cast<int32_t>(std::min<size_t>(done / len, static_cast<size_t>(n - 1)));
         result = EngineFileMessage(kMsgWriteError, db.file);
-        // The mark after the records that are whole, when it can still be put there.
-        if (db.dbf.eofMark) {
-            const uint8_t mark = 0x1A;
-            WriteCounted(file, offset + static_cast<long>(written) * static_cast<long>(len), &mark, 1);
-        }
+        // The file ends after the records that are whole (a torn one past them would be read
+        // by other programs as one more record), with the mark after them again.
+        CutBackAfterFailedAppend(file, offset + static_cast<long>(written) * static_cast<long>(len), db.dbf.eofMark);
     }
     if (written > 0) {
         DbfHeader updated = db.dbf.header;
@@ -269,6 +269,11 @@ int16_t AppendRun::WriteWindow() {
         if (WriteCounted(file, 0, &updated, sizeof updated) != sizeof updated) {
             if (result == 0) result = EngineFileMessage(kMsgWriteError, db.file);
             written = 0;
+            // None of them is counted: the file ends where it did.
+            DbfHeader before = db.dbf.header;
+            before.records = static_cast<uint32_t>(place);
+            WriteCounted(file, 0, &before, sizeof before);
+            CutBackAfterFailedAppend(file, offset, db.dbf.eofMark);
         } else {
             db.dbf.header = updated;
             db.recordCount = static_cast<int32_t>(updated.records);
@@ -281,11 +286,21 @@ int16_t AppendRun::WriteWindow() {
     // after the last one.
     if (indexed && written > 0) {
         bool wrote = false;
-        for (int i = 0; i < db.dbf.fieldCount; ++i) {
-            if (!db.dbf.slots[i].InUse()) continue;
-            const int16_t w = AppendKeys(db, i, place, written, raws_.data(), wrote);
-            if (w == kMsgNoMemory) return w;
-            if (w > 0 && result == 0) result = w;
+        int16_t keys = 0;
+        // Where each index file takes the window's keys (-1: no file).
+        std::vector<int32_t> places(static_cast<size_t>(db.dbf.fieldCount), -1);
+        for (int i = 0; i < db.dbf.fieldCount && keys == 0; ++i) {
+            IndexSlot& s = db.dbf.slots[i];
+            if (!s.InUse()) continue;
+            if (!s.memoryOnly) places[static_cast<size_t>(i)] = std::max(place, s.header.records);
+            keys = AppendKeys(db, i, place, written, raws_.data(), wrote);
+            TestKillPoint("append-keys");
+        }
+        if (keys != 0) {
+            // Records whose keys did not reach every index are taken back, keys and all: the
+            // table and its indexes count and hold what they did before the window.
+            db.TakeBackAppends(place, places, &original);
+            return result ? result : keys;
         }
         if (wrote && db.uniqueField > 0) {
             // The number of the last record written (not of one that did not reach the file).

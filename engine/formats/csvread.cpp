@@ -281,6 +281,7 @@ int16_t XDataBase::OpenCsv(const char* dirName, const char* name, int32_t record
     recordCount = static_cast<int32_t>(read);
     // A table holding only part of its file (record limit, Esc) must not be saved over it.
     flags = kIsCsv | (scan.more ? static_cast<uint32_t>(kReadOnly) : 0u);
+    NoteUnwritableFile(dirName, name);
     current = records;
     std::memset(work, 0, sizeof work);
     if (current) std::memcpy(work, current->data(), static_cast<size_t>(recordLength));

@@ -206,7 +206,7 @@ int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
         [&](std::string& b, const uint8_t* record) {
             AppendRecord(b, fields, fieldCount, record, IsKind(kIsDbf), IsKind(kIsDbf) ? this : nullptr);
         },
-        &failure);
+        &failure, &lastExport.stopped, &lastExport.records);
     CloseHandle(h);
     if (failure) {
         out.Abandon();

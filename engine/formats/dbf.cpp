@@ -12,11 +12,13 @@
 
 #include "engine/datetext.h"
 #include "engine/formats/exporttarget.h"
+#include "engine/formats/safewrite.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
 #include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
 #include "engine/tablefiles.h"
+#include "engine/testhook.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -518,6 +520,9 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
         // Written straight to the file at its place (one system call; the stream's buffer is
         // flushed and dropped first, so later reads through it see the new bytes).
         result = EngineFileMessage(kMsgWriteError, file);
+        // Part of an appended record past the counted ones would be read by other programs
+        // as one more, torn record: the file ends after the last whole record again.
+        if (append) CutBackAfterFailedAppend(h->file, offset, dbf.eofMark);
     } else {
         dbf.currentRecord = record;
         if (append && dbf.eofMark) {
@@ -538,6 +543,13 @@ int16_t XDataBase::WriteDbfRecord(int32_t record, TableHandle* handle) {
             }
         } else if (result == 0 && !StampWriteDate(h->file)) {
             result = EngineFileMessage(kMsgWriteError, file);
+        }
+        if (append && result != 0) {
+            // Not counted: the record goes again, and the header keeps the count it had.
+            DbfHeader before = dbf.header;
+            before.records = static_cast<uint32_t>(record);
+            WriteFileAt(h->file, 0, &before, sizeof before);
+            CutBackAfterFailedAppend(h->file, offset, dbf.eofMark);
         }
     }
     lock.Unlock();
@@ -753,23 +765,18 @@ bool MemoField(const DbfDescriptor& d, uint8_t version) {
     return MemoReference(d.type, d.length);
 }
 
-// Copies a whole file; false when it cannot be read or written.
-bool CopyWholeFile(const char* from, const char* to) {
+// Copies a whole file into the replacing file opened for it; false when it cannot be read or
+// written.
+bool CopyWholeFile(const char* from, ReplacingFile& out) {
     FILE* in = platform::OpenFile(from, "rb");
     if (!in) return false;
-    FILE* out = platform::OpenFile(to, "wb");
-    if (!out) {
-        std::fclose(in);
-        return false;
-    }
     std::vector<char> buffer(1 << 16);
     bool ok = true;
     size_t n;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
-        if (std::fwrite(buffer.data(), 1, n, out) != n) ok = false;
+        if (!out.Write(buffer.data(), n)) ok = false;
     if (std::ferror(in)) ok = false;
     std::fclose(in);
-    if (std::fclose(out) != 0) ok = false;
     return ok;
 }
 
@@ -832,11 +839,14 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
             return -1;
         }
     }
-    FILE* out = platform::OpenFile(path, "wb");
-    if (!out) {
+    // Written beside the target and put in its place only once complete: a full disk or a
+    // stop half-way leaves no partial table, and a file replaced is kept until then.
+    ReplacingFile target;
+    if (!target.Open(path, 0)) {
         CloseHandle(source);
         return EngineFileMessage(kMsgCantOpen, nm);
     }
+    FILE* out = target.file();
     std::vector<char> buffer(1 << 18);
     std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
 
@@ -900,7 +910,10 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
     TableHandle* nav = fromDbf ? &source : nullptr;
     StopPoll escPressed(StopKind::kEscKey);
     for (int16_t r = ok ? Navigate(kNavFirst, nav) : -1; r == 0 && ok; r = Navigate(kNavNext, nav)) {
-        if (escPressed()) break;
+        if (escPressed()) {
+            lastExport.stopped = true;
+            break;
+        }
         if (fromDbf) {
             // The record as stored, its deleted mark with it.
             std::memcpy(rec.data(), dbf.raw, rec.size());
@@ -923,23 +936,34 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
         }
         if (std::fwrite(rec.data(), 1, rec.size(), out) != rec.size()) ok = false;
         ++written;
+        TestKillPoint("export-record");
         if (written % 10 == 0) ProgressCount("Writing DBF... [ %ld ]  Esc to Stop", written);
     }
     EndWait();
     CloseHandle(source);
+    lastExport.records = written;
     if (ok && fromDbf && dbf.eofMark) ok = std::fputc(0x1A, out) != EOF;
     if (ok) {
         h.records = static_cast<uint32_t>(written);
         ok =
             std::fflush(out) == 0 && std::fseek(out, 0, SEEK_SET) == 0 && std::fwrite(&h, 1, sizeof h, out) == sizeof h;
     }
-    if (std::fclose(out) != 0) ok = false;
-    if (ok && memoPath[0] && !CopyWholeFile(memoPath, memoTarget)) {
+    if (ok && !target.Complete()) ok = false;
+    if (!ok) {
+        target.Abandon();
+        Progress("");
+        return EngineFileMessage(kMsgWriteError, nm);
+    }
+    // The memo file goes the same way, and is put in place first (its table names its blocks).
+    ReplacingFile memo;
+    if (memoPath[0] && (!memo.Open(memoTarget, 0) || !CopyWholeFile(memoPath, memo) || !memo.Commit())) {
+        memo.Abandon();
+        target.Abandon();
         Progress("");
         return EngineFileMessage(kMsgWriteError, targetMemo.c_str());
     }
     Progress("");
-    if (!ok) return EngineFileMessage(kMsgWriteError, nm);
+    if (!target.Commit()) return EngineFileMessage(kMsgWriteError, nm);
     std::string lost;
     for (int i = 0; i < fieldCount && !fromDbf; ++i) {
         const long n = cut[static_cast<size_t>(i)];

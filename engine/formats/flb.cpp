@@ -70,7 +70,7 @@ int16_t XDataBase::OpenFlb(const char* dirName, const char* name, int32_t record
         return fail();
     }
     long read = 0;
-    bool more = false;
+    bool more = false, badLayout = false;
     ListNode* last = nullptr;
     // A missing FLB file is an empty table (a dictionary just designed).
     if (platform::FileExists(path)) {
@@ -117,6 +117,9 @@ int16_t XDataBase::OpenFlb(const char* dirName, const char* name, int32_t record
         // A record cut short at the end of the file is dropped; the complete ones open.
         if (partial || read < wanted) EngineFileMessage(kMsgReadError, name);
         if (read < wanted) more = true;
+        // Records that do not fill the file whole: the dictionary does not describe it (cut
+        // short, or not read whole), and saving the records as read would scramble the file.
+        badLayout = size > 0 && size % length != 0;
     }
     Progress("");
 
@@ -127,6 +130,11 @@ int16_t XDataBase::OpenFlb(const char* dirName, const char* name, int32_t record
     flbScrambled = dict.scrambled;
     // A table holding only part of its file must not be saved over it.
     flags = kIsFlb | (more ? static_cast<uint32_t>(kReadOnly) : 0u);
+    NoteUnwritableFile(dirName, name);
+    if (badLayout) {
+        flags |= kReadOnly;
+        readOnlyCause = kReadOnlyBadLayout;
+    }
     if (dict.fixLongDate && FixLongDates(records, fields, fieldCount)) flags |= kModified;
     current = records;
     std::memset(work, 0, sizeof work);
@@ -174,7 +182,8 @@ int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {
     int16_t failure = 0;  // a read failure, already shown
     bool ok = WriteRecordChunks(
         *this, RecordWalk::kVisible, IsKind(kIsDbf) ? &h : nullptr, out, chunk, "Writing FLB... [ %ld ]  Esc to Stop",
-        [&](std::string& b, const uint8_t* record) { AppendFlbRecord(b, record, recordLength, scramble); }, &failure);
+        [&](std::string& b, const uint8_t* record) { AppendFlbRecord(b, record, recordLength, scramble); }, &failure,
+        &lastExport.stopped, &lastExport.records);
     CloseHandle(h);
     if (!failure) {
         ok = ok && out.Write(chunk.data(), chunk.size());

@@ -146,6 +146,8 @@ int16_t ReadDictionary(const char* dir, const char* dictName, FlbDictionary& dic
         fd.offset = static_cast<uint16_t>(std::min(length, 0xFFFFL));
         length += static_cast<long>(fd.width) * fd.elements;
     }
+    // A dictionary that could not be read to its end describes a wrong record layout.
+    if (std::ferror(f)) return fail(EngineFileMessage(kMsgReadError, dictName));
     if (fieldLines > kMaxFields) return fail(EngineMessage(kMsgTooManyFields, fieldLines, kMaxFields));
     if (length > kMaxRecord) return fail(EngineMessage(kMsgRecordTooBig, static_cast<int>(length), kMaxRecord));
     // A dictionary without fields describes no table.

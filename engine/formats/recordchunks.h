@@ -23,12 +23,17 @@ constexpr size_t kRecordChunk = 1 << 20;
 // which is written to `out` whenever it holds kRecordChunk bytes; whatever is left stays in
 // `buffer` for the caller to write last. Every 10 records `progress` (a format with one %ld)
 // shows the count. False when a write failed (the walk ends there). `readFailure` receives the
-// code of a record read that failed (already shown; the walk ends there), else 0.
+// code of a record read that failed (already shown; the walk ends there), else 0. `stopped`
+// tells whether Esc ended the walk, `count` how many records it appended.
 template <typename Append>
 bool WriteRecordChunks(XDataBase& db, RecordWalk walk, TableHandle* nav, ReplacingFile& out, std::string& buffer,
-                       const char* progress, Append append, int16_t* readFailure = nullptr) {
+                       const char* progress, Append append, int16_t* readFailure = nullptr, bool* stopped = nullptr,
+                       long* count = nullptr) {
     if (readFailure) *readFailure = 0;
-    long written = 0;
+    if (stopped) *stopped = false;
+    long written = 0, unused = 0;
+    long& counted = count ? *count : unused;
+    counted = 0;
     // After each record: the buffer to the file when full, and the count. False on a failed write.
     auto next = [&]() {
         if (buffer.size() >= kRecordChunk) {
@@ -36,7 +41,8 @@ bool WriteRecordChunks(XDataBase& db, RecordWalk walk, TableHandle* nav, Replaci
             buffer.clear();
             if (!ok) return false;
         }
-        if (++written % 10 == 0) db.ProgressCount(progress, written);
+        counted = ++written;
+        if (written % 10 == 0) db.ProgressCount(progress, written);
         return true;
     };
     if (walk == RecordWalk::kStored) {
@@ -53,7 +59,10 @@ bool WriteRecordChunks(XDataBase& db, RecordWalk walk, TableHandle* nav, Replaci
             if (r > 0 && readFailure) *readFailure = r;
             return true;
         }
-        if (esc()) return true;
+        if (esc()) {
+            if (stopped) *stopped = true;
+            return true;
+        }
         append(buffer, static_cast<const uint8_t*>(db.work));
         if (!next()) return false;
     }

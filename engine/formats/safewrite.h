@@ -1,7 +1,10 @@
 // A file written beside its final name and renamed over it only once it is complete, so that a
 // full disk, a write error or a crash never leaves a half-written table where the old one was.
+// A name that is a symbolic link replaces the file the link points to (the link stays), and the
+// new file keeps the mode, owner and group of the file it replaces.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,14 +24,21 @@ class ReplacingFile {
     // writers that do not hold a lock while they write it.
     bool Open(const char* path, size_t bufferSize = 1 << 20, bool ownName = false) {
         Abandon();
-        final_ = path ? path : "";
+        final_ = path && *path ? platform::FinalPath(path) : "";
+        // Only a regular file is replaced: a device, a pipe or a folder under the name stays.
+        struct stat st;
+        if (final_.empty() || (::stat(final_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) return false;
         temp_ = ownName ? final_ + ".$" + std::to_string(static_cast<long>(getpid())) + "$" : final_ + ".$$$";
         file_ = platform::OpenFile(temp_.c_str(), "wb");
+        // The new file is given the old one's access before anything is written into it.
+        if (file_ && platform::FileExists(final_.c_str())) platform::CopyFileAccess(final_.c_str(), temp_.c_str());
         if (file_ && bufferSize) std::setvbuf(file_, nullptr, _IOFBF, bufferSize);
         return file_ != nullptr;
     }
 
     FILE* file() const { return file_; }
+    // The file that Commit replaces: the name given, its links followed.
+    const std::string& target() const { return final_; }
 
     bool Write(const void* data, size_t size) {
         if (!file_) return false;

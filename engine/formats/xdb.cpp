@@ -1,5 +1,8 @@
 // XDB descriptors: the text file that binds a dBase table to its index files, its unique
 // field and its relations to other tables.
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +13,7 @@
 
 #include "engine/formats/safewrite.h"
 #include "engine/messages.h"
+#include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
 #include "engine/sharing/heldmessages.h"
 #include "engine/xdatabase.h"
@@ -190,15 +194,38 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     auto readPending = [&]() -> int16_t {
         shared.Release();
         held.reset();
-        for (size_t i = 0; i < pending.size(); ++i) {
-            if (ReadPendingKeys(pending[i].keys) == 0) continue;
-            std::string text = pending[i].line;
-            return closeWith(kMsgXdbBadIndex, true, true, &text);
-        }
+        // The indexes read as they are first, then those built again from the table (a build
+        // takes up the records appended meanwhile into the indexes read already).
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < pending.size(); ++i) {
+                if (pending[i].keys.rebuild != (pass == 1) || (!pending[i].keys.file && !pending[i].keys.rebuild))
+                    continue;
+                if (ReadPendingKeys(pending[i].keys) == 0) continue;
+                std::string text = pending[i].line;
+                return closeWith(kMsgXdbBadIndex, true, true, &text);
+            }
         pending.clear();
         return 0;
     };
 
+    // A descriptor starts with its section head: any other text file is refused, never read
+    // as a descriptor without a table.
+    auto refuse = [&](const char* why) -> int16_t {
+        char upper[kMaxPath], text[kMaxPath + 128];
+        StrCopyN(upper, given.name, kMaxPath - 1);
+        StrUpper(upper);
+        std::snprintf(text, sizeof text, "%s\n\n[ %s ] %s", EngineMessageFormat(kMsgCorrupted), upper, why);
+        EngineReporter().ShowMessage(kMsgCorrupted, text);
+        return kMsgCorrupted;
+    };
+    if (!NextLine(f, line)) {
+        std::fclose(f);
+        return refuse("is empty: it names no dBase table");
+    }
+    if (strcasecmp(line.text, "[XDataBase]") != 0) {
+        std::fclose(f);
+        return refuse("is not an XDB file: it does not begin with [XDataBase]");
+    }
     while (NextLine(f, line)) {
         const char* t = line.text;
         if (StartsWith(t, "dBase=")) {
@@ -222,11 +249,11 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             Pending p;
             if (ok) ok = LoadIndexFile(xdbDir, second, dateType, &p.keys) == 0;
             if (!ok) return closeWith(kMsgXdbBadIndex, true, true);
-            if (p.keys.file) {
+            if (p.keys.file || p.keys.rebuild) {
                 // A second line for the same field replaced the first one's slot.
                 for (size_t i = 0; i < pending.size(); ++i)
                     if (pending[i].keys.slot == p.keys.slot) {
-                        std::fclose(pending[i].keys.file);
+                        if (pending[i].keys.file) std::fclose(pending[i].keys.file);
                         pending.erase(pending.begin() + static_cast<long>(i));
                         break;
                     }
@@ -261,6 +288,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             XDataBase* related = new (std::nothrow) XDataBase(settings);
             if (!related) return relationError(kMsgNoMemory);
             related->progressWindow = progressWindow;
+            related->openingReadOnly = openingReadOnly;  // a repair writes nothing then either
             delete slot.related;
             slot.related = related;
             // The related descriptor must lie in this one's directory, also once links are followed.
@@ -277,9 +305,11 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     }
     if (int16_t r = readPending(); r != 0) return r;
     std::fclose(f);
+    // An empty descriptor (or one naming no table) is not a missing file.
+    if (!IsKind(kIsDbf)) return refuse("names no dBase table");
     // The descriptor read is the one written back (next unique number, indexes), whatever its
     // name.
-    if (IsKind(kIsDbf)) StrCopyN(xdbFile, given.name, kMaxPath - 1);
+    StrCopyN(xdbFile, given.name, kMaxPath - 1);
     if (currentIndex > 0 && dbf.slots && dbf.slots[currentIndex - 1].InUse()) {
         dbf.currentIndex = static_cast<int16_t>(currentIndex);
         Navigate(kNavFirst);
@@ -295,29 +325,41 @@ int16_t XDataBase::WriteXdb() {
     // the same field (a copy closing with an older number would hand out numbers twice).
     TableLock lock;
     LockTable(lock);
-    if (uniqueField > 0 && uniqueField <= fieldCount) {
-        if (FILE* old = Files().OpenBeside(name.c_str(), "r")) {
-            XdbLine line;
-            char value[kValueLength + 1], second[kValueLength + 1];
-            while (NextLine(old, line)) {
-                if (!StartsWith(line.text, "Unique_Field=")) continue;
-                if (line.Value(0, value) && strcasecmp(value, fields[uniqueField - 1].name) == 0 &&
-                    line.Value(1, second)) {
+    // Other copies of the table may have added indexes since this one read the descriptor: the
+    // file is read again under the lock and an index it names that this copy neither holds nor
+    // removed is kept (while its file is there), so that no copy drops another's index.
+    std::vector<std::string> kept(static_cast<size_t>(std::max<int16_t>(dbf.fieldCount, 0)));
+    if (FILE* old = Files().OpenBeside(name.c_str(), "r")) {
+        XdbLine line;
+        char value[kValueLength + 1], second[kValueLength + 1];
+        bool uniqueSeen = false;
+        while (NextLine(old, line)) {
+            if (StartsWith(line.text, "Index=")) {
+                const int field = line.Value(0, value) ? FindField(value) : -1;
+                if (field < 0 || field >= dbf.fieldCount || dbf.slots[field].InUse() || dbf.slots[field].dropped ||
+                    !line.Value(1, second) || !PlainName(second) ||
+                    strcasecmp(BaseOf(second).c_str(), BaseOf(file).c_str()) != 0 || !Files().ExistsBeside(second))
+                    continue;
+                kept[static_cast<size_t>(field)] = second;
+            } else if (StartsWith(line.text, "Unique_Field=") && !uniqueSeen) {
+                uniqueSeen = true;
+                if (uniqueField > 0 && uniqueField <= fieldCount && line.Value(0, value) &&
+                    strcasecmp(value, fields[uniqueField - 1].name) == 0 && line.Value(1, second)) {
                     const long onDisk = std::atol(second);
                     if (onDisk > nextUnique && onDisk <= 0x7FFFFFFF) nextUnique = static_cast<int32_t>(onDisk);
                 }
-                break;
             }
-            std::fclose(old);
         }
+        std::fclose(old);
     }
     std::string text = "[XDataBase]\n\n";
     char line[1024];
     std::snprintf(line, sizeof line, "dBase=\"%s\"\n\n", file);
     text += line;
     for (int i = 0; i < dbf.fieldCount; ++i)
-        if (dbf.slots[i].InUse()) {
-            std::snprintf(line, sizeof line, "Index=\"%s\",\"%s\"\n", fields[i].name, dbf.slots[i].file);
+        if (dbf.slots[i].InUse() || !kept[static_cast<size_t>(i)].empty()) {
+            std::snprintf(line, sizeof line, "Index=\"%s\",\"%s\"\n", fields[i].name,
+                          dbf.slots[i].InUse() ? dbf.slots[i].file : kept[static_cast<size_t>(i)].c_str());
             text += line;
         }
     text += "\n";

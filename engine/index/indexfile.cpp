@@ -1,6 +1,7 @@
 // Index files: building a key list from the dBase file, saving and loading index files with
 // their checks, dropping, cycling through and sorting indexes.
 #include <strings.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/index/keys.h"
 #include "engine/index/sortlist.h"
 #include "engine/messages.h"
+#include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
@@ -220,11 +222,19 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
     // the lock from the dBase header on) are taken first, with their keys in the indexes
     // loaded already.
     CatchUpAppends(shared);
+    // Where files take no locks the counts may be read while another program is between a
+    // record and its keys: a count that differs is refused there (and tried again), never
+    // taken for the trace of a write stopped half-way.
+    const bool lockless = shared.Unavailable();
     shared.Release();
     char storedField[16];
     HeaderText(h.fieldName, storedField);
+    // The index of this table and field, but left behind by a write that stopped half-way (a
+    // kill, a full disk): its count differs from the table's, or a run rewriting records and
+    // keys did not clear its mark. It is built again from the table.
+    const bool stale = !lockless && (h.records != recordCount || h.changing != 0);
     bool ok = std::memcmp(h.magic, "XB32", 4) == 0 && h.slot < static_cast<uint16_t>(dbf.fieldCount) &&
-              HeaderNamesTable(h, file) && h.records == recordCount;
+              HeaderNamesTable(h, file) && (h.records == recordCount || stale);
     // Keys of another type or width than a build makes for the field today (a field whose type
     // mapping changed, another field at that place) would be read as garbage.
     if (ok)
@@ -248,6 +258,36 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
     dbf.currentIndex = static_cast<int16_t>(slot + 1);
     later->file = f;
     later->slot = slot;
+    later->rebuild = stale;
+    return 0;
+}
+
+int16_t XDataBase::RepairIndex(PendingKeys& later) {
+    if (later.file) std::fclose(later.file);
+    later.file = nullptr;
+    later.rebuild = false;
+    if (!dbf.slots || later.slot < 0 || later.slot >= dbf.fieldCount || !dbf.slots[later.slot].InUse()) return -1;
+    IndexSlot& s = dbf.slots[later.slot];
+    const int width = s.header.keyWidth;
+    char upper[kMaxPath], text[kMaxPath + 200];
+    StrCopyN(upper, s.file, kMaxPath - 1);
+    StrUpper(upper);
+    // Written again only where this copy may write: else the keys are built for this opening.
+    char folder[kMaxPath], table[kMaxPath];
+    StrCopyN(folder, dir[0] ? dir : ".", kMaxPath - 1);
+    const bool save = !ReadOnly() && !openingReadOnly && Files().Table(table) && !LocksRefusedAt(table) &&
+                      access(platform::ResolvePath(folder).c_str(), W_OK) == 0;
+    std::snprintf(text, sizeof text,
+                  "%s\n\n[ %s ] does not match its table (a change was stopped half-way, or the file is "
+                  "damaged): it is built again from the table%s",
+                  EngineMessageFormat(kMsgCorrupted), upper, save ? "" : " for this opening");
+    EngineReporter().ShowNotice(kMsgCorrupted, text);
+    const int16_t previous = later.previousIndex;
+    const int16_t r = BuildIndex(later.slot, width, save);
+    if (!dbf.slots[later.slot].InUse()) {
+        if (dbf.currentIndex == later.slot + 1 || dbf.currentIndex == 0) dbf.currentIndex = previous;
+        return r ? r : kMsgCorrupted;
+    }
     return 0;
 }
 
@@ -259,9 +299,23 @@ int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
         std::fclose(f);
         return -1;
     }
+    if (later.rebuild) {
+        later.file = f;
+        return RepairIndex(later);
+    }
     IndexSlot& s = dbf.slots[later.slot];
     const IndexHeader h = s.header;
     const size_t nodeSize = kKeyOffset + h.keyWidth;
+    // Damaged keys (a record named twice, or none of the table's) are mended like a file left
+    // by a write stopped half-way, where this copy may rebuild under the table's lock.
+    auto repair = [&]() -> int16_t {
+        std::fclose(f);
+        FreeList(&s.keys);
+        ClearRecordMap(s);
+        s.cursor = nullptr;
+        later.file = nullptr;
+        return RepairIndex(later);
+    };
     auto fail = [&](int16_t code) {
         std::fclose(f);
         FreeList(&s.keys);
@@ -281,6 +335,10 @@ int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
     // random places (a cache miss a key), and a read-only use such as a query never needs it.
     ClearRecordMap(s);
     int16_t result = 0;
+    bool damaged = false;
+    // Each record of the table has one key: a record named twice (and so another never) is
+    // damage, which a query or a find would answer wrongly from.
+    std::vector<bool> seen(static_cast<size_t>(std::max<int32_t>(recordCount, 0)), false);
     // Exactly the nodes the header counts: another program may be appending behind them.
     size_t left = h.records > 0 ? static_cast<size_t>(h.records) : 0;
     while (left > 0 && result == 0) {
@@ -292,12 +350,14 @@ int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
             KeyNodeHead head;
             std::memcpy(&head, p, sizeof head);
             // A node naming no record of the table cannot come from a sound file.
-            if (head.record < 0 || head.record >= recordCount) {
-                result = EngineMessage(kMsgCorrupted);
+            if (head.record < 0 || head.record >= recordCount || seen[static_cast<size_t>(head.record)]) {
+                damaged = true;
                 break;
             }
+            seen[static_cast<size_t>(head.record)] = true;
             if (h.keyType == kCharacter) p[nodeSize - 1] = 0;  // keys always end in the node
         }
+        if (damaged) break;
         // The chunk's nodes appended in one go, then their deleted flags.
         if (result == 0) {
             const long added = AppendNodes(&s.keys, chunk.data(), static_cast<long>(good), static_cast<int>(nodeSize),
@@ -313,6 +373,7 @@ int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
         left -= got;
     }
     EndWait();
+    if (damaged) return repair();
     if (result) return fail(result);
     std::fclose(f);
     s.cursor = s.keys;
@@ -330,6 +391,7 @@ int16_t XDataBase::DropIndex(int slot) {
     }
     FreeList(&s.keys);
     s = IndexSlot{};
+    s.dropped = true;
     bool any = false;
     for (int i = 0; i <= dbf.fieldCount; ++i) any = any || dbf.slots[i].InUse();
     if (!any) {

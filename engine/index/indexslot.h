@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -24,7 +25,11 @@ struct IndexHeader {
     uint16_t keyWidth;
     uint16_t decimals;
     uint16_t resort;  // 1 when keys were appended after the last sort
-    uint8_t zero[12];
+    // kKeysChanging while a run rewrites records and their keys (set before the first record,
+    // cleared once the keys are written): found set on opening, the run was stopped half-way
+    // and the keys may not match the records. Zero otherwise.
+    uint8_t changing;
+    uint8_t zero[11];
 };
 
 // Payload of a key node: record number, ordinal in the index file, deleted value, key.
@@ -48,6 +53,10 @@ inline bool HeaderNamesTable(const IndexHeader& h, const char* file) {
     return strcasecmp(stored, given) == 0;
 }
 static_assert(sizeof(KeyNodeHead) == 10, "key node head is 10 bytes");
+
+constexpr uint8_t kKeysChanging = 0xC1;
+constexpr long kChangingOffset = 52;  // offset of `changing` in the header
+static_assert(offsetof(IndexHeader, changing) == kChangingOffset, "changing flag place");
 
 constexpr int kKeyOffset = 10;         // key position in a key node's payload
 constexpr long kKeyBlockSize = 65536;  // key lists live in 64 KB blocks
@@ -77,6 +86,10 @@ struct IndexSlot {
 
     // The view of a query on a table without indexes: the list holds only the records shown.
     bool viewOnly = false;
+
+    // Removed by this copy (Remove Index): the descriptor on disk may still name it, and its
+    // line is then not taken back when the descriptor is written (WriteXdb).
+    bool dropped = false;
 
     bool InUse() const { return header.magic[0] == 'X'; }
 };

@@ -10,6 +10,7 @@
 #include "engine/index/sortlist.h"
 #include "engine/messages.h"
 #include "engine/sharing/filelock.h"
+#include "engine/testhook.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -120,25 +121,42 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
                 if (reopened != 0) return reopened > 0 ? reopened : -1;
                 if (!IsKind(kIsIndexed) || !dbf.slots) return WriteRecord(kWriteAppend, handle);
             }
+            if (int16_t c = CheckIndexFilesWritable(); c != 0) return c;
             ClaimUniqueNumber();
             WorkingToNewRaw();
+            const DbfHeader before = dbf.header;
             int16_t r = WriteDbfRecord(recordCount, handle);
             if (r != 0) return r;
             const int32_t record = dbf.currentRecord;
             int16_t result = 0;
-            for (int i = 0; i < dbf.fieldCount; ++i) {
+            // Where each index file took (or was to take) the record's key.
+            std::vector<int32_t> places(static_cast<size_t>(dbf.fieldCount), -1);
+            for (int i = 0; i < dbf.fieldCount && result == 0; ++i) {
                 IndexSlot& s = dbf.slots[i];
                 if (!s.InUse()) continue;
                 uint8_t payload[kKeyOffset + kMaxReloadedNode];
                 BuildRawNode(*this, s, i, record, payload);
                 ListNode* node = InsertNodeSized(&s.keys, LastNode(s.keys), payload, kKeyOffset + s.header.keyWidth, 1,
                                                  kKeyBlockSize);
-                if (!node) return EngineMessage(kMsgNoMemory);
+                if (!node) {
+                    result = EngineMessage(kMsgNoMemory);
+                    break;
+                }
                 if (dbf.raw[0] == '*') node->flags |= kNodeDeleted;
                 MapRecordNode(s, node);
                 if (!s.cursor) s.cursor = s.keys;
+                // The key's place in its file, set once the file is open (-1: not touched).
+                KeyHead(node)->ordinal = s.memoryOnly ? record : -1;
                 int16_t w = WriteKey(record, i, node, true);
-                if (w > 0 && result == 0) result = w;
+                places[static_cast<size_t>(i)] = KeyHead(node)->ordinal;
+                if (w > 0) result = w;
+                TestKillPoint("append-keys");
+            }
+            if (result != 0) {
+                // A record whose keys did not reach every index is taken back whole: the table
+                // and its indexes count and hold what they did before.
+                TakeBackAppends(record, places, &before);
+                return result;
             }
             // Keys another program appended, taken up by WriteKey, set the counts to those of
             // the index files before this record's key: the record is counted again.
@@ -153,6 +171,7 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
             if ((flags & kQueryGroup) && matchCount <= 0) return -1;
             int16_t unchanged = RecordUnchanged(handle);
             if (unchanged != 0) return unchanged;
+            if (int16_t c = CheckIndexFilesWritable(); c != 0) return c;
             // An edit keeps the record's deleted-flag byte as it is (whatever another program
             // wrote there); only delete and undelete change it.
             std::vector<uint8_t> before(dbf.raw, dbf.raw + dbf.header.recordLength);
@@ -177,6 +196,87 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
         }
         default: return -1;
     }
+}
+
+int16_t XDataBase::CheckIndexFilesWritable() {
+    if (!IsKind(kIsDbf) || !dbf.slots || deferredKeys) return 0;
+    for (int i = 0; i < dbf.fieldCount; ++i) {
+        IndexSlot& s = dbf.slots[i];
+        if (!s.InUse() || s.memoryOnly) continue;
+        FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
+        if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
+        std::fclose(f);
+    }
+    return 0;
+}
+
+bool XDataBase::MarkIndexesChanging(bool changing) {
+    if (!IsKind(kIsDbf) || !dbf.slots) return true;
+    bool ok = true;
+    const uint8_t mark = changing ? kKeysChanging : 0;
+    for (int i = 0; i < dbf.fieldCount; ++i) {
+        IndexSlot& s = dbf.slots[i];
+        if (!s.InUse() || s.memoryOnly) continue;
+        FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
+        if (!f || !WriteFileAt(f, kChangingOffset, &mark, 1)) ok = false;
+        if (f && std::fclose(f) != 0) ok = false;
+    }
+    return ok;
+}
+
+void XDataBase::TakeBackAppends(int32_t firstRecord, const std::vector<int32_t>& filePlace, const DbfHeader* before) {
+    if (!IsKind(kIsDbf) || !dbf.slots || firstRecord < 0) return;
+    for (int i = 0; i < dbf.fieldCount; ++i) {
+        IndexSlot& s = dbf.slots[i];
+        if (!s.InUse()) continue;
+        // The appended keys stand at the end of the list.
+        bool removed = false;
+        for (ListNode* n = LastNode(s.keys); n && KeyHead(n)->record >= firstRecord;) {
+            ListNode* before = n->prev();
+            if (s.cursor == n) s.cursor = nullptr;
+            RemoveNode(&s.keys, n);
+            removed = true;
+            n = before;
+        }
+        if (removed) ClearRecordMap(s);
+        if (!s.cursor) s.cursor = s.keys;
+        const int32_t place = static_cast<size_t>(i) < filePlace.size() ? filePlace[static_cast<size_t>(i)] : -1;
+        if (s.memoryOnly || place < 0) continue;
+        if (FILE* f = TableFiles::Open(s.dir, s.file, "r+b")) {
+            IndexHeader h;
+            const long nodeSize = kKeyOffset + s.header.keyWidth;
+            if (ReadFileAt(f, 0, &h, sizeof h) && std::memcmp(h.magic, "XB32", 4) == 0 && h.records >= place) {
+                h.records = place;
+                WriteFileAt(f, 0, &h, sizeof h);
+                TruncateFile(f, 64 + static_cast<long>(place) * nodeSize);
+            }
+            std::fclose(f);
+        }
+        s.header.records = place;
+    }
+    if (FILE* f = TableFiles::Open(dir, file, "r+b")) {
+        DbfHeader h;
+        if (ReadFileAt(f, 0, &h, sizeof h) && h.records >= static_cast<uint32_t>(firstRecord)) {
+            h.records = static_cast<uint32_t>(firstRecord);
+            if (before) {
+                h.year = before->year;
+                h.month = before->month;
+                h.day = before->day;
+            }
+            WriteFileAt(f, 0, &h, sizeof h);
+            CutBackAfterFailedAppend(
+                f, static_cast<long>(h.headerLength) + static_cast<long>(firstRecord) * h.recordLength, dbf.eofMark);
+        }
+        std::fclose(f);
+    }
+    dbf.header.records = static_cast<uint32_t>(firstRecord);
+    if (before) {
+        dbf.header.year = before->year;
+        dbf.header.month = before->month;
+        dbf.header.day = before->day;
+    }
+    recordCount = firstRecord;
+    if (dbf.currentRecord >= firstRecord) dbf.currentRecord = firstRecord > 0 ? firstRecord - 1 : 0;
 }
 
 int16_t XDataBase::MarkIndexKeys(int32_t record, bool del) {

@@ -89,6 +89,7 @@ int16_t XDataBase::MarkDeleted(int32_t record, bool del, TableHandle* handle) {
         if (record < 0 || record >= recordCount || ReadDbfRecord(record, handle) != 0) return -1;
     }
     if (RecordUnchanged(handle) != 0) return -1;
+    if (IsKind(kIsIndexed) && CheckIndexFilesWritable() != 0) return -1;
     const uint8_t mark = dbf.raw[0];
     dbf.raw[0] = del ? '*' : ' ';
     if (WriteDbfRecord(record, handle) != 0) {

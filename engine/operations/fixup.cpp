@@ -17,6 +17,7 @@
 #include "engine/messages.h"
 #include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
+#include "engine/testhook.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -519,16 +520,39 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count, int dateOrder)
     // lock and unlock for every record; other programs wait at most that long.
     TableLock batch;
     DWORD batchStart = 0;
+    // The keys of a window's records are written before its lock is let go, and the index
+    // files bear the changing mark while the window's records are ahead of their keys: a run
+    // stopped half-way (a kill) is found out when the table is opened next, and its indexes
+    // are built again then, instead of answering from the old keys.
+    bool marked = false;
+    auto endWindow = [&]() -> int16_t {
+        int16_t k = 0;
+        if (!keys.empty()) {
+            k = WriteDeferredKeys(*this, keys);
+            keys.clear();
+        }
+        if (marked && k == 0) MarkIndexesChanging(false);
+        marked = false;
+        return k;
+    };
     auto holdTable = [&]() -> int16_t {
         if (!IsKind(kIsDbf)) return 0;
         DWORD now = GetTickCount();
         if (batch.Held() && now - batchStart < 20) return 0;
-        batch.Release();
+        if (batch.Held()) {
+            const int16_t k = endWindow();
+            batch.Release();
+            if (k) return k;
+        }
         if (!LockTable(batch)) return 0;
         batchStart = now;
         char path[kMaxPath];
         // Another program may have rebuilt the table while the lock was free.
         if (!Files().Table(path) || !IsFileAt(out.file, path)) return EngineFileMessage(kMsgWriteError, file);
+        if (IsKind(kIsIndexed)) {
+            marked = true;
+            if (!MarkIndexesChanging(true)) return EngineFileMessage(kMsgWriteError, file);
+        }
         return 0;
     };
     for (int16_t r = Navigate(kNavFirst, reader); r == 0 && !stop(); r = Navigate(kNavNext, reader)) {
@@ -556,17 +580,18 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count, int dateOrder)
                 result = w > 0 ? w : 0;
                 break;
             }
+            if (wrote) TestKillPoint("fixup-record");
         }
         if (++done % 10 == 0) ProgressCount("Fixup... [ %ld ]  Esc to Stop", done);
     }
     CloseHandle(in);
     CloseHandle(out);
-    batch.Release();
     deferredKeys = nullptr;
-    if (!keys.empty()) {
-        int16_t k = WriteDeferredKeys(*this, keys);
+    {
+        const int16_t k = endWindow();
         if (k && !result) result = k;
     }
+    batch.Release();
     if (InMemory() && wrote) flags |= kModified;
     Progress("");
     EndWait();

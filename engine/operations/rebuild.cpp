@@ -3,13 +3,16 @@
 // built again. Until that step the table's file is untouched, and a failure or a stop leaves
 // the table and the archive as they were.
 #include <strings.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/messages.h"
 #include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
+#include "engine/testhook.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -47,6 +50,62 @@ struct ArchiveState {
             std::fclose(f);
         }
         used = false;
+    }
+};
+
+// The note a rebuild leaves beside its table while the archive holds records that the table
+// still holds too ("<table>.$ar"): the archive's path and what it was before (size and
+// header, or that it was made by the rebuild), and the identity of the table's file then. A
+// rebuild stopped before the table was swapped (a kill) leaves it behind; the next rebuild
+// puts the archive back first, so that it never holds the same records twice.
+struct ArchiveNote {
+    std::string path;
+
+    explicit ArchiveNote(const char* table) : path(std::string(table) + ".$ar") {}
+
+    static bool Identity(const char* file, unsigned long long& dev, unsigned long long& ino) {
+        struct stat st;
+        if (::stat(platform::ResolvePath(file).c_str(), &st) != 0) return false;
+        dev = st.st_dev;
+        ino = st.st_ino;
+        return true;
+    }
+    // Written (and synced) before the first record goes into the archive.
+    bool Write(const ArchiveState& a, const char* table) const {
+        unsigned long long dev = 0, ino = 0;
+        if (!Identity(table, dev, ino)) return false;
+        FILE* f = platform::OpenFile(path.c_str(), "wb");
+        if (!f) return false;
+        std::fprintf(f, "%s\n%d\n%ld\n%llu\n%llu\n", a.path, a.created ? 1 : 0, a.size, dev, ino);
+        bool ok = std::fwrite(&a.header, 1, sizeof a.header, f) == sizeof a.header && platform::SyncFile(f);
+        ok = std::fclose(f) == 0 && ok;
+        if (!ok) platform::RemoveFile(path.c_str());
+        return ok;
+    }
+    void Remove() const { platform::RemoveFile(path.c_str()); }
+    // A note left by a rebuild that stopped: when the table is still the file it was then, the
+    // archive is put back as it was before that rebuild. The caller holds the table's lock.
+    void Recover(const char* table) const {
+        FILE* f = platform::OpenFile(path.c_str(), "rb");
+        if (!f) return;
+        ArchiveState a;
+        char line[kMaxPath + 2];
+        int created = 0;
+        unsigned long long dev = 0, ino = 0, nowDev = 0, nowIno = 0;
+        bool ok = std::fgets(line, sizeof line, f) != nullptr;
+        if (ok) {
+            line[std::strcspn(line, "\n")] = 0;
+            StrCopyN(a.path, line, kMaxPath - 1);
+            ok = std::fscanf(f, "%d\n%ld\n%llu\n%llu\n", &created, &a.size, &dev, &ino) == 4 &&
+                 std::fread(&a.header, 1, sizeof a.header, f) == sizeof a.header;
+        }
+        std::fclose(f);
+        if (ok && Identity(table, nowDev, nowIno) && nowDev == dev && nowIno == ino) {
+            a.used = true;
+            a.created = created != 0;
+            a.Restore();
+        }
+        Remove();
     }
 };
 
@@ -238,9 +297,14 @@ struct KeptTable {
     // Builds the indexes again and gives the reopened table back what it had.
     void Restore(XDataBase& db) {
         db.indexWidth = indexWidth;
+        // Every index is built, also after one failed: the descriptor then stays as it was,
+        // naming every index file, and a file not written again (it no longer fits the table)
+        // is built again when the table is opened next.
+        bool allBuilt = true;
         for (int i = 0; i < db.dbf.fieldCount && i < static_cast<int>(slots.size()); ++i) {
             if (!slots[static_cast<size_t>(i)].used) continue;
-            if (db.BuildIndex(i, slots[static_cast<size_t>(i)].width) != 0) break;
+            if (db.BuildIndex(i, slots[static_cast<size_t>(i)].width) != 0) allBuilt = false;
+            TestKillPoint("rebuild-index");
         }
         // What the descriptor gave the table: its unique field and its relations.
         if (unique > 0 && unique <= db.fieldCount) {
@@ -260,26 +324,29 @@ struct KeptTable {
             if (currentIndex > 0 && currentIndex <= db.dbf.fieldCount) db.UseIndex(currentIndex, true);
             // The descriptor names the index files built now, whole with its unique field and
             // relations.
-            if (hadDescriptor) db.WriteXdb();
+            if (hadDescriptor && allBuilt) db.WriteXdb();
         }
     }
 };
 
 // Appends the marked records to the archive (created when missing), remembering in `archived`
 // what the archive was so that it can be put back. 0, or the code of the failure (-1 stopped).
-int16_t ArchiveMarked(XDataBase& db, const KeptTable& kept, const char* archiveDir, const char* archiveName,
-                      const char* archive, ArchiveState& archived) {
+int16_t ArchiveMarked(XDataBase& db, const char* archiveDir, const char* archiveName, const char* archive,
+                      ArchiveState& archived, const ArchiveNote& note, const char* table) {
     archived.created = !platform::FileExists(archive);
     if (archived.created) {
         archived.used = true;
-        StrCopyN(archived.path, archive, kMaxPath - 1);
+        StrCopyN(archived.path, platform::FinalPath(archive).c_str(), kMaxPath - 1);
+        if (!note.Write(archived, table)) return EngineFileMessage(kMsgWriteError, archiveName);
         // A new archive is made like the table (version, descriptors, language byte), but it
         // belongs to no database.
         int16_t c = db.CreateDbfLike(archiveDir, archiveName, false);
         if (c != 0) return c > 0 ? c : -1;
-    } else if (!archived.Remember(archive)) {
+    } else if (!archived.Remember(platform::FinalPath(archive).c_str())) {
         archived.used = false;
         return EngineFileMessage(kMsgReadError, archiveName);
+    } else if (!note.Write(archived, table)) {
+        return EngineFileMessage(kMsgWriteError, archiveName);
     }
     return db.CopyRecords(archiveDir, archiveName, 1);
 }
@@ -294,11 +361,22 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
     // A table reached through a symbolic link is rebuilt where the link points, and the link
     // stays; the temporary file lies beside the file it replaces.
     const std::string final = platform::FinalPath(table);
-    if (final.size() >= kMaxPath) return -1;
+    // The temporary file and the note beside the table need room in a path too.
+    auto tooLong = [&](const char* what) -> int16_t {
+        char upper[kMaxPath], text[kMaxPath + 160];
+        StrCopyN(upper, what, kMaxPath - 1);
+        StrUpper(upper);
+        std::snprintf(text, sizeof text, EngineMessageFormat(kMsgCantOpen), upper);
+        std::strncat(text, "\n\nThe path of the table's folder is too long for the rebuild's files.",
+                     sizeof text - std::strlen(text) - 1);
+        EngineReporter().ShowMessage(kMsgCantOpen, text);
+        return kMsgCantOpen;
+    };
+    if (final.size() + 4 >= kMaxPath) return tooLong(file);
     StrCopyN(table, final.c_str(), kMaxPath - 1);
     std::string finalDir = final.substr(0, final.find_last_of('/') == std::string::npos ? 0 : final.find_last_of('/'));
     if (final.find('/') == 0 && finalDir.empty()) finalDir = "/";
-    if (!TableFiles::Join(finalDir.c_str(), kTempName, temp)) return -1;
+    if (!TableFiles::Join(finalDir.c_str(), kTempName, temp)) return tooLong(kTempName);
     const bool archiving = archiveDir && archiveDir[0] && archiveName && archiveName[0];
     if (archiving && !TableFiles::Join(archiveDir, archiveName, archive))
         return EngineFileMessage(kMsgCantOpen, archiveName);
@@ -313,15 +391,20 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
     LockTable(lock);
 
     ArchiveState archived;
+    const ArchiveNote note(table);
+    // An archive append of an earlier rebuild that stopped before its swap is taken back.
+    note.Recover(table);
     auto fail = [&](int16_t code) {
         archived.Restore();
+        note.Remove();
         platform::RemoveFile(temp);
         EndWait();
         return code;
     };
     if (archiving) {
-        int16_t c = ArchiveMarked(*this, kept, archiveDir, archiveName, archive, archived);
+        int16_t c = ArchiveMarked(*this, archiveDir, archiveName, archive, archived, note, table);
         if (c != 0) return fail(c);
+        TestKillPoint("rebuild-archived");
     }
     // The new file is what the table was: its header and header area as stored (version and
     // memo flag, language byte, a Visual FoxPro back-link), its end-of-file mark, and its mode,
@@ -346,6 +429,7 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
         rebuilt.Release();
         lock.Release();
         archived.Restore();
+        note.Remove();
         platform::RemoveFile(temp);
         EngineFileMessage(kMsgWriteError, kept.name);
         kept.Reopen(*this);
@@ -353,6 +437,9 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
         EndWait();
         return kMsgWriteError;
     }
+    // The table is swapped: the archive's records are no longer in it.
+    note.Remove();
+    TestKillPoint("rebuild-swapped");
     lock.Release();
 
     int16_t opened = kept.Reopen(*this);

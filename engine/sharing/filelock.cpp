@@ -149,6 +149,17 @@ bool TruncateFile(FILE* file, long size) {
     return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
 }
 
+bool CutBackAfterFailedAppend(FILE* file, long size, bool eofMark) {
+    if (!file || size < 0) return false;
+    std::fflush(file);
+    bool ok = ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
+    if (eofMark) {
+        const uint8_t mark = 0x1A;
+        ok = WriteFileAt(file, size, &mark, 1) && ok;
+    }
+    return ok;
+}
+
 bool TableLock::Take(const char* path, long length, bool shared) {
     Release();
     if (!path) return false;

@@ -70,6 +70,10 @@ bool IsFileAt(FILE* file, const char* path);
 long FileSizeOf(FILE* file);
 // Cuts the file to `size` bytes (pending writes flushed first). False on failure.
 bool TruncateFile(FILE* file, long size);
+// After a write that failed half-way at the end of a table: cuts the file back to `size` (the
+// end of its last whole record) and, with `eofMark`, puts the end-of-file mark after it again.
+// False when the file could not be put back.
+bool CutBackAfterFailedAppend(FILE* file, long size, bool eofMark);
 
 // The lock of a table's dBase file with the handle it was taken through; both let go together.
 class TableLock {

@@ -144,6 +144,7 @@ BOOL RestoreDC(HDC hdc, int level) {
 
 int GetDeviceCaps(HDC hdc, int index) {
     DC* dc = platform::gdi::GetDC(hdc);
+    if (dc && dc->printer) return PrinterCaps(dc, index);
     int w = 1024, h = 768;
     if (dc && dc->target) {
         w = dc->target->width;

@@ -10,6 +10,10 @@
 
 #include "../user/wm.h"
 
+namespace platform::print {
+struct Target;  // print/print_internal.h
+}
+
 namespace platform::gdi {
 
 // Pixels 0x00RRGGBB (cairo RGB24), one image surface.
@@ -103,6 +107,9 @@ struct DC : Object {
     POINT origin{0, 0};  // device (0,0) on the target
     Region sysClip;      // target coordinates: the visible region, or the bitmap
     HBITMAP bitmap = nullptr;
+    // A printer device context: its pages go to a PDF; target is then a 1x1 stand-in, so that
+    // pixel operations the printer does not take touch nothing.
+    std::shared_ptr<print::Target> printer;
     DCState s;
     std::vector<DCState> saved;
     DC() : Object(Kind::DC) {}
@@ -161,6 +168,12 @@ struct Mask {
 };
 void ApplyMask(DC* dc, Mask& m, uint32_t color, int rop2);
 void ApplyMaskBrush(DC* dc, Mask& m, HBRUSH brush, int rop2);
+
+// Printer device contexts (print/printdc.cpp): the PDF page's cairo context with the DC's
+// clip applied (device units), or null when no page is open; PrinterEnd restores it.
+cairo_t* PrinterBegin(DC* dc);
+void PrinterEnd(DC* dc);
+int PrinterCaps(DC* dc, int index);
 
 // Fonts (text.cpp).
 void ResetFonts();

@@ -172,6 +172,19 @@ void WideLine(DC* dc, POINT a, POINT b, const PenInfo& pen) {
 void DrawLine(DC* dc, POINT a, POINT b, int* counter) {
     PenInfo pen = PenOf(dc);
     if (pen.null) return;
+    if (dc->printer) {
+        if (dc->s.rop2 != R2_COPYPEN) return;
+        if (cairo_t* cr = PrinterBegin(dc)) {
+            uint32_t c = pen.color;
+            cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+            cairo_set_line_width(cr, pen.width);
+            cairo_move_to(cr, a.x + 0.5, a.y + 0.5);
+            cairo_line_to(cr, b.x + 0.5, b.y + 0.5);
+            cairo_stroke(cr);
+            PrinterEnd(dc);
+        }
+        return;
+    }
     dc->target->Flush();
     if (pen.width <= 1) {
         Region clip = EffectiveClip(dc);
@@ -196,6 +209,7 @@ void FillBrush(DC* dc, const RECT& r, HBRUSH brush, int rop2) {
         FillTarget(dc, r, bp.color, rop2);
         return;
     }
+    if (dc->printer) return;  // hatches and patterns are not printed
     dc->target->Flush();
     Region clip = EffectiveClip(dc);
     clip.Intersect(r);
@@ -251,7 +265,30 @@ uint32_t Rop3(DWORD rop, uint32_t p, uint32_t s, uint32_t d) {
     return r & 0xFFFFFF;
 }
 
+// A printer page takes plain colour: fills, masks and lines are drawn on it with cairo.
+void PrintFill(DC* dc, const RECT& r, uint32_t color) {
+    cairo_t* cr = PrinterBegin(dc);
+    if (!cr) return;
+    cairo_set_source_rgb(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0);
+    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_fill(cr);
+    PrinterEnd(dc);
+}
+
+void PrintMask(DC* dc, Mask& m, uint32_t color) {
+    cairo_t* cr = PrinterBegin(dc);
+    if (!cr) return;
+    cairo_surface_flush(m.a8);
+    cairo_set_source_rgb(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0);
+    cairo_mask_surface(cr, m.a8, m.bounds.left, m.bounds.top);
+    PrinterEnd(dc);
+}
+
 void FillTarget(DC* dc, const RECT& r, uint32_t color, int rop2) {
+    if (dc->printer) {
+        if (!RectEmpty(r) && rop2 == R2_COPYPEN) PrintFill(dc, r, color);
+        return;
+    }
     if (!dc->target || RectEmpty(r)) return;
     dc->target->Flush();
     Region clip = EffectiveClip(dc);
@@ -270,6 +307,14 @@ void FillTarget(DC* dc, const RECT& r, uint32_t color, int rop2) {
 }
 
 void PatTarget(DC* dc, const RECT& r, HBRUSH brush, DWORD rop3) {
+    if (dc->printer) {
+        bool ok = false;
+        COLORREF c = BrushColor(brush, &ok);
+        if (ok && !RectEmpty(r) && rop3 == PATCOPY) PrintFill(dc, r, ToPixel(c));
+        if (!RectEmpty(r) && rop3 == WHITENESS) PrintFill(dc, r, 0xFFFFFF);
+        if (!RectEmpty(r) && rop3 == BLACKNESS) PrintFill(dc, r, 0);
+        return;
+    }
     if (!dc->target || RectEmpty(r)) return;
     BrushPainter bp(dc, brush);
     dc->target->Flush();
@@ -302,6 +347,10 @@ Mask::~Mask() {
 }
 
 void ApplyMask(DC* dc, Mask& m, uint32_t color, int rop2) {
+    if (dc->printer) {
+        if (rop2 == R2_COPYPEN) PrintMask(dc, m, color);
+        return;
+    }
     if (!dc->target) return;
     cairo_surface_flush(m.a8);
     dc->target->Flush();
@@ -321,6 +370,12 @@ void ApplyMask(DC* dc, Mask& m, uint32_t color, int rop2) {
 }
 
 void ApplyMaskBrush(DC* dc, Mask& m, HBRUSH brush, int rop2) {
+    if (dc->printer) {
+        bool ok = false;
+        COLORREF c = BrushColor(brush, &ok);
+        if (ok && rop2 == R2_COPYPEN) PrintMask(dc, m, ToPixel(c));
+        return;
+    }
     if (!dc->target) return;
     BrushPainter bp(dc, brush);
     if (bp.Null()) return;

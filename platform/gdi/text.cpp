@@ -247,7 +247,37 @@ int Width(const FontFace* f, const char* s, int n) {
 }
 
 // Draws glyphs with the baseline at (x, y + ascent) in target coordinates; xs are the advances.
+void PrintGlyphs(DC* dc, FontFace* f, int x, int y, const char* s, int n, const INT* dx, const RECT* clipTo) {
+    cairo_t* cr = PrinterBegin(dc);
+    if (!cr) return;
+    if (clipTo) {
+        cairo_rectangle(cr, clipTo->left, clipTo->top, clipTo->right - clipTo->left, clipTo->bottom - clipTo->top);
+        cairo_clip(cr);
+    }
+    std::vector<cairo_glyph_t> gl(n);
+    double pen = x;
+    for (int i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        gl[i].index = f->glyphs[c];
+        gl[i].x = pen;
+        gl[i].y = y + f->tm.tmAscent;
+        pen += dx ? ScaleX(dc, dx[i]) : f->widths[c];
+    }
+    COLORREF c = dc->s.textColor;
+    cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+    cairo_set_font_face(cr, f->face);
+    cairo_set_font_size(cr, f->em);
+    cairo_show_glyphs(cr, gl.data(), n);
+    int width = static_cast<int>(pen) - x;
+    int thick = std::max(1, f->em / 14);
+    if (f->underline) cairo_rectangle(cr, x, y + f->tm.tmAscent + 1, width, thick);
+    if (f->strikeOut) cairo_rectangle(cr, x, y + f->tm.tmAscent - f->em / 3, width, thick);
+    cairo_fill(cr);
+    PrinterEnd(dc);
+}
+
 void DrawGlyphs(DC* dc, FontFace* f, int x, int y, const char* s, int n, const INT* dx, const RECT* clipTo) {
+    if (dc->printer && n > 0) return PrintGlyphs(dc, f, x, y, s, n, dx, clipTo);
     if (!dc->target || n <= 0) return;
     Region clip = EffectiveClip(dc);
     if (clipTo) clip.Intersect(*clipTo);

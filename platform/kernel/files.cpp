@@ -146,7 +146,10 @@ DWORD GetFileAttributesA(LPCSTR path) {
     if (::stat(r.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
     DWORD a = 0;
     if (S_ISDIR(st.st_mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
-    if (::access(r.c_str(), W_OK) != 0) a |= FILE_ATTRIBUTE_READONLY;
+    // A file without any write permission bit is read-only also for a user whom the system
+    // would let write anything (root): its owner made it so.
+    if (::access(r.c_str(), W_OK) != 0 || (!S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0))
+        a |= FILE_ATTRIBUTE_READONLY;
     return a ? a : FILE_ATTRIBUTE_NORMAL;
 }
 

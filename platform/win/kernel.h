@@ -68,6 +68,10 @@ int MulDiv(int a, int b, int c);
 
 DWORD GetLastError();
 void SetLastError(DWORD code);
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_HANDLE 6
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_CANCELLED 1223
 
 namespace platform {
 

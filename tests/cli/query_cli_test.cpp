@@ -69,7 +69,7 @@ TEST_F(QueryCliTest, QueryWorksOnDescriptorsAndInMemoryTables) {
     ASSERT_EQ(Run({"query", table, "--where", "NAME", "begins", "a"}).status, 0);
     EXPECT_FALSE(platform::FileExists(tmp.file("PEOPLE.X00").c_str()));
     ASSERT_EQ(Run({"index", table, "NAME"}).status, 0);
-    fixture::WriteFile(tmp.file("PEOPLE.XDB"), "dBase=\"PEOPLE.DBF\"\nIndex=\"NAME\",\"PEOPLE.X00\"\n");
+    fixture::WriteFile(tmp.file("PEOPLE.XDB"), "[XDataBase]\ndBase=\"PEOPLE.DBF\"\nIndex=\"NAME\",\"PEOPLE.X00\"\n");
     CliRun r = Run({"query", tmp.file("PEOPLE.XDB"), "--where", "NAME", "begins", "b", "--dump"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, Count(2) + "2\t \tBob\tBoston\t10.00\n10\t \tBob\tMiami\t20.00\n");

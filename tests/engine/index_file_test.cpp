@@ -221,7 +221,6 @@ TEST_F(IndexTest, LoadRefusesFilesThatDoNotFit) {
         {"magic", patched(good, 0, "XB31"), 5},
         {"slot beyond the fields", patched(good, 44, std::string("\x09\x00", 2)), 5},
         {"another dBase name", patched(good, 4, std::string("OTHER.DBF\0", 10)), 5},
-        {"record count", patched(good, 20, std::string("\x06\x00\x00\x00", 4)), 5},
         {"key type of a 32-bit whole number",
          patched(patched(big.substr(0, 64), 40, std::string(reinterpret_cast<char*>(&type128), 2)), 46,
                  std::string(reinterpret_cast<char*>(&width4), 2)) +
@@ -230,7 +229,6 @@ TEST_F(IndexTest, LoadRefusesFilesThatDoNotFit) {
         {"key wider than a build makes", patched(good, 46, std::string(reinterpret_cast<char*>(&width40), 2)), 5},
         {"another field's name", patched(good, 24, std::string("CITY\0", 5)), 5},
         {"slot of another field type", patched(good, 44, std::string(reinterpret_cast<char*>(&slot), 2)), 5},
-        {"node naming no record", patched(good, 64, std::string("\x09\x00\x00\x00", 4)), 5},
         {"short header", good.substr(0, 40), 2},
         {"partial node", good.substr(0, good.size() - 3), 2},
     };
@@ -244,13 +242,63 @@ TEST_F(IndexTest, LoadRefusesFilesThatDoNotFit) {
         EXPECT_FALSE(db.IsKind(kIsIndexed));
         for (int i = 0; i <= db.dbf.fieldCount; ++i) EXPECT_FALSE(db.dbf.slots[i].InUse());
     }
+}
+
+// An index of the table's field that no longer matches it (left by a write that stopped
+// half-way, or damaged keys) is built again from the table, with message 5, and written back:
+// never read as it is (a query would answer from wrong keys), never a dead end.
+TEST_F(IndexTest, LoadBuildsAgainAnIndexThatNoLongerMatchesItsTable) {
+    ASSERT_EQ(Open(), 0);
+    ASSERT_EQ(db.BuildIndex(0, 11), 0);
+    db.CloseTable(false);
+    const std::string good = fixture::ReadFile(Path("PEOPLE.X00"));
+    auto patched = [&](size_t at, const std::string& bytes) {
+        std::string s = good;
+        s.replace(at, bytes.size(), bytes);
+        return s;
+    };
+    const size_t node = 64 + 10 + 11;  // the second node
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"record count", patched(20, std::string("\x06\x00\x00\x00", 4))},
+        {"node naming no record", patched(64, std::string("\x09\x00\x00\x00", 4))},
+        {"a record named twice", patched(node, good.substr(64, 4))},
+        {"mark of a run stopped half-way", patched(52, std::string("\xC1", 1))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::WriteFile(Path("PEOPLE.X00"), c.bytes);
+        ASSERT_EQ(Open(), 0);
+        boxes.boxes.clear();
+        EXPECT_EQ(db.LoadIndexFile(tmp.path().c_str(), "PEOPLE.X00", kDateLong), 0);
+        EXPECT_EQ(BoxCode(), 5);
+        ASSERT_TRUE(db.dbf.slots[0].InUse());
+        EXPECT_EQ(CountNodes(db.dbf.slots[0].keys), db.recordCount);
+        EXPECT_EQ(fixture::ReadFile(Path("PEOPLE.X00")), good);
+        db.CloseTable(false);
+    }
     // The dBase file changed without its index: record counts differ.
     fixture::WriteFile(Path("PEOPLE.X00"), good);
     std::vector<Row> more = Rows();
     more.push_back({{"New"}});
     Write(more);
     ASSERT_EQ(Open(), 0);
-    EXPECT_EQ(db.LoadIndexFile(tmp.path().c_str(), "PEOPLE.X00", kDateLong), 5);
+    boxes.boxes.clear();
+    EXPECT_EQ(db.LoadIndexFile(tmp.path().c_str(), "PEOPLE.X00", kDateLong), 0);
+    EXPECT_EQ(BoxCode(), 5);
+    EXPECT_EQ(CountNodes(db.dbf.slots[0].keys), static_cast<long>(more.size()));
+    IndexFile f = ReadIndex(Path("PEOPLE.X00"));
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.header.records, static_cast<int32_t>(more.size()));
+    // Opened read-only, it is built for that opening only: the file stays as it was.
+    db.CloseTable(false);
+    fixture::WriteFile(Path("PEOPLE.X00"), good);
+    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "PEOPLE.DBF", kDateLong, 0, false, true), 0);
+    EXPECT_EQ(db.LoadIndexFile(tmp.path().c_str(), "PEOPLE.X00", kDateLong), 0);
+    EXPECT_EQ(CountNodes(db.dbf.slots[0].keys), static_cast<long>(more.size()));
+    EXPECT_EQ(fixture::ReadFile(Path("PEOPLE.X00")), good);
 }
 
 // The stored dBase name is cut to 15 characters, so a longer name builds but never loads.

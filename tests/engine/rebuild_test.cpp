@@ -264,9 +264,9 @@ TEST(FullDisk, ExportAndSaveKeepTheOriginalFile) {
     fixture::WriteFile(tmp.file("T.DBF"), table);
     XDataBase db;
     ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "T.DBF", 16, 0, false, false), 0);
-    // An export onto a device that is always full.
+    // An export onto a device is refused: a device is never replaced by a file.
     ASSERT_EQ(symlink("/dev/full", tmp.file("FULL.DBF").c_str()), 0);
-    EXPECT_EQ(db.ExportTable(tmp.path().c_str(), "FULL.DBF"), kMsgWriteError);
+    EXPECT_EQ(db.ExportTable(tmp.path().c_str(), "FULL.DBF"), kMsgCantOpen);
     EXPECT_EQ(fixture::ReadFile(tmp.file("T.DBF")), table);
     EXPECT_EQ(db.recordCount, 300);
 

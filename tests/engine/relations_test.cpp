@@ -44,11 +44,11 @@ class RelationsTest : public ::testing::Test {
         fixture::WriteFile(tmp.file("NOTES.DBF"),
                            DbfBytes({{"ID", 'N', 6}, {"NOTE", 'C', 20}},
                                     {{{"     2", "likes tea"}}, {{"     1", "owes 5"}}, {{"     3", "new"}}}));
-        fixture::WriteFile(tmp.file("NOTES.XDB"), "dBase=\"NOTES.DBF\"\n" + Index("NOTES.DBF", {0}));
+        fixture::WriteFile(tmp.file("NOTES.XDB"), "[XDataBase]\ndBase=\"NOTES.DBF\"\n" + Index("NOTES.DBF", {0}));
         std::string people = Index("PEOPLE.DBF", {1, 0});
-        fixture::WriteFile(
-            tmp.file("PEOPLE.XDB"),
-            "dBase=\"PEOPLE.DBF\"\n" + people + "Unique_Field=\"ID\",\"100\"\nRelation=\"ID\",\"ID\",\"NOTES.XDB\"\n");
+        fixture::WriteFile(tmp.file("PEOPLE.XDB"),
+                           "[XDataBase]\ndBase=\"PEOPLE.DBF\"\n" + people +
+                               "Unique_Field=\"ID\",\"100\"\nRelation=\"ID\",\"ID\",\"NOTES.XDB\"\n");
         ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "PEOPLE.XDB", kDateLong, 0, true, false), 0) << boxes.last();
         ASSERT_NE(Notes(), nullptr);
     }

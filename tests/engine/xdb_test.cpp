@@ -78,7 +78,7 @@ TEST_F(XdbTest, OpensTheTableWithItsIndexesAndSettings) {
 TEST_F(XdbTest, NewRecordsTakeTheNextUniqueNumbers) {
     std::string index = MakeIndexedTable();
     WriteText("CUSTOMER.XDB",
-              "dBase=\"CUSTOMER.DBF\"\nIndex=\"NAME\",\"" + index + "\"\nUnique_Field=\"ID\",\"100\"\n");
+              "[XDataBase]\ndBase=\"CUSTOMER.DBF\"\nIndex=\"NAME\",\"" + index + "\"\nUnique_Field=\"ID\",\"100\"\n");
     ASSERT_EQ(OpenXdb("CUSTOMER.XDB"), 0);
     for (const char* name : {"Dan", "Eve"}) {
         ASSERT_EQ(db.PrepareNewRecord(), 0);
@@ -118,11 +118,19 @@ TEST_F(XdbTest, BadLinesGiveTheirMessages) {
          "[15] XDB Command = \"UNIQUE_FIELD=\"PRICE\",\"5\"\"\n\nUnique fields MUST be Numeric with zero decimals",
          true},
         {"index line opens the table", "Index=\"NAME\",\"" + index + "\"\n", 0, "", true},
+        {"no section line", "-dBase=\"CUSTOMER.DBF\"\n", kMsgCorrupted,
+         "[5] File 'Corrupted' or 'Illegal Format'\n\n[ T.XDB ] is not an XDB file: it does not begin with [XDataBase]",
+         false},
+        {"no table named", "", kMsgCorrupted,
+         "[5] File 'Corrupted' or 'Illegal Format'\n\n[ T.XDB ] names no dBase table", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.boxes.clear();
-        WriteText("T.XDB", c.text);
+        // Every descriptor begins with its section line (the first case lacks it). The table
+        // of the case before is closed first: it would write its descriptor over this one.
+        db.CloseTable(false);
+        WriteText("T.XDB", c.text[0] == '-' ? c.text.substr(1) : "[XDataBase]\n" + c.text);
         EXPECT_EQ(OpenXdb("T.XDB"), c.result);
         if (!c.message.empty()) {
             EXPECT_EQ(boxes.last(), c.message);
@@ -136,7 +144,7 @@ TEST_F(XdbTest, BadLinesGiveTheirMessages) {
     // Without an index line nothing is written on closing.
     db.CloseTable(false);
     std::filesystem::remove(tmp.file("CUSTOMER.XDB"));
-    WriteText("T.XDB", "dBase=\"CUSTOMER.DBF\"\n");
+    WriteText("T.XDB", "[XDataBase]\ndBase=\"CUSTOMER.DBF\"\n");
     ASSERT_EQ(OpenXdb("T.XDB"), 0);
     EXPECT_FALSE(db.IsKind(kIsIndexed));
     db.CloseTable(true);
@@ -164,10 +172,10 @@ TEST_F(XdbTest, RelationsOpenTheRelatedTable) {
     ASSERT_EQ(c.SaveIndexFile(0), 0);
     std::string idIndex = c.dbf.slots[0].file;
     c.CloseTable(false);
-    WriteText("CUSTOMER.XDB",
-              "dBase=\"CUSTOMER.DBF\"\nIndex=\"ID\",\"" + idIndex + "\"\nIndex=\"NAME\",\"" + index + "\"\n");
-    std::string head =
-        "dBase=\"ORDERS.DBF\"\nIndex=\"CUST\",\"" + custIndex + "\"\nIndex=\"NAME\",\"" + nameIndex + "\"\n";
+    WriteText("CUSTOMER.XDB", "[XDataBase]\ndBase=\"CUSTOMER.DBF\"\nIndex=\"ID\",\"" + idIndex +
+                                  "\"\nIndex=\"NAME\",\"" + index + "\"\n");
+    std::string head = "[XDataBase]\ndBase=\"ORDERS.DBF\"\nIndex=\"CUST\",\"" + custIndex + "\"\nIndex=\"NAME\",\"" +
+                       nameIndex + "\"\n";
 
     struct Case {
         const char* what;
@@ -219,3 +227,39 @@ TEST_F(XdbTest, RelationsOpenTheRelatedTable) {
 }
 
 }  // namespace
+
+// Two copies of one indexed table: the descriptor one writes keeps the index the other added
+// meanwhile, and an index a copy removed stays removed.
+TEST_F(XdbTest, ADescriptorWrittenKeepsTheIndexAnotherCopyAdded) {
+    std::string index = MakeIndexedTable();
+    WriteText("CUSTOMER.XDB", "[XDataBase]\ndBase=\"CUSTOMER.DBF\"\nIndex=\"NAME\",\"" + index + "\"\n");
+    XDataBase a, b;
+    ASSERT_EQ(a.OpenTable(tmp.path().c_str(), "CUSTOMER.XDB", kDateLong, 0, true, false), 0) << boxes.last();
+    ASSERT_EQ(b.OpenTable(tmp.path().c_str(), "CUSTOMER.XDB", kDateLong, 0, true, false), 0) << boxes.last();
+    ASSERT_EQ(a.BuildIndex(2, 0), 0);  // PRICE, in the first copy
+    ASSERT_EQ(a.SaveIndexFile(2), 0);
+    const std::string priceIndex = a.dbf.slots[2].file;
+    a.CloseTable(true);
+    ASSERT_NE(fixture::ReadFile(tmp.file("CUSTOMER.XDB")).find("Index=\"PRICE\""), std::string::npos);
+    b.indexWidth = 222;  // the second copy has something of its own to write
+    b.CloseTable(true);
+    std::string written = fixture::ReadFile(tmp.file("CUSTOMER.XDB"));
+    EXPECT_EQ(written, "[XDataBase]\n\ndBase=\"CUSTOMER.DBF\"\n\nIndex=\"NAME\",\"" + index + "\"\nIndex=\"PRICE\",\"" +
+                           priceIndex + "\"\n\nIndex_Width=\"222\"\n\n\n");
+    // Both indexes open from it; one removed in a copy is gone from the descriptor it writes.
+    ASSERT_EQ(OpenXdb("CUSTOMER.XDB"), 0) << boxes.last();
+    ASSERT_TRUE(db.dbf.slots[2].InUse());
+    ASSERT_TRUE(db.dbf.slots[1].InUse());
+    ASSERT_EQ(db.DropIndex(2), 0);
+    db.CloseTable(true);
+    written = fixture::ReadFile(tmp.file("CUSTOMER.XDB"));
+    EXPECT_EQ(written.find("PRICE"), std::string::npos) << written;
+    EXPECT_NE(written.find("Index=\"NAME\""), std::string::npos) << written;
+    // A line naming an index file that is gone is not carried on.
+    WriteText("CUSTOMER.XDB", "[XDataBase]\ndBase=\"CUSTOMER.DBF\"\nIndex=\"NAME\",\"" + index + "\"\n");
+    ASSERT_EQ(OpenXdb("CUSTOMER.XDB"), 0);
+    WriteText("CUSTOMER.XDB",
+              "[XDataBase]\ndBase=\"CUSTOMER.DBF\"\nIndex=\"NAME\",\"" + index + "\"\nIndex=\"ID\",\"CUSTOMER.X00\"\n");
+    db.CloseTable(true);
+    EXPECT_EQ(fixture::ReadFile(tmp.file("CUSTOMER.XDB")).find("\"ID\""), std::string::npos);
+}

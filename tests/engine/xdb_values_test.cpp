@@ -18,8 +18,9 @@ TEST(XdbValues, AQuotedValueMayHoldCommas) {
         ASSERT_EQ(t.BuildIndex(1, 11), 0);
         ASSERT_EQ(std::string(t.dbf.slots[1].file), "CUST.X01");
     }
-    fixture::WriteFile(tmp.file("CUST.XDB"),
-                       "dBase=\"CUST.DBF\"\nIndex=\"A,B\"ignored, \t\"CUST.X01\"\nUnique_Field=  \"ID\",\"7\"\n");
+    fixture::WriteFile(
+        tmp.file("CUST.XDB"),
+        "[XDataBase]\ndBase=\"CUST.DBF\"\nIndex=\"A,B\"ignored, \t\"CUST.X01\"\nUnique_Field=  \"ID\",\"7\"\n");
     XDataBase db;
     ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "CUST.XDB", kDateLong, 0, true, false), 0) << boxes.last();
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();

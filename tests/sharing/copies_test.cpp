@@ -232,9 +232,10 @@ TEST_F(CopiesTest, ClosingWithAnOlderUniqueNumberKeepsTheNewerOne) {
 // reported at once with message 5 when the table is opened, and then 13 for its line; while
 // the user reads them the table is not locked against other programs.
 TEST_F(CopiesTest, AReallyDamagedIndexIsStillReportedAtOnce) {
+    // Not an index of this table any more (a count that differs is the trace of a write
+    // stopped half-way, which is mended on opening instead).
     std::string bytes = fixture::ReadFile(tmp.file("T.X01"));
-    int32_t wrong = 5;
-    std::memcpy(&bytes[20], &wrong, 4);
+    bytes[3] = '1';
     fixture::WriteFile(tmp.file("T.X01"), bytes);
     std::vector<std::string> texts;
     std::vector<bool> free;

@@ -360,12 +360,18 @@ TEST_F(TableWinTest, CommandsOpenTheirDialogsAndTheDuplicatesViewRefusesEdits) {
     steps.push_back([&] {
         EXPECT_EQ(TopDialog(), nullptr) << WindowText(TopDialog());
         EXPECT_TRUE(boxes.empty());
-        // Printing is not built yet: its commands say so.
-        for (int c : {108, 109, 144}) PostMessageA(Frame()->Hwnd, WM_COMMAND, c, 0);
+        // The report designer opens over the table; closing it asks whether to save.
+        answers = {IDNO};
+        PostMessageA(Frame()->Hwnd, WM_COMMAND, 144, 0);
     });
     steps.push_back([&] {
-        ASSERT_EQ(boxes.size(), 3u);
-        for (const Box& b : boxes) EXPECT_NE(b.text.find("is not available yet."), std::string::npos) << b.text;
+        EXPECT_EQ(WindowText(TopDialog()), "Report Design [CUSTOMER.DBF]");
+        ClickCentre(DialogItem(20021));  // Close
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Save Report Design ?");
+        EXPECT_EQ(TopDialog(), nullptr);
         boxes.clear();
         PostMessageA(Frame()->Hwnd, WM_COMMAND, 116, 0);  // duplicates of the current index
     });
@@ -511,6 +517,71 @@ TEST_F(TableWinTest, ExportOfACsvTableRefusesItsOwnFileInAnotherSpelling) {
                                       EXPECT_EQ(ReadText(data + "/PEOPLE.CSV"), before);
                                       Quit();
                                   }});
+}
+
+// After OK in the export's file dialog the screen shows the window again before the export's
+// first progress text (the work pumps no messages); the export then says what it wrote.
+TEST_F(TableWinTest, TheClosedExportDialogIsPaintedOverBeforeTheWorkAndTheExportSaysWhatItWrote) {
+    CopySample();
+    RECT dialog{};
+    std::vector<POINT> points;
+    std::vector<COLORREF> atFirstProgress;
+    RunApp(data + "/CUSTOMER.DBF",
+           {[] { Ctrl('E'); },
+            [&] {
+                ASSERT_NE(TopDialog(), nullptr);
+                GetWindowRect(TopDialog(), &dialog);
+                for (int y = dialog.top + 4; y < dialog.bottom - 4; y += 9)
+                    for (int x = dialog.left + 4; x < dialog.right - 4; x += 13) points.push_back({x, y});
+                TableReporter::Watch() = [&](const char* text) {
+                    if (!atFirstProgress.empty() || !text[0]) return;
+                    for (POINT p : points) atFirstProgress.push_back(platform::ScreenPixel(p.x, p.y));
+                };
+                TypeFileName(data + "/OUT.CSV");
+            },
+            [&] {
+                TableReporter::Watch() = nullptr;
+                ASSERT_FALSE(atFirstProgress.empty()) << "the export showed its progress";
+                // Everything has been painted since: the screen as it is now is the window beneath.
+                int differ = 0;
+                for (size_t i = 0; i < points.size(); ++i)
+                    differ += platform::ScreenPixel(points[i].x, points[i].y) != atFirstProgress[i];
+                EXPECT_EQ(differ, 0) << "of " << points.size() << " points where the dialog was";
+                EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), "Exported 300 records to OUT.CSV");
+                EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                Quit();
+            }});
+    EXPECT_EQ(ReadTable(data, "OUT.CSV").size(), 300u);
+}
+
+// Esc stops an export: a box says how many records were written and that the file holds only
+// those, which it does.
+TEST_F(TableWinTest, EscStopsAnExportWhichSaysHowManyRecordsItKept) {
+    CopySample();
+    std::vector<std::function<void()>> steps;
+    for (const char* out : {"PART.DBF", "PART.CSV", "PART.FLB"}) {
+        steps.push_back([] { Ctrl('E'); });
+        steps.push_back([&, out] {
+            boxes.clear();
+            answers = {IDNO};  // not scrambled (FLB)
+            TypeFileName(data + "/" + out);
+            Key(VK_ESCAPE);  // waiting in the queue when the export looks
+        });
+        steps.push_back([&, out] {
+            long told = -1;
+            for (const Box& b : boxes)
+                if (b.text.rfind("The export was stopped after ", 0) == 0 &&
+                    b.text.find("was kept with these") != std::string::npos)
+                    told = std::atol(b.text.c_str() + std::strlen("The export was stopped after "));
+            ASSERT_GE(told, 0) << out << ": " << (boxes.empty() ? "no box" : boxes.back().text);
+            EXPECT_LT(told, 300) << out;
+            EXPECT_EQ(static_cast<long>(ReadTable(data, out).size()), told) << out << " holds what the box says";
+            EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint).rfind("Exported", 0), std::string::npos)
+                << "a stopped export is not told as done";
+        });
+    }
+    steps.push_back([] { Quit(); });
+    RunApp(data + "/CUSTOMER.DBF", steps);
 }
 
 TEST_F(TableWinTest, ADbaseFileNamedWithAnotherExtensionInsideStaysADbaseFile) {

@@ -114,6 +114,8 @@ TEST_F(DialogTest, DesignsADbaseFileWithOneFieldOfEachTypeAndTheTableTakesARecor
     steps.push_back([&] {
         EXPECT_EQ(TopDialog(), nullptr);
         EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), "Created NEW.DBF: 5 fields, no records")
+            << "the status line says what was written";
         Ctrl('O');  // the new table opened in the program ...
     });
     steps.push_back([&] { TypeFileName(data + "/NEW.DBF"); });
@@ -273,7 +275,7 @@ TEST_F(DialogTest, AnFlbDesignedFromTheMenuByMouseWithEveryTypeTakesARecordInThe
     });
     steps.push_back([&] {
         EXPECT_EQ(DialogCaption(), "Edit Record");
-        for (const char* v : {"Ann Smith", "T", "06/05/2024", "29/02/2024", "-1234", "65535", "2147483647", "1234.5",
+        for (const char* v : {"Ann Smith", "T", "2024/05/06", "29/02/2024", "-1234", "65535", "2147483647", "1234.5",
                               "-98765.125", "ann.bmp"})
             Type(v);
     });
@@ -300,7 +302,7 @@ TEST_F(DialogTest, AnFlbDesignedFromTheMenuByMouseWithEveryTypeTakesARecordInThe
     db.CloseTable(false);
     std::vector<Row> rows = ReadTable(data, "ALL.FLB");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].values, (std::vector<std::string>{"Ann Smith", "T", "06/05/2024", "2024/02/29", "-1234", "65535",
+    EXPECT_EQ(rows[0].values, (std::vector<std::string>{"Ann Smith", "T", "2024/05/06", "2024/02/29", "-1234", "65535",
                                                         "2147483647", "1234.50", "-98765.125", "ann.bmp"}));
 }
 

@@ -109,3 +109,44 @@ TEST_F(DialogTest, AFailedIndexBuildShowsOneMessage) {
             },
             [&] { Quit(); }});
 }
+
+// The number of characters to index is a number: letters, nothing and 0 are refused with the
+// dialog open and no index built; a number then builds the index at its length.
+TEST_F(DialogTest, AKeyLengthThatIsNoNumberIsRefused) {
+    CopySample();
+    std::vector<std::function<void()>> steps = {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 117, 0); },
+                                                [&] { Choose(20001, 4); }};  // CITY
+    for (const char* typed : {"abc", "", "0", "5x"}) {
+        steps.push_back([typed] {
+            HWND e = DialogItem(20002);
+            SetFocus(e);
+            SendMessageA(e, EM_SETSEL, 0, -1);
+            Key(VK_DELETE);
+            Type(typed);  // and Enter: OK
+        });
+        steps.push_back([this, typed] {
+            ASSERT_EQ(boxes.size(), 1u) << typed;
+            EXPECT_EQ(boxes[0].caption, "Create Index Error");
+            EXPECT_NE(boxes[0].text.find("is not a number of characters"), std::string::npos) << boxes[0].text;
+            EXPECT_NE(TopDialog(), nullptr) << "the dialog stays open: " << typed;
+            EXPECT_EQ(GetFocus(), DialogItem(20002));
+            EXPECT_EQ(Win()->Database()->IndexOf(4), nullptr) << typed;
+            EXPECT_FALSE(std::filesystem::exists(data + "/CUSTOMER.X04")) << typed;
+            boxes.clear();
+        });
+    }
+    steps.push_back([] {
+        HWND e = DialogItem(20002);
+        SendMessageA(e, EM_SETSEL, 0, -1);
+        Key(VK_DELETE);
+        Type("5");
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(TopDialog(), nullptr);
+        EXPECT_TRUE(boxes.empty());
+        ASSERT_NE(Win()->Database()->IndexOf(4), nullptr);
+        EXPECT_EQ(Win()->Database()->IndexOf(4)->header.keyWidth, 6) << "five characters and the end mark";
+        Quit();
+    });
+    RunApp(data + "/CUSTOMER.XDB", steps);
+}

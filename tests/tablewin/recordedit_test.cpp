@@ -39,6 +39,11 @@ std::vector<std::pair<std::string, std::string>> GridRows(XLibTable* g) {
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::string Stored(const std::string& path, int n) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -158,6 +163,11 @@ TEST_F(RecordEditTest, NewOnTheSampleDbfAppendsWhatWasTyped) {
                 EXPECT_EQ(now.back().values, expect) << "LAST cut to its 14 characters";
                 for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(now[i].values, before[i].values) << i;
                 EXPECT_EQ(Status(), "Table : [ customer.dbf ] 301 records");
+                // The new record is the current one, shown in the record grid.
+                EXPECT_EQ(Win()->PositionText(), "Record : 301");
+                EXPECT_EQ(Win()->CurrentPosition(), 300);
+                XLibTable* g = Win()->RecordGrid();
+                EXPECT_EQ(Cell(g, 0, g->CurrentRow()), "999999");
                 Quit();
             }});
 }
@@ -223,42 +233,41 @@ TEST_F(RecordEditTest, NewOnAnFlbStoresEveryTypeAtItsWidestAndArraysPerElement) 
               "F009=\"200\",\"8\",\"16\",\"2\",\"1\",\"D\"\n"
               "F010=\"080\",\"4\",\"10\",\"0\",\"3\",\"ARR\"\n");
     WriteFile(data + "/T.FLB", "");
-    RunApp(data + "/T.FLB",
-           {[&] {
-                DayMonthYear();
-                Shift(VK_F2);  // Edit on an empty table is New
-            },
-            [&] {
-                XLibTable* g = EditGrid(TopDialog());
-                ASSERT_NE(g, nullptr);
-                auto rows = GridRows(g);
-                ASSERT_EQ(rows.size(), 13u);
-                EXPECT_EQ(rows[10].first, "ARR [1]");
-                EXPECT_EQ(rows[11].first, "ARR [2]");
-                EXPECT_EQ(rows[12].first, "ARR [3]");
-                TypeAll({"Longer than ten", "xyz", "TRUE", "27/12/31 and more", "29/02/2024", "-32768", "65535",
-                         "2147483647", "12345.67", "-9876543210.25", "1234567", "-7", "not a number"});
-            },
-            [&] { Ok(); },
-            [&] {
-                EXPECT_TRUE(boxes.empty()) << boxes[0].text;
-                Ctrl('S');
-            },
-            [&] {
-                std::vector<Row> now = ReadTable(data, "T.FLB");
-                ASSERT_EQ(now.size(), 1u);
-                const std::vector<std::string> expect = {
-                    "Longer tha", "x",          "T",        "27/12/31",       "2024/02/29", "-32768",
-                    "65535",      "2147483647", "12345.67", "-9876543210.25", "1234567"};
-                EXPECT_EQ(now[0].values, expect);
-                XDataBase db;
-                ASSERT_EQ(db.OpenTable(data.c_str(), "T.FLB", 16, 0, true, true), 0);
-                ASSERT_EQ(db.Navigate(kNavFirst), 0);
-                EXPECT_EQ(FieldValueText(db, 10, 1, kOrderYMD), "-7");
-                EXPECT_EQ(FieldValueText(db, 10, 2, kOrderYMD), "0") << "text that is no number stores 0";
-                db.CloseTable(false);
-                Quit();
-            }});
+    RunApp(data + "/T.FLB", {[&] {
+                                 DayMonthYear();
+                                 Shift(VK_F2);  // Edit on an empty table is New
+                             },
+                             [&] {
+                                 XLibTable* g = EditGrid(TopDialog());
+                                 ASSERT_NE(g, nullptr);
+                                 auto rows = GridRows(g);
+                                 ASSERT_EQ(rows.size(), 13u);
+                                 EXPECT_EQ(rows[10].first, "ARR [1]");
+                                 EXPECT_EQ(rows[11].first, "ARR [2]");
+                                 EXPECT_EQ(rows[12].first, "ARR [3]");
+                                 TypeAll({"Longer than ten", "xyz", "TRUE", "27/12/31", "29/02/2024", "-32768", "65535",
+                                          "2147483647", "12345.67", "-9876543210.25", "1234567", "-7", "-8"});
+                             },
+                             [&] { Ok(); },
+                             [&] {
+                                 EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                 Ctrl('S');
+                             },
+                             [&] {
+                                 std::vector<Row> now = ReadTable(data, "T.FLB");
+                                 ASSERT_EQ(now.size(), 1u);
+                                 const std::vector<std::string> expect = {
+                                     "Longer tha", "x",          "T",        "27/12/31",       "2024/02/29", "-32768",
+                                     "65535",      "2147483647", "12345.67", "-9876543210.25", "1234567"};
+                                 EXPECT_EQ(now[0].values, expect);
+                                 XDataBase db;
+                                 ASSERT_EQ(db.OpenTable(data.c_str(), "T.FLB", 16, 0, true, true), 0);
+                                 ASSERT_EQ(db.Navigate(kNavFirst), 0);
+                                 EXPECT_EQ(FieldValueText(db, 10, 1, kOrderYMD), "-7");
+                                 EXPECT_EQ(FieldValueText(db, 10, 2, kOrderYMD), "-8");
+                                 db.CloseTable(false);
+                                 Quit();
+                             }});
 }
 
 TEST_F(RecordEditTest, NewOnACsvAndOnTheSampleXdb) {
@@ -1171,4 +1180,87 @@ TEST_F(RelationEditTest, AChangedLinkLeavesTheOldRelatedRecordAsItIsAndSaysSo) {
                                       EXPECT_EQ(Stored(data + "/CUST.DBF", 0), "      1Annie     S");
                                       Quit();
                                   }});
+}
+
+// A value that does not convert for its field (letters in a number, a day that is not in the
+// calendar) is refused like one that does not fit: the box names the field, the dialog stays
+// open with the text, and nothing reaches the file.
+TEST_F(RecordEditTest, AValueThatDoesNotConvertIsRefusedAndNothingIsWritten) {
+    CopySample();
+    DbfDescriptor d[2] = {};
+    std::strcpy(d[0].name, "ITEM");
+    d[0].type = 'C';
+    d[0].length = 10;
+    std::strcpy(d[1].name, "AMOUNT");
+    d[1].type = 'N';
+    d[1].length = 10;
+    d[1].decimals = 2;
+    ASSERT_EQ(XDataBase::CreateEmptyDbf(data.c_str(), "NEWT.DBF", d, 2), 0);
+    const std::string sample = FileBytes(data + "/CUSTOMER.DBF");
+    const int balance = Field(data, "CUSTOMER.DBF", "BALANCE");
+    const int date = 7;
+    ASSERT_GT(balance, date);
+    const std::vector<Row> before = ReadTable(data, "CUSTOMER.DBF");
+    struct Case {
+        int field;
+        std::string text, named;
+    };
+    const std::vector<Case> cases = {
+        {balance, "abc", "BALANCE: 'abc' is not a number"},
+        {balance, "12x", "BALANCE: '12x' is not a number"},
+        {date, "2024/02/30", "is not a date"},
+        {date, "1999/13/01", "is not a date"},
+        {date, "soon", "is not a date"},
+    };
+    std::vector<std::function<void()>> steps;
+    for (const Case& c : cases) {
+        steps.push_back([] { Shift(VK_F2); });
+        steps.push_back([&c] {
+            ASSERT_NE(TopDialog(), nullptr);
+            for (int i = 0; i < c.field; ++i) Key(VK_RETURN);
+            Type(c.text);
+        });
+        steps.push_back([] { Ok(); });
+        steps.push_back([this, &c] {
+            ASSERT_FALSE(boxes.empty()) << c.text;
+            EXPECT_NE(boxes.back().text.find(c.named), std::string::npos) << boxes.back().text;
+            EXPECT_NE(boxes.back().text.find("Nothing was written"), std::string::npos) << boxes.back().text;
+            ASSERT_NE(TopDialog(), nullptr) << "the dialog stays open: " << c.text;
+            XLibTable* g = EditGrid(TopDialog());
+            EXPECT_EQ(g->CurrentRow(), c.field) << "the refused entry is current";
+            char text[64] = {};
+            g->GetCellText(1, c.field, text, sizeof text);
+            EXPECT_EQ(std::string(text), c.text) << "the typed text is kept";
+            boxes.clear();
+            Cancel();
+        });
+        steps.push_back([] {});
+    }
+    steps.push_back([&] {
+        EXPECT_EQ(TopDialog(), nullptr);
+        EXPECT_EQ(FileBytes(data + "/CUSTOMER.DBF"), sample) << "nothing was written";
+        Quit();
+    });
+    RunApp(data + "/CUSTOMER.DBF", steps);
+    EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[0].values, before[0].values);
+
+    // A new record of a new table: the number typed in words adds no record.
+    RunApp(data + "/NEWT.DBF",
+           {[&] { Key(VK_F5); },
+            [&] {
+                TypeAll({"pens", "twelve"});
+            },
+            [&] { Ok(); },
+            [&] {
+                ASSERT_FALSE(boxes.empty());
+                EXPECT_NE(boxes.back().text.find("AMOUNT: 'twelve' is not a number"), std::string::npos)
+                    << boxes.back().text;
+                ASSERT_NE(TopDialog(), nullptr);
+                Cancel();
+            },
+            [&] {
+                EXPECT_EQ(Status(), "Table : [ newt.dbf ] 0 records");
+                Quit();
+            }});
+    EXPECT_EQ(ReadTable(data, "NEWT.DBF").size(), 0u) << "no record was added";
 }

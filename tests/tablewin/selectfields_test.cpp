@@ -73,3 +73,34 @@ TEST_F(DialogTest, DuplicatesAreSearchedInTheFieldsChosen) {
                 Quit();
             }});
 }
+
+// The duplicates of two fields show a column per field, each holding its own field's value
+// beside the record it belongs to.
+TEST_F(DialogTest, TheDuplicatesViewOfTwoFieldsShowsEachKeyInItsColumn) {
+    CopySample();
+    const int last = Field(data, "CUSTOMER.DBF", "LAST"), first = Field(data, "CUSTOMER.DBF", "FIRST");
+    ASSERT_EQ(last, 2);
+    ASSERT_EQ(first, 1);
+    RunApp(data + "/CUSTOMER.XDB", {[&] {
+                                        Alt('N');
+                                        Key('D');  // Find, Find Duplicates...
+                                    },
+                                    [&] { ClickCell(DialogGrid(), 0, last); },
+                                    [&] { ClickCell(DialogGrid(), 0, first); }, [&] { Key(VK_RETURN); },
+                                    [&] {
+                                        XTableWin* w = Win();
+                                        ASSERT_TRUE(w->Database()->flags & kDuplicatesView);
+                                        XLibTable* keys = w->IndexGrid();
+                                        ASSERT_EQ(keys->ColumnCount(), 2);
+                                        EXPECT_STREQ(keys->Column(0)->def.Title, "LAST");
+                                        EXPECT_STREQ(keys->Column(1)->def.Title, "FIRST");
+                                        const int rows = std::min<int>(w->RecordGrid()->RowCount(), 8);
+                                        ASSERT_GT(rows, 1);
+                                        for (int r = 0; r < rows; ++r) {
+                                            EXPECT_EQ(Cell(keys, 0, r), Cell(w->RecordGrid(), last, r)) << r;
+                                            EXPECT_EQ(Cell(keys, 1, r), Cell(w->RecordGrid(), first, r)) << r;
+                                            EXPECT_FALSE(Cell(keys, 1, r).empty()) << r;
+                                        }
+                                        Quit();
+                                    }});
+}

@@ -27,13 +27,6 @@ std::string ReadText(const std::string& path) {
     return s.str();
 }
 
-// "2025/02/01" as the grid writes dates: "2025/2/1".
-std::string Unpadded(const std::string& ymd) {
-    int y = 0, m = 0, d = 0;
-    if (std::sscanf(ymd.c_str(), "%d/%d/%d", &y, &m, &d) != 3) return ymd;
-    return std::to_string(y) + "/" + std::to_string(m) + "/" + std::to_string(d);
-}
-
 }  // namespace
 
 TEST_F(TableWinTest, PlainDbfBrowsesToTheEndWithPageDown) {
@@ -192,8 +185,11 @@ TEST_F(TableWinTest, IndexedXdbSwitchesIndexesAndKeepsTheSplitterInTheXdb) {
                 int32_t record = static_cast<const KeyNodeHead*>(n->data())->record;
                 // The record that was current (the third Adams) stays current in the new order.
                 EXPECT_EQ(rows[static_cast<size_t>(record)].values[last], "Adams");
+                // The key as the record grid and every reader write the date: "1986/02/19".
                 EXPECT_EQ(Cell(w->IndexGrid(), 0, w->IndexGrid()->CurrentRow()),
-                          Unpadded(rows[static_cast<size_t>(record)].values[since]));
+                          rows[static_cast<size_t>(record)].values[since]);
+                EXPECT_EQ(Cell(w->IndexGrid(), 0, w->IndexGrid()->CurrentRow()),
+                          Cell(w->RecordGrid(), since, w->RecordGrid()->CurrentRow()));
                 std::string pos = w->PositionText();
                 EXPECT_EQ(pos.substr(pos.find("DB: ")), "DB: " + std::to_string(record + 1));
                 Ctrl(VK_LEFT);
@@ -477,4 +473,61 @@ TEST_F(TableWinTest, WithoutLocksATableIsWrittenOnlySingleUser) {
                                         [&] { Quit(); }});
         EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[0].deleted, !multiUser) << "the delete mark reached the file";
     }
+}
+
+// A plain dBase table has a vertical scroll bar over its record numbers: its arrows step a
+// record, its track pages, and its thumb dragged to the end shows the last record; the thumb
+// follows the keys.
+TEST_F(TableWinTest, APlainDbfScrollsByRecordNumberWithItsScrollBar) {
+    CopySample();
+    const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    RECT bar{};
+    auto barPoint = [&](int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(Win()->RecordGrid()->VBar->Hwnd, &p);
+        return p;
+    };
+    RunApp(data + "/CUSTOMER.DBF",
+           {[&] {
+                XLibTable* g = Win()->RecordGrid();
+                ASSERT_TRUE(g->VBar && g->VBar->Hwnd);
+                EXPECT_TRUE(IsWindowVisible(g->VBar->Hwnd)) << "the plain table has a vertical scroll bar";
+                EXPECT_EQ(g->PagedRows(), 300);
+                EXPECT_EQ(g->VBar->Position(), 0);
+                GetClientRect(g->VBar->Hwnd, &bar);
+                Click(g->VBar->Hwnd, 8, bar.bottom - 6);  // the down arrow: one record
+            },
+            [&] {
+                EXPECT_EQ(Win()->PositionText(), "Record : 2");
+                Click(Win()->RecordGrid()->VBar->Hwnd, 8, bar.bottom - 40);  // the track below the thumb
+            },
+            [&] {
+                const int p = Win()->RecordGrid()->VisibleRows();
+                EXPECT_EQ(Win()->CurrentPosition(), 1 + p - 1) << "a page on";
+                EXPECT_GT(Win()->RecordGrid()->VBar->Position(), 0) << "the thumb follows";
+                Ctrl(VK_END);
+            },
+            [&] {
+                EXPECT_EQ(Win()->PositionText(), "Record : 300");
+                EXPECT_EQ(Win()->RecordGrid()->VBar->Position(), 1000) << "the thumb at the end";
+                Ctrl(VK_HOME);
+            },
+            [&] {
+                EXPECT_EQ(Win()->RecordGrid()->VBar->Position(), 0);
+                // The thumb dragged from the top to the bottom of the track.
+                POINT from = barPoint(8, 20), to = barPoint(8, bar.bottom + 40);
+                platform::InjectMouseMove(from.x, from.y);
+                platform::InjectMouseButton(0, true);
+                platform::InjectMouseMove(from.x, (from.y + to.y) / 2);
+                platform::InjectMouseMove(to.x, to.y);
+                platform::InjectMouseButton(0, false);
+            },
+            [&] {
+                XTableWin* w = Win();
+                EXPECT_EQ(w->PositionText(), "Record : 300");
+                XLibTable* g = w->RecordGrid();
+                EXPECT_EQ(Cell(g, 0, g->CurrentRow()), rows[299].values[0]) << "the last record is shown";
+                EXPECT_EQ(w->PageTop() + g->RowCount(), 300) << "the page ends with the last record";
+                Quit();
+            }});
 }

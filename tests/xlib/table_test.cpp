@@ -398,7 +398,8 @@ TEST_F(TableTest, EnterStoresTheValueConvertedByTheColumnType) {
                  {2, "x", "0"},
                  {3, "q", "q"},
                  {1, "abcdefghijklmnop", "abcdefghijk"},
-                 {4, "2024-02-29", "2024/2/29"}};
+                 {4, "2024-02-29", "2024/02/29"},
+                 {4, "2024/3/5", "2024/03/05"}};
     for (const Case& c : cases) {
         t->MoveCursor(0, 0, c.column, 0);
         SetFocus(t->Body->Hwnd);
