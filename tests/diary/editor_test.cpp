@@ -177,4 +177,45 @@ TEST_F(EditorJourney, AFailedSaveSaysWhyAndKeepsTheText) {
                                            }});
 }
 
+TEST_F(EditorJourney, OpeningAnotherFileAndCloseAllAskFirst) {
+    const std::string a = Write("a.txt", "first\n");
+    Write("b.txt", "second\n");
+    RunApp(a, {[&] {
+                   ASSERT_NE(Editor(), nullptr);
+                   platform::InjectText("typed ");
+               },
+               [&] {
+                   answers = {IDCANCEL};
+                   EXPECT_NE(Frame()->OpenByName(dir.path().c_str(), "b.txt"), 0) << "Cancel keeps the slot";
+                   ASSERT_EQ(boxes.size(), 1u);
+                   EXPECT_NE(boxes[0].text.find("a.txt has changed"), std::string::npos) << boxes[0].text;
+                   ASSERT_NE(Editor(), nullptr);
+                   EXPECT_EQ(Editor()->FileName(), "a.txt");
+                   EXPECT_EQ(Editor()->Editor()->Text(), "typed first\r\n");
+                   answers = {IDYES};
+                   EXPECT_EQ(Frame()->OpenByName(dir.path().c_str(), "b.txt"), 0);
+               },
+               [&] {
+                   EXPECT_EQ(Read(a), "typed first\n") << "Yes saved it before b.txt came";
+                   ASSERT_NE(Editor(), nullptr);
+                   EXPECT_EQ(Editor()->FileName(), "b.txt");
+                   platform::InjectText("more ");
+               },
+               [&] {
+                   answers = {IDCANCEL};
+                   SendMessageA(Frame()->Hwnd, WM_COMMAND, 149, 0);  // Close All
+               },
+               [&] {
+                   ASSERT_NE(Editor(), nullptr) << "Cancel kept the changed text open";
+                   EXPECT_EQ(boxes.size(), 3u);
+                   answers = {IDNO};
+                   SendMessageA(Frame()->Hwnd, WM_COMMAND, 149, 0);
+               },
+               [&] {
+                   EXPECT_EQ(Frame()->SlotDocument(0), nullptr);
+                   EXPECT_EQ(Read(dir.path() + "/b.txt"), "second\n");
+                   Quit();
+               }});
+}
+
 }  // namespace
