@@ -329,6 +329,17 @@ void XDiaryWin::ShowStatus() {
     if (DocumentHost* host = CurrentDocumentHost()) host->SetStatusText(status_.c_str());
 }
 
+void XDiaryWin::Refused(XDataBase* db, int16_t result) {
+    // A write the engine refused without a word of its own (a read-only diary) is told here;
+    // its failures with a message were shown already.
+    if (result >= 0 || !db) return;
+    std::string why = db->ReadOnlyReason();
+    char text[700];
+    std::snprintf(text, sizeof text, "The diary could not be changed: %s.\n\n%s/%s",
+                  why.empty() ? "the database refused the change" : why.c_str(), db->dir, db->file);
+    MessageBoxA(Hwnd, text, "Diary", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+}
+
 int16_t XDiaryWin::EditAppointment(int mode) {
     const uint32_t key = SlotKey();
     currentKey_ = key;
@@ -341,7 +352,7 @@ int16_t XDiaryWin::EditAppointment(int mode) {
     const bool exists = store_.FindAppointment(key, &found);
     if (mode == 2) {
         if (!exists) return -1;
-        store_.DeleteAppointment(key);
+        Refused(store_.Appointments(), store_.DeleteAppointment(key));
         ShowDay();
         return 0;
     }
@@ -354,7 +365,7 @@ int16_t XDiaryWin::EditAppointment(int mode) {
     std::snprintf(caption, sizeof caption, "Diary : %d:%02d,  %s %s %d, %d", KeyHour(key), KeyMinute(key), day, month,
                   DateDay(day_), DateYear(day_));
     if (RunDiaryDialog(this, caption, &text, &duration, 1) != 0) return -1;
-    store_.StoreAppointment(key, day_, duration, text);
+    Refused(store_.Appointments(), store_.StoreAppointment(key, day_, duration, text));
     ShowDay();
     return 0;
 }
@@ -364,7 +375,7 @@ int16_t XDiaryWin::EditDayNotes(int mode) {
     const bool exists = store_.FindNotes(day_, &text);
     if (mode == 2) {
         if (!exists) return -1;
-        store_.DeleteNotes(day_);
+        Refused(store_.Notes(), store_.DeleteNotes(day_));
         notes_->SetText("");
         return 0;
     }
@@ -374,7 +385,7 @@ int16_t XDiaryWin::EditDayNotes(int mode) {
     MonthName(day_, month);
     std::snprintf(caption, sizeof caption, "Notes : %s %s %d, %d", day, month, DateDay(day_), DateYear(day_));
     if (RunDiaryDialog(this, caption, &text, nullptr, 2) != 0) return -1;
-    store_.StoreNotes(day_, text);
+    Refused(store_.Notes(), store_.StoreNotes(day_, text));
     std::string shown;
     store_.FindNotes(day_, &shown);
     notes_->SetText(shown.c_str());

@@ -14,6 +14,7 @@
 #include "xlib/tbutton.h"
 #include "xlib/window.h"
 
+class XDataBase;
 class XLibTBarWin;
 
 // Runs the appointment dialog (kind 1) or the notes dialog (kind 2) modally: 0 after OK (text
@@ -54,6 +55,7 @@ class XDiaryWin : public XLibWindow, public TblrDocument {
     void Command(int id);
     void GridNotice(uint16_t code);
     void ShowStatus();
+    void Refused(XDataBase* db, int16_t result);
     void Layout(int width, int height);
     std::string DayTitle(PackedDate d) const;
 

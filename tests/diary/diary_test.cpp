@@ -196,4 +196,20 @@ TEST(DeliveredDiary, TextsKeepTheirLineBreaksAndNotesAreOnePerDay) {
     n.CloseTable(false);
 }
 
+TEST(DeliveredDiary, AReadOnlyDiaryRefusesAndKeepsItsFiles) {
+    TempDir t;
+    CopyDelivered(t.path());
+    const std::string before = t.Read("DIARY.DBF");
+    XDataBase a, n;
+    ASSERT_EQ(a.OpenTable(t.path().c_str(), "DIARY.XDB", 16, 0, true, true), 0);
+    ASSERT_EQ(n.OpenTable(t.path().c_str(), "NOTES.XDB", 16, 0, true, true), 0);
+    DiaryStore store(&a, &n);
+    EXPECT_LT(store.StoreAppointment(MakeAppointmentKey(2026, 1, 1, 9, 0), MakeDate(2026, 1, 1), "00:30", "x"), 0);
+    EXPECT_LT(store.StoreNotes(MakeDate(2026, 1, 1), "x"), 0);
+    EXPECT_FALSE(a.ReadOnlyReason().empty()) << "the window names the reason";
+    EXPECT_EQ(t.Read("DIARY.DBF"), before);
+    a.CloseTable(false);
+    n.CloseTable(false);
+}
+
 }  // namespace
