@@ -218,4 +218,36 @@ TEST_F(EditorJourney, OpeningAnotherFileAndCloseAllAskFirst) {
                }});
 }
 
+TEST_F(EditorJourney, TheClipboardKeysOfTheEditWork) {
+    const std::string path = Write("clip.txt", "abc\n");
+    RunApp(path, {[&] {
+                      ASSERT_NE(Editor(), nullptr);
+                      // Select the first line's letters, copy with Ctrl+Insert, paste at the end
+                      // with Shift+Insert; Shift+Del cuts.
+                      KeyWith(VK_CONTROL, VK_HOME);
+                      platform::InjectKey(VK_SHIFT, true);
+                      for (int i = 0; i < 3; ++i) Key(VK_RIGHT);
+                      platform::InjectKey(VK_SHIFT, false);
+                      KeyWith(VK_CONTROL, VK_INSERT);
+                      KeyWith(VK_CONTROL, VK_END);
+                      KeyWith(VK_SHIFT, VK_INSERT);
+                  },
+                  [&] {
+                      EXPECT_EQ(Editor()->Editor()->Text(), "abc\r\nabc");
+                      KeyWith(VK_CONTROL, VK_HOME);
+                      platform::InjectKey(VK_SHIFT, true);
+                      Key(VK_RIGHT);
+                      platform::InjectKey(VK_SHIFT, false);
+                      KeyWith(VK_SHIFT, VK_DELETE);
+                  },
+                  [&] {
+                      EXPECT_EQ(Editor()->Editor()->Text(), "bc\r\nabc");
+                      KeyWith(VK_CONTROL, 'S');
+                  },
+                  [&] {
+                      EXPECT_EQ(Read(path), "bc\nabc");
+                      Quit();
+                  }});
+}
+
 }  // namespace
