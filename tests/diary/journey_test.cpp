@@ -279,11 +279,24 @@ TEST_F(DiaryJourney, AppointmentsNotesDeleteAndIntervalThroughTheWindow) {
                     ASSERT_NE(TopDialog(), nullptr);
                     EXPECT_EQ(WindowText(TopDialog()), "Diary : 10:15,  Thursday December 24, 2026");
                     platform::InjectText("Call Bob");
+                },
+                [&] {
+                    // The duration lists: 0 hours and 5 minutes, which is raised to 10.
+                    EXPECT_EQ(SendMessageA(DialogItem(20002), CB_GETCURSEL, 0, 0), 0);
+                    EXPECT_EQ(SendMessageA(DialogItem(20003), CB_GETCURSEL, 0, 0), 3) << "15 minutes to begin with";
+                    EXPECT_EQ(SendMessageA(DialogItem(20002), CB_GETCOUNT, 0, 0), 13);
+                    EXPECT_EQ(SendMessageA(DialogItem(20003), CB_GETCOUNT, 0, 0), 12);
+                    SetFocus(DialogItem(20003));
+                    Key(VK_HOME);
+                    Key(VK_DOWN);
+                },
+                [&] {
+                    EXPECT_EQ(SendMessageA(DialogItem(20003), CB_GETCURSEL, 0, 0), 1);
                     ClickCentre(DialogItem(XLIB_ID_OK));
                 },
                 [&] {
                     XDiaryWin* d = Diary();
-                    EXPECT_EQ(Cell(d->Grid(), 1, 41), " 10:15 [ 0:15 ]  Call Bob");
+                    EXPECT_EQ(Cell(d->Grid(), 1, 41), " 10:15 [ 0:10 ]  Call Bob");
                     // The interval of 60 minutes chosen in the setup options (Tools menu).
                     KeyWith(VK_MENU, 'T');
                     Key('S');
@@ -304,7 +317,7 @@ TEST_F(DiaryJourney, AppointmentsNotesDeleteAndIntervalThroughTheWindow) {
                 [&] {
                     XDiaryWin* d = Diary();
                     EXPECT_EQ(d->Grid()->RowCount(), 24);
-                    EXPECT_EQ(Cell(d->Grid(), 1, 10), " 10:15 [ 0:15 ]  Call Bob") << "in the 10:00 row";
+                    EXPECT_EQ(Cell(d->Grid(), 1, 10), " 10:15 [ 0:10 ]  Call Bob") << "in the 10:00 row";
                     EXPECT_EQ(d->Grid()->CurrentRow(), 0) << "the view returned to midnight";
                     Frame()->QuitConfirmed();
                     KeyWith(VK_MENU, VK_F4);
