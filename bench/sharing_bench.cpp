@@ -90,7 +90,7 @@ int Writer(const std::string& dir, int who, bool perProcess, Clock::time_point e
     XDataBase db;
     if (!perProcess && db.OpenTable(dir.c_str(), "S.XDB", 16, 0, false, false) != 0) return 1;
     for (int i = 0; Clock::now() < end; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "w%d-%d", who, i);
         const Clock::time_point start = Clock::now();
         if (perProcess) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "docbase/commands.h"
 #include "xlib/base.h"
 
 class XDataBase;
@@ -32,8 +33,15 @@ class TblrDocument {
     virtual void HintText(char* out, int size) {
         if (size > 0) out[0] = 0;
     }
-    // State flags of the table shown (0 for other documents): the menus are greyed from them.
+    // State flags of the table shown (0 for other documents).
     virtual uint32_t TableFlags() const { return 0; }
+    // What the command rules (docbase/commands.h) look at: the menus are greyed from it, and
+    // the document's handler refuses by the same rules.
+    virtual CommandState Commands() const {
+        CommandState s;
+        s.document = true;
+        return s;
+    }
     // The multi-user refresh of a shared table, asked every "MUIdleTime" seconds.
     virtual void RefreshShared() {}
 };

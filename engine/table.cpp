@@ -18,12 +18,14 @@
 #include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
 #include "engine/sharing/heldmessages.h"
+#include "engine/sql/sqlcolumns.h"
+#include "engine/sql/sqlexport.h"
 #include "engine/tablefiles.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
-XDataBase::XDataBase(AppSettings* appSettings) : settings(appSettings) {}
+XDataBase::XDataBase() = default;
 
 XDataBase::~XDataBase() {
     // Nothing may be asked while an object goes away: a modified in-memory table is saved only
@@ -509,6 +511,11 @@ int16_t XDataBase::ExportTable(const char* dirName, const char* name) {
     int32_t record = dbf.currentRecord;
     int16_t r;
     lastExport = ExportOutcome{};
+    if (IsSqliteTarget(name ? name : "")) {
+        char path[kMaxPath];
+        if (!TableFiles::Join(dirName, name, path)) return EngineFileMessage(kMsgCantOpen, name);
+        return ExportSqlite(*this, path, SqlExportOptions());
+    }
     const Kind kind = KindOf(name);
     if (kind == Kind::kCsv)
         r = ExportCsv(dirName, name);

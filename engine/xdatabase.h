@@ -61,10 +61,9 @@
 #include "engine/formats/dbfformat.h"
 #include "engine/index/indexslot.h"
 #include "engine/tablefiles.h"
-#include "platform/win.h"
+#include "platform/win/types.h"
 #include "util/nodelist.h"
 
-struct AppSettings;
 class TableLock;
 class ReplacingFile;
 
@@ -131,7 +130,7 @@ struct TableHandle {
 
 class XDataBase {
   public:
-    explicit XDataBase(AppSettings* settings = nullptr);
+    XDataBase();
     ~XDataBase();
     XDataBase(const XDataBase&) = delete;
     XDataBase& operator=(const XDataBase&) = delete;
@@ -460,8 +459,7 @@ class XDataBase {
     int16_t dupFields[kMaxFields + 1] = {};
     int32_t matchCount = 0;
     HWND progressWindow = nullptr;  // the status window the table is bound to, null for none
-    AppSettings* settings = nullptr;
-    int waitDepth = 0;  // BeginWait calls of this table not yet ended
+    int waitDepth = 0;              // BeginWait calls of this table not yet ended
 
     bool IsKind(uint32_t kind) const { return (flags & kind) != 0; }
     bool InMemory() const { return (flags & (kIsCsv | kIsFlb)) != 0; }

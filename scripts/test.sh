@@ -11,7 +11,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
 export CTEST_OUTPUT_ON_FAILURE=1
 
 echo "== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULOR_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
 ctest --test-dir build -j "$jobs" --timeout 600
@@ -19,7 +19,7 @@ ctest --test-dir build -j "$jobs" --timeout 600
 echo "== tests under ASan + UBSan"
 # The suppressions path is quoted for the sanitizer's option parser: the checkout may live in a
 # path with spaces.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULOR_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULOR_SANITIZE=ON -DTABULOR_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions='$PWD/tests/lsan.supp'" \

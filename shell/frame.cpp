@@ -59,154 +59,6 @@ std::string TableKey(const char* dir, const char* upperName) {
     return folder + "/" + name;
 }
 
-const char* const kHints[] = {
-    /*100*/ "Select and Open a Database (XDB, dBase, CSV), or Text file",
-    "Closes the current file",
-    "Saves the currently open file",
-    "Saves the currently open file under a new name",
-    "Imports data from another Database or CSV file into the current Database",
-    "Exports the selected records from the current Database to a new file",
-    "Design a New Fixed length Binary file",
-    "Design a New dBase file",
-    "Printer Setup",
-    "Print the file",
-    /*110*/ "Displays the Diary",
-    "Closes the program and return to Windows",
-    "Selects the Previous Index",
-    "Selects the Next Index",
-    "Sorts the selected Index in Ascending order",
-    "Sorts the selected Index in Decending order",
-    "Locates Duplicate Records in the current Database",
-    "Create a New Index, or Rebuild an existing Index",
-    "Saves the selected Index",
-    "Removes the selected Index from the current Database (Frees Memory). You can re-create the Index later if "
-    "required.",
-    /*120*/ "Search for a record using any Index",
-    "Repeat the last Search Backwards",
-    "Repeats the last Search Forwards",
-    "Perform a Query (Filter) on the current Database. Queries are cummulative!",
-    "Clears all active queries",
-    "Invert the current query. ie. Records the were selected are not, and vice versa.",
-    "",
-    "",
-    "",
-    "Create a New record",
-    /*130*/ "Edit the selected record",
-    "Delete the selected record. Can be reversed",
-    "Deletes ALL records currently selected (see Query). Can be reversed",
-    "Un-Deletes ALL records currently selected (see Query). Can be reversed",
-    "Go to the First record in the Database",
-    "Go to the Last record in the Database",
-    "Go to the Previous record in the Database",
-    "Go to the Next record in the Database",
-    "Move Up 1 Page in the Database",
-    "Move Down 1 Page in the Database",
-    /*140*/ "Displays the Setup Options",
-    "Applies Fixup operations to the Database",
-    "Rebuilds the current Database. Archives and Removes Deleted Records. Compacts the Database.",
-    "Analyze the fields of the Database. Min/Max values, max length, etc",
-    "Design a Custom Report",
-    "",
-    "On-Line Help",
-    "Information About this software",
-    "Close the selected window",
-    "Close ALL windows",
-    /*150*/ "Create a new 'Appointment'",
-    "Edit the selected Appointment",
-    "Copy Appointment",
-    "Move Appointment",
-    "Paste Appointment",
-    "Delete the selected Appointment",
-    "Edit the Notes for today",
-    "Delete the Notes for today",
-    "",
-    "",
-    /*160*/ "Move the Input Focus to the Diary",
-    "Move the Input Focus to the Calendar",
-    "Go to Today",
-    "Go back 1 day",
-    "Go forward 1 day",
-    "Go back 1 week",
-    "Go forward 1 week",
-    "Go back 1 month",
-    "Go forward 1 month",
-};
-static_assert(sizeof kHints / sizeof kHints[0] == 69, "one hint per command 100..168");
-
-// Grey conditions.
-enum : unsigned {
-    kNoDocument = 1,
-    kNoFile = 2,
-    kInMemory = 4,
-    kNoFastOrder = 8,
-    kNotDbf = 16,
-    kNotIndexed = 32,
-    kAlways = 64,
-};
-
-struct StateRow {
-    int command;
-    unsigned conditions;
-};
-
-// The command state table.
-const StateRow kStates[] = {
-    {100, 0},
-    {102, 0},
-    {106, 0},
-    {107, 0},
-    {110, 0},
-    {111, 0},
-    {140, 0},
-    {146, 0},
-    {147, 0},
-    {101, kNoDocument},
-    {148, kNoDocument},
-    {149, kNoDocument},
-    {104, kNoDocument | kNoFile},
-    {105, kNoDocument | kNoFile},
-    {129, kNoDocument | kNoFile},
-    {130, kNoDocument | kNoFile},
-    {131, kNoDocument | kNoFile},
-    {132, kNoDocument | kNoFile},
-    {134, kNoDocument | kNoFile},
-    {135, kNoDocument | kNoFile},
-    {136, kNoDocument | kNoFile},
-    {137, kNoDocument | kNoFile},
-    {138, kNoDocument | kNoFile},
-    {139, kNoDocument | kNoFile},
-    {141, kNoDocument | kNoFile},
-    {143, kNoDocument | kNoFile},
-    {108, kNoDocument},
-    {109, kNoDocument | kNoFile},
-    {144, kNoDocument | kNoFile},
-    {112, kNoDocument | kNoFile | kNotIndexed},
-    {113, kNoDocument | kNoFile | kNotIndexed},
-    {116, kNoDocument | kNoFile | kNotIndexed},
-    {118, kNoDocument | kNoFile | kNotIndexed},
-    {119, kNoDocument | kNoFile | kNotIndexed},
-    {114, kNoDocument | kNoFile | kNoFastOrder},
-    {115, kNoDocument | kNoFile | kNoFastOrder},
-    {120, kNoDocument | kNoFile | kNoFastOrder},
-    {121, kNoDocument | kNoFile | kNoFastOrder},
-    {122, kNoDocument | kNoFile | kNoFastOrder},
-    {123, kNoDocument | kNoFile | kNoFastOrder},
-    {124, kNoDocument | kNoFile | kNoFastOrder},
-    {125, kNoDocument | kNoFile | kNoFastOrder},
-    {117, kNoDocument | kNoFile | kNotDbf},
-    {133, kNoDocument | kNoFile | kNotDbf},
-    {142, kNoDocument | kNoFile | kNotDbf},
-    {152, kAlways},
-    {153, kAlways},
-    {154, kAlways},
-};
-
-const StateRow* FindRow(int command) {
-    for (const StateRow& r : kStates)
-        if (r.command == command) return &r;
-    return nullptr;
-}
-
 LocalClock g_clock = nullptr;
 
 bool Alive(const XLibBase* o) { return o && WindowRegistry::IndexOf(o) >= 0; }
@@ -232,7 +84,8 @@ void FinalExtension(const char* name, char* out, int size) {
 
 const char* CommandHint(int command) {
     if (command < 100 || command > 168) return kIdleHint;
-    return kHints[command - 100];
+    const CommandInfo* c = FindCommand(command);
+    return c ? c->hint : "";
 }
 
 void SetLocalClock(LocalClock clock) { g_clock = clock; }
@@ -311,7 +164,7 @@ void TblrWin::Init() {
     Tick();
     Layout();
     if (tabs_ && tabs_->Hwnd) ShowWindow(tabs_->Hwnd, SW_SHOWNA);
-    UpdateCommandStates(0);
+    UpdateCommandStates(false);
     if (startFile_[0]) {
         // Only a file that exists and can be read; a directory is no file.
         std::string path = platform::ResolvePath(startFile_);
@@ -479,29 +332,19 @@ void TblrWin::SwitchKind(DocKind kind) {
     LoadKindAccel(kind);
     kind_ = kind;
     if (kind == kDocNone && Alive(toolBar_)) toolBar_->SetPane(kPaneStatus, "", 0, 0);
-    UpdateCommandStates(0);
-}
-
-uint32_t TblrWin::CurrentTableFlags() const {
-    TblrDocument* doc = SlotDocument(current_);
-    return doc && doc->Kind() == kDocTable ? doc->TableFlags() : 0;
+    UpdateCommandStates(false);
 }
 
 bool TblrWin::Greyed(int command) const { return command >= 0 && command < 200 && greyed_[command]; }
 
-void TblrWin::UpdateCommandStates(uint32_t flags) {
+void TblrWin::UpdateCommandStates(bool ofDocument) {
     TblrDocument* doc = SlotDocument(current_);
-    bool table = doc && doc->Kind() == kDocTable;
-    uint32_t f = table ? flags : 0;
-    unsigned now = 0;
-    if (!doc) now |= kNoDocument;
-    if (!(f & (kIsCsv | kIsFlb | kIsDbf))) now |= kNoFile;
-    if (f & (kIsCsv | kIsFlb)) now |= kInMemory;
-    if (!(f & (kIsCsv | kIsFlb | kIsIndexed))) now |= kNoFastOrder;
-    if (!(f & kIsDbf)) now |= kNotDbf;
-    if (!(f & kIsIndexed)) now |= kNotIndexed;
-    now |= kAlways;
-    for (const StateRow& r : kStates) greyed_[r.command] = (r.conditions & now) != 0;
+    CommandState state;
+    state.document = doc != nullptr;
+    // Right after a switch of kind the table's state is not asked yet: its commands are greyed
+    // until a menu opens.
+    if (doc && ofDocument) state = doc->Commands();
+    for (const CommandInfo& c : kCommands) greyed_[c.id] = FrameGreys(c.id) && !RuleHolds(c.rule, state);
     if (Hwnd) ApplyStates(GetMenu(Hwnd));
 }
 
@@ -516,7 +359,7 @@ void TblrWin::ApplyStates(HMENU menu) {
         }
         if (state & (MF_SEPARATOR | MF_CHECKED)) continue;
         UINT id = GetMenuItemID(menu, i);
-        if (!FindRow(static_cast<int>(id))) continue;
+        if (!FrameGreys(static_cast<int>(id))) continue;
         EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (greyed_[id] ? MF_GRAYED : MF_ENABLED));
     }
 }
@@ -553,7 +396,7 @@ bool TblrWin::OpenDiaryDatabases() {
     // The program's DIARY folder, or the user's copy when that one cannot be written.
     StrCopyN(diaryDir_, DiaryDirectory(GetSettings()->ProgramDir).c_str(), kMaxPath - 1);
     auto open = [this](const char* name) -> XDataBase* {
-        auto* db = new XDataBase(GetSettings());
+        auto* db = new XDataBase();
         int16_t r = db->OpenTable(diaryDir_, name, 16, 0, true, false);
         if (r != 0) {
             delete db;
@@ -894,7 +737,7 @@ LRESULT TblrWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
-        case WM_INITMENUPOPUP: UpdateCommandStates(CurrentTableFlags()); return 0;
+        case WM_INITMENUPOPUP: UpdateCommandStates(true); return 0;
         case WM_MENUSELECT:
             if (HIWORD(wParam) == 0xFFFF && lParam == 0)
                 ShowHint(0);  // the menu closed

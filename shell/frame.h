@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "docbase/commands.h"
 #include "docbase/dialogs.h"
 #include "docbase/document.h"
 #include "docbase/host.h"
@@ -21,17 +22,17 @@ constexpr UINT kClockTimer = 1;
 
 // Commands the frame runs itself.
 enum FrameCommand : int {
-    kCmdOpen = 100,
-    kCmdCloseFile = 101,
-    kCmdDesignFlb = 106,
-    kCmdDesignDbf = 107,
-    kCmdShowDiary = 110,
-    kCmdExit = 111,
-    kCmdSetup = 140,
-    kCmdHelp = 146,
-    kCmdAbout = 147,
-    kCmdClose = 148,
-    kCmdCloseAll = 149,
+    kCmdOpen = kCommandOpen,
+    kCmdCloseFile = kCommandCloseFile,
+    kCmdDesignFlb = kCommandDesignFlb,
+    kCmdDesignDbf = kCommandDesignDbf,
+    kCmdShowDiary = kCommandShowDiary,
+    kCmdExit = kCommandExit,
+    kCmdSetup = kCommandSetup,
+    kCmdHelp = kCommandHelp,
+    kCmdAbout = kCommandAbout,
+    kCmdClose = kCommandClose,
+    kCmdCloseAll = kCommandCloseAll,
 };
 
 // The text of the hint pane when no command is selected.
@@ -75,7 +76,9 @@ class TblrWin : public XLibWindow, public DocumentHost {
     int16_t CreateDocument(DocKind kind, int slot);
     // Closes the slot's document; false when the document refused to close.
     bool CloseSlot(int slot);
-    void UpdateCommandStates(uint32_t tableFlags);
+    // Greys the menu items whose rule (docbase/commands.h) the current document's state
+    // breaks; without ofDocument only whether there is a document counts.
+    void UpdateCommandStates(bool ofDocument);
     void ShowHint(int command);
     void Layout();
     // Writes the date pane (at start-up, after the setup options, when the day changes).
@@ -117,7 +120,6 @@ class TblrWin : public XLibWindow, public DocumentHost {
     int DiarySlot() const;
     bool OpenDiaryDatabases();
     void CloseDiaryDatabases();
-    uint32_t CurrentTableFlags() const;
     void ApplyStates(HMENU menu);
 
     char startFile_[260] = {};

@@ -91,12 +91,6 @@ int XTableWin::Ask(const char* text, UINT type) {
     return WithDialog([&] { return MessageBoxA(Hwnd, text, "", type | MB_TASKMODAL); });
 }
 
-void XTableWin::NotYet(const char* what) {
-    char text[200];
-    std::snprintf(text, sizeof text, "The %s is not available yet.", what);
-    Ask(text, MB_OK | MB_ICONINFORMATION);
-}
-
 void XTableWin::Refuse(const char* text) { Ask(text, MB_OK | MB_ICONEXCLAMATION); }
 
 bool XTableWin::CheckWritable() {
@@ -124,9 +118,6 @@ void XTableWin::AfterChange() {
 
 void XTableWin::Command(int id) {
     TableDialogs& dlg = TableDialogHooks();
-    const bool open = Open(db_);
-    const bool records = open && HasRecords();
-    const bool fast = open && (db_->InMemory() || db_->IsKind(kIsIndexed));
     switch (id) {
         case kTwFind: id = kTcFind; break;
         case kTwFindPrev: id = kTcFindPrev; break;
@@ -142,6 +133,10 @@ void XTableWin::Command(int id) {
         case kTwDelete: id = kTcDelete; break;
         default: break;
     }
+    // A command runs only when its rule holds: the rule that greys its menu item.
+    if (!CommandEnabled(id, Commands())) return;
+    const bool open = Open(db_);
+    const bool records = open && HasRecords();
     switch (id) {
         case kTcClose:
             if (!open) return;
@@ -158,7 +153,6 @@ void XTableWin::Command(int id) {
             SendTitle();
             return;
         case kTcImport:
-            if (!open || db_->ReadOnly()) return;
             if (dlg.import && WithDialog([&] { return dlg.import(this); }) == 0) AfterChange();
             return;
         case kTcExport: Export(); return;
@@ -172,14 +166,9 @@ void XTableWin::Command(int id) {
         case kTcPrevIndex:
         case kTcNextIndex: SwitchIndex(id == kTcNextIndex ? 1 : -1); return;
         case kTcSortUp:
-        case kTcSortDown:
-            if (records && fast) Sort(id == kTcSortUp);
-            return;
-        case kTcDupes:
-            if (records && fast) Duplicates();
-            return;
+        case kTcSortDown: Sort(id == kTcSortUp); return;
+        case kTcDupes: Duplicates(); return;
         case kTcCreateIndex:
-            if (!open || !db_->IsKind(kIsDbf) || db_->ReadOnly()) return;
             if (dlg.createIndex && WithDialog([&] { return dlg.createIndex(this); }) == 0) {
                 ShowButtons();
                 Layout();
@@ -187,31 +176,25 @@ void XTableWin::Command(int id) {
             }
             return;
         case kTcSaveIndex:
-            if (!open || !db_->IsKind(kIsIndexed) || db_->CurrentIndex() <= 0) return;
             if (db_->SaveIndexFile(db_->CurrentIndex() - 1) < 0)
                 Refuse(db_->ReadOnly() ? "The table is read-only: the index is not saved."
                                        : "This index is not kept in a file (the duplicates view).");
             ResendStatus();
             return;
         case kTcRemoveIndex:
-            if (!open || !db_->IsKind(kIsIndexed) || db_->CurrentIndex() <= 0) return;
             db_->DropIndex(db_->CurrentIndex() - 1);
             ShowButtons();
             AfterChange();
             return;
         case kTcFind:
         case kTcFindPrev:
-        case kTcFindNext:
-            if (records && fast) Find(id == kTcFindPrev ? -1 : 1, id != kTcFind);
-            return;
+        case kTcFindNext: Find(id == kTcFindPrev ? -1 : 1, id != kTcFind); return;
         case kTcQuery:
         case kTcClearQuery:
-        case kTcInvertQuery:
-            if (fast && (records || (db_->flags & kQueryGroup))) Query(id);
-            return;
+        case kTcInvertQuery: Query(id); return;
         case kTcNew:
         case kTcEdit: {
-            if (!open || db_->ReadOnly() || !CheckWritable()) return;
+            if (!CheckWritable()) return;
             const bool fresh = id == kTcNew || !records;
             if (!fresh) PlaceOnCurrent();
             const int32_t countBefore = db_->recordCount;
@@ -228,30 +211,37 @@ void XTableWin::Command(int id) {
             }
             return;
         }
-        case kTcDelete:
-            if (records) DeleteToggle();
-            return;
+        case kTcDelete: DeleteToggle(); return;
         case kTcDeleteAll:
-        case kTcUndeleteAll:
-            if (records) DeleteAllCommand(id == kTcDeleteAll);
-            return;
+        case kTcUndeleteAll: DeleteAllCommand(id == kTcDeleteAll); return;
         case kTcFirst:
         case kTcLast:
         case kTcPrev:
         case kTcNext:
         case kTcPageUp:
         case kTcPageDown: Browse(id); return;
-        case kTcFixup:
-            if (records && !db_->ReadOnly()) Fixup();
-            return;
-        case kTcRebuild:
-            if (open && db_->IsKind(kIsDbf)) Rebuild();
-            return;
+        case kTcFixup: Fixup(); return;
+        case kTcRebuild: Rebuild(); return;
         case kTcAnalyze:
             if (dlg.analyze) WithDialog([&] { return dlg.analyze(this); });
             return;
         default: return;
     }
+}
+
+CommandState XTableWin::Commands() const {
+    CommandState s;
+    s.document = true;
+    if (!Open(db_)) return s;
+    s.table = true;
+    s.inMemory = db_->InMemory();
+    s.indexed = db_->IsKind(kIsIndexed);
+    s.dbf = db_->IsKind(kIsDbf);
+    s.readOnly = db_->ReadOnly();
+    s.records = HasRecords();
+    s.queryGroup = (db_->flags & kQueryGroup) != 0;
+    s.indexChosen = db_->CurrentIndex() > 0;
+    return s;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -521,8 +511,8 @@ void XTableWin::Export() {
     AppSettings* s = GetSettings();
     char dir[kMaxPath], name[kMaxPath] = "";
     StrCopyN(dir, s->DataBase, kMaxPath - 1);
-    int16_t r =
-        WithDialog([&] { return FileDialog(Hwnd, dir, name, "File Export", kFdDbf | kFdFlb | kFdCsv, kFdDbf); });
+    int16_t r = WithDialog(
+        [&] { return FileDialog(Hwnd, dir, name, "File Export", kFdDbf | kFdFlb | kFdCsv | kFdSqlite, kFdDbf); });
     if (r != 0) return;
     if (IsTableFile(*db_, dir, name)) {
         char text[400];

@@ -207,7 +207,7 @@ class DesignDlg : public XLibDialog {
             r.decimals = static_cast<int>(dlgkit::Number(dlgkit::CellText(grid_, 3, i), 0));
             if (flb_) r.array = Clamp(static_cast<int>(dlgkit::Number(dlgkit::CellText(grid_, 4, i), 1)), 1, 32);
             if (r.name.empty()) continue;
-            if (r.type == 0) r.type = flb_ ? kCharacter : 'C';
+            if (r.type == 0) r.type = flb_ ? static_cast<int>(kCharacter) : 'C';
             if (flb_ && r.type == kCharacter) r.storage = r.size + 1;  // the size typed decides the width
         }
     }

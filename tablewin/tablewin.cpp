@@ -137,7 +137,7 @@ XTableWin::XTableWin(const DocumentPlace& place, XDataBase* borrowed)
         db_ = borrowed;
         owned_ = false;
     } else {
-        db_ = new XDataBase(GetSettings());
+        db_ = new XDataBase();
     }
     int h = std::max(1, Height - kGridTop);
     bar_ = new XLibBBarWin(this, "", kTwButtonBar, 0, 0, 644, 24, XLIB_BAR_HORIZONTAL, XLIB_LTGREY, kButtons, 48, 24, 0,

@@ -40,45 +40,45 @@ enum : int {
     kTwRecordGrid = 1116,
 };
 
-// Commands of the table menu.
+// Commands of the table menu (their numbers, texts, hints and rules: docbase/commands.h).
 enum TableCommand : int {
-    kTcClose = 101,
-    kTcSave = 102,
-    kTcImport = 104,
-    kTcExport = 105,
-    kTcDesignFlb = 106,
-    kTcDesignDbf = 107,
-    kTcPrinterSetup = 108,
-    kTcPrint = 109,
-    kTcPrevIndex = 112,
-    kTcNextIndex = 113,
-    kTcSortUp = 114,
-    kTcSortDown = 115,
-    kTcDupes = 116,
-    kTcCreateIndex = 117,
-    kTcSaveIndex = 118,
-    kTcRemoveIndex = 119,
-    kTcFind = 120,
-    kTcFindPrev = 121,
-    kTcFindNext = 122,
-    kTcQuery = 123,
-    kTcClearQuery = 124,
-    kTcInvertQuery = 125,
-    kTcNew = 129,
-    kTcEdit = 130,
-    kTcDelete = 131,
-    kTcDeleteAll = 132,
-    kTcUndeleteAll = 133,
-    kTcFirst = 134,
-    kTcLast = 135,
-    kTcPrev = 136,
-    kTcNext = 137,
-    kTcPageUp = 138,
-    kTcPageDown = 139,
-    kTcFixup = 141,
-    kTcRebuild = 142,
-    kTcAnalyze = 143,
-    kTcReportDesign = 144,
+    kTcClose = kCommandCloseFile,
+    kTcSave = kCommandSave,
+    kTcImport = kCommandImport,
+    kTcExport = kCommandExport,
+    kTcDesignFlb = kCommandDesignFlb,
+    kTcDesignDbf = kCommandDesignDbf,
+    kTcPrinterSetup = kCommandPrinterSetup,
+    kTcPrint = kCommandPrint,
+    kTcPrevIndex = kCommandPrevIndex,
+    kTcNextIndex = kCommandNextIndex,
+    kTcSortUp = kCommandSortUp,
+    kTcSortDown = kCommandSortDown,
+    kTcDupes = kCommandDupes,
+    kTcCreateIndex = kCommandCreateIndex,
+    kTcSaveIndex = kCommandSaveIndex,
+    kTcRemoveIndex = kCommandRemoveIndex,
+    kTcFind = kCommandFind,
+    kTcFindPrev = kCommandFindPrev,
+    kTcFindNext = kCommandFindNext,
+    kTcQuery = kCommandQuery,
+    kTcClearQuery = kCommandClearQuery,
+    kTcInvertQuery = kCommandInvertQuery,
+    kTcNew = kCommandNew,
+    kTcEdit = kCommandEdit,
+    kTcDelete = kCommandDelete,
+    kTcDeleteAll = kCommandDeleteAll,
+    kTcUndeleteAll = kCommandUndeleteAll,
+    kTcFirst = kCommandFirst,
+    kTcLast = kCommandLast,
+    kTcPrev = kCommandPrev,
+    kTcNext = kCommandNext,
+    kTcPageUp = kCommandPageUp,
+    kTcPageDown = kCommandPageDown,
+    kTcFixup = kCommandFixup,
+    kTcRebuild = kCommandRebuild,
+    kTcAnalyze = kCommandAnalyze,
+    kTcReportDesign = kCommandReportDesign,
 };
 
 // The private message of the tab title (the database file name in lparam).
@@ -120,6 +120,7 @@ class XTableWin : public XLibWindow, public TblrDocument {
     int16_t OpenFile(const char* dir, const char* name) override;
     void HintText(char* out, int size) override;
     uint32_t TableFlags() const override;
+    CommandState Commands() const override;
     void RefreshShared() override;
 
     // XLibBase.
@@ -194,7 +195,6 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void BindStatus();
     // Commands (commands.cpp).
     int Ask(const char* text, UINT type);
-    void NotYet(const char* what);
     void Refuse(const char* text);
     bool CheckWritable();
     int CurrentField() const;

@@ -285,7 +285,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             if (!line.Value(2, third) || !PlainName(third)) return relationError(kMsgXdbBadPath);
             IndexSlot& slot = dbf.slots[field];
             StrCopyN(slot.relXdb, third, kMaxPath - 1);
-            XDataBase* related = new (std::nothrow) XDataBase(settings);
+            XDataBase* related = new (std::nothrow) XDataBase();
             if (!related) return relationError(kMsgNoMemory);
             related->progressWindow = progressWindow;
             related->openingReadOnly = openingReadOnly;  // a repair writes nothing then either

@@ -286,7 +286,7 @@ int16_t XDataBase::RepairIndex(PendingKeys& later) {
     const int16_t r = BuildIndex(later.slot, width, save);
     if (!dbf.slots[later.slot].InUse()) {
         if (dbf.currentIndex == later.slot + 1 || dbf.currentIndex == 0) dbf.currentIndex = previous;
-        return r ? r : kMsgCorrupted;
+        return r ? r : static_cast<int16_t>(kMsgCorrupted);
     }
     return 0;
 }

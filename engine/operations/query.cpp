@@ -425,7 +425,7 @@ int16_t ScanRecords(XDataBase& db, const std::vector<ScanTest>& tests, Selection
                     // The key's text without copying it: trimmed as a key is, cut to its width.
                     int b = 0, e = t.length;
                     while (b < e && text[b] == ' ') ++b;
-                    if (const void* z = std::memchr(text + b, 0, static_cast<size_t>(e - b)))
+                    if (const void* z = e > b ? std::memchr(text + b, 0, static_cast<size_t>(e - b)) : nullptr)
                         e = static_cast<int>(static_cast<const char*>(z) - text);
                     while (e > b && text[e - 1] == ' ') --e;
                     pass = t.c.PassesText(text + b, e - b);

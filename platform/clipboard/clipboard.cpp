@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../controls/controls_internal.h"
+#include "../cp1252.h"
 
 namespace {
 
@@ -17,26 +18,14 @@ bool g_hasText = false;
 HGLOBAL g_given = nullptr;   // the block SetClipboardData took
 HGLOBAL g_handed = nullptr;  // the block GetClipboardData gave out
 
-const uint16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                            0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
+// CR LF becomes LF on the way out and LF becomes CR LF on the way in.
 std::string ToUtf8(const std::string& cp) {
     std::string out;
+    char buf[4];
     for (size_t i = 0; i < cp.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(cp[i]);
         if (c == '\r' && i + 1 < cp.size() && cp[i + 1] == '\n') continue;  // CR LF -> LF
-        uint32_t u = (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c;
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
+        out.append(buf, static_cast<size_t>(platform::EncodeUtf8(platform::Cp1252ToUnicode(c), buf)));
     }
     return out;
 }
@@ -45,51 +34,17 @@ std::string FromUtf8(const char* s) {
     std::string out;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
     while (*p) {
-        uint32_t u;
-        int n;
-        if (*p < 0x80) {
-            u = *p;
-            n = 1;
-        } else if ((*p & 0xE0) == 0xC0) {
-            u = *p & 0x1F;
-            n = 2;
-        } else if ((*p & 0xF0) == 0xE0) {
-            u = *p & 0x0F;
-            n = 3;
-        } else if ((*p & 0xF8) == 0xF0) {
-            u = *p & 0x07;
-            n = 4;
-        } else {
-            ++p;
+        uint32_t u = 0;
+        if (!platform::DecodeUtf8(p, &u)) {
             out += '?';
             continue;
         }
-        bool ok = true;
-        for (int k = 1; k < n; ++k) {
-            if ((p[k] & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            u = (u << 6) | (p[k] & 0x3F);
-        }
-        if (!ok) {
-            ++p;
-            out += '?';
-            continue;
-        }
-        p += n;
         if (u == '\n' && (out.empty() || out.back() != '\r')) {
             out += "\r\n";
             continue;
         }
-        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
-            out += static_cast<char>(u);
-            continue;
-        }
-        char c = '?';
-        for (int k = 0; k < 32; ++k)
-            if (kHigh[k] == u) c = static_cast<char>(0x80 + k);
-        out += c;
+        int b = platform::UnicodeToCp1252(u);
+        out += b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 
+#include "../cp1252.h"
 #include "gdi_internal.h"
 
 namespace platform::gdi {
@@ -34,28 +35,9 @@ struct FontFace {
 
 namespace {
 
-const uint16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+uint32_t Unicode(unsigned char c) { return platform::Cp1252ToUnicode(c); }
 
-uint32_t Unicode(unsigned char c) { return (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : c; }
-
-int Utf8(uint32_t u, char* out) {
-    if (u < 0x80) {
-        out[0] = static_cast<char>(u);
-        return 1;
-    }
-    if (u < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (u >> 6));
-        out[1] = static_cast<char>(0x80 | (u & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (u >> 12));
-    out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (u & 0x3F));
-    return 3;
-}
+int Utf8(uint32_t u, char* out) { return platform::EncodeUtf8(u, out); }
 
 // Windows face names and the metric-compatible faces that stand in for them.
 const char* MappedFamily(const char* face, BYTE pitchFamily) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "../cp1252.h"
 #include "../gdi/gdi_internal.h"
 #include "host.h"
 
@@ -76,49 +77,7 @@ int VirtualKey(const SDL_Keysym& k) {
 }
 
 // UTF-8 text input to CP1252 bytes; characters outside the code page become '?'.
-std::string ToCp1252(const char* utf8) {
-    static const uint16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    std::string out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        uint32_t u;
-        int n;
-        if (*p < 0x80) {
-            u = *p;
-            n = 1;
-        } else if ((*p & 0xE0) == 0xC0) {
-            u = *p & 0x1F;
-            n = 2;
-        } else if ((*p & 0xF0) == 0xE0) {
-            u = *p & 0x0F;
-            n = 3;
-        } else {
-            u = *p & 0x07;
-            n = 4;
-        }
-        for (int i = 1; i < n; ++i) {
-            if ((p[i] & 0xC0) != 0x80) {
-                n = i;
-                u = '?';
-                break;
-            }
-            u = (u << 6) | (p[i] & 0x3F);
-        }
-        p += n;
-        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
-            out += static_cast<char>(u);
-            continue;
-        }
-        char c = '?';
-        for (int i = 0; i < 32; ++i)
-            if (high[i] && high[i] == u) c = static_cast<char>(0x80 + i);
-        out += c;
-    }
-    return out;
-}
+std::string ToCp1252(const char* utf8) { return platform::Utf8ToCp1252(utf8); }
 
 class Sdl : public Host {
   public:

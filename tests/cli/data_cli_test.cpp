@@ -196,7 +196,9 @@ TEST_F(DataCliTest, ImportedDatesAreCalendarDaysOfTheirOwnYear) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(RawField(fixture::ReadFile(table), 5, 8), want);
         const std::string read = OtherReader(table, "print(' '.join(str(r['BORN']) for r in rows))\n");
-        if (reader) EXPECT_EQ(read, "2030-02-28 1965-04-30 2100-02-28 2024-02-29 1999-12-31 1850-11-30 None\n");
+        if (reader) {
+            EXPECT_EQ(read, "2030-02-28 1965-04-30 2100-02-28 2024-02-29 1999-12-31 1850-11-30 None\n");
+        }
     }
     if (!reader) GTEST_SKIP() << "dbfread is not installed (package python3-dbfread)";
 }

@@ -249,7 +249,9 @@ TEST_F(RealFilesCli, InfoFieldsShowsVersionCodePageAndEachFieldsLayout) {
         std::vector<std::string> lines = Lines(r.out);
         ASSERT_GE(lines.size(), 2u);
         EXPECT_NE(lines[0].find(c.fields), std::string::npos) << lines[0];
-        if (!c.about.empty()) EXPECT_EQ(lines[1], c.about);
+        if (!c.about.empty()) {
+            EXPECT_EQ(lines[1], c.about);
+        }
     }
 }
 

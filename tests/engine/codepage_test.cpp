@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/formats/codepage.h"
+#include "platform/cp1252.h"
 
 namespace {
 
@@ -55,3 +56,11 @@ TEST(CodePages, ALetterWithoutAPlaceIsRefusedAndMarkedOnlyForShowing) {
 }
 
 }  // namespace
+
+TEST(CodePages, The1252TableIsThePlatformsOne) {
+    // A dBase table in code page 1252 shows in the windows byte for byte.
+    const uint16_t* engine = CodePageTable(1252);
+    ASSERT_NE(engine, nullptr);
+    for (int b = 0x80; b < 0x100; ++b)
+        EXPECT_EQ(engine[b - 0x80], platform::Cp1252ToUnicode(static_cast<unsigned char>(b))) << std::hex << b;
+}

@@ -424,7 +424,9 @@ TEST_F(ForeignFiles, ARebuildKeepsModeOwnerAndLinks) {
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     // Root may give the file to someone else; the rebuilt file must belong to them again.
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+    if (root) {
+        ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+    }
     XDataBase db;
     ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "link.dbf", kDateLong, 0, true, false), 0);
     ASSERT_EQ(db.Rebuild("", ""), 0);
@@ -479,7 +481,9 @@ TEST_F(ForeignFiles, AFixupChangesOnlyItsField) {
             if (l.Record(before, r)[0] != '*') {
                 std::string vb = l.Value(after, r, static_cast<size_t>(field));
                 for (size_t i = 0; i < va.size(); ++i)
-                    if (va[i] >= 'a' && va[i] <= 'z') EXPECT_EQ(vb[i], va[i] - 32) << "record " << r;
+                    if (va[i] >= 'a' && va[i] <= 'z') {
+                        EXPECT_EQ(vb[i], va[i] - 32) << "record " << r;
+                    }
             }
         }
         EXPECT_EQ(after.substr(l.headerLength + static_cast<size_t>(l.records) * l.recordLength),

@@ -439,7 +439,7 @@ TEST_F(SetupTest, RemovableDisksArePromptedForInOnePlaceAndCancelEndsTheDiskOneP
         fs::remove(drive);
         GTEST_SKIP() << "bind mounts are not allowed here";
     }
-    char spec[4] = {'?', ':', 0, 0};
+    [[maybe_unused]] char spec[4] = {'?', ':', 0, 0};
     if (char l = platform::DriveLetterOf(drive.c_str())) spec[0] = l;
     bool removable = GetDriveTypeA(drive.c_str()) == DRIVE_REMOVABLE;
     std::string target = home + "/FromFloppy";

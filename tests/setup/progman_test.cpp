@@ -90,10 +90,11 @@ TEST_F(Progman, CreatesTheGroupAndItsItemsAsMenuEntries) {
     EXPECT_NE(readme.find("Exec=xdg-open \""), std::string::npos) << readme;
     std::string menu = ReadFile(configHome + "/menus/applications-merged/tabulor-tool-box.menu");
     EXPECT_NE(menu.find("<Directory>tabulor-tool-box.directory</Directory>"), std::string::npos) << menu;
-    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0)
+    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
         for (const char* f :
              {"tabulor-tool-box-the-tool.desktop", "tabulor-tool-box-read-me.desktop", "tabulor-tool-box-data.desktop"})
             EXPECT_EQ(std::system(("desktop-file-validate '" + Entry(f) + "'").c_str()), 0) << ReadFile(Entry(f));
+    }
 
     // Again: the group is there, so it is only shown, and the items are written again in place.
     sent.clear();

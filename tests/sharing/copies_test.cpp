@@ -113,7 +113,9 @@ TEST_F(CopiesTest, AnIndexSortedElsewhereIsReadRightAndWrittenAtTheRightPlace) {
     std::vector<int> seen(8, 0);
     for (const auto& [record, key] : nodes) {
         ++seen[static_cast<size_t>(record)];
-        if (record == 0) EXPECT_EQ(key, "oscar");
+        if (record == 0) {
+            EXPECT_EQ(key, "oscar");
+        }
     }
     EXPECT_EQ(seen, std::vector<int>(8, 1));
 
@@ -147,7 +149,9 @@ TEST_F(CopiesTest, AnUpdateAfterAppendsElsewhereStaysAnUpdate) {
     for (const auto& [record, key] : nodes) {
         ASSERT_TRUE(record >= 0 && record < 7) << record;
         ++seen[static_cast<size_t>(record)];
-        if (record == 2) EXPECT_EQ(key, "tango");
+        if (record == 2) {
+            EXPECT_EQ(key, "tango");
+        }
     }
     EXPECT_EQ(seen, std::vector<int>(7, 1));
     XDataBase check;

@@ -288,7 +288,9 @@ void RunAndCheck(const Workload& w) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "child " << pid;
     }
-    if (w.rebuild) EXPECT_EQ(fixture::ReadFile(tmp.file("rebuild.err")), "");
+    if (w.rebuild) {
+        EXPECT_EQ(fixture::ReadFile(tmp.file("rebuild.err")), "");
+    }
 
     // Every writer's every append was reported done, with no message.
     std::set<std::string> done;
@@ -383,7 +385,9 @@ void RunAndCheck(const Workload& w) {
     EXPECT_EQ(imported, w.imported);
     EXPECT_EQ(db.recordCount, seeds + static_cast<int>(done.size()) + w.imported);
     // The plain table has no unique field and no indexes.
-    if (!w.plain) EXPECT_EQ(static_cast<int>(ids.size()), db.recordCount);
+    if (!w.plain) {
+        EXPECT_EQ(static_cast<int>(ids.size()), db.recordCount);
+    }
     for (int s : w.plain ? std::vector<int>{} : std::vector<int>{0, 1}) {
         IndexSlot& slot = db.dbf.slots[s];
         ASSERT_TRUE(slot.InUse()) << s;

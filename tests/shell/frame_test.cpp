@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "docbase/host.h"
 #include "docbase/settings.h"
 #include "engine/xdatabase.h"
 #include "resources/shell/tabulor_resources.h"
@@ -819,3 +820,34 @@ TEST_F(FrameTest, AStartFileOfTheLongestPathOpens) {
 }
 
 }  // namespace
+
+// What a document reaches of the program: the frame is its host while it lives, the status
+// text and bar, the clock and the opening of another document go through it.
+TEST_F(FrameTest, TheFrameIsTheDocumentsHostWhileItLives) {
+    RegisterFakes(true);
+    EXPECT_EQ(CurrentDocumentHost(), nullptr);
+    const std::string table = Touch("CUST.DBF");
+    Touch("NOTES.TXT");
+    RunApp(table, {[&] {
+               DocumentHost* host = CurrentDocumentHost();
+               ASSERT_EQ(host, static_cast<DocumentHost*>(Frame()));
+               EXPECT_EQ(host->HostWindow(), static_cast<XLibBase*>(Frame()));
+               EXPECT_EQ(host->StatusBar(), Frame()->StatusBar());
+               host->SetStatusText("Table : [ cust.dbf ] 3 records");
+               EXPECT_EQ(PaneText(Frame()->ToolBar(), kPaneStatus), "Table : [ cust.dbf ] 3 records");
+               SYSTEMTIME t{};
+               host->LocalTime(&t);
+               EXPECT_EQ(t.wYear, 2026);  // the clock the frame shows (the test's)
+               EXPECT_EQ(t.wHour, 10);
+               // Another document, by its extension, into the current slot.
+               EXPECT_EQ(host->OpenDocument(dir.path().c_str(), "NOTES.TXT"), 0);
+               TblrDocument* doc = Frame()->SlotDocument(Frame()->CurrentSlot());
+               ASSERT_NE(doc, nullptr);
+               EXPECT_EQ(doc->Kind(), kDocText);
+               EXPECT_EQ(static_cast<FakeDoc*>(doc)->openedName, "NOTES.TXT");
+               EXPECT_EQ(Frame()->CurrentKind(), kDocText) << "the menus follow";
+               Frame()->QuitConfirmed();
+               ExitByMenu();
+           }});
+    EXPECT_EQ(CurrentDocumentHost(), nullptr) << "the host goes with the frame";
+}

@@ -64,6 +64,18 @@ DocumentFactory MakeFactory(DocKind kind) {
 
 }  // namespace
 
+CommandState FakeDoc::Commands() const {
+    CommandState s;
+    s.document = true;
+    if (kind_ != kDocTable || !(flags & (kIsCsv | kIsFlb | kIsDbf))) return s;
+    s.table = true;
+    s.inMemory = (flags & (kIsCsv | kIsFlb)) != 0;
+    s.indexed = (flags & kIsIndexed) != 0;
+    s.dbf = (flags & kIsDbf) != 0;
+    s.readOnly = (flags & kReadOnly) != 0;
+    return s;
+}
+
 FakeDoc::FakeDoc(const DocumentPlace& place, DocKind kind) : XLibWindow(place.parent, ""), kind_(kind) {
     X = place.x;
     Y = place.y;

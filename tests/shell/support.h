@@ -29,6 +29,8 @@ class FakeDoc : public XLibWindow, public TblrDocument {
     int16_t OpenFile(const char* dir, const char* name) override;
     void HintText(char* out, int size) override;
     uint32_t TableFlags() const override { return flags; }
+    // The rules' view of the flags given (a table with records, its index chosen).
+    CommandState Commands() const override;
     void RefreshShared() override { ++refreshes; }
     BOOL CanClose() override { return !refuseClose; }
     void ClassInfo(WNDCLASSA* wc) override { wc->lpszClassName = "XFakeDocWin"; }

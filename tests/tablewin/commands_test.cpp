@@ -317,8 +317,9 @@ TEST_F(TableWinTest, ExportsToEachKindAndRefusesTheTablesOwnFiles) {
             for (const Row& r : rows) numbers.push_back(r.values.empty() ? "" : r.values[0]);
             std::sort(numbers.begin(), numbers.end());
             EXPECT_EQ(numbers, custno) << out;
-            if (!rows.empty() && !rows[0].values.empty() && rows[0].values.size() > 2)
+            if (!rows.empty() && !rows[0].values.empty() && rows[0].values.size() > 2) {
                 EXPECT_EQ(rows[0].values[2], "Adams") << out;
+            }
         });
     }
     for (const char* target : {"customer.dbf", "LINK.DBF", "CUSTOMER.X02", "customer.xdb"}) {
@@ -351,7 +352,9 @@ TEST_F(TableWinTest, CommandsOpenTheirDialogsAndTheDuplicatesViewRefusesEdits) {
         steps.push_back([&, command = command] { PostMessageA(Frame()->Hwnd, WM_COMMAND, command, 0); });
         steps.push_back([&, command = command, caption = caption] {
             ASSERT_NE(TopDialog(), nullptr) << command;
-            if (caption) EXPECT_EQ(WindowText(TopDialog()), caption) << command;
+            if (caption) {
+                EXPECT_EQ(WindowText(TopDialog()), caption) << command;
+            }
             EXPECT_TRUE(boxes.empty()) << command << ": " << (boxes.empty() ? "" : boxes[0].text);
             // Cancel (Esc belongs to the record edit's grid).
             ClickCentre(DialogItem(caption && !std::strcmp(caption, "File Import") ? IDCANCEL : XLIB_ID_CANCEL));
@@ -403,14 +406,34 @@ TEST_F(TableWinTest, CommandsOpenTheirDialogsAndTheDuplicatesViewRefusesEdits) {
 TEST_F(TableWinTest, EscStopsDeleteAll) {
     CopySample();
     const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    ASSERT_EQ(rows.size(), 300u);
+    ASSERT_LT(Deleted(rows), 300);
+    const std::string question = "This will Delete 'ALL Selected Records'.\n\nDo you wish to continue ?";
     RunApp(data + "/CUSTOMER.DBF", {[&] {
                                         answers = {IDYES};
                                         Shift(VK_F7);
-                                        Key(VK_ESCAPE);  // waiting in the queue when the loop looks
+                                        Key(VK_ESCAPE);  // waiting in the queue when the loop first looks
                                     },
                                     [&] {
-                                        std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
-                                        EXPECT_LT(Deleted(now), 300) << "stopped before the end";
+                                        ASSERT_EQ(boxes.size(), 1u);
+                                        EXPECT_EQ(boxes[0].text, question);
+                                        EXPECT_TRUE(answers.empty()) << "the question was answered Yes";
+                                        // The walk stopped at its first look, before it chose a record: every record is
+                                        // as it was.
+                                        const std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
+                                        ASSERT_EQ(now.size(), rows.size());
+                                        for (size_t i = 0; i < rows.size(); ++i)
+                                            EXPECT_EQ(now[i].deleted, rows[i].deleted) << i;
+                                        EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), "")
+                                            << "the progress text is cleared";
+                                        boxes.clear();
+                                        answers = {IDYES};
+                                        Shift(VK_F7);  // the same Yes without Esc runs to the end
+                                    },
+                                    [&] {
+                                        ASSERT_EQ(boxes.size(), 1u);
+                                        EXPECT_TRUE(answers.empty());
+                                        EXPECT_EQ(Deleted(ReadTable(data, "CUSTOMER.DBF")), 300);
                                         Quit();
                                     }});
 }

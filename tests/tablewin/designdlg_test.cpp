@@ -45,7 +45,9 @@ TEST(DesignRows, EachTypeKeepsItsLengths) {
         r.decimals = c.decimals;
         c.flb ? NormaliseFlbRow(r) : NormaliseDbfRow(r);
         EXPECT_EQ(r.type, c.wantType) << c.type;
-        if (c.flb) EXPECT_EQ(r.storage, c.storage) << c.type;
+        if (c.flb) {
+            EXPECT_EQ(r.storage, c.storage) << c.type;
+        }
         EXPECT_EQ(r.size, c.wantSize) << c.type;
         EXPECT_EQ(r.decimals, c.wantDecimals) << c.type;
     }

@@ -120,7 +120,9 @@ TEST_F(DialogTest, ImportedDeletedRecordsKeepTheirMarkAndAreCounted) {
             ASSERT_EQ(src.PrepareNewRecord(), 0);
             std::strcpy(reinterpret_cast<char*>(src.work + src.fields[0].offset), name);
             ASSERT_EQ(src.WriteRecord(kWriteAppend), 0);
-            if (std::strcmp(name, "gone") == 0) ASSERT_EQ(src.WriteRecord(kWriteDelete), 0);
+            if (std::strcmp(name, "gone") == 0) {
+                ASSERT_EQ(src.WriteRecord(kWriteDelete), 0);
+            }
         }
     }
     RunApp(data + "/T.DBF", {[&] { Ctrl('I'); }, [&] { TypeFileName(data + "/SRC.DBF"); },

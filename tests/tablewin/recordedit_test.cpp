@@ -874,7 +874,9 @@ TEST_F(RelationEditTest, RelationsOfRelationsAreShownAndAnEditReachesTheSecondLe
                 EXPECT_EQ(Stored(data + "/REGIONS.DBF", 1), " S   South");
                 const std::map<std::string, std::string> now = Files(data);
                 for (const auto& [name, bytes] : files)
-                    if (name != "REGIONS.DBF") EXPECT_EQ(now.at(name), bytes) << name << " is as it was";
+                    if (name != "REGIONS.DBF") {
+                        EXPECT_EQ(now.at(name), bytes) << name << " is as it was";
+                    }
                 Key(VK_DOWN);  // order 2: Ann's, in the South
             },
             [&] { Shift(VK_F2); },
@@ -908,8 +910,9 @@ TEST_F(RelationEditTest, ANewRecordOfAKnownRelatedRecordChangesNothingThere) {
                                       EXPECT_EQ(Stored(data + "/ORDERS.DBF", 2), "      3     1nib");
                                       const std::map<std::string, std::string> now = Files(data);
                                       for (const auto& [name, bytes] : files)
-                                          if (name.rfind("ORDERS", 0) != 0)
+                                          if (name.rfind("ORDERS", 0) != 0) {
                                               EXPECT_EQ(now.at(name), bytes) << name << " is as it was";
+                                          }
                                       Key(VK_F5);
                                   },
                                   [&] {
@@ -948,8 +951,9 @@ TEST_F(RelationEditTest, ANewRecordMakesRelatedRecordsThatItLinksToAndNoBlankOne
                                       EXPECT_EQ(Stored(data + "/CUST.DBF", 2), "      7");
                                       const std::map<std::string, std::string> now = Files(data);
                                       for (const auto& [name, bytes] : files)
-                                          if (name.rfind("REGIONS", 0) == 0)
+                                          if (name.rfind("REGIONS", 0) == 0) {
                                               EXPECT_EQ(now.at(name), bytes) << name << " is as it was";
+                                          }
                                       Key(VK_F5);
                                   },
                                   // A new customer in a new region, both typed: the order, the customer and the region.
@@ -1129,8 +1133,9 @@ TEST_F(RelationEditTest, ARelatedTableThatCannotBeWrittenIsShownButNotEdited) {
                                       EXPECT_EQ(Stored(data + "/ORDERS.DBF", 0), "      1     2pencil");
                                       const std::map<std::string, std::string> now = Files(data);
                                       for (const auto& [name, bytes] : files)
-                                          if (name.rfind("ORDERS", 0) != 0)
+                                          if (name.rfind("ORDERS", 0) != 0) {
                                               EXPECT_TRUE(now.at(name) == bytes) << name << " is as it was";
+                                          }
                                       Quit();
                                   }});
 }

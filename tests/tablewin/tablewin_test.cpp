@@ -531,3 +531,42 @@ TEST_F(TableWinTest, APlainDbfScrollsByRecordNumberWithItsScrollBar) {
                 Quit();
             }});
 }
+
+// One rule greys a command's menu item and refuses it in the window: on a read-only table the
+// menus grey what would write, and the keys of those commands do nothing.
+TEST_F(TableWinTest, WhatTheMenuGreysOnAReadOnlyTableItsKeysDoNotRun) {
+    CopySample();
+    std::ofstream(programDir + "/TABULOR.INI") << "MultiUser=YES\n";
+    LocklessFileSystem lockless;  // no locks and other copies possible: the table opens read-only
+    std::vector<std::pair<int, UINT>> states;
+    RunApp(data + "/CUSTOMER.DBF", {[&] {
+                                        ASSERT_NE(Win(), nullptr);
+                                        ASSERT_TRUE(Win()->Database()->ReadOnly());
+                                        boxes.clear();
+                                        KeyWith(VK_MENU, 'F');
+                                    },
+                                    [&] {
+                                        for (int id : {104, 105}) states.emplace_back(id, MenuState(id));
+                                        Key(VK_ESCAPE);
+                                        Key(VK_ESCAPE);
+                                        KeyWith(VK_MENU, 'R');
+                                    },
+                                    [&] {
+                                        for (int id : {129, 130, 131}) states.emplace_back(id, MenuState(id));
+                                        Key(VK_ESCAPE);
+                                        Key(VK_ESCAPE);
+                                        Ctrl('I');     // Import
+                                        Key(VK_F5);    // New
+                                        Shift(VK_F2);  // Edit
+                                    },
+                                    [&] {
+                                        EXPECT_EQ(TopDialog(), nullptr) << "no dialog opened";
+                                        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                                        Quit();
+                                    }});
+    const std::vector<std::pair<int, UINT>> greyed = {
+        {104, MF_GRAYED}, {105, 0}, {129, MF_GRAYED}, {130, MF_GRAYED}, {131, 0}};
+    ASSERT_EQ(states.size(), greyed.size());
+    for (size_t i = 0; i < states.size(); ++i)
+        EXPECT_EQ(states[i].second & MF_GRAYED, greyed[i].second) << "command " << states[i].first;
+}

@@ -280,7 +280,9 @@ TEST(NodeList, AppendNodesGivesTheListOneInsertAtATimeGives) {
             EXPECT_EQ(nodes[static_cast<size_t>(i)]->length, kSize);
             EXPECT_EQ(nodes[static_cast<size_t>(i)]->flags, 0);
         }
-        if (c.removeAt >= 0) EXPECT_NE(nodes[0]->block(), head->block()) << "the hole is left for Insert";
+        if (c.removeAt >= 0) {
+            EXPECT_NE(nodes[0]->block(), head->block()) << "the hole is left for Insert";
+        }
         // The blocks' accounting holds: every block counts its nodes, and the slots left are
         // found by later inserts (the hole first, then the last block's end).
         long counted = 0;

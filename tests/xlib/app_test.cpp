@@ -35,7 +35,10 @@ class BrokenChild : public XLibControl {
 
 struct Trace {
     int initApp = 0, initInst = 0, idle = 0, appGone = 0;
+    int idleWithMessagesWaiting = 0;  // Idle calls while the queue held a message
+    int idleBeforeDispatch = 0;       // Idle calls that came before the last one's message was handled
 };
+constexpr UINT kPing = WM_USER + 77;
 Trace g_trace;
 
 class TestApp : public XLibApp {
@@ -61,8 +64,17 @@ class TestApp : public XLibApp {
         other->Create();
         return 0;
     }
+    // Idle is for work between messages: it runs only when the queue is empty, and each call
+    // posts a message that the loop must dispatch before it calls Idle again.
     void Idle() override {
-        if (++g_trace.idle == 5) PostMessageA(MainWindow->Hwnd, WM_CLOSE, 0, 0);
+        MSG waiting;
+        if (PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE)) ++g_trace.idleWithMessagesWaiting;
+        auto* w = static_cast<RecWin*>(MainWindow);
+        if (w->Count(kPing) != g_trace.idle) ++g_trace.idleBeforeDispatch;
+        if (++g_trace.idle == 5)
+            PostMessageA(MainWindow->Hwnd, WM_CLOSE, 0, 0);
+        else
+            PostMessageA(MainWindow->Hwnd, kPing, 0, 0);
     }
 
   private:
@@ -122,7 +134,13 @@ TEST_F(AppTest, PreviousInstanceSkipsInitApplication) {
 TEST_F(AppTest, IdleModeCallsIdleWhenTheQueueIsEmpty) {
     g_trace = Trace();
     EXPECT_EQ((new TestApp(TestApp::Idler))->Run(), 0);
-    EXPECT_GE(g_trace.idle, 5);
+    EXPECT_EQ(g_trace.idle, 5) << "the close posted by the fifth call ended the loop";
+    EXPECT_EQ(g_trace.idleWithMessagesWaiting, 0) << "Idle runs only on an empty queue";
+    EXPECT_EQ(g_trace.idleBeforeDispatch, 0) << "each message is handled before Idle runs again";
+    // Without idle mode the loop waits for messages and never calls Idle.
+    g_trace = Trace();
+    EXPECT_EQ((new TestApp(TestApp::Normal))->Run(), 0);
+    EXPECT_EQ(g_trace.idle, 0);
 }
 
 TEST_F(AppTest, LoadAccelFailsWithMinus15) {

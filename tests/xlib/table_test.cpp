@@ -172,7 +172,9 @@ TEST_F(TableTest, ShownPositionOfCountsOnlyShownRowsBeforeTheNode) {
     ListNode* outside = nullptr;
     for (bool counted : {false, true}) {
         t->RowsChanged();  // the row count is not known
-        if (counted) EXPECT_EQ(t->ShownRows(), 48);
+        if (counted) {
+            EXPECT_EQ(t->ShownRows(), 48);
+        }
         struct {
             int listRow, shown;
         } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 2}, {49, 47}};

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a room above its own floor. Each room (a
+# top-level folder, or a folder of resources/) may include the rooms listed for it below and
+# nothing else of ours; system and library headers are not looked at. Includes are resolved
+# as the compiler does: "folder/file.h" from the top of the tree, or relative to the file.
+# Usage: check-floors.sh [TREE]   (the test runs it on the repository; TREE for a copy)
+set -euo pipefail
+root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+cd "$root"
+
+declare -A allowed=(
+    [platform]="platform"
+    [util]="platform util"
+    [engine]="platform util engine"
+    [cli]="platform util engine cli"
+    [xlib]="platform util xlib"
+    [docbase]="platform util xlib docbase"
+    [tablewin]="platform util engine xlib docbase tablewin reports"
+    [reports]="platform util engine xlib docbase reports"
+    [diary]="platform util engine xlib docbase diary reports"
+    [shell]="platform util engine xlib docbase tablewin reports diary shell resources/shell"
+    [setup]="platform util xlib setup resources/setup"
+    [resources/shell]="platform util xlib docbase resources/shell"
+    [resources/xlib]="platform util xlib resources/xlib"
+    [resources/setup]="platform util xlib resources/setup"
+    [resources/sample]="platform util engine resources/sample"
+)
+# The rooms an include can name (a first path component that is none of them is relative).
+rooms=(platform util engine cli xlib docbase tablewin reports diary shell setup resources bench tests fuzz)
+
+# The room of a path inside the tree (into $room): its top folder, or resources/<folder>.
+room_of() {
+    room=${1%%/*}
+    if [[ $room == resources ]]; then
+        local rest=${1#resources/}
+        room="resources/${rest%%/*}"
+    fi
+}
+
+bad=0
+re='^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"'
+while IFS= read -r line; do
+    [[ $line =~ $re ]] || continue
+    file=${BASH_REMATCH[1]} target=${BASH_REMATCH[2]}
+    room_of "$file"
+    from=$room
+    [[ -n ${allowed[$from]+x} ]] || continue
+    first=${target%%/*}
+    if [[ $target == */* && " ${rooms[*]} " == *" $first "* ]]; then
+        resolved=$target
+    else
+        # Relative to the including file; outside the tree it is not ours.
+        resolved="${file%/*}/$target"
+        if [[ $target == *..* ]]; then
+            resolved=$(realpath -m --relative-to="$root" "$resolved")
+            [[ $resolved == ../* ]] && continue
+        fi
+    fi
+    room_of "$resolved"
+    to=$room
+    if [[ " ${allowed[$from]} " != *" $to "* ]]; then
+        echo "$file: includes \"$target\" ($to is not a floor $from stands on)" >&2
+        bad=1
+    fi
+done < <(grep -rHE --include='*.cpp' --include='*.h' --include='*.c' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \
+    platform util engine cli xlib docbase tablewin reports diary shell setup resources 2>/dev/null || true)
+if [[ $bad != 0 ]]; then
+    echo "Includes cross a floor the wrong way (see the table in scripts/check-floors.sh)." >&2
+    exit 1
+fi
+echo "every include stands on its floor"
