@@ -250,4 +250,40 @@ TEST_F(EditorJourney, TheClipboardKeysOfTheEditWork) {
                   }});
 }
 
+TEST_F(EditorJourney, CloseThenSaveAsWritesANewFileWithLineFeeds) {
+    const std::string path = Write("old.txt", "old\r\ntext\r\n");
+    RunApp(path, {[&] {
+                      ASSERT_NE(Editor(), nullptr);
+                      KeyWith(VK_CONTROL, 'C');  // unchanged: no question
+                  },
+                  [&] {
+                      EXPECT_TRUE(boxes.empty());
+                      EXPECT_EQ(Editor()->Title(), "Text Editor : [ Untitled ]");
+                      platform::InjectText("new");
+                      Key(VK_RETURN);
+                      platform::InjectText("words");
+                  },
+                  [&] {
+                      KeyWith(VK_CONTROL, 'S');  // untitled: Save As
+                  },
+                  [&] {
+                      ASSERT_NE(TopDialog(), nullptr);
+                      EXPECT_EQ(WindowText(TopDialog()).substr(0, 14), "Save Text File");
+                      HWND e = DialogItem(1152);
+                      SetFocus(e);
+                      SendMessageA(e, EM_SETSEL, 0, -1);
+                      platform::InjectText("Fresh.txt");
+                      Key(VK_RETURN);
+                  },
+                  [&] {
+                      EXPECT_EQ(Read(dir.path() + "/Fresh.txt"), "new\nwords") << "a new file takes LF line ends";
+                      EXPECT_EQ(Read(path), "old\r\ntext\r\n") << "the old file is left alone";
+                      EXPECT_EQ(Editor()->FileName(), "Fresh.txt");
+                      EXPECT_EQ(Editor()->Title(), "Text Editor : [ fresh.txt ]");
+                      EXPECT_STREQ(Frame()->Tabs()->TabTexts[Frame()->CurrentSlot()], "fresh");
+                      EXPECT_FALSE(Editor()->Modified());
+                      Quit();
+                  }});
+}
+
 }  // namespace
