@@ -207,6 +207,8 @@ void TblrWin::CreateBars() {
                                  status, barHeight_ - 2, 1, 1);
     if (toolBar_->Create() != 0) toolBar_ = nullptr;
     if (statusBar_->Create() != 0) statusBar_ = nullptr;
+    // A progress text cleared by a document leaves the idle line, not an empty bar.
+    if (statusBar_) statusBar_->SetRestingText(kPaneHint, kIdleHint);
 }
 
 void TblrWin::SaveSettingsFile() {
