@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "engine/sql/sqlsource.h"
 
 namespace {
 
@@ -16,8 +17,13 @@ int RunImport(CliContext& c) {
     if (target.ReadOnly()) return CliRefuseChange(target, c.args[0]);
     CliContext sourceOptions = c;
     sourceOptions.readOnly = true;
-    status = OpenTableForCli(source, c.args[1], sourceOptions);
-    if (status != kCliDone) return status;
+    if (IsSqlSource(c.args[1])) {
+        int16_t r = OpenSqlSource(source, c.args[1], target);
+        if (r != 0) return r < 0 ? kCliRefused : kCliEngineMessage;
+    } else {
+        status = OpenTableForCli(source, c.args[1], sourceOptions);
+        if (status != kCliDone) return status;
+    }
 
     // Fields of equal name (case-insensitive) feed each other; unnamed fields (a CSV file read
     // with --no-names) go by position.
@@ -63,6 +69,8 @@ int RunImport(CliContext& c) {
 
 CommandRegistrar reg({"import", "import TARGET SOURCE [--map TARGETFIELD=SOURCEFIELD ...]",
                       "Appends the visible records of SOURCE (any kind) to TARGET and prints how many were added. "
+                      "SOURCE may be a SQL table: sqlite:FILE?table=NAME (the table may be left out when FILE holds "
+                      "one) or postgresql://HOST/DB?table=NAME; a column _deleted gives the deleted marks. "
                       "Deleted records of the source come with their deleted mark; a second line says how many. "
                       "Each target field is fed by the source field of the same name (case-insensitive); --map names "
                       "another source field, or none with TARGETFIELD=. Values are converted to the target field's "

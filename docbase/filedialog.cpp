@@ -15,9 +15,13 @@ struct FilterDef {
 };
 
 const FilterDef kFilters[] = {
-    {kFdXdb, "XDatabase (*.xdb)", "*.xdb", "dbf"},    {kFdDbf, "dBase III/IV (*.dbf)", "*.dbf", "dbf"},
-    {kFdFlb, "Fixed Length (*.flb)", "*.flb", "flb"}, {kFdCsv, "Comma Delimited (*.csv)", "*.csv", "csv"},
-    {kFdTxt, "Text Files (*.txt)", "*.txt", "txt"},   {kFdFxp, "Fixup Scripts (*.fxp)", "*.fxp", "fxp"},
+    {kFdXdb, "XDatabase (*.xdb)", "*.xdb", "dbf"},
+    {kFdDbf, "dBase III/IV (*.dbf)", "*.dbf", "dbf"},
+    {kFdFlb, "Fixed Length (*.flb)", "*.flb", "flb"},
+    {kFdCsv, "Comma Delimited (*.csv)", "*.csv", "csv"},
+    {kFdTxt, "Text Files (*.txt)", "*.txt", "txt"},
+    {kFdFxp, "Fixup Scripts (*.fxp)", "*.fxp", "fxp"},
+    {kFdSqlite, "SQLite (*.sqlite;*.db)", "*.sqlite;*.db", "sqlite"},
     {kFdAll, "All Files (*.*)", "*.*", nullptr},
 };
 

@@ -19,6 +19,7 @@ enum : uint32_t {
     kFdTxt = 0x0200,
     kFdFxp = 0x0400,
     kFdAll = 0x1000,
+    kFdSqlite = 0x2000,
 };
 
 // What the dialog is asked with (also for tests): title, filter string, initial pattern,

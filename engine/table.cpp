@@ -18,6 +18,8 @@
 #include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
 #include "engine/sharing/heldmessages.h"
+#include "engine/sql/sqlcolumns.h"
+#include "engine/sql/sqlexport.h"
 #include "engine/tablefiles.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
@@ -509,6 +511,11 @@ int16_t XDataBase::ExportTable(const char* dirName, const char* name) {
     int32_t record = dbf.currentRecord;
     int16_t r;
     lastExport = ExportOutcome{};
+    if (IsSqliteTarget(name ? name : "")) {
+        char path[kMaxPath];
+        if (!TableFiles::Join(dirName, name, path)) return EngineFileMessage(kMsgCantOpen, name);
+        return ExportSqlite(*this, path, SqlExportOptions());
+    }
     const Kind kind = KindOf(name);
     if (kind == Kind::kCsv)
         r = ExportCsv(dirName, name);

@@ -7,9 +7,10 @@
 set -euo pipefail
 
 # xdg-utils: xdg-open shows the order form of the about box in the user's editor.
+# libsqlite3-dev, libpq-dev: export to and import from SQLite files and PostgreSQL servers.
 # libcups2-dev: the printers, their paper sizes and print jobs come from CUPS.
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev libcairo2-dev libfontconfig-dev
-          libfreetype-dev fonts-liberation ccache xdg-utils libcups2-dev)
+          libfreetype-dev fonts-liberation ccache xdg-utils libcups2-dev libsqlite3-dev libpq-dev)
 if [[ "${1:-build}" == "test" ]]; then
     # clang with its runtime libraries (libFuzzer), which apt would only recommend.
     # xdotool types and clicks into the sdl host under Xvfb (real X input for the keyboard tests).
@@ -19,8 +20,10 @@ if [[ "${1:-build}" == "test" ]]; then
     # poppler-utils (pdfinfo, pdftotext, pdftoppm) reads the printed PDF files back; cups with
     # printer-driver-cups-pdf gives a test its own CUPS scheduler with a PDF queue.
     # desktop-file-utils: desktop-file-validate checks the menu entries the installer writes.
+    # sqlite3 and postgresql: the SQL exports are read back by the databases' own programs (the
+    # tests start a PostgreSQL server of their own on a Unix socket in a temporary folder).
     packages+=(xvfb xauth xdotool clang libclang-rt-14-dev locales-all clang-format python3 python3-dbfread
-               poppler-utils cups printer-driver-cups-pdf desktop-file-utils)
+               poppler-utils cups printer-driver-cups-pdf desktop-file-utils sqlite3 postgresql)
 fi
 
 missing=()

@@ -511,8 +511,8 @@ void XTableWin::Export() {
     AppSettings* s = GetSettings();
     char dir[kMaxPath], name[kMaxPath] = "";
     StrCopyN(dir, s->DataBase, kMaxPath - 1);
-    int16_t r =
-        WithDialog([&] { return FileDialog(Hwnd, dir, name, "File Export", kFdDbf | kFdFlb | kFdCsv, kFdDbf); });
+    int16_t r = WithDialog(
+        [&] { return FileDialog(Hwnd, dir, name, "File Export", kFdDbf | kFdFlb | kFdCsv | kFdSqlite, kFdDbf); });
     if (r != 0) return;
     if (IsTableFile(*db_, dir, name)) {
         char text[400];
@@ -533,6 +533,12 @@ void XTableWin::Export() {
                       "The export was stopped after %ld records.\n\n[%.250s] was kept with these %ld records "
                       "only, not the whole table.",
                       db_->lastExport.records, upper, db_->lastExport.records);
+        Ask(text, MB_OK | MB_ICONINFORMATION);
+    } else if (db_->lastExport.stopped) {
+        // A database export is one transaction: stopped, it leaves nothing behind.
+        std::snprintf(text, sizeof text,
+                      "The export was stopped after %ld records.\n\nNothing was written to [%.250s].",
+                      db_->lastExport.records, upper);
         Ask(text, MB_OK | MB_ICONINFORMATION);
     } else if (r == 0) {
         std::snprintf(text, sizeof text, "Exported %ld records to %.250s", db_->lastExport.records, upper);

@@ -59,7 +59,8 @@ inline XLibTButton* Display(XLibDialog* d, int id, int x, int y, int width, int 
 }
 
 inline XLibBButton* TextButton(XLibDialog* d, const char* text, int id, int x, int y, int width, int height) {
-    return new XLibBButton(d, text, id, x, y, width, height, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_TEXTFACE, 0, 0);
+    return new XLibBButton(d, text, id, x, y, width, height,
+                           XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_TEXTFACE | XLIB_BS_CENTRE, 0, 0);
 }
 
 inline XLibTable* Grid(XLibDialog* d, int id, int x, int y, int width, int height, uint32_t more = 0) {

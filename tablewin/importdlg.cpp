@@ -8,10 +8,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "docbase/filedialog.h"
 #include "docbase/settings.h"
+#include "engine/sql/sqlcolumns.h"
+#include "engine/sql/sqlsource.h"
 #include "tablewin/dialogkit.h"
+#include "tablewin/sqltabledlg.h"
 #include "tablewin/tablewin.h"
 #include "util/strings.h"
 #include "xlib/syscontrols.h"
@@ -139,7 +143,8 @@ int ImportDialog(XTableWin* win) {
     if (!db || db->ReadOnly() || !db->IsKind(kIsCsv | kIsFlb | kIsDbf)) return -1;
     char dir[kMaxPath], name[kMaxPath] = "";
     StrCopyN(dir, GetSettings()->DataBase[0] ? GetSettings()->DataBase : db->dir, kMaxPath - 1);
-    if (FileDialog(win->Hwnd, dir, name, "File Import", kFdOpen | kFdDbf | kFdFlb | kFdCsv, kFdDbf) != 0) return -1;
+    if (FileDialog(win->Hwnd, dir, name, "File Import", kFdOpen | kFdDbf | kFdFlb | kFdCsv | kFdSqlite, kFdDbf) != 0)
+        return -1;
     if (IsOwnFile(*db, dir, name)) {
         char text[400];
         std::snprintf(text, sizeof text,
@@ -151,7 +156,23 @@ int ImportDialog(XTableWin* win) {
     }
     auto source = std::make_unique<XDataBase>();
     source->progressWindow = db->progressWindow;
-    if (source->OpenTable(dir, name, 16, 0, true, true) != 0) return -1;  // the engine said why
+    if (IsSqliteTarget(name)) {
+        // A SQLite file: one of its tables, chosen when it holds more than one.
+        char path[kMaxPath];
+        if (!TableFiles::Join(dir, name, path)) return -1;
+        std::vector<std::string> tables = SqliteTables(path);
+        if (tables.empty()) {
+            char text[400];
+            std::snprintf(text, sizeof text, "%.250s holds no table that can be imported.", name);
+            Box(win, text, MB_ICONEXCLAMATION);
+            return -1;
+        }
+        size_t chosen = 0;
+        if (tables.size() > 1 && SqlTableDialog(win, name, tables, &chosen) != 0) return -1;
+        if (OpenSqlSource(*source, std::string("sqlite:") + path + "?table=" + tables[chosen], *db) != 0) return -1;
+    } else if (source->OpenTable(dir, name, 16, 0, true, true) != 0) {
+        return -1;  // the engine said why
+    }
 
     int16_t map[kMaxFields];
     for (int16_t& m : map) m = -1;

@@ -568,7 +568,7 @@ void XTableWin::ShowPosition() {
         p->SetButtonText(text);
     }
     if (XLibBButton* d = bar_->Button(kTwDelete)) {
-        d->SetButtonColours(back, XLIB_TF_CENTRE, XLIB_BLACK);
+        d->SetButtonColours(back, XLIB_TF_CENTRE | XLIB_TF_BOLD, XLIB_BLACK);  // bold as its neighbours
         d->SetButtonText(deleted ? "UnDelete" : "Delete");
     }
 }

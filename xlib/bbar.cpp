@@ -3,11 +3,30 @@
 #include "xlib/bbar.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "xlib/draw.h"
 
 namespace {
 bool Alive(const XLibBase* o) { return WindowRegistry::IndexOf(o) >= 0; }
+
+// The narrowest a bar's text push button may be: its text in the buttons' bold face with
+// 4 clear pixels on each side inside the frame and bevel, so that no letter touches an edge.
+int TextFaceWidth(const XLibBBarItem& it) {
+    if (!(it.style & XLIB_BS_TEXTFACE) || (it.style & (XLIB_BS_BITMAPFACE | XLIB_BS_OWNERDRAW)) || !it.text ||
+        !*it.text)
+        return 0;
+    HDC dc = GetDC(nullptr);
+    if (!dc) return 0;
+    HGDIOBJ old = SelectObject(dc, TextFont(XLIB_TF_BOLD));
+    SIZE sz{};
+    GetTextExtentPoint32A(dc, it.text, static_cast<int>(std::strlen(it.text)), &sz);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    int frames = ((it.style & XLIB_BS_SUNKEN) ? 1 : 0) + ((it.style & XLIB_BS_FRAMED) ? 1 : 0) +
+                 ((it.style & XLIB_BS_PUSH) ? 1 : 0);
+    return sz.cx + 2 * (frames + 4);
+}
 }  // namespace
 
 XLibBBarWin::XLibBBarWin(XLibBase* parent, const char* title, int32_t id, int x, int y, int width, int height,
@@ -31,6 +50,7 @@ XLibBBarWin::XLibBBarWin(XLibBase* parent, const char* title, int32_t id, int x,
         }
         int w = (it.width && it.height) ? it.width : bw_;
         int h = (it.width && it.height) ? it.height : bh_;
+        if (!(flags_ & XLIB_BAR_PALETTE)) w = std::max(w, TextFaceWidth(it));
         int bx = margin_, by = margin_;
         if (flags_ & XLIB_BAR_VERTICAL) {
             by = run;

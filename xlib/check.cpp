@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "xlib/draw.h"
 #include "xlib/hint.h"
+#include "xlib/registry.h"
 
 XLibCheck::XLibCheck(XLibBase* parent, const char* text, int32_t id, int x, int y, int width, int height,
                      uint16_t checkFlags, int backColour, int textColour)
@@ -26,7 +28,34 @@ void XLibCheck::SetChecked(bool on) {
         State |= XLIB_CS_CHECKED;
     else
         State &= ~XLIB_CS_CHECKED;
+    UpdateGroupStops();
     Repaint();
+}
+
+void XLibCheck::UpdateGroupStops() {
+    if (!(CheckFlags & XLIB_CF_RADIO) || !Hwnd) return;
+    HWND parent = GetParent(Hwnd);
+    if (!parent) return;
+    std::vector<XLibCheck*> group;
+    bool mine = false;
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        auto* k = dynamic_cast<XLibCheck*>(FindObject(c));
+        if (k && (k->CheckFlags & XLIB_CF_RADIO)) {
+            group.push_back(k);
+            mine |= c == Hwnd;
+            continue;
+        }
+        if (mine) break;
+        group.clear();
+    }
+    bool any = false;
+    for (XLibCheck* k : group) any |= k->IsChecked();
+    for (XLibCheck* k : group) {
+        bool stop = !any || k->IsChecked();
+        k->Style = stop ? (k->Style | WS_TABSTOP) : (k->Style & ~WS_TABSTOP);
+        LONG style = GetWindowLongA(k->Hwnd, GWL_STYLE);
+        SetWindowLongA(k->Hwnd, GWL_STYLE, stop ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
+    }
 }
 
 void XLibCheck::SetCheckHint(const char* text) { std::snprintf(HintText, sizeof HintText, "%s", text ? text : ""); }
@@ -85,7 +114,10 @@ void XLibCheck::Paint(HDC hdc) {
     saved = SaveDC(hdc);
     int tx = left ? 20 : 2, tr = left ? w - 2 : w - 20;
     IntersectClipRect(hdc, tx, 0, tr, h);
-    SelectObject(hdc, TextFont(checked ? XLIB_TF_BOLD : XLIB_TF_LEFT));
+    // A check box's text turns bold when checked; a radio button's keeps its weight, so the
+    // labels of a group do not change width as the choice moves.
+    bool bold = checked && !(CheckFlags & XLIB_CF_RADIO);
+    SelectObject(hdc, TextFont(bold ? XLIB_TF_BOLD : XLIB_TF_LEFT));
     SetTextColor(hdc, Colour(ink));
     SetBkMode(hdc, TRANSPARENT);
     int len = static_cast<int>(std::strlen(Title));
@@ -111,6 +143,7 @@ void XLibCheck::Release(HWND hwnd, UINT how) {
         State |= XLIB_CS_CHECKED;
     else
         State ^= XLIB_CS_CHECKED;
+    UpdateGroupStops();
     Press(false);
     ToParent(WM_COMMAND, Id, MAKELPARAM(HwndId(hwnd), how));
 }

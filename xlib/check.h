@@ -26,6 +26,9 @@ class XLibCheck : public XLibControl {
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     bool IsChecked() const { return State & XLIB_CS_CHECKED; }
+    // Checks or unchecks and repaints. A radio button's group (the radio buttons next to one
+    // another among their parent's children) then takes Tab only at its checked member, or at
+    // each member while none is checked, so the focus comes to the choice made.
     void SetChecked(bool on);
     void SetCheckHint(const char* text);
     void Enable(bool on);
@@ -37,6 +40,7 @@ class XLibCheck : public XLibControl {
     // The press ends: toggles (check box) or sets (radio button) and tells the parent.
     void Release(HWND hwnd, UINT how);
     void ToParent(UINT msg, WPARAM wParam, LPARAM lParam);
+    void UpdateGroupStops();
 
     bool captured_ = false;
 };

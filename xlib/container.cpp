@@ -18,7 +18,12 @@ void XLibContainer::ClassInfo(WNDCLASSA* wc) {
 }
 
 namespace {
-const XLibContainer* g_forwarder = nullptr;
+struct PassingUp {
+    const XLibContainer* from = nullptr;
+    UINT msg = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+} g_passing;
 
 // The direct child of parent that holds (or is) w; null when w is not inside parent.
 HWND DirectChild(HWND parent, HWND w) {
@@ -51,14 +56,17 @@ void XLibContainer::FocusNext(HWND hwnd, HWND previous) {
     }
 }
 
-const XLibContainer* XLibContainer::Forwarder() { return g_forwarder; }
+const XLibContainer* XLibContainer::Forwarder(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const PassingUp& p = g_passing;
+    return p.from && p.msg == msg && p.wParam == wParam && p.lParam == lParam ? p.from : nullptr;
+}
 
 LRESULT XLibContainer::PassUp(HWND parent, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!parent) return 0;
-    const XLibContainer* saved = g_forwarder;
-    g_forwarder = this;
+    PassingUp saved = g_passing;
+    g_passing = PassingUp{this, msg, wParam, lParam};
     LRESULT r = SendMessageA(parent, msg, wParam, lParam);
-    g_forwarder = saved;
+    g_passing = saved;
     return r;
 }
 

@@ -17,9 +17,11 @@ class XLibContainer : public XLibControl {
 
     // The child that had the focus last (null before any).
     HWND LastFocus() const { return lastFocus_; }
-    // The container whose pass-up is being delivered right now (null outside one), so that a
-    // parent can tell a page's commands from its own controls' commands with the same id.
-    static const XLibContainer* Forwarder();
+    // The container passing this very message up right now (null otherwise), so that a parent
+    // can tell a page's commands from its own controls' commands with the same id. The message
+    // is compared too: one sent while a pass-up is still running (a menu loop or dialog opened
+    // by a forwarded key or command) does not come from the page.
+    static const XLibContainer* Forwarder(UINT msg, WPARAM wParam, LPARAM lParam);
 
   private:
     LRESULT PassUp(HWND parent, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -147,6 +147,11 @@ void XLibFloatHint::ClassInfo(WNDCLASSA* wc) {
 
 void XLibFloatHint::Init() { ShowCmd = SW_SHOWNA; }
 
+namespace {
+// The room between a hint's border and its letters: across, and above and below.
+constexpr int kHintPadX = 5, kHintPadY = 5;
+}  // namespace
+
 void XLibFloatHint::CreateParams(XLibCreateRecord* rec) {
     const XLibSettings& s = XLibSettingsRecord();
     HDC screen = GetDC(nullptr);
@@ -173,10 +178,10 @@ void XLibFloatHint::CreateParams(XLibCreateRecord* rec) {
         ReleaseDC(nullptr, screen);
     else
         DeleteDC(hdc);
-    rec->Width = w + 8;
-    rec->Height = h + 8;
-    if (rec->X + w + 8 > sw) rec->X = sw - w - 8;
-    if (rec->Y + h + 8 > sh) rec->Y = sh - h - 8;
+    rec->Width = w + 4 + 2 * kHintPadX;
+    rec->Height = h + 2 * kHintPadY;
+    if (rec->X + rec->Width > sw) rec->X = sw - rec->Width;
+    if (rec->Y + rec->Height > sh) rec->Y = sh - rec->Height;
 }
 
 LRESULT XLibFloatHint::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -189,8 +194,8 @@ LRESULT XLibFloatHint::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             GetClientRect(hwnd, &rc);
             FillBox(hwnd, hdc, 0, 0, rc.right, rc.bottom, s.hintBackColour);
             Frame3D(hwnd, hdc, 0, 0, rc.right - 1, rc.bottom - 1, XLIB_LTGREY, XLIB_BLACK);
-            BoxText(hwnd, hdc, 4, 2, Width - 4, Height - 4, -1, s.hintTextColour, s.hintTextFlags | XLIB_TF_MULTILINE,
-                    text_, 0);
+            BoxText(hwnd, hdc, kHintPadX, 2, Width - 2 * kHintPadX, Height - 4, -1, s.hintTextColour,
+                    s.hintTextFlags | XLIB_TF_MULTILINE, text_, 0);
             EndPaint(hwnd, &ps);
             return 0;
         }

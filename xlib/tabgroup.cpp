@@ -196,8 +196,8 @@ int XLibTabGroup::EarOf(WPARAM id, LPARAM lParam) const {
     return i;
 }
 
-bool XLibTabGroup::FromOwnPage() const {
-    const XLibContainer* f = XLibContainer::Forwarder();
+bool XLibTabGroup::FromOwnPage(UINT msg, WPARAM wParam, LPARAM lParam) const {
+    const XLibContainer* f = XLibContainer::Forwarder(msg, wParam, lParam);
     if (!f) return false;
     for (int i = 0; i < Count; ++i)
         if (Pages[i] == f) return true;
@@ -222,7 +222,7 @@ LRESULT XLibTabGroup::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_KILLFOCUS: return 0;
         case WM_COMMAND: {
             int i = static_cast<int>(LOWORD(wParam)) - 1;
-            if (!FromOwnPage() && i >= 0 && i < Count && lParam == -1) {
+            if (!FromOwnPage(msg, wParam, lParam) && i >= 0 && i < Count && lParam == -1) {
                 // The ear's click took the focus; the current page keeps it when nothing changes.
                 if (Disabled(i) || !SelectTab(i))
                     if (current_ >= 0 && Pages[current_]->Hwnd) SetFocus(Pages[current_]->Hwnd);
@@ -232,7 +232,7 @@ LRESULT XLibTabGroup::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         case XLM_TBPAINTED: {
-            int i = FromOwnPage() ? -1 : EarOf(wParam, lParam);
+            int i = FromOwnPage(msg, wParam, lParam) ? -1 : EarOf(wParam, lParam);
             if (i >= 0)
                 PaintEar(i);
             else if (parent)
@@ -240,7 +240,7 @@ LRESULT XLibTabGroup::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         case XLM_CONTPAINTED:
-            if (FromOwnPage() || !parent) break;
+            if (FromOwnPage(msg, wParam, lParam) || !parent) break;
             for (int i = 0; i < Count; ++i)
                 if (Pages[i]->Hwnd && LOWORD(lParam) == LOWORD(HwndId(Pages[i]->Hwnd))) {
                     PostMessageA(parent, XLM_TABPAINTED, Id, MAKELPARAM(HwndId(hwnd), WM_PAINT));

@@ -56,7 +56,8 @@ class XLibTabGroup : public XLibControl {
     void PaintBody(HDC hdc);
     bool Disabled(int index) const { return TabFlags[index] & XLIB_TAB_DISABLED; }
     int EarOf(WPARAM id, LPARAM lParam) const;
-    bool FromOwnPage() const;
+    // The message is one of its pages passing up (not an ear's own).
+    bool FromOwnPage(UINT msg, WPARAM wParam, LPARAM lParam) const;
 
     int16_t current_ = -1;
     int16_t startTab_ = 0;

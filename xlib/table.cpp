@@ -232,6 +232,10 @@ LRESULT XLibTable::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_RBUTTONDOWN:
             if (Body && Body->Hwnd) SetFocus(Body->Hwnd);
             return 0;
+        case WM_MOUSEWHEEL:
+            // Over the frame or a scroll bar: the body scrolls.
+            if (Body && Body->Hwnd) return SendMessageA(Body->Hwnd, msg, wParam, lParam);
+            return 0;
         case WM_VSCROLL:
             if (reinterpret_cast<HWND>(lParam) != VBar->Hwnd) return 0;
             if (pagedTotal_ > 0) {
@@ -480,6 +484,16 @@ void XLibTable::ClearRows() {
     if (Body->ownList_) FreeList(&Body->ownHead_);
     SetRows(nullptr);
 }
+
+void XLibTable::SetPaging(int64_t total, int64_t pageTop) {
+    Body->pagedTotal_ = total > 0 ? total : 0;
+    Body->pageTop_ = total > 0 && pageTop > 0 ? pageTop : 0;
+    Body->UpdateThumbs();
+}
+
+int64_t XLibTable::PagingTotal() const { return Body->pagedTotal_; }
+int64_t XLibTable::PageTop() const { return Body->pageTop_; }
+int64_t XLibTable::PageRequest() const { return Body->pageRequest_; }
 
 void XLibTable::ClearTable() {
     ClearRows();

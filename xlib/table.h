@@ -57,6 +57,7 @@ enum : uint16_t {
     XLIB_TN_EDITCANCEL = 11,
     XLIB_TN_COLMARK = 12,
     XLIB_TN_ROWMARK = 13,
+    XLIB_TN_PAGE = 14,  // a paged table asks for the page around PageRequest() (see SetPaging)
 };
 
 // What the owner gives with SetColumn.
@@ -128,6 +129,10 @@ class XDTWin : public XLibControl {
 
     // Moves; each clamps, scrolls, caches nodes, repaints and sets the thumbs.
     void SetVertical(int64_t first, int64_t current);
+    // Paged: moves the cursor to a source row, in the page when it lies there, else asks the
+    // owner for its page (XLIB_TN_PAGE). first: the page's first row shown wanted (-1: keep).
+    void MoveToSource(int64_t target, int64_t firstShown);
+    void Wheel(int delta);
     void SetHorizontal(int first, int current);
     void VScroll(int code, int position);
     void HScroll(int code, int position);
@@ -169,6 +174,11 @@ class XDTWin : public XLibControl {
     bool scrolled_ = false;              // a scroll-bar move waits for its release to be reported
     int dragCol_ = -1, dragX_ = -1;      // column-edge drag: the column, the line shown
     int dragStart_ = 0, dragWidth_ = 0;  // where the drag began and the width then
+    int64_t pagedTotal_ = 0;             // paging: the source's rows (0: not paged)
+    int64_t pageTop_ = 0;                // paging: the source row of the page's first row
+    int64_t pageRequest_ = -1;           // paging: the source row last asked for
+    bool pageAsked_ = false;             // a move was asked of the owner (no XLIB_TN_MOVED for it)
+    int wheelRest_ = 0;                  // wheel turns below a notch, kept for the next
 };
 
 class XLibTable : public XLibControl {
@@ -211,6 +221,25 @@ class XLibTable : public XLibControl {
     bool BeginEdit();
     void EndEdit(int reason);
     bool Editing() const;
+
+    // Paging, for a source longer than the rows the table holds (a table read from disk a
+    // page at a time): the rows handed over with SetRows are one page of `total` source rows,
+    // its first row being source row `pageTop`. While paged:
+    // - the vertical scroll bar stands for the whole source, its thumb at the cursor's source
+    //   row (position = source row x 1000 / (total - 1)), and dragging it goes there;
+    // - a move that would leave the page (Up, Down, PgUp, PgDn, Home, End, the scroll bar's
+    //   arrows, page areas and thumb, the mouse wheel) is not made: the table sends
+    //   XLIB_TN_PAGE, and PageRequest() is the source row the cursor is to go to (0 to
+    //   total - 1). The owner, while handling it, reads the page around that row, hands it
+    //   over (SetRows), calls SetPaging with the page's top and puts the cursor on the row
+    //   (MoveCursor). No XLIB_TN_MOVED follows a page request;
+    // - moves inside the page are made and reported as ever.
+    // The rows shown are counted in the page (CurrentRow() is the page's row: the source row
+    // is PageTop() + CurrentRow()). total <= 0 ends paging.
+    void SetPaging(int64_t total, int64_t pageTop);
+    int64_t PagingTotal() const;  // 0 when not paged
+    int64_t PageTop() const;
+    int64_t PageRequest() const;  // -1 before any request
 
     void ClearTable();
     void ClearRows();

@@ -1,5 +1,6 @@
 // XDTWin, the grid body: geometry, scrolling by rows and columns over the rows that are not
 // hidden, keyboard and mouse, column-edge dragging, painting and the cell editor.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -200,13 +201,56 @@ void XDTWin::UpdateThumbs() {
     // thumb is 0 whatever the count.
     int64_t n = curRow_ == 0 && !index_.Valid() ? 0 : Shown();
     int v = n < 2 ? 0 : static_cast<int>(curRow_ * 1000 / (n - 1));
+    if (pagedTotal_ > 0) {
+        // Paged: the place in the whole source.
+        int64_t at = pageTop_ + curRow_;
+        v = pagedTotal_ < 2 ? 0 : static_cast<int>(std::min<int64_t>(at, pagedTotal_ - 1) * 1000 / (pagedTotal_ - 1));
+    }
     int h = columnCount_ < 2 ? 0 : static_cast<int>(static_cast<int64_t>(curCol_) * 1000 / (columnCount_ - 1));
     // A paged table's bar stands for the owner's source: the owner sets its thumb.
     if (table_->VBar && table_->VBar->Hwnd && table_->PagedRows() == 0) table_->VBar->SetScrollPosClamped(v);
     if (table_->HBar && table_->HBar->Hwnd) table_->HBar->SetScrollPosClamped(h);
 }
 
+void XDTWin::MoveToSource(int64_t target, int64_t firstShown) {
+    if (target > pagedTotal_ - 1) target = pagedTotal_ - 1;
+    if (target < 0) target = 0;
+    int64_t row = target - pageTop_;
+    if (row >= 0 && row < Shown()) {
+        int64_t before = curRow_;
+        SetVertical(firstShown >= 0 ? firstShown : firstRow_, row);
+        if (curRow_ != before) scrolled_ = true;
+        return;
+    }
+    pageRequest_ = target;
+    pageAsked_ = true;
+    scrolled_ = false;
+    Notify(XLIB_TN_PAGE);  // the owner may replace the rows: nothing of the old page is used after
+}
+
 void XDTWin::VScroll(int code, int position) {
+    if (pagedTotal_ > 0 && code != SB_ENDSCROLL) {
+        int64_t page = VisibleRows() - 1;
+        if (page < 1) page = 1;
+        int64_t at = pageTop_ + curRow_, last = pagedTotal_ - 1;
+        switch (code) {
+            case SB_LINEUP: MoveToSource(at - 1, -1); break;
+            case SB_LINEDOWN: MoveToSource(at + 1, -1); break;
+            case SB_PAGEUP: MoveToSource(at - page, firstRow_ - page); break;
+            case SB_PAGEDOWN: MoveToSource(at + page, firstRow_ + page); break;
+            case SB_TOP: MoveToSource(0, 0); break;
+            case SB_BOTTOM: MoveToSource(last, Shown()); break;
+            case SB_THUMBTRACK:
+            case SB_THUMBPOSITION: {
+                int p = position < 0 ? 0 : position > 1000 ? 1000 : position;
+                int64_t target = last * p / 1000;
+                MoveToSource(target, target - pageTop_ - VisibleRows() / 2);
+                break;
+            }
+            default: break;
+        }
+        return;
+    }
     int64_t n = Shown();
     if (n < 2 && code != SB_ENDSCROLL) return;  // fewer than 2 rows do not scroll
     int64_t page = VisibleRows() - 1;
@@ -273,7 +317,28 @@ void XDTWin::Notify(uint16_t code) {
 
 // ---- keyboard and mouse ----
 
+void XDTWin::Wheel(int delta) {
+    if (editing_) return;  // the cell being edited stays where it is
+    // Three rows a notch; a fine wheel's smaller turns add up to notches.
+    wheelRest_ += delta;
+    int steps = wheelRest_ / 120;
+    wheelRest_ -= steps * 120;
+    if (!steps) return;
+    int64_t row = curRow_;
+    pageAsked_ = false;
+    if (pagedTotal_ > 0)
+        MoveToSource(pageTop_ + curRow_ - steps * 3, firstRow_ - steps * 3);
+    else
+        SetVertical(firstRow_ - steps * 3, curRow_ - steps * 3);
+    scrolled_ = false;
+    if (pageAsked_)
+        pageAsked_ = false;
+    else if (curRow_ != row)
+        Notify(XLIB_TN_MOVED);
+}
+
 void XDTWin::KeyDown(WPARAM key) {
+    pageAsked_ = false;
     int64_t row = curRow_;
     int col = curCol_;
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
@@ -312,6 +377,10 @@ void XDTWin::KeyDown(WPARAM key) {
         default: return;
     }
     scrolled_ = false;
+    if (pageAsked_) {
+        pageAsked_ = false;
+        return;  // the owner placed the cursor on its new page
+    }
     if (curRow_ != row || curCol_ != col) Notify(XLIB_TN_MOVED);
 }
 
@@ -658,12 +727,7 @@ LRESULT XDTWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (code == XLIB_TN_EDITENTER || code == XLIB_TN_EDITLEFT || code == XLIB_TN_EDITCANCEL) EndEdit(code);
             }
             return 0;
-        case WM_MOUSEWHEEL: {
-            int steps = static_cast<SHORT>(HIWORD(wParam)) / 120;
-            SetVertical(firstRow_ - steps * 3, curRow_ - steps * 3);
-            Notify(XLIB_TN_MOVED);
-            return 0;
-        }
+        case WM_MOUSEWHEEL: Wheel(static_cast<SHORT>(HIWORD(wParam))); return 0;
     }
     if (msg >= XLM_FIRST) return table_ && table_->Hwnd ? SendMessageA(table_->Hwnd, msg, wParam, lParam) : 0;
     return DefWindowProcA(hwnd, msg, wParam, lParam);

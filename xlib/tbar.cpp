@@ -50,7 +50,17 @@ void XLibTBarWin::SetPane(int id, const char* text, int backColour, int textColo
     XLibTButton* p = Pane(id);
     if (!p) return;
     p->SetColours(backColour, 0, textColour);
-    p->SetText(text);
+    auto r = resting_.find(id);
+    p->SetText((!text || !*text) && r != resting_.end() ? r->second.c_str() : text);
+}
+
+void XLibTBarWin::SetRestingText(int id, const char* text) {
+    if (!text || !*text)
+        resting_.erase(id);
+    else
+        resting_[id] = text;
+    XLibTButton* p = Pane(id);
+    if (p && text && *text && !*p->Text()) p->SetText(text);
 }
 
 void XLibTBarWin::Layout() {

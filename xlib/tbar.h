@@ -1,6 +1,8 @@
 // XLibTBarWin: a text bar of XLibTButton panes built from a table (tool bar texts, status bar).
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "xlib/tbutton.h"
@@ -32,7 +34,11 @@ class XLibTBarWin : public XLibControl {
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     // Sets a pane's text and, when above 0, its back and text colours; nothing for an unknown id.
+    // An empty text shows the pane's resting text, when it has one.
     void SetPane(int id, const char* text, int backColour, int textColour);
+    // The text a pane shows whenever it is set empty (a status line's idle text after a progress
+    // text is cleared); shown at once when the pane is empty now. Null or "" for none.
+    void SetRestingText(int id, const char* text);
     XLibTButton* Pane(int id) const;
     const std::vector<XLibTButton*>& Panes() const { return panes_; }
 
@@ -43,4 +49,5 @@ class XLibTBarWin : public XLibControl {
     int16_t colour_;
     int margin_;
     std::vector<XLibTButton*> panes_;
+    std::map<int, std::string> resting_;
 };

@@ -251,9 +251,18 @@ int16_t XDataBase::ImportRecords(XDataBase* source, const int16_t* mapping, long
             if (m < 0 || m >= source->fieldCount) continue;
             const FieldDef& t = fields[j];
             const FieldDef& s = source->fields[m];
-            // A blank number of a dBase source stays blank, a real 0 stays 0. (An in-memory
-            // source holds no blank: its 0 is written blank, as a field not given.)
-            if (source->IsKind(kIsDbf)) SetNumberBlank(j, source->NumberBlank(m));
+            // A blank number of a dBase source stays blank, a real 0 stays 0. A text field of an
+            // in-memory source (a SQL table's column) gives a number when it holds any text and
+            // none when it is empty. (A number field in memory holds no blank: its 0 is written
+            // blank, as a field not given.)
+            if (source->IsKind(kIsDbf)) {
+                SetNumberBlank(j, source->NumberBlank(m));
+            } else if (s.type == kCharacter) {
+                const char* text = reinterpret_cast<const char*>(source->work + s.offset);
+                size_t n = strnlen(text, s.width), k = 0;
+                while (k < n && text[k] == ' ') ++k;
+                SetNumberBlank(j, k == n);
+            }
             int elements = std::min(std::max<int>(1, t.elements), std::max<int>(1, s.elements));
             for (int e = 0; e < elements; ++e)
                 ConvertFieldValue(t, work + t.offset + static_cast<size_t>(e) * t.width, s,

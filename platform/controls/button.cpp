@@ -312,7 +312,8 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
                     SetBkMode(dc, TRANSPARENT);
                     std::string text = TextOf(hwnd);
-                    UINT fmt = DT_EXPANDTABS | DT_NOPREFIX;
+                    // "&x" shows x underlined (the label's mnemonic) unless SS_NOPREFIX.
+                    UINT fmt = DT_EXPANDTABS | ((Style(hwnd) & SS_NOPREFIX) ? DT_NOPREFIX : 0);
                     if (type == SS_CENTER)
                         fmt |= DT_CENTER | DT_WORDBREAK;
                     else if (type == SS_RIGHT)

@@ -192,8 +192,11 @@ void PlaceCaret(HWND hwnd, Edit* e) {
     RECT r = FormatRect(hwnd, e);
     int line = LineOf(e, e->caret);
     // The caret stands a pixel before the letter's cell, and letters are drawn a pixel into
-    // theirs, so one pixel stays clear between the caret and the letter after it.
+    // theirs, so one pixel stays clear between the caret and the letter after it. After the
+    // line's last letter nothing follows: the caret stands a pixel into the next cell, clear of
+    // that letter's right edge (an "n" would otherwise read as an "r").
     int x = r.left + XOf(e, e->caret) - e->xOff - 1;
+    if (e->caret > e->starts[line] && e->caret == LineEnd(e, line)) x += 2;
     int y = r.top + (line - e->firstLine) * e->lineH;
     SetCaretPos(x, y);
 }
@@ -217,7 +220,7 @@ bool ScrollToCaret(HWND hwnd, Edit* e) {
     if (x < e->xOff) {
         e->xOff = std::max(0, x - width / 4);
         moved = true;
-    } else if (x >= e->xOff + width) {
+    } else if (x + 1 >= e->xOff + width) {  // the caret after the last letter stands a pixel on
         e->xOff = x - width + width / 4;
         moved = true;
     }
@@ -425,13 +428,21 @@ void Paint(HWND hwnd, Edit* e) {
             int left = fr.left + runX - e->xOff, right = fr.left + x - e->xOff;
             if (right < 0 && left < 0 && right < cr.left) continue;
             if (sel) {
-                RECT hr{left, y, right, y + e->lineH};
+                // Letters are drawn a pixel into their cells: the highlight covers that pixel
+                // too, so the last selected letter is never cut (drawn white on white).
+                RECT hr{left, y, right + 1, y + e->lineH};
                 Fill(dc, hr, COLOR_HIGHLIGHT);
                 SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
             } else {
                 SetTextColor(dc, fg);
             }
-            if (!run.empty()) TextOutA(dc, left + 1, y, run.c_str(), static_cast<int>(run.size()));
+            // Each letter at its own whole-pixel place, the places the caret, the selection and
+            // the clicks use (a run drawn at once takes fractional advances and drifts from them).
+            int cx = left + 1;
+            for (char c : run) {
+                TextOutA(dc, cx, y, &c, 1);
+                cx += e->widths[static_cast<unsigned char>(c)];
+            }
             if (left > cr.right) break;
         }
         // A selected line break shows as a small highlighted gap.
@@ -765,6 +776,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_VSCROLL: Scroll(hwnd, e, SB_VERT, LOWORD(wParam)); return 0;
         case WM_HSCROLL: Scroll(hwnd, e, SB_HORZ, LOWORD(wParam)); return 0;
         case WM_MOUSEWHEEL: {
+            // A single line does not scroll up and down: its parent may (a grid's cell editor).
+            if (!(Style(hwnd) & ES_MULTILINE)) return DefWindowProcA(hwnd, msg, wParam, lParam);
             int delta = static_cast<SHORT>(HIWORD(wParam));
             for (int i = 0; i < 3; ++i) Scroll(hwnd, e, SB_VERT, delta > 0 ? SB_LINEUP : SB_LINEDOWN);
             return 0;

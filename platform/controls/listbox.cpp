@@ -78,7 +78,9 @@ void EnsureVisible(HWND hwnd, List* l, int i) {
 
 void Measure(List* l) {
     if (l->fixedH) return;
-    l->itemH = FontHeight(l->font ? l->font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+    // A pixel above and below each line, so that parentheses and descenders of one row never
+    // touch the next row or the list's border.
+    l->itemH = FontHeight(l->font ? l->font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT))) + 2;
 }
 
 int Insert(HWND hwnd, List* l, int at, const char* text) {
@@ -164,9 +166,9 @@ void Paint(HWND hwnd, List* l) {
         }
         const std::string& t = l->items[i].text;
         if (Style(hwnd) & LBS_USETABSTOPS)
-            TabbedTextOutA(dc, r.left + 2, r.top, t.c_str(), static_cast<int>(t.size()), 0, nullptr, r.left + 2);
+            TabbedTextOutA(dc, r.left + 2, r.top + 1, t.c_str(), static_cast<int>(t.size()), 0, nullptr, r.left + 2);
         else
-            TextOutA(dc, r.left + 2, r.top, t.c_str(), static_cast<int>(t.size()));
+            TextOutA(dc, r.left + 2, r.top + 1, t.c_str(), static_cast<int>(t.size()));
         if (l->focused && i == l->caret) DrawFocusRect(dc, &r);
     }
     SelectObject(dc, oldFont);

@@ -229,11 +229,10 @@ class Sdl : public Host {
                 break;
             }
             case SDL_MOUSEWHEEL: {
-                HWND f = GetFocus();
-                POINT pt;
-                GetCursorPos(&pt);
-                if (f && e.wheel.y)
-                    PostMessageA(f, WM_MOUSEWHEEL, MAKEWPARAM(0, e.wheel.y * 120), MAKELPARAM(pt.x, pt.y));
+                // A notch is 120, positive away from the user, whatever the system's natural
+                // scrolling setting turned around.
+                int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                if (y) platform::InjectMouseWheel(y * 120);
                 break;
             }
             case SDL_KEYDOWN:

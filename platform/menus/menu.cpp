@@ -434,14 +434,29 @@ void BarStep(Tracker& t, int dir) {
 void Mnemonic(Tracker& t, unsigned char ch) {
     char want = static_cast<char>(std::toupper(ch));
     if (!t.levels.empty()) {
+        // Greyed items never take a letter. One enabled item with the letter runs (or opens)
+        // at once; when several share it, each press moves the highlight to the next of them
+        // and Enter runs the one highlighted.
         Level& lv = t.levels.back();
         Menu* m = M(lv.menu);
+        std::vector<int> match;
         for (size_t i = 0; i < m->items.size(); ++i)
-            if (Selectable(m->items[i]) && MnemonicOf(m->items[i].text.c_str()) == want) {
-                SetHot(t, t.levels.size() - 1, static_cast<int>(i), false);
-                Enter(t, t.levels.size() - 1, true);
-                return;
+            if (Selectable(m->items[i]) && Enabled(m->items[i]) && MnemonicOf(m->items[i].text.c_str()) == want)
+                match.push_back(static_cast<int>(i));
+        if (match.empty()) return;
+        size_t level = t.levels.size() - 1;
+        if (match.size() == 1) {
+            SetHot(t, level, match[0], false);
+            Enter(t, level, true);
+            return;
+        }
+        int next = match[0];
+        for (int i : match)
+            if (i > lv.hot) {
+                next = i;
+                break;
             }
+        SetHot(t, level, next, false);
         return;
     }
     Menu* bar = M(t.bar);

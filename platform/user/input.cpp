@@ -280,6 +280,9 @@ void BeginTracking(HWND hwnd, int hit) {
             SetCaptionButtonPressed(hwnd, hit);
         return;
     }
+    // A quick click the host delivered at once: the button is already up again, so there is
+    // no drag to follow (the window would otherwise stick to the pointer).
+    if (!(g_async[VK_LBUTTON] & 0x80)) return;
     g_track.hwnd = hwnd;
     g_track.hit = hit;
     g_track.start = g_cursor;
@@ -505,6 +508,17 @@ void InjectMouseButton(int button, bool down) {
     else
         g_async[vks[button]] &= ~0x80;
     DeliverMouse(down ? downs[button] : downs[button] + 1);
+}
+
+void InjectMouseWheel(int delta) {
+    if (!delta) return;
+    HWND target = g_capture && Win(g_capture) ? g_capture : WindowFromPoint(g_cursor);
+    if (!target || !Win(target)) return;
+    HWND top = TopLevelOf(target);
+    if (!g_capture && Win(top) && (Win(top)->style & WS_DISABLED)) return;  // under a modal dialog
+    WPARAM flags = MouseKeyFlags();
+    Enqueue(target, WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<WORD>(static_cast<SHORT>(delta))),
+            MAKELPARAM(static_cast<SHORT>(g_cursor.x), static_cast<SHORT>(g_cursor.y)));
 }
 
 void InjectClick(int x, int y, int button) {

@@ -471,6 +471,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CANCELMODE:
             if (GetCapture() == hwnd) ReleaseCapture();
             return 0;
+        case WM_MOUSEWHEEL:
+            // A window that does not scroll lets its parent scroll (a grid under its cell).
+            if (!IsTopLevel(w) && Win(w->parent)) return SendMessageA(w->parent, msg, wParam, lParam);
+            return 0;
         default: return 0;
     }
 }

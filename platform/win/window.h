@@ -511,6 +511,10 @@ COLORREF ScreenPixel(int x, int y);
 void InjectMouseMove(int x, int y);
 void InjectMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle
 void InjectClick(int x, int y, int button = 0);
+// The mouse wheel turned by delta (WHEEL_DELTA, 120, a notch; above 0 away from the user): a
+// WM_MOUSEWHEEL for the window under the pointer (the capture while one is set); windows that
+// do not scroll pass it to their parent.
+void InjectMouseWheel(int delta);
 void InjectKey(int vk, bool down);
 void InjectKeyPress(int vk);        // down then up
 void InjectChar(unsigned char ch);  // a WM_CHAR for the focus window (CP1252)

@@ -63,10 +63,6 @@ int32_t IndexCount(const std::string& path) {
     if (b.size() >= 24) std::memcpy(&n, &b[20], 4);
     return n;
 }
-long SizeOf(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
-}
 mode_t ModeOf(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
@@ -368,7 +364,9 @@ TEST(StoppedWrites, ReplacedFilesKeepTheirAccessAndLinks) {
     const bool root = geteuid() == 0;
     for (const char* f : {"T.DBF", "T.X00", "T.X01", "T.XDB"}) {
         ASSERT_EQ(::chmod(tmp.file(f).c_str(), 0660), 0);
-        if (root) ASSERT_EQ(::chown(tmp.file(f).c_str(), 65534, 65534), 0);
+        if (root) {
+            ASSERT_EQ(::chown(tmp.file(f).c_str(), 65534, 65534), 0);
+        }
     }
     CliRun r = RunCli({"rebuild", tmp.file("T.XDB")}, tmp);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -377,8 +375,10 @@ TEST(StoppedWrites, ReplacedFilesKeepTheirAccessAndLinks) {
         EXPECT_EQ(ModeOf(tmp.file(f)) & 07777, 0660u);
         struct stat st;
         ASSERT_EQ(::stat(tmp.file(f).c_str(), &st), 0);
-        if (root) EXPECT_EQ(st.st_uid, 65534u);
-        if (root) EXPECT_EQ(st.st_gid, 65534u);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_gid, 65534u);
+        }
     }
 
     // CSV and FLB: saved through a link, into the file it points to; a file without write

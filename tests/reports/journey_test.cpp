@@ -583,7 +583,9 @@ TEST_F(PrintJourney, TheProgressWindowShowsThePageAndItsCancelDiscardsTheJob) {
     EXPECT_TRUE(printed);
     EXPECT_TRUE(discarded);
     EXPECT_TRUE(std::filesystem::exists(kept));
-    if (Have("pdfinfo")) EXPECT_EQ(Pages(kept), 2);
+    if (Have("pdfinfo")) {
+        EXPECT_EQ(Pages(kept), 2);
+    }
     EXPECT_FALSE(std::filesystem::exists(cancelled)) << "Cancel discarded the job";
     EXPECT_FALSE(PrintAbortRequested());
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -54,7 +55,16 @@ int Writer(const std::string& dir, int who, const Workload& w, Clock::time_point
     FILE* log = std::fopen((dir + "/w" + std::to_string(who) + ".log").c_str(), "w");
     if (!log) return 1;
     const std::string err = dir + "/w" + std::to_string(who) + ".err";
-    for (int i = 0; i < w.most && Clock::now() < end; ++i) {
+    // With a rebuild, a writer goes on past the time until it has begun two appends after the
+    // rebuild ended (rebuild.time appears then), so appends on both sides of it are there however
+    // slow the machine is; a minute past the time it stops anyway.
+    const std::string mark = dir + "/rebuild.time";
+    int afterRebuild = 0;
+    for (int i = 0; i < w.most; ++i) {
+        const bool rebuilt = w.rebuild && ::access(mark.c_str(), F_OK) == 0;
+        if (Clock::now() >= end && (!w.rebuild || afterRebuild >= 2 || Clock::now() >= end + std::chrono::minutes(1)))
+            break;
+        if (rebuilt) ++afterRebuild;
         char name[16];
         std::snprintf(name, sizeof name, "w%d-%04d", who, i);
         const long began = Since(start);
@@ -276,10 +286,25 @@ void RunAndCheck(const Workload& w) {
     }
     if (w.rebuild)
         spawn([&] {
+            // The rebuild comes once every writer has appended three records (and at the
+            // earliest half-way), so that some appends end before it begins.
             std::this_thread::sleep_until(start + (end - start) / 2);
+            auto lines = [&](int k) {
+                const std::string log = fixture::ReadFile(tmp.file("w" + std::to_string(k) + ".log"));
+                return static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+            };
+            for (int waited = 0; waited < 60000; waited += 10) {
+                bool ready = true;
+                for (int k = 0; k < w.writers; ++k) ready = ready && lines(k) >= 3;
+                if (ready) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             const long began = Since(start);
             const int status = RunCli({"rebuild", tmp.file(w.Table())}, tmp.file("rebuild.err"));
-            fixture::WriteFile(tmp.file("rebuild.time"), std::to_string(began) + " " + std::to_string(Since(start)));
+            // Written whole under another name first: a writer that sees the name sees the times.
+            fixture::WriteFile(tmp.file("rebuild.time.new"),
+                               std::to_string(began) + " " + std::to_string(Since(start)));
+            std::rename(tmp.file("rebuild.time.new").c_str(), tmp.file("rebuild.time").c_str());
             return status == 0 ? 0 : 7;
         });
     for (pid_t pid : children) {

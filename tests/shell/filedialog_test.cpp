@@ -203,4 +203,146 @@ TEST_F(FileDialogTest, AFileInTheRootDirectory) {
     EXPECT_EQ(std::string(n), name);
 }
 
+// Columns of a window's client area that hold a pixel of a colour (rows 2 to height - 3).
+std::vector<int> ColumnsWith(HWND hwnd, bool (*is)(COLORREF)) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    std::vector<int> out;
+    for (int x = 0; x < r.right; ++x)
+        for (int y = 2; y < r.bottom - 2; ++y) {
+            POINT p{x, y};
+            ClientToScreen(hwnd, &p);
+            if (is(platform::ScreenPixel(p.x, p.y))) {
+                out.push_back(x);
+                break;
+            }
+        }
+    return out;
+}
+bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128; }
+bool Highlight(COLORREF c) { return c == GetSysColor(COLOR_HIGHLIGHT); }
+
+// What a person reads: the labels show their letters underlined, not "&"; Alt+N (the label's
+// letter) goes to the name; a selected "*.dbf" shows its last letter inside the highlight.
+TEST_F(FileDialogTest, LabelsShowTheirLettersAndTheSelectedPatternIsWhole) {
+    RegisterFakes(true);
+    std::string data = dir.path() + "/data";
+    std::filesystem::create_directories(data);
+    SetDatabaseDir(data.c_str());
+    constexpr int kNameLabel = 1090, kDirLabel = 1091, kTypeLabel = 1089;
+    int highlightRight = -1, inkRight = -1;
+    HWND focusAfterAltN = nullptr, nameEdit = nullptr;
+    std::string name;
+    RunApp("", {
+                   [&] { KeyWith(VK_CONTROL, 'O'); },
+                   [&] {
+                       struct Label {
+                           int id;
+                           const char* shown;
+                       };
+                       for (Label l : {Label{kNameLabel, "File name:"}, Label{kDirLabel, "Directories:"},
+                                       Label{kTypeLabel, "List files of type:"}}) {
+                           HWND h = DialogItem(l.id);
+                           ASSERT_NE(h, nullptr);
+                           HDC dc = GetDC(h);
+                           HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0)));
+                           SIZE sz{};
+                           GetTextExtentPoint32A(dc, l.shown, static_cast<int>(std::strlen(l.shown)), &sz);
+                           SelectObject(dc, old);
+                           ReleaseDC(h, dc);
+                           std::vector<int> ink = ColumnsWith(h, Dark);
+                           ASSERT_FALSE(ink.empty()) << l.shown;
+                           EXPECT_LE(ink.back(), sz.cx + 1) << l.shown << ": no \"&\" is shown";
+                           EXPECT_GE(ink.back(), sz.cx - 6) << l.shown;
+                       }
+                       KeyWith(VK_MENU, 'T');
+                       Key(VK_DOWN);  // dBase III/IV (*.dbf)
+                   },
+                   [&] {
+                       KeyWith(VK_MENU, 'N');  // the name, all of it selected
+                   },
+                   [&] {
+                       focusAfterAltN = GetFocus();
+                       nameEdit = DialogItem(kName);
+                       name = WindowText(DialogItem(kName));
+                       std::vector<int> hl = ColumnsWith(DialogItem(kName), Highlight);
+                       if (!hl.empty()) highlightRight = hl.back();
+                       Key(VK_END);
+                   },
+                   [&] {
+                       HideCaret(DialogItem(kName));  // the letters alone
+                       std::vector<int> ink = ColumnsWith(DialogItem(kName), Dark);
+                       // The edit's own border is dark: the text's ink lies inside it.
+                       RECT r;
+                       GetClientRect(DialogItem(kName), &r);
+                       for (int x : ink)
+                           if (x > 1 && x < r.right - 2) inkRight = x;
+                       Key(VK_ESCAPE);
+                   },
+                   [&] {
+                       Frame()->QuitConfirmed();
+                       KeyWith(VK_MENU, 'F');
+                       platform::InjectChar('x');
+                   },
+               });
+    EXPECT_EQ(name, "*.dbf");
+    EXPECT_EQ(focusAfterAltN, nameEdit) << "Alt+N goes to the name";
+    ASSERT_GT(highlightRight, 0) << "the name is selected";
+    ASSERT_GT(inkRight, 0);
+    EXPECT_GE(highlightRight, inkRight) << "the last letter is inside the highlight, not white on white";
+}
+
+}  // namespace
+namespace {
+
+// The type list dropped open shows each filter whole: the last one, "All Files (*.*)", keeps
+// its parentheses clear of the list's bottom border.
+TEST_F(FileDialogTest, TheDroppedTypeListShowsItsLastFilterWhole) {
+    int clear = -1;
+    RunApp("", {
+                   [&] {
+                       char d[260], n[260];
+                       std::strcpy(d, dir.path().c_str());
+                       n[0] = 0;
+                       Script({
+                           [] {
+                               SetFocus(DialogItem(kTypes));
+                               KeyWith(VK_MENU, VK_DOWN);
+                           },
+                           [&] {
+                               HWND types = DialogItem(kTypes);
+                               ASSERT_TRUE(SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0));
+                               RECT cr;
+                               GetWindowRect(types, &cr);
+                               // The list lies below the field: its rows are white (the first
+                               // highlighted), its bottom border the first dark row under them.
+                               const int x0 = cr.right - 4;  // right of the letters
+                               int border = -1;
+                               for (int y = cr.bottom + 2; y < cr.bottom + 200 && border < 0; ++y) {
+                                   COLORREF c = platform::ScreenPixel(x0, y);
+                                   if (c != RGB(255, 255, 255) && c != GetSysColor(COLOR_HIGHLIGHT)) border = y;
+                               }
+                               ASSERT_GT(border, 0);
+                               int bottom = border - 1, lastInk = -1;
+                               for (int y = cr.bottom + 1; y <= bottom; ++y)
+                                   for (int x = cr.left + 2; x < cr.right - 2; ++x) {
+                                       COLORREF c = platform::ScreenPixel(x, y);
+                                       if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) lastInk = y;
+                                   }
+                               clear = bottom - lastInk;
+                               Key(VK_ESCAPE);
+                           },
+                           [] { Key(VK_ESCAPE); },
+                           [this] {
+                               Frame()->QuitConfirmed();
+                               KeyWith(VK_MENU, 'F');
+                               platform::InjectChar('x');
+                           },
+                       });
+                       FileDialog(Frame()->Hwnd, d, n, "Fixups", kFdOpen3 | kFdFxp | kFdAll, kFdFxp);
+                   },
+               });
+    EXPECT_GE(clear, 1) << "rows of pixels between the last filter's letters and the border";
+}
+
 }  // namespace

@@ -374,7 +374,7 @@ TEST_F(FrameTest, TabsSwitchMenusAndAcceleratorsAndCloseAllReturnsToMenuOne) {
                    ASSERT_NE(text, nullptr);
                    EXPECT_EQ(f->CurrentKind(), kDocText);
                    EXPECT_EQ(GetMenuItemCount(GetMenu(f->Hwnd)), 4) << "menu 3";
-                   EXPECT_STREQ(f->Tabs()->TabTexts[1], "README");
+                   EXPECT_STREQ(f->Tabs()->TabTexts[1], "readme") << "a text file keeps the case of its name";
                    KeyWith(VK_CONTROL, 'S');
                },
                [&] {
@@ -817,6 +817,51 @@ TEST_F(FrameTest, AStartFileOfTheLongestPathOpens) {
                Frame()->QuitConfirmed();
                ExitByMenu();
            }});
+}
+
+}  // namespace
+
+namespace {
+
+// The screen pixels of a window's rectangle, row by row.
+std::vector<COLORREF> Pixels(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    std::vector<COLORREF> out;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) out.push_back(platform::ScreenPixel(x, y));
+    return out;
+}
+
+// A menu that drops over the tab ears and is closed with Esc leaves them as they were: each
+// ear is painted again where the menu lay, the empty frame's and a table's alike.
+TEST_F(FrameTest, AMenuClosedWithEscLeavesNoTextOverTheTabEars) {
+    RegisterFakes(true);
+    std::vector<std::vector<COLORREF>> before, after;
+    auto snap = [this](std::vector<std::vector<COLORREF>>* out) {
+        out->clear();
+        XLibTabGroup* t = Frame()->Tabs();
+        for (int i = 0; i < t->TabCount(); ++i) out->push_back(Pixels(t->TabEar(i)->Hwnd));
+    };
+    RunApp("", {
+                   [&] {
+                       snap(&before);
+                       AltLetter('F');
+                   },
+                   [&] {
+                       EXPECT_TRUE(platform::MenuIsOpen());
+                       Key(VK_ESCAPE);
+                   },
+                   [&] { Key(VK_ESCAPE); },
+                   [&] {
+                       EXPECT_FALSE(platform::MenuIsOpen());
+                       snap(&after);
+                       for (size_t i = 0; i < before.size(); ++i)
+                           EXPECT_TRUE(before[i] == after[i]) << "ear " << i << " is painted again";
+                       Frame()->QuitConfirmed();
+                       ExitByMenu();
+                   },
+               });
 }
 
 }  // namespace

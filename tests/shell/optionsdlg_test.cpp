@@ -228,3 +228,79 @@ TEST_F(OptionsTest, TheHelpButtonSwitchesHintsAndTheFloatingHintsBoxFollows) {
                     PostMessageA(Frame()->Hwnd, WM_CLOSE, 0, 0);
                 }});
 }
+
+namespace {
+
+// The radio groups as a person sees them: Tab stops at the checked radio of each group (its
+// focus frame never sits on another one), a click moves the stop with the choice, and the
+// labels keep their weight when checked.
+TEST_F(OptionsTest, TabStopsAtTheCheckedRadioAndCheckedLabelsKeepTheirWeight) {
+    GetSettings()->DateFormat = 1;  // M-D-Y
+    std::vector<HWND> visited;
+    int weightChanged = -1;
+    // One step per Tab: the focus is looked at when the dialog waits again.
+    auto tabs = [&](std::vector<std::function<void()>>* steps, int n) {
+        for (int i = 0; i < n; ++i)
+            steps->push_back([&] {
+                visited.push_back(GetFocus());
+                Key(VK_TAB);
+            });
+    };
+    // The dark pixels of a label's text area.
+    auto ink = [](int id) {
+        HWND h = DialogItem(id);
+        RECT r;
+        GetClientRect(h, &r);
+        int n = 0;
+        // Inside the focus frame (a dotted line a pixel inside the label's edges).
+        for (int y = 3; y < r.bottom - 3; ++y)
+            for (int x = 21; x < r.right - 3; ++x) {
+                POINT p{x, y};
+                ClientToScreen(h, &p);
+                COLORREF c = platform::ScreenPixel(p.x, p.y);
+                n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96;
+            }
+        return n;
+    };
+    int inkBefore = 0;
+    std::vector<std::function<void()>> steps{[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 140, 0); },
+                                             [&] {
+                                                 ASSERT_TRUE(CheckAt(20002)->IsChecked());
+                                                 inkBefore = ink(20003);
+                                             }};
+    tabs(&steps, 16);
+    steps.push_back([&] {
+        for (HWND h : visited) {
+            XLibCheck* c = dynamic_cast<XLibCheck*>(FindObject(h));
+            if (c && (c->CheckFlags & XLIB_CF_RADIO)) {
+                EXPECT_TRUE(c->IsChecked()) << c->Title << " took the focus unchecked";
+            }
+        }
+        EXPECT_NE(std::find(visited.begin(), visited.end(), DialogItem(20002)), visited.end())
+            << "the checked date radio is a stop";
+        EXPECT_NE(std::find(visited.begin(), visited.end(), DialogItem(20004)), visited.end())
+            << "the checked time radio is a stop";
+        ClickCentre(DialogItem(20003));  // Y-M-D
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(CheckAt(20003)->IsChecked());
+        EXPECT_EQ(GetFocus(), DialogItem(20003));
+        weightChanged = std::abs(ink(20003) - inkBefore);
+        visited.clear();
+    });
+    tabs(&steps, 16);
+    steps.push_back([&] {
+        EXPECT_NE(std::find(visited.begin(), visited.end(), DialogItem(20003)), visited.end());
+        EXPECT_EQ(std::find(visited.begin(), visited.end(), DialogItem(20002)), visited.end())
+            << "the radio no longer checked is no stop";
+        Key(VK_ESCAPE);
+    });
+    steps.push_back([&] {
+        Frame()->QuitConfirmed();
+        PostMessageA(Frame()->Hwnd, WM_CLOSE, 0, 0);
+    });
+    RunApp("", steps);
+    EXPECT_EQ(weightChanged, 0) << "the checked label is drawn in the same weight";
+}
+
+}  // namespace

@@ -175,7 +175,7 @@ TEST_F(TableWinTest, DeleteAllUnderAQueryThenRebuildWithoutArchive) {
                 bool sawProgress = false;
                 for (const std::string& t : Win()->Reporter().Shown()) sawProgress |= t.rfind("Deleting... [", 0) == 0;
                 EXPECT_TRUE(sawProgress) << "progress in the status pane";
-                EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), "") << "cleared at the end";
+                EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), kIdleHint) << "cleared at the end: the idle line";
                 EXPECT_STREQ(Win()->Buttons()->Button(kTwDelete)->Title, "UnDelete");
                 Shift(VK_F4);
             },
@@ -424,8 +424,8 @@ TEST_F(TableWinTest, EscStopsDeleteAll) {
                                         ASSERT_EQ(now.size(), rows.size());
                                         for (size_t i = 0; i < rows.size(); ++i)
                                             EXPECT_EQ(now[i].deleted, rows[i].deleted) << i;
-                                        EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), "")
-                                            << "the progress text is cleared";
+                                        EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), kIdleHint)
+                                            << "the progress text is cleared: the idle line";
                                         boxes.clear();
                                         answers = {IDYES};
                                         Shift(VK_F7);  // the same Yes without Esc runs to the end
@@ -540,6 +540,34 @@ TEST_F(TableWinTest, ExportOfACsvTableRefusesItsOwnFileInAnotherSpelling) {
                                       EXPECT_EQ(ReadText(data + "/PEOPLE.CSV"), before);
                                       Quit();
                                   }});
+}
+
+// Alt+T, R: "Report Design..." and "ReBuild..." share the letter: each R moves the highlight
+// to the next of them and nothing runs until Enter, which runs the one highlighted (ReBuild
+// asks its first question). A greyed item never takes the letter (the menu tests).
+TEST_F(TableWinTest, AltTThenRMovesBetweenTheItemsSharingTheLetter) {
+    CopySample();
+    RunApp(data + "/CUSTOMER.XDB", {[] { Alt('T'); },
+                                    [&] {
+                                        EXPECT_TRUE(platform::MenuIsOpen());
+                                        Key('R');
+                                    },
+                                    [&] {
+                                        EXPECT_TRUE(platform::MenuIsOpen()) << "two items have R: none runs yet";
+                                        EXPECT_TRUE(boxes.empty());
+                                        Key('R');
+                                    },
+                                    [&] {
+                                        EXPECT_TRUE(platform::MenuIsOpen());
+                                        answers = {IDNO};
+                                        Key(VK_RETURN);
+                                    },
+                                    [&] {
+                                        EXPECT_FALSE(platform::MenuIsOpen());
+                                        ASSERT_EQ(boxes.size(), 1u) << "ReBuild asked its question";
+                                        EXPECT_NE(boxes[0].text.find("ebuild"), std::string::npos) << boxes[0].text;
+                                        Quit();
+                                    }});
 }
 
 // After OK in the export's file dialog the screen shows the window again before the export's

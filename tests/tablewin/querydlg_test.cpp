@@ -551,7 +551,7 @@ TEST_F(QueryDlgTest, SubStringFindInMemoryRepeatsBothWaysAndSaysWhenNothingIsLef
                              },
                              [&] {
                                  EXPECT_EQ(at(), "b01");
-                                 EXPECT_EQ(hint(), "");
+                                 EXPECT_EQ(hint(), kIdleHint) << "no message: the idle line";
                                  Shift(VK_F3);
                              },
                              [&] {

@@ -175,3 +175,30 @@ TEST_F(BarTest, SinglePaneStretchesToTheBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pane with a resting text shows it whenever its text is cleared; others clear as before.
+TEST_F(BarTest, APaneShowsItsRestingTextWhenCleared) {
+    auto* bar = new XLibTBarWin(main, "", 2, 0, 0, 300, 28, XLIB_TBAR_RAISED, 0, kPanes, 20, 4, 6);
+    ASSERT_EQ(bar->Create(), 0);
+    Pump();
+    bar->SetRestingText(1005, "Ready");
+    EXPECT_STREQ(bar->Pane(1005)->Text(), "Ready") << "an empty pane shows it at once";
+    bar->SetRestingText(1003, "Ready");
+    EXPECT_STREQ(bar->Pane(1003)->Text(), "12:00:00") << "a text shown stays";
+    bar->SetPane(1003, "Working... [ 10 ]", 0, 0);
+    EXPECT_STREQ(bar->Pane(1003)->Text(), "Working... [ 10 ]");
+    bar->SetRestingText(1003, "Idle");
+    EXPECT_STREQ(bar->Pane(1003)->Text(), "Working... [ 10 ]");
+    bar->SetPane(1003, "", 0, 0);
+    EXPECT_STREQ(bar->Pane(1003)->Text(), "Idle");
+    bar->SetPane(1004, "x", 0, 0);
+    bar->SetPane(1004, "", 0, 0);
+    EXPECT_STREQ(bar->Pane(1004)->Text(), "") << "no resting text: empty";
+    bar->SetRestingText(1003, nullptr);
+    bar->SetPane(1003, "", 0, 0);
+    EXPECT_STREQ(bar->Pane(1003)->Text(), "");
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "../../xlib/gallery/gallery.h"
 #include "support.h"
 #include "support/childproc.h"
+#include "support/childstream.h"
 #include "xlib/bbar.h"
 #include "xlib/draw.h"
 #include "xlib/hint.h"
@@ -243,6 +244,62 @@ TEST_F(GalleryTest, PaletteHasASmallCaptionBarFullBevelsAndLettersInside) {
     w->Close();
 }
 
+// The palette follows the mouse only while its caption is held: a drag moves it, and a quick
+// click on the caption (press and release reaching the program together) leaves it where it is
+// while the mouse goes on moving with no button held.
+TEST_F(GalleryTest, PaletteMovesOnlyWhileItsCaptionIsHeld) {
+    platform::StopHost();
+    ASSERT_TRUE(platform::StartHeadlessHost(1024, 768));
+    gallery::GalleryWin* w = gallery::Create(kInst);
+    ASSERT_NE(w, nullptr);
+    SetActiveWindow(w->Hwnd);
+    Pump();
+    XLibBButton* open = w->tools->Button(gallery::kCmdPalette);
+    ASSERT_NE(open, nullptr);
+    POINT p = ScreenOf(open->Hwnd, 10, 10);
+    platform::InjectClick(p.x, p.y);
+    Pump();
+    std::vector<XLibBBarWin*> pals = Palettes();
+    ASSERT_EQ(pals.size(), 1u);
+    HWND pal = pals[0]->Hwnd;
+    RECT bar = pals[0]->CaptionBar();
+    POINT grip = ScreenOf(pal, (bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2);
+    ASSERT_EQ(SendMessageA(pal, WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)), HTCAPTION);
+    RECT before, after;
+    GetWindowRect(pal, &before);
+
+    // A drag: press, move, release.
+    platform::InjectMouseMove(grip.x, grip.y);
+    platform::InjectMouseButton(0, true);
+    Pump();
+    platform::InjectMouseMove(grip.x - 60, grip.y + 40);
+    Pump();
+    platform::InjectMouseButton(0, false);
+    Pump();
+    GetWindowRect(pal, &after);
+    EXPECT_EQ(after.left, before.left - 60) << "dragged by its caption";
+    EXPECT_EQ(after.top, before.top + 40);
+    platform::InjectMouseMove(grip.x - 100, grip.y + 100);
+    Pump();
+    GetWindowRect(pal, &before);
+    EXPECT_EQ(before.left, after.left) << "released: the mouse goes on alone";
+
+    // A quick click on the caption, both halves queued before the program looks.
+    Advance(1000);  // no double click
+    grip = ScreenOf(pal, (bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2);
+    platform::InjectClick(grip.x, grip.y);
+    Pump();
+    for (int i = 1; i <= 3; ++i) {
+        platform::InjectMouseMove(grip.x + 30 * i, grip.y + 20 * i);
+        Pump();
+    }
+    GetWindowRect(pal, &after);
+    EXPECT_EQ(after.left, before.left) << "the palette is not stuck to the pointer";
+    EXPECT_EQ(after.top, before.top);
+    w->Status = 2;
+    w->Close();
+}
+
 // Text of a status pane.
 std::string PaneText(gallery::GalleryWin* w) { return w->status->Pane(gallery::kPaneMessage)->Text(); }
 
@@ -374,6 +431,105 @@ TEST_F(GalleryTest, BarsAndPanesStretchWithTheFrameMaximisedToo) {
     check("narrow");
     w->Status = 2;
     w->Close();
+}
+
+// Real X input on the sdl host: a quick click on the palette's caption (press and release
+// sent back to back by xdotool) must not leave the palette stuck to the pointer, which then
+// moves away with no button held; a real drag still moves it.
+TEST(GalleryXvfb, QuickClickOnThePaletteCaptionLeavesItInPlace) {
+#if defined(XLIB_GALLERY_PATH)
+    std::string xvfb = testproc::FindProgram("Xvfb"), xdotool = testproc::FindProgram("xdotool");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+    testproc::XServer server(xvfb);
+    if (server.display.empty()) GTEST_SKIP() << "Xvfb did not start";
+    const std::vector<std::string> env{"DISPLAY=" + server.display, "TABULOR_HOST=sdl", "TABULOR_SCREEN=1024x768"};
+    for (bool drag : {false, true}) {
+        SCOPED_TRACE(drag ? "drag" : "quick click");
+        testproc::StreamingChild gallery({XLIB_GALLERY_PATH, "--palette", "--report", "--quit-after", "30000"}, env);
+        ASSERT_TRUE(gallery.WaitFor("palette grip ", 20)) << gallery.out;
+        long gx = 0, gy = 0;
+        size_t at = gallery.out.find("palette grip ");
+        ASSERT_EQ(std::sscanf(gallery.out.c_str() + at, "palette grip %ld %ld", &gx, &gy), 2) << gallery.out;
+        std::string x = std::to_string(gx), y = std::to_string(gy);
+        std::string x2 = std::to_string(gx - 200), y2 = std::to_string(gy + 150);
+        std::vector<std::string> input{xdotool,     "search", "--sync", "--name", "Tabulor",
+                                       "mousemove", x,        y,        "sleep",  "0.3"};
+        if (drag)
+            input.insert(input.end(),
+                         {"mousedown", "1", "sleep", "0.2", "mousemove", x2, y2, "sleep", "0.2", "mouseup", "1"});
+        else
+            input.insert(input.end(), {"mousedown", "1", "mouseup", "1", "sleep", "0.2", "mousemove", x2, y2});
+        // Then the pointer wanders off with no button held, and Alt+F4 ends the gallery.
+        input.insert(input.end(), {"sleep", "0.3", "mousemove", "100", "600", "sleep", "0.3", "key", "alt+F4"});
+        std::string typed;
+        ASSERT_EQ(testproc::RunBounded(input, {"DISPLAY=" + server.display}, 30, &typed), 0) << typed;
+        EXPECT_EQ(gallery.Wait(30), 0) << gallery.out;
+        at = gallery.out.find("palette at ");
+        ASSERT_NE(at, std::string::npos) << gallery.out;
+        long px = 0, py = 0;
+        ASSERT_EQ(std::sscanf(gallery.out.c_str() + at, "palette at %ld %ld", &px, &py), 2);
+        // The grip is half a caption below the palette's top and inside it.
+        if (drag) {
+            EXPECT_LT(px, gx - 150) << gallery.out;
+            EXPECT_GT(py, gy + 100) << gallery.out;
+        } else {
+            EXPECT_GT(px, gx - 100) << gallery.out;
+            EXPECT_LT(py, gy) << gallery.out;
+        }
+    }
+#else
+    GTEST_SKIP() << "the gallery is not built";
+#endif
+}
+
+// Real X wheel turns on the sdl host (xdotool's buttons 5 and 4) scroll the grid under the
+// pointer: three rows a notch, down then back up.
+TEST(GalleryXvfb, TheWheelScrollsTheGridUnderThePointer) {
+#if defined(XLIB_GALLERY_PATH)
+    std::string xvfb = testproc::FindProgram("Xvfb"), xdotool = testproc::FindProgram("xdotool");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+    testproc::XServer server(xvfb);
+    if (server.display.empty()) GTEST_SKIP() << "Xvfb did not start";
+    const std::vector<std::string> env{"DISPLAY=" + server.display, "TABULOR_HOST=sdl", "TABULOR_SCREEN=1024x768"};
+    testproc::StreamingChild gallery({XLIB_GALLERY_PATH, "--page", "2", "--report", "--quit-after", "30000"}, env);
+    ASSERT_TRUE(gallery.WaitFor("grid at ", 20)) << gallery.out;
+    long gx = 0, gy = 0;
+    ASSERT_EQ(std::sscanf(gallery.out.c_str() + gallery.out.find("grid at "), "grid at %ld %ld", &gx, &gy), 2);
+    std::string typed;
+    ASSERT_EQ(testproc::RunBounded({xdotool,
+                                    "search",
+                                    "--sync",
+                                    "--name",
+                                    "Tabulor",
+                                    "mousemove",
+                                    std::to_string(gx),
+                                    std::to_string(gy),
+                                    "sleep",
+                                    "0.3",
+                                    "click",
+                                    "--repeat",
+                                    "4",
+                                    "--delay",
+                                    "80",
+                                    "5",
+                                    "sleep",
+                                    "0.2",
+                                    "click",
+                                    "4",
+                                    "sleep",
+                                    "0.3",
+                                    "key",
+                                    "alt+F4"},
+                                   {"DISPLAY=" + server.display}, 30, &typed),
+              0)
+        << typed;
+    EXPECT_EQ(gallery.Wait(30), 0) << gallery.out;
+    EXPECT_NE(gallery.out.find("grid row 10\n"), std::string::npos) << "4 notches down, 1 up: " << gallery.out;
+#else
+    GTEST_SKIP() << "the gallery is not built";
+#endif
 }
 
 TEST(GalleryXvfb, ScreenshotUnderXvfb) {

@@ -144,7 +144,7 @@ TEST_F(HintTest, WideTextWrapsAtHalfTheScreenLess48) {
     auto* h = new XLibFloatHint(a, 0, 0, text.c_str());
     h->CreateParams(h);
     int limit = 800 / 2 - 48;
-    EXPECT_EQ(h->Width, limit + 8);
+    EXPECT_EQ(h->Width, limit + 14) << "the widest line and the padding";
     EXPECT_GT(h->Height, 3 * 12) << "several lines";
     auto* shortHint = new XLibFloatHint(a, 790, 590, "Short");
     shortHint->CreateParams(shortHint);
@@ -174,6 +174,49 @@ TEST_F(HintTest, ClosingTheHintedControlEndsTheHint) {
     EXPECT_EQ(HintState().control, nullptr);
     EXPECT_FALSE(IsWindow(hint));
     Advance(1000);  // the timer is gone too: nothing to do, nothing crashes
+}
+
+}  // namespace
+
+namespace {
+
+// A hint's letters keep clear of its border on every side, for a short text, one of several
+// lines with tabs (the index grid's) and a wrapped one.
+TEST_F(HintTest, LettersKeepClearOfTheBorder) {
+    const char* const texts[] = {
+        "Hint of A",
+        "XDB Index.\n\nYou can navigate though the index using:\n\t1. Up and Down arrow keys\n\t2. PageUp and PageDown "
+        "keys\n\t3. Home and End keys\n\t4. With the scroll bar",
+        "A long hint that has to wrap because it is much wider than half of the screen less forty-eight pixels "
+        "wide, yes it is",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        a->SetHint(text);
+        MoveTo(b);
+        Advance(1000);
+        MoveTo(a);
+        Advance(1000);
+        ASSERT_NE(Shown(), nullptr);
+        HWND h = Shown()->Hwnd;
+        RECT r;
+        GetClientRect(h, &r);
+        int left = r.right, right = -1, top = r.bottom, bottom = -1;
+        for (int y = 1; y < r.bottom - 1; ++y)
+            for (int x = 1; x < r.right - 1; ++x) {
+                COLORREF c = PixelAt(h, x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) >= 3 * 128) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        ASSERT_GE(right, 0) << "the text is shown";
+        EXPECT_GE(left, 5);
+        EXPECT_GE(top, 4);
+        EXPECT_LE(right, r.right - 6) << "width " << r.right;
+        EXPECT_LE(bottom, r.bottom - 5) << "height " << r.bottom;
+    }
 }
 
 }  // namespace

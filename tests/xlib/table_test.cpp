@@ -1,5 +1,7 @@
 // The grid: browsing over hidden rows, thumbs, marks, column resizing, notifications, editing
 // in place (typing, F2, Enter, Esc, conversion by type) and Enter inside dialogs.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -601,6 +603,163 @@ TEST_F(TableTest, EnterInAPlainDialogEditPressesOkWhileATableWindowExists) {
         Script({[&] { platform::InjectKeyPress(VK_ESCAPE); }});
         EXPECT_EQ(g->Create(), 2);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The mouse wheel over a grid's rows or its scroll bar: three rows a notch, reported as a move;
+// smaller turns add up; nothing while a cell is edited.
+TEST_F(TableTest, TheWheelScrollsThreeRowsANotchOverTheRowsAndTheScrollBar) {
+    XLibTable* t = Make();
+    POINT over = ScreenOf(t->Body->Hwnd, 100, 60);
+    platform::InjectMouseMove(over.x, over.y);
+    Pump();
+    parent->log.clear();
+    platform::InjectMouseWheel(-120);
+    Pump();
+    EXPECT_EQ(t->CurrentRow(), 3);
+    EXPECT_EQ(Codes(), (std::vector<int>{XLIB_TN_MOVED}));
+    platform::InjectMouseWheel(-240);
+    Pump();
+    EXPECT_EQ(t->CurrentRow(), 9);
+    platform::InjectMouseWheel(60);
+    Pump();
+    EXPECT_EQ(t->CurrentRow(), 9) << "half a notch waits for the other half";
+    platform::InjectMouseWheel(60);
+    Pump();
+    EXPECT_EQ(t->CurrentRow(), 6);
+    RECT vr;
+    GetClientRect(t->VBar->Hwnd, &vr);
+    POINT bar = ScreenOf(t->VBar->Hwnd, vr.right / 2, vr.bottom / 2);
+    platform::InjectMouseMove(bar.x, bar.y);
+    Pump();
+    platform::InjectMouseWheel(-120);
+    Pump();
+    EXPECT_EQ(t->CurrentRow(), 9) << "over the scroll bar";
+    EXPECT_GT(Thumb(t), 0);
+    platform::InjectMouseMove(over.x, over.y);
+    Pump();
+    PressKey(VK_RIGHT);  // the name, which is edited
+    PressKey(VK_F2);
+    ASSERT_TRUE(t->Editing());
+    platform::InjectMouseWheel(-120);
+    Pump();
+    EXPECT_EQ(t->CurrentRow(), 9) << "the edited cell stays";
+    PressKey(VK_ESCAPE);
+}
+
+// An owner that reads its rows a page at a time from a source of 1000 rows, as a table window
+// over a dBase file does.
+class PagedOwner : public RecWin {
+  public:
+    using RecWin::RecWin;
+    ~PagedOwner() override { FreeList(&page); }  // its grid has gone with its window
+    LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_COMMAND && LOWORD(wParam) == 91 && HIWORD(lParam) == XLIB_TN_PAGE && table) {
+            ++pages;
+            int64_t want = table->PageRequest();
+            int64_t top = std::clamp<int64_t>(want - kPage / 2, 0, kTotal - kPage);
+            Fill(top);
+            int64_t row = want - top, first = std::max<int64_t>(0, row - table->VisibleRows() / 2);
+            table->MoveCursor(-1, first, -1, row - first);
+        }
+        return RecWin::WndProc(hwnd, msg, wParam, lParam);
+    }
+    void Fill(int64_t top) {
+        FreeList(&page);
+        for (int64_t i = 0; i < kPage; ++i) {
+            Row r{};
+            r.id = static_cast<int32_t>(top + i);
+            std::snprintf(r.name, sizeof r.name, "src %d", r.id);
+            InsertNode(&page, nullptr, &r, sizeof r, 1);
+        }
+        table->SetRows(&page);
+        table->SetPaging(kTotal, top);
+    }
+    static constexpr int64_t kTotal = 1000, kPage = 40;
+    XLibTable* table = nullptr;
+    ListNode* page = nullptr;
+    int pages = 0;
+};
+
+TEST_F(TableTest, APagedGridScrollsByTheSourceRowAndAsksItsOwnerForPages) {
+    auto* owner = new PagedOwner(kInst, nullptr, "owner");
+    owner->X = owner->Y = 0;
+    owner->Width = 700;
+    owner->Height = 500;
+    ASSERT_EQ(owner->Create(), 0);
+    auto* t = new XLibTable(owner, "", 91, 10, 10, 500, 300, kFlags);
+    ASSERT_EQ(t->Create(), 0);
+    Describe(t);
+    owner->table = t;
+    owner->Fill(0);
+    SetActiveWindow(owner->Hwnd);
+    SetFocus(t->Body->Hwnd);
+    Pump();
+    auto source = [&] {
+        char buf[16];
+        t->GetCellText(0, t->CurrentRow(), buf, sizeof buf);
+        EXPECT_EQ(std::atoll(buf), t->PageTop() + t->CurrentRow()) << "the cursor's row is the source row";
+        return t->PageTop() + t->CurrentRow();
+    };
+    auto codes = [&] {
+        std::vector<int> out;
+        for (const Msg& m : owner->log)
+            if (m.msg == WM_COMMAND && m.wParam == 91u) out.push_back(HIWORD(m.lParam));
+        owner->log.clear();
+        return out;
+    };
+    EXPECT_EQ(t->PagingTotal(), 1000);
+    EXPECT_EQ(Thumb(t), 0);
+    PressKey(VK_END);
+    EXPECT_EQ(source(), 999);
+    EXPECT_EQ(Thumb(t), 1000) << "the thumb stands for the whole source";
+    EXPECT_EQ(codes(), (std::vector<int>{XLIB_TN_PAGE})) << "a page asked, no move reported";
+    PressKey(VK_UP);
+    EXPECT_EQ(source(), 998) << "inside the page";
+    EXPECT_EQ(codes(), (std::vector<int>{XLIB_TN_MOVED}));
+    PressKey(VK_HOME);
+    EXPECT_EQ(source(), 0);
+    int page = t->VisibleRows() - 1;
+    int64_t at = 0;
+    for (int i = 0; i < 5; ++i) {
+        PressKey(VK_NEXT);
+        at += page;
+        EXPECT_EQ(source(), at) << "PgDn " << i;
+    }
+    int asked = owner->pages;
+    for (int i = 0; i < 60; ++i) PressKey(VK_DOWN);
+    EXPECT_EQ(source(), at + 60);
+    EXPECT_GT(owner->pages, asked) << "Down past the page's last row reads the next page";
+    EXPECT_EQ(Thumb(t), static_cast<int>((at + 60) * 1000 / 999));
+    // The wheel: three rows a notch, across pages too.
+    POINT over = ScreenOf(t->Body->Hwnd, 100, 60);
+    platform::InjectMouseMove(over.x, over.y);
+    Pump();
+    PressKey(VK_HOME);
+    platform::InjectMouseWheel(-120);
+    Pump();
+    EXPECT_EQ(source(), 3);
+    for (int i = 0; i < 20; ++i) platform::InjectMouseWheel(-120);
+    Pump();
+    EXPECT_EQ(source(), 63) << "past the first page of 40";
+    platform::InjectMouseWheel(120);
+    Pump();
+    EXPECT_EQ(source(), 60);
+    // The thumb dragged to the middle goes to the middle of the source.
+    SendMessageA(t->Hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 500), reinterpret_cast<LPARAM>(t->VBar->Hwnd));
+    SendMessageA(t->Hwnd, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(t->VBar->Hwnd));
+    EXPECT_EQ(source(), 999 * 500 / 1000);
+    EXPECT_EQ(Thumb(t), 999 * 500 / 1000 * 1000 / 999);
+    // Paging ended: the rows held are all there is.
+    t->SetPaging(0, 0);
+    PressKey(VK_END);
+    EXPECT_EQ(t->CurrentRow(), PagedOwner::kPage - 1);
+    EXPECT_EQ(Thumb(t), 1000);
+    owner->Status = 2;
+    owner->Close();
 }
 
 }  // namespace

@@ -145,6 +145,25 @@ GalleryWin::GalleryWin(HINSTANCE instance, int startPage) : XLibWindow(instance,
 
 GalleryWin::~GalleryWin() { FreeList(&gridRows); }
 
+void GalleryWin::ReportGrid() {
+    if (!report || !grid || !grid->Body || !grid->Body->Hwnd || !IsWindowVisible(grid->Body->Hwnd)) return;
+    RECT r;
+    GetWindowRect(grid->Body->Hwnd, &r);
+    std::printf("grid at %ld %ld\n", static_cast<long>((r.left + r.right) / 2),
+                static_cast<long>((r.top + r.bottom) / 2));
+    std::fflush(stdout);
+}
+
+void GalleryWin::Report() {
+    if (!report) return;
+    RECT r{};
+    if (palette && palette->Hwnd && IsWindow(palette->Hwnd)) GetWindowRect(palette->Hwnd, &r);
+    std::printf("palette at %ld %ld\n", static_cast<long>(r.left), static_cast<long>(r.top));
+    if (grid) std::printf("grid row %lld\n", static_cast<long long>(grid->CurrentRow() + 1));
+    std::fflush(stdout);
+    report = false;
+}
+
 void GalleryWin::BuildButtons(XLibContainer* page) {
     new XLibGroup(page, "Text buttons (XLibTButton)", 190, 16, 6, 400, 16, XLIB_GF_NOFILL, 0, XLIB_TF_BOLD, XLIB_NAVY);
     int y = 26;
@@ -346,6 +365,14 @@ LRESULT GalleryWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     new XLibBBarWin(this, "Palette", 3, wr.right - 140, wr.top + 80, 100, 100,
                                     XLIB_BAR_PALETTE | XLIB_BAR_FRAME | XLIB_BAR_RAISED, 0, kPalette, 28, 26, 4, 2);
                 pal->Create();
+                palette = pal;
+                if (report && pal->Hwnd) {
+                    RECT bar = pal->CaptionBar();
+                    POINT grip{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2};
+                    ClientToScreen(pal->Hwnd, &grip);
+                    std::printf("palette grip %ld %ld\n", static_cast<long>(grip.x), static_cast<long>(grip.y));
+                    std::fflush(stdout);
+                }
             } else if (lastCommand >= 570 && lastCommand < 573) {
                 // The radio group: the owner unchecks the others.
                 for (int i = 0; i < 3; ++i) radios[i]->SetChecked(570 + i == lastCommand);

@@ -50,6 +50,10 @@ class GalleryWin : public XLibWindow {
     void ClassInfo(WNDCLASSA* wc) override;
     void Init() override;
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL CanClose() override {
+        Report();
+        return TRUE;
+    }
 
     XLibBBarWin* tools = nullptr;
     XLibTBarWin* status = nullptr;
@@ -68,6 +72,15 @@ class GalleryWin : public XLibWindow {
     ListNode* gridRows = nullptr;
     int lastCommand = 0;
     int dialogResult = 0;
+    // With report set, the frame writes what journeys driven from outside (xdotool) look for,
+    // in screen coordinates: where the palette's caption bar is when it opens ("palette grip
+    // X Y"), where the grid's rows are once shown ("grid at X Y", by ReportGrid), and when the
+    // frame closes, where the palette is ("palette at X Y") and the grid's current row ("grid
+    // row N", counted from 1).
+    bool report = false;
+    XLibBBarWin* palette = nullptr;
+    void ReportGrid();
+    void Report();
 
   private:
     void Layout(int width, int height);

@@ -1,8 +1,11 @@
 // xlib-gallery [--screenshot FILE] [--quit-after MS] [--dialog] [--page N] [--maximise] [--palette]
+//              [--report]
 // Shows every button style of the window library with bars and a dialog, on the host named
 // by TABULOR_HOST. --quit-after ends the run after the given time, saving the screen first
 // with --screenshot; --dialog opens the sample dialog at start; --page shows page N (0 buttons,
-// 1 controls, 2 grid) first; --maximise starts maximised; --palette opens the floating palette.
+// 1 controls, 2 grid) first; --maximise starts maximised; --palette opens the floating palette;
+// --report writes where the palette's caption and the grid are and, at the end, where the
+// palette is and the grid's current row.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,7 @@ bool g_dialog = false;
 int g_page = 0;
 bool g_maximise = false;
 bool g_palette = false;
+bool g_report = false;
 int g_status = 0;
 constexpr UINT kQuitTimer = 2;
 constexpr UINT kDialogTimer = 3;
@@ -31,6 +35,7 @@ void CALLBACK Quit(HWND, UINT, UINT_PTR, DWORD) {
     }
     // Ends a running dialog too: the main window closes with everything it owns.
     if (XLibBase* main = XLibMainWindow()) {
+        if (auto* g = dynamic_cast<gallery::GalleryWin*>(main)) g->Report();
         main->Status = 2;
         main->Close();
     }
@@ -43,9 +48,11 @@ class GalleryApp : public XLibApp {
     int32_t InitInstance() override {
         auto* w = new gallery::GalleryWin(Instance, g_page);
         if (g_maximise) w->ShowCmd = SW_SHOWMAXIMIZED;
+        w->report = g_report;
         MainWindow = w;
         if (w->Create() != 0) return 1;
         if (g_quitAfter >= 0) SetTimer(nullptr, kQuitTimer, static_cast<UINT>(g_quitAfter), Quit);
+        w->ReportGrid();
         if (g_palette) PostMessageA(w->Hwnd, WM_COMMAND, gallery::kCmdPalette, 0);
         if (g_dialog) PostMessageA(w->Hwnd, WM_COMMAND, gallery::kCmdDialog, 0);
         return 0;
@@ -68,10 +75,12 @@ int main(int argc, char** argv) {
             g_maximise = true;
         else if (!std::strcmp(argv[i], "--palette"))
             g_palette = true;
+        else if (!std::strcmp(argv[i], "--report"))
+            g_report = true;
         else {
             std::fprintf(stderr,
                          "usage: xlib-gallery [--screenshot FILE] [--quit-after MS] [--dialog] [--page N] "
-                         "[--maximise] [--palette]\n");
+                         "[--maximise] [--palette] [--report]\n");
             return 2;
         }
     }

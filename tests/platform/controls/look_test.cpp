@@ -212,6 +212,35 @@ TEST_F(LookTest, CaretAfterHomeStandsClearOfTheFirstLetter) {
     EXPECT_GT(column(caret.x + 2), 0) << "then the H";
 }
 
+// After the last letter the caret stands clear of it (the right stem of an "n" is not
+// covered, so "son" never reads "sor"), and right after it, for texts ending in many letters.
+TEST_F(LookTest, CaretAtTheEndLeavesTheLastLetterWhole) {
+    HWND frame = MakeParent(20, 20, 300, 200);
+    for (const char* text : {"son", "*.dbf", "Hello", "m", "Clark"}) {
+        SCOPED_TRACE(text);
+        HWND edit = MakeControl(frame, "EDIT", text, WS_BORDER | ES_AUTOHSCROLL, 10, 10, 200, 24, 5);
+        SetFocus(edit);
+        platform::InjectKeyPress(VK_END);
+        Pump();
+        POINT caret;
+        ASSERT_TRUE(GetCaretPos(&caret));
+        HideCaret(edit);
+        Pump();
+        auto column = [&](int x) {  // the letters' ink in a column of the caret's rows
+            int n = 0;
+            for (int y = caret.y; y < caret.y + 14; ++y) {
+                POINT p = At(edit, x, y);
+                if (platform::ScreenPixel(p.x, p.y) != RGB(255, 255, 255)) ++n;
+            }
+            return n;
+        };
+        EXPECT_EQ(column(caret.x), 0) << "no letter under the caret";
+        EXPECT_GT(column(caret.x - 1) + column(caret.x - 2) + column(caret.x - 3), 0) << "right after the text";
+        ShowCaret(edit);
+        DestroyWindow(edit);
+    }
+}
+
 TEST_F(LookTest, DrawStateEmbossesADisabledPicture) {
     HWND frame = MakeParent(20, 20, 300, 200);
     // A 16 x 16 picture: a black 6 x 6 square on the button face.

@@ -162,6 +162,58 @@ TEST_F(MenuTest, KeyboardAltLetterArrowsAndGreyedItems) {
     }
 }
 
+// Letters in an open pop-up skip greyed items: "&Report Design" is greyed, so R runs
+// "&ReBuild"; a letter two enabled items share moves the highlight between them and Enter
+// runs the one highlighted; a letter only a greyed item has leaves the menu open.
+TEST_F(MenuTest, MnemonicsSkipGreyedItemsAndCycleSharedLetters) {
+    const platform::MenuResourceItem tools[] = {
+        {MF_POPUP | MF_END, 0, "&Tools"}, {0, 300, "&Report Design..."}, {0, 301, "&ReBuild..."},
+        {0, 302, "&Analyze..."},          {0, 303, "&Append..."},        {MF_GRAYED, 304, "&Print"},
+        {MF_END, 305, "&Fixup..."},
+    };
+    platform::RegisterMenuResource(kInst, 3, tools, sizeof tools / sizeof tools[0]);
+    HMENU m = LoadMenuA(kInst, MAKEINTRESOURCEA(3));
+    ASSERT_NE(m, nullptr);
+    SetMenu(frame, m);
+    DestroyMenu(menu);
+    menu = m;
+    ParentHook() = [](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT*) {
+        if (msg == WM_INITMENUPOPUP) EnableMenuItem(reinterpret_cast<HMENU>(wParam), 300, MF_BYCOMMAND | MF_GRAYED);
+        return false;
+    };
+    auto key = [](int vk) { return [vk] { platform::InjectKeyPress(vk); }; };
+    auto letter = [](char c) { return [c] { platform::InjectChar(static_cast<unsigned char>(c)); }; };
+    bool stayedOpen = false;
+    auto stillOpen = [&] { stayedOpen = platform::MenuIsOpen(); };
+    struct Case {
+        std::vector<std::function<void()>> keys;  // after Alt+T
+        std::vector<UINT> commands;
+    };
+    std::vector<Case> cases = {
+        {{letter('r')}, {MAKEWPARAM(301, 0)}},
+        {{letter('f')}, {MAKEWPARAM(305, 0)}},
+        {{letter('a'), key(VK_RETURN)}, {MAKEWPARAM(302, 0)}},
+        {{letter('a'), letter('A'), key(VK_RETURN)}, {MAKEWPARAM(303, 0)}},
+        {{letter('a'), letter('a'), letter('a'), key(VK_RETURN)}, {MAKEWPARAM(302, 0)}},
+        {{letter('p'), stillOpen, key(VK_ESCAPE), key(VK_ESCAPE)}, {}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        Notes().clear();
+        std::vector<std::function<void()>> rest = cases[i].keys;
+        rest.push_back([] {});
+        Script(rest);
+        platform::InjectKey(VK_MENU, true);
+        platform::InjectKeyPress('T');
+        platform::InjectKey(VK_MENU, false);
+        Pump();
+        Pump();
+        EXPECT_FALSE(platform::MenuIsOpen());
+        EXPECT_EQ(Commands(), cases[i].commands);
+    }
+    EXPECT_TRUE(stayedOpen) << "a letter of a greyed item alone keeps the menu open";
+}
+
 TEST_F(MenuTest, OnlyALoneAltReleaseOpensTheMenuBar) {
     const ACCEL table[] = {{FVIRTKEY | FALT, VK_F2, 300}};
     HACCEL acc = CreateAcceleratorTableA(table, 1);
