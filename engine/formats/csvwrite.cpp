@@ -1,6 +1,7 @@
 // Writing CSV files: saving a CSV table and exporting any table. Every value is written in
 // double quotes (a quote inside doubled), one line per record, after a line of field names.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -158,7 +159,19 @@ bool AppendStoredValue(std::string& out, const XDataBase& db, int i) {
         int n = std::min<int>(length, f.width - 1);
         if (const void* z = std::memchr(p, 0, static_cast<size_t>(n)))
             n = static_cast<int>(static_cast<const char*>(z) - p);
-        while (n > 0 && p[n - 1] == ' ') --n;
+        // Trailing blanks dropped eight at a time.
+        constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+        while (n >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p + n - 8, 8);
+            if (w != kBlanks) {
+                n -= __builtin_clzll(w ^ kBlanks) / 8;
+                break;
+            }
+            n -= 8;
+        }
+        if (n < 8)
+            while (n > 0 && p[n - 1] == ' ') --n;
         if (f.sourceWidth > 0 && n > f.sourceWidth) n = f.sourceWidth;
         AppendCsvQuoted(out, p, static_cast<size_t>(n));
         return true;
