@@ -25,8 +25,11 @@ int RunDump(CliContext& c) {
     std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
     if (header) CliPrintFieldHeader(db, stdout);
     CliRecordPrinter printer(db, stdout, codepage);
-    int r = CliForEachRecord(
-        db, [&](int32_t number) { printer.Print(number); }, true);
+    // A table in file order is printed on several threads where it is large; else record by record.
+    int r = printer.PrintAll();
+    if (r < 0)
+        r = CliForEachRecord(
+            db, [&](int32_t number) { printer.Print(number); }, true);
     printer.Flush();
     std::fflush(stdout);
     return r ? kCliEngineMessage : kCliDone;

@@ -96,6 +96,13 @@ class CliRecordPrinter {
     CliRecordPrinter(const CliRecordPrinter&) = delete;
     CliRecordPrinter& operator=(const CliRecordPrinter&) = delete;
     void Print(int32_t number);
+    // Prints every record of a dBase table in file order (no index or query in force), as a
+    // walk with Print would, on several threads for a large table: each formats a range of
+    // records from the file into its own buffer, and the buffers go out in record order (a
+    // record with a value of another form printed in its place the usual way). -1 (nothing
+    // printed) for a table it does not print this way; else 0, or the engine code of a read
+    // that failed (the records before it printed).
+    int PrintAll();
     void Flush();
 
   private:
@@ -103,9 +110,11 @@ class CliRecordPrinter {
     void Put(const char* text, size_t n);
     void PutEscaped(const char* text, size_t n);
     bool FastValue(const Column& c, const char* raw, char*& at);
+    bool PrintFast(int32_t number, const char* raw);
 
     XDataBase& db_;
-    FILE* out_;
+    FILE* out_;  // null: lines gather in the buffer, which grows (a thread's part of PrintAll)
+    int codepage_;
     CodePageDecoder* decoder_;
     std::vector<Column> columns_;
     std::vector<char> buffer_;

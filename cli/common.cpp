@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "cli/command.h"
 #include "engine/fieldtext.h"
 #include "engine/formats/codepage.h"
+#include "engine/operations/query.h"
 #include "util/dates.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -320,7 +323,7 @@ inline void CopyValue(char* at, const char* p, int n, int readable) {
 }  // namespace
 
 CliRecordPrinter::CliRecordPrinter(XDataBase& db, FILE* out, int codepage)
-    : db_(db), out_(out), decoder_(new CodePageDecoder(codepage)), buffer_(1 << 18) {
+    : db_(db), out_(out), codepage_(codepage), decoder_(new CodePageDecoder(codepage)), buffer_(1 << 18) {
     const bool raw = db.IsKind(kIsDbf);
     for (int i = 0; i < db.fieldCount; ++i) {
         const FieldDef& f = db.fields[i];
@@ -374,7 +377,7 @@ CliRecordPrinter::~CliRecordPrinter() {
 }
 
 void CliRecordPrinter::Flush() {
-    if (used_) std::fwrite(buffer_.data(), 1, used_, out_);
+    if (used_ && out_) std::fwrite(buffer_.data(), 1, used_, out_);
     used_ = 0;
 }
 
@@ -574,6 +577,128 @@ void CliRecordPrinter::Print(int32_t number) {
     }
     *at++ = '\n';
     used_ = static_cast<size_t>(at - buffer_.data());
+}
+
+bool CliRecordPrinter::PrintFast(int32_t number, const char* raw) {
+    if (used_ + lineBound_ > buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    char* at = buffer_.data() + used_;
+    if (number == lastNumber_ + 1 && number > 0 && numberLength_ > 0) {
+        int k = numberLength_ - 1;
+        while (k >= 0 && numberText_[k] == '9') numberText_[k--] = '0';
+        if (k >= 0) {
+            ++numberText_[k];
+        } else {
+            std::memmove(numberText_ + 1, numberText_, static_cast<size_t>(numberLength_));
+            numberText_[0] = '1';
+            ++numberLength_;
+        }
+    } else {
+        numberLength_ = std::snprintf(numberText_, sizeof numberText_, "%ld", static_cast<long>(number));
+    }
+    lastNumber_ = number;
+    std::memcpy(at, numberText_, static_cast<size_t>(numberLength_));
+    at += numberLength_;
+    *at++ = '\t';
+    *at++ = raw[0] == '*' ? '*' : ' ';
+    for (const Column& c : columns_) {
+        *at++ = '\t';
+        if (c.kind == Column::kOther || c.kind == Column::kMemo || !FastValue(c, raw, at)) return false;
+    }
+    *at++ = '\n';
+    used_ = static_cast<size_t>(at - buffer_.data());
+    return true;
+}
+
+int CliRecordPrinter::PrintAll() {
+    XDataBase& db = db_;
+    if (!db.IsKind(kIsDbf) || db.InMemory() || (db.IsKind(kIsIndexed) && db.dbf.currentIndex > 0)) return -1;
+    const int threads = ScanThreads(db.recordCount);
+    if (threads < 2) return -1;
+    for (const Column& c : columns_)
+        if (c.kind == Column::kOther || c.kind == Column::kMemo) return -1;
+    TableHandle h;
+    if (!db.OpenHandle(h, false)) return 1;
+    h.rawOnly = true;
+    const int fd = fileno(h.file);
+    const size_t recLen = db.dbf.header.recordLength;
+    const long start = static_cast<long>(db.dbf.header.headerLength);
+    const int32_t total = db.recordCount;
+    constexpr int32_t kPerThread = 1 << 14;  // records a thread formats a round
+    // A thread's part of a round: its records [from, to), how many were read whole, its
+    // printer (lines gathering in its buffer) and the records left for the usual way, each
+    // with the place in the buffer where its line goes.
+    struct Part {
+        std::unique_ptr<CliRecordPrinter> printer;
+        std::vector<uint8_t> chunk;
+        std::vector<std::pair<int32_t, size_t>> slow;
+        int32_t from = 0, to = 0, got = 0;
+    };
+    std::vector<Part> parts(static_cast<size_t>(threads));
+    for (Part& part : parts) part.printer = std::make_unique<CliRecordPrinter>(db, nullptr, codepage_);
+    // The usual way from a record on: read through the handle, printed from the raw record.
+    auto printRead = [&](int32_t record) -> int {
+        const int16_t r = db.NavigatePlain(kNavNth, &h, record);
+        if (r != 0) return r > 0 ? r : -1;
+        Print(record + 1);
+        return 0;
+    };
+    int result = 0;
+    bool done = false;
+    for (int32_t base = 0; base < total && !done;) {
+        const int32_t count = std::min(total - base, threads * kPerThread);
+        const int32_t per = (count + threads - 1) / threads;
+        auto work = [&](Part& part) {
+            CliRecordPrinter& p = *part.printer;
+            p.used_ = 0;
+            part.slow.clear();
+            part.got = 0;
+            const int32_t n = part.to - part.from;
+            if (n <= 0) return;
+            part.chunk.resize(static_cast<size_t>(n) * recLen);
+            const long got = ReadRecordsAt(fd, start + static_cast<long>(base + part.from) * static_cast<long>(recLen),
+                                           part.chunk.data(), recLen, static_cast<size_t>(n));
+            part.got = got > 0 ? static_cast<int32_t>(got) : 0;
+            for (int32_t i = 0; i < part.got; ++i) {
+                const int32_t record = base + part.from + i;
+                const char* raw = reinterpret_cast<const char*>(part.chunk.data() + static_cast<size_t>(i) * recLen);
+                if (!p.PrintFast(record + 1, raw)) part.slow.emplace_back(record, p.used_);
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (int t = 0; t < threads; ++t) {
+            Part& part = parts[static_cast<size_t>(t)];
+            part.from = std::min(count, t * per);
+            part.to = std::min(count, (t + 1) * per);
+            if (t > 0) helpers.emplace_back(work, std::ref(part));
+        }
+        work(parts[0]);
+        for (std::thread& t : helpers) t.join();
+        // The parts in record order, each record left for the usual way in its place.
+        for (Part& part : parts) {
+            const char* text = part.printer->buffer_.data();
+            size_t put = 0;
+            for (const auto& [record, at] : part.slow) {
+                Put(text + put, at - put);
+                put = at;
+                if ((result = printRead(record)) != 0) break;
+            }
+            if (result != 0) break;
+            Put(text + put, part.printer->used_ - put);
+            if (part.got < part.to - part.from) {
+                // The file ends (or a read failed) there: from that record on the walk goes the
+                // usual way, and stops where it does.
+                for (int32_t record = base + part.from + part.got; record < total && result == 0; ++record)
+                    result = printRead(record);
+                done = true;
+                break;
+            }
+        }
+        if (result != 0) break;
+        base += count;
+    }
+    for (Part& part : parts) part.printer->used_ = 0;
+    XDataBase::CloseHandle(h);
+    return result > 0 ? result : 0;
 }
 
 void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {

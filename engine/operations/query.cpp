@@ -561,7 +561,13 @@ void Finish(XDataBase& db) {
 }  // namespace
 
 int ScanThreads(int32_t records) {
-    if (g_scanThreadsForTests > 0) return std::max(1, std::min(g_scanThreadsForTests, records / 8));
+    // Tests of other programs set the count through the environment.
+    static const int fromEnvironment = [] {
+        const char* v = std::getenv("TABULOR_TEST_THREADS");
+        return v ? std::atoi(v) : 0;
+    }();
+    const int forced = g_scanThreadsForTests > 0 ? g_scanThreadsForTests : fromEnvironment;
+    if (forced > 0) return std::max(1, std::min(forced, records / 8));
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::max(1, std::min({cores, 8, static_cast<int>(records / kRecordsPerThread)}));
 }

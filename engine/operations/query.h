@@ -59,7 +59,8 @@ void ForEachNode(ListNode* head, Visit visit);
 
 // How many threads a scan of the records of a table this large runs on: one for a small
 // table or a machine of one core, else up to one a core (at most 8). Tests may set a count
-// (0: the machine's choice again) to compare one thread's answers with many threads'.
+// (0: the machine's choice again) to compare one thread's answers with many threads'; other
+// programs' tests set TABULOR_TEST_THREADS=N in the environment.
 int ScanThreads(int32_t records);
 void SetScanThreadsForTests(int threads);
 // Whole records of `recLen` bytes read at `offset` of the open file `fd` into `chunk` (up to

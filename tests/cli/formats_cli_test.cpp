@@ -1,6 +1,8 @@
 // tabulor-cli across the three table kinds: exports, imports and saves keep the records.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "run_cli.h"
 
 using fixture::DbfBytes;
@@ -218,6 +220,37 @@ TEST(ExportValuesCliTest, TextsDatesAndLogicalsOfOddStoredFormsExportAsTheirWork
         const std::string csv = fixture::ReadFile(fromDbf);
         EXPECT_EQ(csv, fixture::ReadFile(fromFlb));
         EXPECT_NE(csv.find("\"  lead\",\"1999/02/30\",\"T\",\"word\"\n"), std::string::npos) << csv;
+    }
+}
+
+TEST(DumpThreadsCliTest, ATablePrintedOnManyThreadsPrintsAsOnOne) {
+    // dump prints a large table in file order on several threads, each formatting a range of
+    // records; records with a value of another form are printed in their place the usual way.
+    // One thread's output and three threads' are the same bytes.
+    fixture::TempDir tmp;
+    const std::vector<Field> fields = {{"T", 'C', 7}, {"AMOUNT", 'N', 8, 2}, {"BORN", 'D', 8}, {"OK", 'L', 1}};
+    const char* amounts[] = {"    1.50", "  007.00", "        ", "   -1.25", "99999.99", "  12.5  ", "    0.00"};
+    const char* dates[] = {"19990230", "00000000", "20240101", "        ", "20241301", "19991231"};
+    const char* texts[] = {"plain", "trail ", "a\tb", "\xE9t\xE9", "x\\y", "", "word"};
+    const char* logicals[] = {"T", "F", "?", " ", "Y"};
+    std::vector<fixture::Row> rows;
+    for (int i = 0; i < 3001; ++i)
+        rows.push_back(
+            {{texts[i % 7], amounts[i % 7 == 3 ? 2 : (i / 7) % 7], dates[(i / 3) % 6], logicals[i % 5]}, i % 11 == 0});
+    const std::string table = tmp.file("MANY.DBF");
+    fixture::WriteFile(table, DbfBytes(fields, rows));
+    for (const char* dateType : {"4", "16"}) {
+        SCOPED_TRACE(dateType);
+        std::string outputs[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            setenv("TABULOR_TEST_THREADS", pass == 0 ? "1" : "3", 1);
+            CliRun r = RunCli({"dump", "--date-type", dateType, table}, tmp);
+            unsetenv("TABULOR_TEST_THREADS");
+            ASSERT_EQ(r.status, 0) << r.err;
+            outputs[pass] = r.out;
+        }
+        EXPECT_EQ(Lines(outputs[0]).size(), 3001u);
+        EXPECT_EQ(outputs[0], outputs[1]);
     }
 }
 
