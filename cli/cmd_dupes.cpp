@@ -38,9 +38,13 @@ int RunDupes(CliContext& c) {
     const int codepage = CliCodepage(db, c);
     if (header) CliPrintFieldHeader(db, stdout);
     CliRecordPrinter printer(db, stdout, codepage);
-    int e = db.MatchCount() > 0 ? CliForEachRecord(
-                                      db, [&](int32_t number) { printer.Print(number); }, true)
-                                : 0;
+    int e = 0;
+    if (db.MatchCount() > 0) {
+        e = printer.PrintAll();
+        if (e < 0)
+            e = CliForEachRecord(
+                db, [&](int32_t number) { printer.Print(number); }, true);
+    }
     printer.Flush();
     return CliResult(e ? kCliEngineMessage : kCliDone);
 }

@@ -34,9 +34,13 @@ int RunQueryCommand(CliContext& c) {
     if (!CodePageTable(codepage)) return c.Usage("unknown code page (try 437, 850, 852, 866, 1250, 1251 or 1252)");
     if (header) CliPrintFieldHeader(db, stdout);
     CliRecordPrinter printer(db, stdout, codepage);
-    int r = db.MatchCount() > 0 ? CliForEachRecord(
-                                      db, [&](int32_t number) { printer.Print(number); }, true)
-                                : 0;
+    int r = 0;
+    if (db.MatchCount() > 0) {
+        r = printer.PrintAll();
+        if (r < 0)
+            r = CliForEachRecord(
+                db, [&](int32_t number) { printer.Print(number); }, true);
+    }
     printer.Flush();
     return CliResult(r ? kCliEngineMessage : kCliDone);
 }

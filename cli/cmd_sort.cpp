@@ -36,8 +36,10 @@ int RunSort(CliContext& c) {
     }
     int codepage = CliCodepage(db, c);
     CliRecordPrinter printer(db, stdout, codepage);
-    int r = CliForEachRecord(
-        db, [&](int32_t number) { printer.Print(number); }, true);
+    int r = printer.PrintAll();
+    if (r < 0)
+        r = CliForEachRecord(
+            db, [&](int32_t number) { printer.Print(number); }, true);
     printer.Flush();
     return CliResult(r ? kCliEngineMessage : kCliDone);
 }

@@ -96,12 +96,12 @@ class CliRecordPrinter {
     CliRecordPrinter(const CliRecordPrinter&) = delete;
     CliRecordPrinter& operator=(const CliRecordPrinter&) = delete;
     void Print(int32_t number);
-    // Prints every record of a dBase table in file order (no index or query in force), as a
-    // walk with Print would, on several threads for a large table: each formats a range of
-    // records from the file into its own buffer, and the buffers go out in record order (a
-    // record with a value of another form printed in its place the usual way). -1 (nothing
-    // printed) for a table it does not print this way; else 0, or the engine code of a read
-    // that failed (the records before it printed).
+    // Prints every visible record of a dBase table in the current order (the file's, an
+    // index's, a query's or duplicates' view), as a walk with Print would, on several threads
+    // when there are many: each formats a range of them from the file into its own buffer, and
+    // the buffers go out in order (a record with a value of another form printed in its place
+    // the usual way). -1 (nothing printed) for a table it does not print this way; else 0, or
+    // the engine code of a read that failed (the records before it printed).
     int PrintAll();
     void Flush();
 

@@ -1,5 +1,6 @@
 // Shared pieces of the commands: option taking, opening tables, printing records.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "cli/command.h"
 #include "engine/fieldtext.h"
 #include "engine/formats/codepage.h"
+#include "engine/index/keys.h"
 #include "engine/operations/query.h"
 #include "util/dates.h"
 #include "util/paths.h"
@@ -611,22 +613,39 @@ bool CliRecordPrinter::PrintFast(int32_t number, const char* raw) {
 
 int CliRecordPrinter::PrintAll() {
     XDataBase& db = db_;
-    if (!db.IsKind(kIsDbf) || db.InMemory() || (db.IsKind(kIsIndexed) && db.dbf.currentIndex > 0)) return -1;
-    const int threads = ScanThreads(db.recordCount);
-    if (threads < 2) return -1;
+    if (!db.IsKind(kIsDbf) || db.InMemory() || !db.dbf.slots) return -1;
     for (const Column& c : columns_)
         if (c.kind == Column::kOther || c.kind == Column::kMemo) return -1;
+    // In an index's order (a query's or duplicates' view too) the records shown are listed
+    // first, as a walk would visit them; a record read at random costs about what eight read
+    // in file order do, which the thread count weighs.
+    const bool indexed = db.IsKind(kIsIndexed) && db.dbf.currentIndex > 0;
+    std::vector<int32_t> order;
+    if (indexed) {
+        for (int i = 0; i <= db.dbf.fieldCount; ++i)
+            if (db.dbf.slots[i].related) return -1;  // a walk makes related tables follow
+        IndexSlot* s = db.CurrentSlot();
+        if (!s || !s->keys || ((db.flags & kQueryGroup) && db.matchCount == 0)) return -1;
+        for (ListNode* n = s->keys; n; n = n->next()) {
+            if (n->flags & kNodeHidden) continue;
+            const int32_t record = KeyHead(n)->record;
+            if (record < 0 || record >= db.recordCount) break;  // where a walk stops
+            order.push_back(record);
+        }
+    }
+    const int32_t total = indexed ? static_cast<int32_t>(order.size()) : db.recordCount;
+    const int threads = ScanThreads(indexed ? static_cast<int32_t>(std::min<int64_t>(8LL * total, INT32_MAX)) : total);
+    if (threads < 2) return -1;
     TableHandle h;
     if (!db.OpenHandle(h, false)) return 1;
     h.rawOnly = true;
     const int fd = fileno(h.file);
     const size_t recLen = db.dbf.header.recordLength;
     const long start = static_cast<long>(db.dbf.header.headerLength);
-    const int32_t total = db.recordCount;
     constexpr int32_t kPerThread = 1 << 14;  // records a thread formats a round
-    // A thread's part of a round: its records [from, to), how many were read whole, its
-    // printer (lines gathering in its buffer) and the records left for the usual way, each
-    // with the place in the buffer where its line goes.
+    // A thread's part of a round: its places [from, to) of the order, how many were read
+    // whole, its printer (lines gathering in its buffer) and the places left for the usual
+    // way, each with the place in the buffer where its line goes.
     struct Part {
         std::unique_ptr<CliRecordPrinter> printer;
         std::vector<uint8_t> chunk;
@@ -636,8 +655,11 @@ int CliRecordPrinter::PrintAll() {
     std::vector<Part> parts(static_cast<size_t>(threads));
     for (Part& part : parts) part.printer = std::make_unique<CliRecordPrinter>(db, nullptr, codepage_);
     // The usual way from a record on: read through the handle, printed from the raw record.
-    auto printRead = [&](int32_t record) -> int {
-        const int16_t r = db.NavigatePlain(kNavNth, &h, record);
+    // The record at place k of the order: its number in the file.
+    auto recordAt = [&](int32_t k) { return indexed ? order[static_cast<size_t>(k)] : k; };
+    auto printRead = [&](int32_t k) -> int {
+        const int32_t record = recordAt(k);
+        const int16_t r = indexed ? db.ReadDbfRecord(record, &h) : db.NavigatePlain(kNavNth, &h, record);
         if (r != 0) return r > 0 ? r : -1;
         Print(record + 1);
         return 0;
@@ -654,6 +676,21 @@ int CliRecordPrinter::PrintAll() {
             part.got = 0;
             const int32_t n = part.to - part.from;
             if (n <= 0) return;
+            if (indexed) {
+                // One record at a time where the order takes it; one that cannot be read is
+                // read again the usual way, which tells why.
+                part.chunk.resize(recLen);
+                for (int32_t i = 0; i < n; ++i) {
+                    const int32_t k = base + part.from + i;
+                    const int32_t record = order[static_cast<size_t>(k)];
+                    const long got = ReadRecordsAt(fd, start + static_cast<long>(record) * static_cast<long>(recLen),
+                                                   part.chunk.data(), recLen, 1);
+                    if (got != 1 || !p.PrintFast(record + 1, reinterpret_cast<const char*>(part.chunk.data())))
+                        part.slow.emplace_back(k, p.used_);
+                }
+                part.got = n;
+                return;
+            }
             part.chunk.resize(static_cast<size_t>(n) * recLen);
             const long got = ReadRecordsAt(fd, start + static_cast<long>(base + part.from) * static_cast<long>(recLen),
                                            part.chunk.data(), recLen, static_cast<size_t>(n));
@@ -677,18 +714,17 @@ int CliRecordPrinter::PrintAll() {
         for (Part& part : parts) {
             const char* text = part.printer->buffer_.data();
             size_t put = 0;
-            for (const auto& [record, at] : part.slow) {
+            for (const auto& [k, at] : part.slow) {
                 Put(text + put, at - put);
                 put = at;
-                if ((result = printRead(record)) != 0) break;
+                if ((result = printRead(k)) != 0) break;
             }
             if (result != 0) break;
             Put(text + put, part.printer->used_ - put);
             if (part.got < part.to - part.from) {
                 // The file ends (or a read failed) there: from that record on the walk goes the
                 // usual way, and stops where it does.
-                for (int32_t record = base + part.from + part.got; record < total && result == 0; ++record)
-                    result = printRead(record);
+                for (int32_t k = base + part.from + part.got; k < total && result == 0; ++k) result = printRead(k);
                 done = true;
                 break;
             }

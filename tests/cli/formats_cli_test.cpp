@@ -224,9 +224,10 @@ TEST(ExportValuesCliTest, TextsDatesAndLogicalsOfOddStoredFormsExportAsTheirWork
 }
 
 TEST(DumpThreadsCliTest, ATablePrintedOnManyThreadsPrintsAsOnOne) {
-    // dump prints a large table in file order on several threads, each formatting a range of
-    // records; records with a value of another form are printed in their place the usual way.
-    // One thread's output and three threads' are the same bytes.
+    // dump prints a large table on several threads, each formatting a range of records (in
+    // file order, an index's order, a query's or duplicates' view); records with a value of
+    // another form are printed in their place the usual way. One thread's output and three
+    // threads' are the same bytes.
     fixture::TempDir tmp;
     const std::vector<Field> fields = {{"T", 'C', 7}, {"AMOUNT", 'N', 8, 2}, {"BORN", 'D', 8}, {"OK", 'L', 1}};
     const char* amounts[] = {"    1.50", "  007.00", "        ", "   -1.25", "99999.99", "  12.5  ", "    0.00"};
@@ -239,17 +240,23 @@ TEST(DumpThreadsCliTest, ATablePrintedOnManyThreadsPrintsAsOnOne) {
             {{texts[i % 7], amounts[i % 7 == 3 ? 2 : (i / 7) % 7], dates[(i / 3) % 6], logicals[i % 5]}, i % 11 == 0});
     const std::string table = tmp.file("MANY.DBF");
     fixture::WriteFile(table, DbfBytes(fields, rows));
-    for (const char* dateType : {"4", "16"}) {
-        SCOPED_TRACE(dateType);
+    const std::vector<std::vector<std::string>> runs = {{"dump", "--date-type", "4", table},
+                                                        {"dump", "--date-type", "16", table},
+                                                        {"dump", "--index", "T", table},
+                                                        {"dupes", table, "T", "OK"},
+                                                        {"query", table, "--where", "AMOUNT", ">=", "5", "--dump"},
+                                                        {"sort", table, "BORN", "--desc"}};
+    for (const std::vector<std::string>& run : runs) {
+        SCOPED_TRACE(run[0] + " " + run[1] + " " + run[2]);
         std::string outputs[2];
         for (int pass = 0; pass < 2; ++pass) {
             setenv("TABULOR_TEST_THREADS", pass == 0 ? "1" : "3", 1);
-            CliRun r = RunCli({"dump", "--date-type", dateType, table}, tmp);
+            CliRun r = RunCli(run, tmp);
             unsetenv("TABULOR_TEST_THREADS");
             ASSERT_EQ(r.status, 0) << r.err;
             outputs[pass] = r.out;
         }
-        EXPECT_EQ(Lines(outputs[0]).size(), 3001u);
+        EXPECT_GT(Lines(outputs[0]).size(), 1000u);
         EXPECT_EQ(outputs[0], outputs[1]);
     }
 }
