@@ -364,7 +364,9 @@ CliRecordPrinter::CliRecordPrinter(XDataBase& db, FILE* out, int codepage)
                     c.kind = Column::kLogical;
                 }
             }
-            c.readable = static_cast<int>(sizeof db.dbf.raw) - c.position;
+            // The raw record, and each record a thread formats, has 16 bytes readable after it.
+            c.readable =
+                std::min<int>(static_cast<int>(sizeof db.dbf.raw), db.dbf.header.recordLength + 16) - c.position;
             lineBound_ += static_cast<size_t>(std::max(c.length, 10)) + 1 + 16;
             columns_.push_back(c);
         }
@@ -679,7 +681,7 @@ int CliRecordPrinter::PrintAll() {
             if (indexed) {
                 // One record at a time where the order takes it; one that cannot be read is
                 // read again the usual way, which tells why.
-                part.chunk.resize(recLen);
+                part.chunk.resize(recLen + 16);
                 for (int32_t i = 0; i < n; ++i) {
                     const int32_t k = base + part.from + i;
                     const int32_t record = order[static_cast<size_t>(k)];
@@ -691,7 +693,7 @@ int CliRecordPrinter::PrintAll() {
                 part.got = n;
                 return;
             }
-            part.chunk.resize(static_cast<size_t>(n) * recLen);
+            part.chunk.resize(static_cast<size_t>(n) * recLen + 16);
             const long got = ReadRecordsAt(fd, start + static_cast<long>(base + part.from) * static_cast<long>(recLen),
                                            part.chunk.data(), recLen, static_cast<size_t>(n));
             part.got = got > 0 ? static_cast<int32_t>(got) : 0;
