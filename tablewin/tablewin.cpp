@@ -186,7 +186,7 @@ void XTableWin::PaintPending() {
 
 void XTableWin::BindStatus() {
     if (db_ && statusBar_ && WindowRegistry::IndexOf(statusBar_) >= 0 && statusBar_->Pane(kPaneHint))
-        db_->progressWindow = statusBar_->Pane(kPaneHint)->Hwnd;
+        db_->SetProgressWindow(statusBar_->Pane(kPaneHint)->Hwnd);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -226,10 +226,10 @@ void XTableWin::HintText(char* out, int size) {
     StrCopyN(out, info, size - 1);
 }
 
-uint32_t XTableWin::TableFlags() const { return db_ ? db_->flags : 0; }
+uint32_t XTableWin::TableFlags() const { return db_ ? db_->Flags() : 0; }
 
 bool XTableWin::HasRecords() const {
-    if (!db_ || !db_->IsKind(kIsCsv | kIsFlb | kIsDbf) || db_->recordCount <= 0) return false;
+    if (!db_ || !db_->IsKind(kIsCsv | kIsFlb | kIsDbf) || db_->RecordCount() <= 0) return false;
     if (db_->IsKind(kIsIndexed)) return indexGrid_->ShownRows() > 0;
     if (db_->InMemory()) return recordGrid_->ShownRows() > 0;
     return true;
@@ -253,7 +253,7 @@ void XTableWin::Layout() {
     const int w = rc.right, h = std::max(1, static_cast<int>(rc.bottom) - kGridTop);
     ++quiet_;
     if (db_->IsKind(kIsIndexed)) {
-        int iw = db_->indexWidth > 0 ? db_->indexWidth : 160;
+        int iw = db_->IndexWidth() > 0 ? db_->IndexWidth() : 160;
         SetWindowPos(indexGrid_->Hwnd, nullptr, 0, kGridTop, iw, h, SWP_NOZORDER | SWP_NOACTIVATE);
         ShowWindow(indexGrid_->Hwnd, SW_SHOWNA);
         SetWindowPos(recordGrid_->Hwnd, nullptr, iw + kGap, kGridTop, std::max(1, w - iw - kGap), h,
@@ -306,7 +306,7 @@ void XTableWin::BuildRecordColumns() {
     // numbers (the page is filled from disk); an indexed table scrolls its index grid.
     recordGrid_->SetTableFlags((kRecordGridFlags & ~0xFFFu) | (db_->IsKind(kIsIndexed) ? 0x437u : 0x43Fu));
     int count = 0;
-    for (int i = 0; i < db_->fieldCount; ++i) count += std::max<int>(1, db_->fields[i].elements);
+    for (int i = 0; i < db_->FieldCount(); ++i) count += std::max<int>(1, db_->Field(i).elements);
     recordGrid_->SetColumnCount(count);
     columnField_.assign(static_cast<size_t>(count), 0);
     int c = 0;
@@ -314,10 +314,10 @@ void XTableWin::BuildRecordColumns() {
     memoFields_.clear();
     numberFields_.clear();
     int memos = 0;
-    for (int i = 0; i < db_->fieldCount; ++i)
-        if (db_->fields[i].storage == kStoredMemo && !db_->InMemory()) ++memos;
-    for (int i = 0; i < db_->fieldCount; ++i) {
-        const FieldDef& f = db_->fields[i];
+    for (int i = 0; i < db_->FieldCount(); ++i)
+        if (db_->Field(i).storage == kStoredMemo && !db_->InMemory()) ++memos;
+    for (int i = 0; i < db_->FieldCount(); ++i) {
+        const FieldDef& f = db_->Field(i);
         int n = std::max<int>(1, f.elements);
         const std::string name = WindowTextOfTable(*db_, f.name, sizeof f.name);
         for (int e = 0; e < n; ++e, ++c) {
@@ -335,7 +335,7 @@ void XTableWin::BuildRecordColumns() {
             if (memo) {
                 // The working record holds the memo's block number: the cell shows its text.
                 def.Type = kCharacter;
-                def.Offset = db_->recordLength + static_cast<int>(memoFields_.size()) * kMemoCell;
+                def.Offset = db_->RecordLength() + static_cast<int>(memoFields_.size()) * kMemoCell;
                 def.Length = kMemoCell;
                 def.Decimals = 0;
                 memoFields_.push_back(i);
@@ -346,7 +346,7 @@ void XTableWin::BuildRecordColumns() {
                 // A number of the file shows as its text: a blank one blank, not as 0.
                 def.Type = kCharacter;
                 def.Offset =
-                    db_->recordLength + memos * kMemoCell + static_cast<int>(numberFields_.size()) * kNumberCell;
+                    db_->RecordLength() + memos * kMemoCell + static_cast<int>(numberFields_.size()) * kNumberCell;
                 def.Length = kNumberCell;
                 def.Decimals = 0;
                 numberFields_.push_back(i);
@@ -363,7 +363,7 @@ void XTableWin::BuildRecordColumns() {
         }
     }
     if (db_->InMemory())
-        recordGrid_->SetRows(&db_->records);
+        recordGrid_->SetRows(db_->RecordList());
     else
         recordGrid_->SetRows(nullptr);
     --quiet_;
@@ -380,16 +380,16 @@ void XTableWin::BuildIndexColumns() {
     RECT rc{0, 0, 0, 0};
     GetClientRect(indexGrid_->Hwnd, &rc);
     const int width = std::max(20, static_cast<int>(rc.right) - 20);
-    const bool dupes = (db_->flags & kDuplicatesView) && db_->CurrentIndex() == db_->fieldCount + 1;
+    const bool dupes = (db_->Flags() & kDuplicatesView) && db_->CurrentIndex() == db_->FieldCount() + 1;
     if (dupes) {
         int n = 0, total = 0;
         int lengths[kMaxFields] = {};
         // The duplicates key holds each field's piece as the file stores it, at most 32
         // characters of it and 255 in all: a column per piece.
-        for (; n < kMaxFields && db_->dupFields[n] > 0; ++n) {
-            const int field = db_->dupFields[n] - 1;
+        for (; n < kMaxFields && db_->DupFields()[n] > 0; ++n) {
+            const int field = db_->DupFields()[n] - 1;
             const int stored =
-                field < db_->dbf.fieldCount ? db_->dbf.descriptors[field].length : db_->fields[field].sourceWidth;
+                field < db_->DbfFieldCount() ? db_->Descriptor(field).length : db_->Field(field).sourceWidth;
             lengths[n] = std::min({stored, 32, 255 - total});
             if (lengths[n] <= 0) break;
             total += lengths[n];
@@ -398,7 +398,7 @@ void XTableWin::BuildIndexColumns() {
         int offset = kKeyOffset;
         const uint8_t* map = PrepareTextMap();
         for (int i = 0; i < n; ++i) {
-            const FieldDef& f = db_->fields[db_->dupFields[i] - 1];
+            const FieldDef& f = db_->Field(db_->DupFields()[i] - 1);
             XLibColumnDef def;
             StrCopyN(def.Title, WindowTextOfTable(*db_, f.name, sizeof f.name).c_str(), sizeof def.Title - 1);
             def.TextMap = map;
@@ -506,8 +506,8 @@ void XTableWin::FillPage(bool reload) {
 }
 
 const std::vector<uint8_t>& XTableWin::RowOfCurrent() {
-    const size_t length = static_cast<size_t>(std::max(0, static_cast<int>(db_->recordLength)));
-    row_.assign(db_->work, db_->work + length);
+    const size_t length = static_cast<size_t>(std::max(0, static_cast<int>(db_->RecordLength())));
+    row_.assign(db_->Work(), db_->Work() + length);
     for (int field : memoFields_) {
         std::string text = db_->MemoText(field);
         for (char& ch : text)
@@ -588,8 +588,8 @@ void XTableWin::ShowButtons() {
 
 void XTableWin::UpdateStatus() {
     char name[260] = "Untitled";
-    if (db_->IsKind(kIsCsv | kIsFlb | kIsDbf) && db_->file[0]) {
-        StrCopyN(name, db_->file, sizeof name - 1);
+    if (db_->IsKind(kIsCsv | kIsFlb | kIsDbf) && db_->File()[0]) {
+        StrCopyN(name, db_->File(), sizeof name - 1);
         if (db_->IsKind(kIsIndexed)) {
             char* dot = std::strrchr(name, '.');
             if (dot) *dot = 0;
@@ -597,14 +597,15 @@ void XTableWin::UpdateStatus() {
         }
         for (char* p = name; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
     }
-    if (db_->flags & kDuplicatesView)
+    if (db_->Flags() & kDuplicatesView)
         std::snprintf(status_, sizeof status_, "Table : [ %s ] Duplicates = %ld records", name,
-                      static_cast<long>(db_->matchCount));
-    else if (db_->flags & kQueryActive)
+                      static_cast<long>(db_->MatchesFound()));
+    else if (db_->Flags() & kQueryActive)
         std::snprintf(status_, sizeof status_, "Table : [ %s ] Query = %ld records", name,
                       static_cast<long>(db_->MatchCount()));
     else
-        std::snprintf(status_, sizeof status_, "Table : [ %s ] %ld records", name, static_cast<long>(db_->recordCount));
+        std::snprintf(status_, sizeof status_, "Table : [ %s ] %ld records", name,
+                      static_cast<long>(db_->RecordCount()));
     ResendStatus();
 }
 
@@ -617,9 +618,10 @@ void XTableWin::SendTitle() {
     // The file the tab stands for, with its folder (the frame tells tabs of one name apart by
     // them): the XDB of an indexed table.
     std::string path;
-    if (db_->IsKind(kIsCsv | kIsFlb | kIsDbf) && db_->file[0]) {
-        path = db_->IsKind(kIsIndexed) ? db_->XdbFileName() : std::string(db_->file);
-        if (db_->dir[0]) path = std::string(db_->dir) + (db_->dir[std::strlen(db_->dir) - 1] == '/' ? "" : "/") + path;
+    if (db_->IsKind(kIsCsv | kIsFlb | kIsDbf) && db_->File()[0]) {
+        path = db_->IsKind(kIsIndexed) ? db_->XdbFileName() : std::string(db_->File());
+        if (db_->Dir()[0])
+            path = std::string(db_->Dir()) + (db_->Dir()[std::strlen(db_->Dir()) - 1] == '/' ? "" : "/") + path;
     }
     SendMessageA(frame->Hwnd, kTwTitleMessage, 0, reinterpret_cast<LPARAM>(path.c_str()));
 }
@@ -803,8 +805,8 @@ void XTableWin::SplitterDown(int x, int y) {
     ClipCursor(&clip);
     SetCapture(Hwnd);
     dragging_ = true;
-    db_->indexWidth = static_cast<int16_t>(std::clamp(x, w / 8, w / 2));
-    barX_ = db_->indexWidth;
+    db_->SetIndexWidth(static_cast<int16_t>(std::clamp(x, w / 8, w / 2)));
+    barX_ = db_->IndexWidth();
     DrawSplitBar(barX_);
 }
 
@@ -813,8 +815,8 @@ void XTableWin::SplitterMove(int x) {
     GetWindowRect(Hwnd, &wr);
     const int w = wr.right - wr.left;
     DrawSplitBar(barX_);
-    db_->indexWidth = static_cast<int16_t>(std::clamp(x, w / 8, w / 2));
-    barX_ = db_->indexWidth;
+    db_->SetIndexWidth(static_cast<int16_t>(std::clamp(x, w / 8, w / 2)));
+    barX_ = db_->IndexWidth();
     DrawSplitBar(barX_);
 }
 
@@ -838,7 +840,7 @@ void XTableWin::RefreshShared() {
     // A plain dBase table paged from disk (no query or duplicates view over it) shows what
     // other programs appended, and a table they rebuilt.
     const bool plain = db_->IsKind(kIsDbf) && !db_->IsKind(kIsIndexed) && !db_->InMemory() &&
-                       !(db_->flags & (kQueryActive | kQueryGroup | kDuplicatesView));
+                       !(db_->Flags() & (kQueryActive | kQueryGroup | kDuplicatesView));
     if (!plain && !db_->IsKind(kIsIndexed)) return;
     if (InDialog()) {
         // Never under a dialog of the window: it would move the engine's current record.
