@@ -433,7 +433,8 @@ class XDataBase {
     int32_t appendWindow = 0;
     bool flbScrambled = false;  // FLB table read from a scrambled file: saved scrambled
 
-    // --- State (public: the table window and dialogs read these directly) ---
+    // --- State (public for the engine, the CLI and the tests; the windows use the accessors
+    // below) ---
     // Where the table is: its folder and its own file (the DBF of an XDB table). The names of
     // its other files come from Files() (engine/tablefiles.h).
     char dir[260] = {};
