@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "docbase/diarydir.h"
 #include "docbase/filedialog.h"
 #include "docbase/settings.h"
 #include "engine/xdatabase.h"
@@ -394,6 +395,8 @@ void TblrWin::NotAvailable(const char* what) {
 bool TblrWin::OpenDiaryDatabases() {
     if (appointments_ && notes_) return true;
     CloseDiaryDatabases();
+    // The program's DIARY folder, or the user's copy when that one cannot be written.
+    StrCopyN(diaryDir_, DiaryDirectory(GetSettings()->ProgramDir).c_str(), kMaxPath - 1);
     auto open = [this](const char* name) -> XDataBase* {
         auto* db = new XDataBase();
         int16_t r = db->OpenTable(diaryDir_, name, 16, 0, true, false);
@@ -543,7 +546,8 @@ int16_t TblrWin::OpenByName(const char* dir, const char* name) {
         doc = SlotDocument(current_);
     }
     opened_[current_] = key;
-    if (doc->OpenFile(dir, upper) == 0) return 0;
+    // A text file keeps the case of its name (only its title is shown in lower case).
+    if (doc->OpenFile(dir, kind == kDocText ? name : upper) == 0) return 0;
     // A file the document refused (its message was shown) leaves no half-open tab behind.
     CloseSlot(current_);
     SwitchKind(kDocNone);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "diary/diarywin.h"
+#include "diary/editwin.h"
 #include "shell/app.h"
 #include "shell/optionsdlg.h"
 #include "tablewin/tablewin.h"
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
     }
     // The document windows, one line per kind, and the frame's own setup options.
     RegisterTableWindow();
+    RegisterDiaryWindow();
+    RegisterTextEditor();
     RegisterSetupOptions();
     HINSTANCE inst = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(1));
     auto* app = new TblrApp(inst, nullptr, file.c_str(), SW_SHOWMAXIMIZED);

@@ -534,6 +534,12 @@ void XTableWin::Export() {
                       "only, not the whole table.",
                       db_->lastExport.records, upper, db_->lastExport.records);
         Ask(text, MB_OK | MB_ICONINFORMATION);
+    } else if (db_->lastExport.stopped) {
+        // A database export is one transaction: stopped, it leaves nothing behind.
+        std::snprintf(text, sizeof text,
+                      "The export was stopped after %ld records.\n\nNothing was written to [%.250s].",
+                      db_->lastExport.records, upper);
+        Ask(text, MB_OK | MB_ICONINFORMATION);
     } else if (r == 0) {
         std::snprintf(text, sizeof text, "Exported %ld records to %.250s", db_->lastExport.records, upper);
         reporter_.Progress(nullptr, text);

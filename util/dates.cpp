@@ -1,5 +1,5 @@
 // Packed dates (year * 65536 + month * 256 + day) in the range 1 January 1971 to 31 December
-// 2027, their names, steps, formatting and parsing, and the local time.
+// 2091, their names, steps, formatting and parsing, and the local time.
 #include "dates.h"
 
 #include <cstdio>
@@ -53,8 +53,8 @@ PackedDate MakeDate(int year, int month, int day) {
     if (year < 100) year += Century();
     if (month < 1) month = 1;
     if (month > 12) month = 12;
-    if (year <= 1970) return 1971 * 65536 + 1 * 256 + 1;
-    if (year > 2027) return 2027 * 65536 + 12 * 256 + 31;
+    if (year < kFirstDateYear) return kFirstDateYear * 65536 + 1 * 256 + 1;
+    if (year > kLastDateYear) return kLastDateYear * 65536 + 12 * 256 + 31;
     int length = LengthOf(year, month);
     if (day > length) day = length;
     if (day < 1) day = 1;

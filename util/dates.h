@@ -1,10 +1,14 @@
 // Dates packed in one 32-bit number (year * 65536 + month * 256 + day, 0 = no date), valid
-// from 1 January 1971 to 31 December 2027, and the local time.
+// from 1 January 1971 to 31 December 2091, and the local time.
 #pragma once
 
 #include <cstdint>
 
 typedef int32_t PackedDate;
+
+// The years MakeDate accepts; it forces other years to the nearer end. The ceiling lies far
+// enough ahead that "today" never freezes (the diary's appointment key holds these years too).
+constexpr int kFirstDateYear = 1971, kLastDateYear = 2091;
 
 // Date orders of the user's date format: day-month-year, month-day-year, year-month-day.
 enum DateOrder { kOrderDMY = 0, kOrderMDY = 1, kOrderYMD = 2 };

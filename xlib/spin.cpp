@@ -32,7 +32,7 @@ XLibSpinButton::XLibSpinButton(XLibBase* parent, const char* text, int32_t id, i
     ListCount = static_cast<int16_t>(listCount > 0 ? listCount : 0);
     ListIndex = static_cast<int16_t>(listIndex);
     MinDate = MakeDate(1971, 1, 1);
-    MaxDate = MakeDate(2027, 12, 31);
+    MaxDate = MakeDate(kLastDateYear, 12, 31);
     DateValue = IsDate() && value > 0 ? static_cast<PackedDate>(value) : Today();
     if (Status != 0) return;
     int n = Inset();

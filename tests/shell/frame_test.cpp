@@ -374,7 +374,7 @@ TEST_F(FrameTest, TabsSwitchMenusAndAcceleratorsAndCloseAllReturnsToMenuOne) {
                    ASSERT_NE(text, nullptr);
                    EXPECT_EQ(f->CurrentKind(), kDocText);
                    EXPECT_EQ(GetMenuItemCount(GetMenu(f->Hwnd)), 4) << "menu 3";
-                   EXPECT_STREQ(f->Tabs()->TabTexts[1], "README");
+                   EXPECT_STREQ(f->Tabs()->TabTexts[1], "readme") << "a text file keeps the case of its name";
                    KeyWith(VK_CONTROL, 'S');
                },
                [&] {

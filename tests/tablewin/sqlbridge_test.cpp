@@ -3,6 +3,7 @@
 // back with the sqlite3 program and the engine.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "dialogsupport.h"
 #include "engine/xdatabase.h"
@@ -56,6 +57,28 @@ TEST_F(DialogTest, ExportByTheSqliteExtensionWritesATypedTable) {
                      "SELECT typeof(CUSTNO), typeof(SINCE), typeof(BALANCE), typeof(ACTIVE) FROM CUSTOMER "
                      "LIMIT 1"),
               "integer|text|real|integer\n");
+}
+
+// Esc during the export rolls the transaction back: the user is told, and the file that was to
+// be made is not there.
+TEST_F(DialogTest, EscStopsAnExportToSqliteAndLeavesNoFile) {
+    CopySample();
+    const std::string out = data + "/part.sqlite";
+    RunApp(data + "/CUSTOMER.DBF",
+           {[&] { Ctrl('E'); },
+            [&] {
+                TypeFileName(out);
+                Key(VK_ESCAPE);  // waiting in the queue when the export looks
+            },
+            [&] {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text.rfind("The export was stopped after ", 0), 0u) << boxes[0].text;
+                EXPECT_NE(boxes[0].text.find("Nothing was written to [PART.SQLITE]"), std::string::npos)
+                    << boxes[0].text;
+                Quit();
+            }});
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(out + ".tabulor-partial"));
 }
 
 TEST_F(DialogTest, ImportTakesTheSqliteTableChosenFromTheList) {

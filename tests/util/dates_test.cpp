@@ -26,11 +26,13 @@ TEST(Dates, MakeDateClampsIntoTheValidRange) {
     } cases[] = {
         // clang-format off
         {1998, 2, 30, D(1998, 2, 28)}, {2000, 2, 30, D(2000, 2, 29)}, {1965, 6, 10, D(1971, 1, 1)},
-        {2030, 6, 10, D(2027, 12, 31)}, {1970, 12, 31, D(1971, 1, 1)}, {1971, 1, 1, D(1971, 1, 1)},
+        {2030, 6, 10, D(2030, 6, 10)}, {1970, 12, 31, D(1971, 1, 1)}, {1971, 1, 1, D(1971, 1, 1)},
         {2027, 12, 31, D(2027, 12, 31)}, {1999, 13, 5, D(1999, 12, 5)}, {1999, -4, 5, D(1999, 1, 5)},
         {1999, 4, 31, D(1999, 4, 30)},  {1999, 4, -3, D(1999, 4, 1)},    {0, 4, 3, 0},
         {1999, 0, 3, 0},                {1999, 4, 0, 0},
-        {5, 3, 1, D(c + 5, 3, 1)},      {98, 6, 1, D(2027, 12, 31)},  // 98 is 2098 in this century
+        {5, 3, 1, D(c + 5, 3, 1)},      {98, 6, 1, D(2091, 12, 31)},  // 98 is 2098 in this century
+        {2028, 1, 1, D(2028, 1, 1)},   {2091, 12, 31, D(2091, 12, 31)}, {2092, 1, 1, D(2091, 12, 31)},
+        {2088, 2, 30, D(2088, 2, 29)},
     };
     // clang-format on
     for (const Case& k : cases) EXPECT_EQ(MakeDate(k.y, k.m, k.d), k.expect) << k.y << "-" << k.m << "-" << k.d;
@@ -67,7 +69,7 @@ TEST(Dates, PartsAndCalendarValues) {
     }
 
     // The weekday agrees with the local-time conversion for every day of the valid range.
-    for (PackedDate x = D(1971, 1, 1); x != D(2027, 12, 31); x = StepDay(x, 1)) {
+    for (PackedDate x = D(1971, 1, 1); x != D(2091, 12, 31); x = StepDay(x, 1)) {
         std::tm tm{};
         tm.tm_year = DateYear(x) - 1900;
         tm.tm_mon = DateMonth(x) - 1;
@@ -109,7 +111,10 @@ TEST(Dates, Steps) {
         {StepDay, D(1999, 4, 30), 5, D(1999, 5, 1)},
         {StepDay, D(1971, 1, 1), -1, D(1971, 1, 1)},
         {StepDay, D(1999, 2, 31), 0, D(1999, 2, 28)},
-        {StepWeek, D(2027, 12, 28), 1, D(2027, 12, 31)},
+        {StepWeek, D(2027, 12, 28), 1, D(2028, 1, 4)},
+        {StepWeek, D(2091, 12, 28), 1, D(2091, 12, 31)},
+        {StepDay, D(2027, 12, 31), 1, D(2028, 1, 1)},
+        {StepMonth, D(2091, 12, 15), 1, D(2091, 12, 31)},
         {StepWeek, D(1999, 3, 3), -1, D(1999, 2, 24)},
         {StepWeek, D(2000, 3, 3), -1, D(2000, 2, 25)},
         {StepWeek, D(1999, 1, 5), -1, D(1998, 12, 29)},
