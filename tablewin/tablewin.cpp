@@ -105,6 +105,9 @@ XTableWin::XTableWin(const DocumentPlace& place, XDataBase* borrowed)
     int h = std::max(1, Height - kGridTop);
     bar_ = new XLibBBarWin(this, "", kTwButtonBar, 0, 0, 644, 24, XLIB_BAR_HORIZONTAL, XLIB_LTGREY, kButtons, 48, 24, 0,
                            0);
+    // The bar hides buttons past its end, and its text buttons are as wide as their texts: it is
+    // made wide enough for the last one, the position display.
+    for (XLibBButton* b : bar_->Buttons()) bar_->Width = std::max<int32_t>(bar_->Width, b->X + b->Width);
     indexGrid_ = new XLibTable(this, "", kTwIndexGrid, 0, kGridTop, 160, h, kIndexGridFlags);
     recordGrid_ =
         new XLibTable(this, "", kTwRecordGrid, 160 + kGap, kGridTop, std::max(1, Width - 168), h, kRecordGridFlags);
