@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <map>
 
 #include "docbase/dialogs.h"
 #include "docbase/host.h"
@@ -68,42 +67,6 @@ uint16_t KeyColumnType(uint16_t keyType) {
     }
 }
 
-// The record grid's body of a plain dBase table holds one page: the browsing keys that would
-// leave it page through the table instead. The body's own procedure, by body window.
-std::map<HWND, WNDPROC>& BodyProcs() {
-    static std::map<HWND, WNDPROC> procs;
-    return procs;
-}
-
-LRESULT CALLBACK RecordBodyKeys(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto it = BodyProcs().find(hwnd);
-    if (it == BodyProcs().end()) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    WNDPROC old = it->second;
-    if (msg == WM_NCDESTROY) BodyProcs().erase(it);
-    if (msg == WM_KEYDOWN) {
-        HWND grid = GetParent(hwnd);
-        auto* win = dynamic_cast<XTableWin*>(WindowRegistry::Lookup(grid ? GetParent(grid) : nullptr));
-        if (win && win->Database() && win->Database()->IsKind(kIsDbf) && !win->Database()->IsKind(kIsIndexed) &&
-            GetKeyState(VK_CONTROL) >= 0) {
-            XLibTable* g = win->RecordGrid();
-            int command = 0;
-            if (wParam == VK_NEXT)
-                command = kTcPageDown;
-            else if (wParam == VK_PRIOR)
-                command = kTcPageUp;
-            else if (wParam == VK_DOWN && g->CurrentRow() + 1 >= g->RowCount())
-                command = kTcNext;
-            else if (wParam == VK_UP && g->CurrentRow() == 0)
-                command = kTcPrev;
-            if (command) {
-                SendMessageA(win->Hwnd, WM_COMMAND, static_cast<WPARAM>(command), 0);
-                return 0;
-            }
-        }
-    }
-    return CallWindowProcA(old, hwnd, msg, wParam, lParam);
-}
-
 void SetHostStatus(const char* text) {
     if (DocumentHost* host = CurrentDocumentHost()) host->SetStatusText(text);
 }
@@ -142,6 +105,9 @@ XTableWin::XTableWin(const DocumentPlace& place, XDataBase* borrowed)
     int h = std::max(1, Height - kGridTop);
     bar_ = new XLibBBarWin(this, "", kTwButtonBar, 0, 0, 644, 24, XLIB_BAR_HORIZONTAL, XLIB_LTGREY, kButtons, 48, 24, 0,
                            0);
+    // The bar hides buttons past its end, and its text buttons are as wide as their texts: it is
+    // made wide enough for the last one, the position display.
+    for (XLibBButton* b : bar_->Buttons()) bar_->Width = std::max<int32_t>(bar_->Width, b->X + b->Width);
     indexGrid_ = new XLibTable(this, "", kTwIndexGrid, 0, kGridTop, 160, h, kIndexGridFlags);
     recordGrid_ =
         new XLibTable(this, "", kTwRecordGrid, 160 + kGap, kGridTop, std::max(1, Width - 168), h, kRecordGridFlags);
@@ -167,11 +133,6 @@ void XTableWin::ClassInfo(WNDCLASSA* wc) {
 void XTableWin::Init() {
     XLibWindow::Init();
     indexGrid_->SetTableHint(kIndexHint);
-    if (recordGrid_->Body && recordGrid_->Body->Hwnd) {
-        HWND body = recordGrid_->Body->Hwnd;
-        BodyProcs()[body] = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(body, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordBodyKeys)));
-    }
     BindStatus();
     ShowButtons();
     Layout();
@@ -499,7 +460,8 @@ void XTableWin::FillPage(bool reload) {
             if (held) XDataBase::CloseHandle(h);
         }
         if (recordGrid_->RowCount() > 0) recordGrid_->MoveCursor(fc, 0, std::max(0, cc - fc), current_ - pageTop_);
-        recordGrid_->SetPagedRows(n, current_);
+        // The grid holds this page; its moves that would leave it ask for another (PageRequested).
+        recordGrid_->SetPaging(n, pageTop_);
     }
     --quiet_;
     ShowPosition();
@@ -631,55 +593,32 @@ void XTableWin::SendTitle() {
 
 void XTableWin::Browse(int command) {
     if (!HasRecords()) return;
-    if (db_->IsKind(kIsIndexed) || db_->InMemory()) {
-        XLibTable* g = db_->IsKind(kIsIndexed) ? indexGrid_ : recordGrid_;
-        int code = command == kTcFirst    ? SB_TOP
-                   : command == kTcLast   ? SB_BOTTOM
-                   : command == kTcPrev   ? SB_LINEUP
-                   : command == kTcNext   ? SB_LINEDOWN
-                   : command == kTcPageUp ? SB_PAGEUP
-                                          : SB_PAGEDOWN;
-        if (!g->VBar || !g->VBar->Hwnd) return;
-        SendMessageA(g->Hwnd, WM_VSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(g->VBar->Hwnd));
-        SendMessageA(g->Hwnd, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(g->VBar->Hwnd));
-        FillPage(false);
-        return;
-    }
-    const int32_t n = db_->recordCount, p = recordGrid_->VisibleRows(), c = current_;
-    switch (command) {
-        case kTcFirst: current_ = 0; break;
-        case kTcLast: current_ = n - 1; break;
-        case kTcPrev: current_ = std::max(0, c - 1); break;
-        case kTcNext: current_ = std::min(n - 1, c + 1); break;
-        case kTcPageUp: current_ = std::max(0, c - p + 1); break;
-        case kTcPageDown: current_ = std::min(n - 1, c + p - 1); break;
-        default: return;
-    }
+    // As the grid's scroll bar moves: in memory and in an index over the rows, on a plain
+    // dBase table over the record numbers (the grid asks for the pages it leaves to).
+    XLibTable* g = db_->IsKind(kIsIndexed) ? indexGrid_ : recordGrid_;
+    int code = command == kTcFirst    ? SB_TOP
+               : command == kTcLast   ? SB_BOTTOM
+               : command == kTcPrev   ? SB_LINEUP
+               : command == kTcNext   ? SB_LINEDOWN
+               : command == kTcPageUp ? SB_PAGEUP
+                                      : SB_PAGEDOWN;
+    if (!g->VBar || !g->VBar->Hwnd) return;
+    SendMessageA(g->Hwnd, WM_VSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(g->VBar->Hwnd));
+    SendMessageA(g->Hwnd, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(g->VBar->Hwnd));
     FillPage(false);
 }
 
-void XTableWin::PagedScroll(int code, int position) {
+void XTableWin::PageRequested() {
     if (!db_->IsKind(kIsDbf) || db_->IsKind(kIsIndexed) || db_->InMemory() || db_->recordCount <= 0) return;
-    switch (code) {
-        case SB_LINEUP: Browse(kTcPrev); return;
-        case SB_LINEDOWN: Browse(kTcNext); return;
-        case SB_PAGEUP: Browse(kTcPageUp); return;
-        case SB_PAGEDOWN: Browse(kTcPageDown); return;
-        case SB_TOP: Browse(kTcFirst); return;
-        case SB_BOTTOM: Browse(kTcLast); return;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            // The thumb's place among the record numbers, that record in the middle of the page.
-            const int64_t n = db_->recordCount;
-            const int p = std::clamp(position, 0, 1000);
-            current_ = static_cast<int32_t>((n - 1) * p / 1000);
-            const int vis = std::max(1, recordGrid_->VisibleRows());
-            pageTop_ = static_cast<int32_t>(std::clamp<int64_t>(current_ - vis / 2, 0, std::max<int64_t>(0, n - vis)));
-            FillPage(true);
-            return;
-        }
-        default: return;
-    }
+    const int32_t n = db_->recordCount;
+    const int32_t want = static_cast<int32_t>(std::clamp<int64_t>(recordGrid_->PageRequest(), 0, n - 1));
+    const int vis = std::max(1, recordGrid_->VisibleRows());
+    // A step past the page's edge (keys, arrows, wheel) brings the page just to the record
+    // (FillPage); a jump farther (the thumb) shows it in the middle of its page.
+    if (want < pageTop_ - vis || want >= pageTop_ + 2 * vis)
+        pageTop_ = std::clamp(want - vis / 2, 0, std::max(0, n - vis));
+    current_ = want;
+    FillPage(true);
 }
 
 void XTableWin::PositionOn(ListNode* entry, int32_t a) {
@@ -741,6 +680,7 @@ void XTableWin::GridNotice(int id, int code) {
             }
             ShowPosition();
             break;
+        case XLIB_TN_PAGE: PageRequested(); break;
         case XLIB_TN_DBLCLICK: Command(kTcEdit); break;
         case XLIB_TN_COLMARK: {
             // The marked fields in the order they were marked: unmarked ones leave, new ones
@@ -893,13 +833,6 @@ void XTableWin::RefreshShared() {
 LRESULT XTableWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_SIZE: Layout(); return 0;
-        case WM_VSCROLL:
-            // The record grid's bar over a plain table's record numbers.
-            if (recordGrid_ && reinterpret_cast<HWND>(lParam) == recordGrid_->Hwnd) {
-                ScopedReporter scope(&reporter_);
-                PagedScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
-            }
-            return 0;
         case WM_SETFOCUS: {
             XLibTable* g = db_->IsKind(kIsIndexed) ? indexGrid_ : recordGrid_;
             if (g && g->Body && g->Body->Hwnd) SetFocus(g->Body->Hwnd);
