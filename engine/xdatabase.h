@@ -526,7 +526,8 @@ class XDataBase {
     int16_t UniqueField() const { return uniqueField; }
     int32_t NextUnique() const { return nextUnique; }
     void TakeNextUnique() { ++nextUnique; }
-    // The fields of the duplicates view: 1-based field numbers ended by 0.
+    // The fields of the duplicates view: 1-based field numbers ended by 0 (SetDupFields copies
+    // all kMaxFields + 1 entries of `chosen`).
     const int16_t* DupFields() const { return dupFields; }
     void SetDupFields(const int16_t* chosen) { std::copy(chosen, chosen + kMaxFields + 1, dupFields); }
     // The count of the last query or duplicates search (MatchCount() counts it again).
