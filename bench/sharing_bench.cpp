@@ -21,6 +21,7 @@
 
 #include "bench/bench_util.h"
 #include "engine/xdatabase.h"
+#include "platform/win/user.h"
 
 extern char** environ;
 

@@ -120,10 +120,10 @@ std::string SlotLabel(int hour, int minute) {
 
 namespace {
 
-uint8_t* At(XDataBase* db, int field) { return db->work + db->fields[field].offset; }
+uint8_t* At(XDataBase* db, int field) { return db->WorkForEdit() + db->Field(field).offset; }
 
 std::string TextOf(XDataBase* db, int field, size_t limit) {
-    const FieldDef& f = db->fields[field];
+    const FieldDef& f = db->Field(field);
     const char* p = reinterpret_cast<const char*>(At(db, field));
     std::string s(p, strnlen(p, f.width));
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -133,7 +133,7 @@ std::string TextOf(XDataBase* db, int field, size_t limit) {
 
 // Puts a text into a Character field, cut to its width (a CR LF counts as two characters).
 void PutText(XDataBase* db, int field, const std::string& text) {
-    const FieldDef& f = db->fields[field];
+    const FieldDef& f = db->Field(field);
     uint8_t* p = At(db, field);
     std::memset(p, 0, f.width);
     size_t room = f.width > 0 ? static_cast<size_t>(f.width - 1) : 0;
@@ -164,9 +164,9 @@ bool DiaryStore::Ready() const {
         if (!db || !db->IsKind(kIsDbf) || !db->IsKind(kIsIndexed) || !db->IndexOf(0)) return false;
     const XDataBase& a = *appointments_;
     const XDataBase& n = *notes_;
-    return a.fieldCount >= 6 && a.fields[0].type == kDouble && a.fields[1].type == kDateLong && IsText(a.fields[2]) &&
-           IsText(a.fields[3]) && IsText(a.fields[5]) && n.fieldCount >= 2 && n.fields[0].type == kDateLong &&
-           IsText(n.fields[1]);
+    return a.FieldCount() >= 6 && a.Field(0).type == kDouble && a.Field(1).type == kDateLong && IsText(a.Field(2)) &&
+           IsText(a.Field(3)) && IsText(a.Field(5)) && n.FieldCount() >= 2 && n.Field(0).type == kDateLong &&
+           IsText(n.Field(1));
 }
 
 bool DiaryStore::FindAppointment(uint32_t key, Appointment* out) {
@@ -229,9 +229,10 @@ std::vector<DiaryStore::Appointment> DiaryStore::ListDay(PackedDate day) {
     // Keys appended since the last sort go to their places first.
     db->SortIndex(0, true);
     db->ClearQuery();
-    db->fields[0].queryOptions = kQueryGe1 | kQueryLe2;
-    db->fields[0].number1 = StoredKey(first);
-    db->fields[0].number2 = StoredKey(last);
+    FieldDef& range = db->FieldConditions(0);
+    range.queryOptions = kQueryGe1 | kQueryLe2;
+    range.number1 = StoredKey(first);
+    range.number2 = StoredKey(last);
     db->RunQuery();
     db->UseIndex(1, true);
     // The range is tested here too: a table of fewer than two records runs no query.

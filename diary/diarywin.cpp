@@ -321,7 +321,7 @@ void XDiaryWin::ShowDay() {
 
 void XDiaryWin::ShowStatus() {
     XDataBase* db = store_.Appointments();
-    std::string name = db ? db->file : "";
+    std::string name = db ? db->File() : "";
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     char text[400];
     std::snprintf(text, sizeof text, "Diary : [ %s ] %d", name.c_str(), dayCount_);
@@ -336,7 +336,7 @@ void XDiaryWin::Refused(XDataBase* db, int16_t result) {
     std::string why = db->ReadOnlyReason();
     char text[700];
     std::snprintf(text, sizeof text, "The diary could not be changed: %s.\n\n%s/%s",
-                  why.empty() ? "the database refused the change" : why.c_str(), db->dir, db->file);
+                  why.empty() ? "the database refused the change" : why.c_str(), db->Dir(), db->File());
     MessageBoxA(Hwnd, text, "Diary", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
 

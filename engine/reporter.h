@@ -10,7 +10,8 @@
 
 #include <cstdint>
 
-#include "platform/win.h"
+#include "platform/win/kernel.h"
+#include "platform/win/msgbox.h"
 
 // The questions the engine asks, by what they are; their texts may change.
 enum class EngineQuestion {

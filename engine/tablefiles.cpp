@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/win.h"
+#include "platform/win/kernel.h"
 #include "util/strings.h"
 
 bool GivenFile::Take(const char* givenDir, const char* givenName) {

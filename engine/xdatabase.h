@@ -50,6 +50,7 @@
 // Long loops hold a TableHandle; the record positions then follow the handle's reads.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -442,7 +443,8 @@ class XDataBase {
     int32_t appendWindow = 0;
     bool flbScrambled = false;  // FLB table read from a scrambled file: saved scrambled
 
-    // --- State (public: the table window and dialogs read these directly) ---
+    // --- State (public for the engine, the CLI and the tests; the windows use the accessors
+    // below) ---
     // Where the table is: its folder and its own file (the DBF of an XDB table). The names of
     // its other files come from Files() (engine/tablefiles.h).
     char dir[260] = {};
@@ -506,6 +508,59 @@ class XDataBase {
     IndexSlot* CurrentSlot();
     // Index of a field by name (case-insensitive), -1 when unknown.
     int FindField(const char* name) const;
+
+    // --- What the windows read (and the few things they set), instead of the members ---
+    // The table's folder and its own file ("" when no table is open).
+    const char* Dir() const { return dir; }
+    const char* File() const { return file; }
+    uint32_t Flags() const { return flags; }
+    // Sets (on) or clears the given TableFlags bits, such as kModified after a sort, the
+    // deleted-records choices of a query, or kReadOnly while a related table is held off.
+    void SetFlags(uint32_t bits, bool on) { flags = on ? (flags | bits) : (flags & ~bits); }
+    int16_t FieldCount() const { return fieldCount; }
+    // Field `i` (0-based, below FieldCount()).
+    const FieldDef& Field(int i) const { return fields[i]; }
+    // The find and query conditions of field `i`: its findText, findOptions, queryOptions,
+    // queryText, number1 and number2, which the find and query dialogs set. Its layout
+    // (name, type, offset, widths) belongs to the engine and is not changed through this.
+    FieldDef& FieldConditions(int i) { return fields[i]; }
+    int32_t RecordCount() const { return recordCount; }
+    // Bytes of the working record in use.
+    int32_t RecordLength() const { return recordLength; }
+    // The working record (see the states above), and where a window writes a field's value
+    // into it (a record edit's typed value, a record put back as it was).
+    const uint8_t* Work() const { return work; }
+    uint8_t* WorkForEdit() { return work; }
+    // The unique field (1-based, 0 = none) and the number the next append takes; an append
+    // made by the record edit moves it on.
+    int16_t UniqueField() const { return uniqueField; }
+    int32_t NextUnique() const { return nextUnique; }
+    void TakeNextUnique() { ++nextUnique; }
+    // The fields of the duplicates view: 1-based field numbers ended by 0 (SetDupFields copies
+    // all kMaxFields + 1 entries of `chosen`).
+    const int16_t* DupFields() const { return dupFields; }
+    void SetDupFields(const int16_t* chosen) { std::copy(chosen, chosen + kMaxFields + 1, dupFields); }
+    // The count of the last query or duplicates search (MatchCount() counts it again).
+    int32_t MatchesFound() const { return matchCount; }
+    // An in-memory table's records: the head of its list (null for a dBase table or none),
+    // and the head itself for a control that walks the list as it changes.
+    ListNode* Records() const { return records; }
+    ListNode** RecordList() { return &records; }
+    // An in-memory table's current node as last loaded or appended (null for a dBase table).
+    ListNode* InMemoryCurrent() const { return current; }
+    // The width of the index column the table window shows, 0 for the standard one.
+    int16_t IndexWidth() const { return indexWidth; }
+    void SetIndexWidth(int16_t width) { indexWidth = width; }
+    // The status window the table's progress texts go to (null for none).
+    HWND ProgressWindow() const { return progressWindow; }
+    void SetProgressWindow(HWND window) { progressWindow = window; }
+    const ExportOutcome& LastExport() const { return lastExport; }
+    // The dBase side: how many fields the file describes and field `i`'s descriptor as stored
+    // (0 for other kinds), and the index slot of field `i` (0-based; the one after the
+    // last field's is the duplicates key), null when the table has no slots.
+    int16_t DbfFieldCount() const { return dbf.fieldCount; }
+    const DbfDescriptor& Descriptor(int i) const { return dbf.descriptors[i]; }
+    IndexSlot* SlotAt(int i) { return dbf.slots ? &dbf.slots[i] : nullptr; }
 
     // --- Positions and indexes for callers outside the engine (engine/table.cpp) ---
     // 0-based number of the current dBase record (see the states above); 0 for other kinds.

@@ -34,8 +34,8 @@ enum class Texts { kHeaders, kFooters, kColHdrs };
 // "T", a fixed date, a fixed number. The engine's own working record is left alone.
 std::vector<uint8_t> SampleRecord(const XDataBase& db) {
     std::vector<uint8_t> rec(kMaxWorkRecord, 0);
-    for (int i = 0; i < db.fieldCount; ++i) {
-        const FieldDef& f = db.fields[i];
+    for (int i = 0; i < db.FieldCount(); ++i) {
+        const FieldDef& f = db.Field(i);
         int elements = std::max<int>(1, f.elements);
         for (int e = 0; e < elements; ++e) {
             size_t at = static_cast<size_t>(f.offset) + static_cast<size_t>(e) * f.width;
@@ -185,10 +185,10 @@ class DesignerDlg : public XLibDialog {
             int field = 0, element = 0;
             ReportSlotField(*db_, i, &field, &element);
             char text[64];
-            if (db_->fields[field].elements > 1)
-                std::snprintf(text, sizeof text, "%s[%d]", db_->fields[field].name, element + 1);
+            if (db_->Field(field).elements > 1)
+                std::snprintf(text, sizeof text, "%s[%d]", db_->Field(field).name, element + 1);
             else
-                std::snprintf(text, sizeof text, "%s", db_->fields[field].name);
+                std::snprintf(text, sizeof text, "%s", db_->Field(field).name);
             grid_->SetCellText(kColName, i, text);
             std::snprintf(text, sizeof text, "%d", Length(i));
             grid_->SetCellText(kColSize, i, text);
@@ -527,7 +527,7 @@ class DesignerDlg : public XLibDialog {
 }  // namespace
 
 int ReportDesigner(XLibBase* parent, XDataBase* db, const char* dir, const char* file, const char* name) {
-    if (!parent || !db || !db->IsKind(kIsCsv | kIsFlb | kIsDbf) || db->fieldCount <= 0) return -1;
+    if (!parent || !db || !db->IsKind(kIsCsv | kIsFlb | kIsDbf) || db->FieldCount() <= 0) return -1;
     if (!name || !*name) return -1;
     int16_t r = (new DesignerDlg(parent, db, dir, file, name))->Create();
     return r == 1 ? 0 : -1;

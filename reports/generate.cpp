@@ -19,14 +19,14 @@
 
 int ReportSlots(const XDataBase& db) {
     int n = 0;
-    for (int i = 0; i < db.fieldCount && n < kReportColumns; ++i) n += std::max<int>(1, db.fields[i].elements);
+    for (int i = 0; i < db.FieldCount() && n < kReportColumns; ++i) n += std::max<int>(1, db.Field(i).elements);
     return std::min(n, kReportColumns);
 }
 
 bool ReportSlotField(const XDataBase& db, int slot, int* field, int* element) {
     int n = 0;
-    for (int i = 0; i < db.fieldCount; ++i) {
-        int e = std::max<int>(1, db.fields[i].elements);
+    for (int i = 0; i < db.FieldCount(); ++i) {
+        int e = std::max<int>(1, db.Field(i).elements);
         if (slot < n + e) {
             *field = i;
             *element = slot - n;
@@ -38,7 +38,7 @@ bool ReportSlotField(const XDataBase& db, int slot, int* field, int* element) {
 }
 
 int ReportFieldLength(const XDataBase& db, int field) {
-    const FieldDef& f = db.fields[field];
+    const FieldDef& f = db.Field(field);
     int n = f.sourceWidth ? f.sourceWidth : f.width;
     if (f.type == kDateLong) n = std::max(n, 10);
     return n;
@@ -50,7 +50,7 @@ namespace {
 int ColumnText(ReportDef& def, const ReportColumn& c, int field, int element, ReportLineMode mode,
                const uint8_t* record, bool addTotals, char* out, size_t size) {
     XDataBase& db = *def.db;
-    const FieldDef& f = db.fields[field];
+    const FieldDef& f = db.Field(field);
     int w = c.length;
     bool right = c.just == 1;
     int dec = std::clamp<int>(c.dec, 0, 5);
@@ -130,7 +130,7 @@ int ColumnText(ReportDef& def, const ReportColumn& c, int field, int element, Re
             default: {
                 numeric = false;
                 std::string text;
-                if (f.storage == kStoredMemo && record == db.work) {
+                if (f.storage == kStoredMemo && record == db.Work()) {
                     text = db.MemoText(field);
                     size_t cut = text.find_first_of("\r\n");
                     if (cut != std::string::npos) text.resize(cut);
@@ -168,7 +168,7 @@ void FormatReportLine(ReportDef& def, ReportLineMode mode, const uint8_t* record
     if (def.db) {
         // The automatic heading line is kept whole; output cuts it to the page.
         int width = mode == kLineHeadings ? kMaxReportCols : LineWidth(def);
-        if (!record) record = def.db->work;
+        if (!record) record = def.db->Work();
         int slots = ReportSlots(*def.db);
         char text[kReportLine + 64];
         for (int i = 0; i < slots; ++i) {
@@ -442,7 +442,7 @@ int16_t PrintReport(ReportDef& def, XDataBase* db, HWND owner, const char* capti
     // The handle reads on from the first record, which the first navigation gave.
     int16_t r = handle ? db->Navigate(kNavFirst, handle) : 0;
     while (r == 0) {
-        FormatReportLine(def, kLineRecord, db->work, line, true);
+        FormatReportLine(def, kLineRecord, db->Work(), line, true);
         run.PagedLine(line);
         if (run.Stopped()) {
             stopped = true;

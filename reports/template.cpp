@@ -85,7 +85,7 @@ void DefaultReport(ReportDef& def, XDataBase* db, const PrintSettings& s) {
     for (int i = 0; i < slots; ++i) {
         int field = 0, element = 0;
         ReportSlotField(*db, i, &field, &element);
-        const FieldDef& f = db->fields[field];
+        const FieldDef& f = db->Field(field);
         ReportColumn& c = def.columns[i];
         c.ix = static_cast<int16_t>(i);
         c.offset = static_cast<int16_t>(std::min(offset, 255));

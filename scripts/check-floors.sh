@@ -25,6 +25,10 @@ declare -A allowed=(
     [resources/setup]="platform util xlib resources/setup"
     [resources/sample]="platform util engine resources/sample"
 )
+# Of the platform, the engine stands on the kernel's services and the types only (and the
+# constants of a message box's styles and answers, which its reporter passes on): never on
+# the window, GDI or control headers.
+engine_platform=" platform/win/kernel.h platform/win/types.h platform/win/msgbox.h "
 # The rooms an include can name (a first path component that is none of them is relative).
 rooms=(platform util engine cli xlib docbase tablewin reports diary shell setup resources bench tests fuzz)
 
@@ -60,6 +64,9 @@ while IFS= read -r line; do
     to=$room
     if [[ " ${allowed[$from]} " != *" $to "* ]]; then
         echo "$file: includes \"$target\" ($to is not a floor $from stands on)" >&2
+        bad=1
+    elif [[ $from == engine && $to == platform && $engine_platform != *" $resolved "* ]]; then
+        echo "$file: includes \"$target\" (the engine takes only the platform's kernel and type headers)" >&2
         bad=1
     fi
 done < <(grep -rHE --include='*.cpp' --include='*.h' --include='*.c' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \

@@ -53,13 +53,13 @@ class AnalyzeDlg : public XLibDialog {
                                               {"Used", 10, 70, false, true},
                                               {"Blank", 10, 70, false, true}};
         int length = dlgkit::DefineColumns(grid_, cols, 8);
-        rows_.Make(db_->fieldCount, length);
+        rows_.Make(db_->FieldCount(), length);
         grid_->SetRows(rows_.Head());
-        for (int i = 0; i < db_->fieldCount; ++i) {
+        for (int i = 0; i < db_->FieldCount(); ++i) {
             char n[16];
-            std::snprintf(n, sizeof n, "%d", db_->fields[i].sourceWidth);
-            grid_->SetCellText(0, i, db_->fields[i].name);
-            grid_->SetCellText(1, i, TypeText(db_->fields[i].type));
+            std::snprintf(n, sizeof n, "%d", db_->Field(i).sourceWidth);
+            grid_->SetCellText(0, i, db_->Field(i).name);
+            grid_->SetCellText(1, i, TypeText(db_->Field(i).type));
             grid_->SetCellText(2, i, n);
         }
         ShowCounts();
@@ -101,8 +101,8 @@ class AnalyzeDlg : public XLibDialog {
         records_->SetText(text);
         std::snprintf(text, sizeof text, "%ld", static_cast<long>(stats_.deleted));
         deleted_->SetText(text);
-        for (int i = 0; i < db_->fieldCount; ++i) {
-            const FieldDef& f = db_->fields[i];
+        for (int i = 0; i < db_->FieldCount(); ++i) {
+            const FieldDef& f = db_->Field(i);
             if (!TextField(f.type)) {
                 const int d = f.decimals > 9 ? 9 : f.decimals;
                 std::snprintf(text, sizeof text, "%.*f", d, stats_.minimum[i]);
@@ -147,7 +147,7 @@ int AnalyzeTable(XDataBase& db, AnalysisStats& stats, const std::function<bool()
         if (!db.OpenHandle(h, false)) return 1;  // the engine's open message was shown
         handle = &h;
     }
-    const int n = db.fieldCount;
+    const int n = db.FieldCount();
     int result = 0;
     long count = 0;
     for (bool first = true;; first = false) {
@@ -160,8 +160,8 @@ int AnalyzeTable(XDataBase& db, AnalysisStats& stats, const std::function<bool()
             ++stats.deleted;
         } else {
             for (int i = 0; i < n; ++i) {
-                const FieldDef& f = db.fields[i];
-                const uint8_t* p = db.work + f.offset;
+                const FieldDef& f = db.Field(i);
+                const uint8_t* p = db.Work() + f.offset;
                 bool used;
                 double v = 0;
                 bool number = false;
@@ -227,7 +227,7 @@ int AnalyzeTable(XDataBase& db, AnalysisStats& stats, const std::function<bool()
 
 int AnalyzeDialog(XTableWin* win) {
     XDataBase* db = win ? win->Database() : nullptr;
-    if (!db || !db->IsKind(kIsCsv | kIsFlb | kIsDbf) || db->fieldCount <= 0) return -1;
+    if (!db || !db->IsKind(kIsCsv | kIsFlb | kIsDbf) || db->FieldCount() <= 0) return -1;
     int16_t r = (new AnalyzeDlg(win))->Create();
     return r == 1 ? 0 : -1;
 }

@@ -46,12 +46,12 @@ std::vector<std::string> TablePaths(XDataBase& db) {
         char path[kMaxPath];
         if (!name.empty() && files.Beside(name.c_str(), path)) out.emplace_back(path);
     };
-    add(db.file);
+    add(db.File());
     add(files.XdbName());
     if (db.XdbFileName() != files.XdbName()) add(db.XdbFileName());
     if (db.IsKind(kIsFlb)) add(files.DictionaryName());
     if (db.IsKind(kIsDbf))
-        for (int i = 0; i < db.fieldCount; ++i) add(files.IndexName(i));
+        for (int i = 0; i < db.FieldCount(); ++i) add(files.IndexName(i));
     return out;
 }
 
@@ -77,9 +77,9 @@ std::string Trim(const std::string& s) {
 // The type a query tests a field's values as: the key type on a dBase table, the field's type
 // in memory.
 uint16_t TestedType(const XDataBase& db, int field) {
-    if (db.InMemory()) return db.fields[field].type;
+    if (db.InMemory()) return db.Field(field).type;
     KeySpec spec{};
-    return KeySpecFor(db.fields[field].type, db.fields[field].sourceWidth + 1, &spec) ? spec.keyType : 0;
+    return KeySpecFor(db.Field(field).type, db.Field(field).sourceWidth + 1, &spec) ? spec.keyType : 0;
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ int XTableWin::Ask(const char* text, UINT type) {
 void XTableWin::Refuse(const char* text) { Ask(text, MB_OK | MB_ICONEXCLAMATION); }
 
 bool XTableWin::CheckWritable() {
-    if (!db_->IsKind(kIsIndexed) || !(db_->flags & kDuplicatesView)) return true;
+    if (!db_->IsKind(kIsIndexed) || !(db_->Flags() & kDuplicatesView)) return true;
     Refuse(
         "The duplicates view shows the records whose keys repeat: records cannot be added, changed or deleted "
         "in it.\n\nClear the query (Shift+F4) first.");
@@ -197,12 +197,12 @@ void XTableWin::Command(int id) {
             if (!CheckWritable()) return;
             const bool fresh = id == kTcNew || !records;
             if (!fresh) PlaceOnCurrent();
-            const int32_t countBefore = db_->recordCount;
+            const int32_t countBefore = db_->RecordCount();
             if (!dlg.recordEdit || WithDialog([&] { return dlg.recordEdit(this, fresh); }) != 0) return;
             if (fresh) {
                 // A plain dBase table appends the new record at its end: it becomes the current one.
                 const bool plain = db_->IsKind(kIsDbf) && !db_->IsKind(kIsIndexed) && !db_->InMemory();
-                if (plain && db_->recordCount > countBefore) current_ = db_->recordCount - 1;
+                if (plain && db_->RecordCount() > countBefore) current_ = db_->RecordCount() - 1;
                 Layout();
                 SendTitle();
                 UpdateStatus();
@@ -239,7 +239,7 @@ CommandState XTableWin::Commands() const {
     s.dbf = db_->IsKind(kIsDbf);
     s.readOnly = db_->ReadOnly();
     s.records = HasRecords();
-    s.queryGroup = (db_->flags & kQueryGroup) != 0;
+    s.queryGroup = (db_->Flags() & kQueryGroup) != 0;
     s.indexChosen = db_->CurrentIndex() > 0;
     return s;
 }
@@ -287,7 +287,7 @@ void XTableWin::Sort(bool ascending) {
         if (n == 0) chosen[n++] = static_cast<int16_t>(CurrentField() + 1);
     }
     // A new order is a change of the table: Save writes it (the sort itself does not say so).
-    if (accepted && chosen[0] > 0 && db_->SortTableByFields(chosen, ascending) == 0) db_->flags |= kModified;
+    if (accepted && chosen[0] > 0 && db_->SortTableByFields(chosen, ascending) == 0) db_->SetFlags(kModified, true);
     BuildRecordColumns();
     ++quiet_;
     recordGrid_->MoveCursor(0, 0, 0, 0);
@@ -303,7 +303,7 @@ void XTableWin::Duplicates() {
     TableDialogs& dlg = TableDialogHooks();
     if (dlg.selectFields) {
         char title[300];
-        std::snprintf(title, sizeof title, "Find Duplicates [ %s ]", db_->file);
+        std::snprintf(title, sizeof title, "Find Duplicates [ %s ]", db_->File());
         if (WithDialog([&] { return dlg.selectFields(this, title, chosen); }) != 0 || chosen[0] <= 0) {
             AfterChange();
             return;
@@ -314,7 +314,7 @@ void XTableWin::Duplicates() {
             if (n < kMaxFields) chosen[n++] = static_cast<int16_t>(f);
         if (n == 0) chosen[n++] = static_cast<int16_t>(CurrentField() + 1);
     }
-    std::memcpy(db_->dupFields, chosen, sizeof db_->dupFields);
+    db_->SetDupFields(chosen);
     int16_t r = db_->FindDuplicates();
     if (r < 0)
         Refuse(db_->IsKind(kIsDbf) && !db_->IsKind(kIsIndexed)
@@ -328,7 +328,7 @@ void XTableWin::Duplicates() {
 
 void XTableWin::Find(int direction, bool repeat) {
     int field = repeat && lastFindField_ >= 0 ? lastFindField_ : CurrentField();
-    if (field < 0 || field >= db_->fieldCount + (db_->IsKind(kIsIndexed) ? 1 : 0)) return;
+    if (field < 0 || field >= db_->FieldCount() + (db_->IsKind(kIsIndexed) ? 1 : 0)) return;
     if (!repeat) {
         TableDialogs& dlg = TableDialogHooks();
         if (dlg.find) {
@@ -337,7 +337,7 @@ void XTableWin::Find(int direction, bool repeat) {
             if (db_->CurrentIndex() != before) BuildIndexColumns();
         } else {
             // Until the find dialog exists: the text to look for in the current field.
-            FieldDef& f = db_->fields[field];
+            FieldDef& f = db_->FieldConditions(field);
             std::string text = f.findText;
             char prompt[160];
             std::snprintf(prompt, sizeof prompt,
@@ -368,17 +368,17 @@ void XTableWin::Find(int direction, bool repeat) {
     if (db_->FindNext(field, direction, repeat, &steps) != 0) {
         char text[120];
         std::snprintf(text, sizeof text, "Not found: %.60s",
-                      WindowTextOfTable(*db_, db_->fields[field].findText, sizeof db_->fields[field].findText).c_str());
+                      WindowTextOfTable(*db_, db_->Field(field).findText, sizeof db_->Field(field).findText).c_str());
         reporter_.Progress(nullptr, text);
         return;
     }
     ListNode* entry =
-        db_->IsKind(kIsIndexed) ? (db_->CurrentSlot() ? db_->CurrentSlot()->cursor : nullptr) : db_->current;
+        db_->IsKind(kIsIndexed) ? (db_->CurrentSlot() ? db_->CurrentSlot()->cursor : nullptr) : db_->InMemoryCurrent();
     XLibTable* g = db_->IsKind(kIsIndexed) ? indexGrid_ : recordGrid_;
     int32_t a;
-    if (db_->flags & kQueryGroup) {
+    if (db_->Flags() & kQueryGroup) {
         a = 0;
-        ListNode* head = db_->IsKind(kIsIndexed) ? db_->CurrentSlot()->keys : db_->records;
+        ListNode* head = db_->IsKind(kIsIndexed) ? db_->CurrentSlot()->keys : db_->Records();
         for (ListNode* n = head; n && n != entry; n = n->next())
             if (!(n->flags & kNodeHidden)) ++a;
     } else {
@@ -394,7 +394,7 @@ void XTableWin::Query(int which) {
     if (which == kTcClearQuery) {
         db_->ClearQuery();
     } else if (which == kTcInvertQuery) {
-        if (!(db_->flags & (kQueryActive | kDuplicatesView))) return;
+        if (!(db_->Flags() & (kQueryActive | kDuplicatesView))) return;
         db_->InvertQuery();
     } else {
         TableDialogs& dlg = TableDialogHooks();
@@ -424,7 +424,7 @@ void XTableWin::Query(int which) {
             if (ok && db_->IsKind(kIsDbf) && !db_->IndexOf(field)) {
                 char msg[160];
                 std::snprintf(msg, sizeof msg, "A query on %s needs its index: create it first.",
-                              db_->fields[field].name);
+                              db_->Field(field).name);
                 Refuse(msg);
                 return;
             }
@@ -453,8 +453,8 @@ void XTableWin::Query(int which) {
                 Refuse(RefusedTextMessage(*db_, field, problem).c_str());
                 return;
             }
-            for (int i = 0; i < db_->fieldCount; ++i) db_->fields[i].queryOptions = 0;
-            FieldDef& f = db_->fields[field];
+            for (int i = 0; i < db_->FieldCount(); ++i) db_->FieldConditions(i).queryOptions = 0;
+            FieldDef& f = db_->FieldConditions(field);
             std::memset(f.queryText, 0, sizeof f.queryText);
             if (text_) {
                 if (op == "contains")
@@ -527,21 +527,21 @@ void XTableWin::Export() {
     StrCopyN(upper, name, kMaxPath - 1);
     StrUpper(upper);
     char text[kMaxPath + 200];
-    if (db_->lastExport.stopped && r == 0) {
+    if (db_->LastExport().stopped && r == 0) {
         // The file keeps what was written: the user is told it holds only a part.
         std::snprintf(text, sizeof text,
                       "The export was stopped after %ld records.\n\n[%.250s] was kept with these %ld records "
                       "only, not the whole table.",
-                      db_->lastExport.records, upper, db_->lastExport.records);
+                      db_->LastExport().records, upper, db_->LastExport().records);
         Ask(text, MB_OK | MB_ICONINFORMATION);
-    } else if (db_->lastExport.stopped) {
+    } else if (db_->LastExport().stopped) {
         // A database export is one transaction: stopped, it leaves nothing behind.
         std::snprintf(text, sizeof text,
                       "The export was stopped after %ld records.\n\nNothing was written to [%.250s].",
-                      db_->lastExport.records, upper);
+                      db_->LastExport().records, upper);
         Ask(text, MB_OK | MB_ICONINFORMATION);
     } else if (r == 0) {
-        std::snprintf(text, sizeof text, "Exported %ld records to %.250s", db_->lastExport.records, upper);
+        std::snprintf(text, sizeof text, "Exported %ld records to %.250s", db_->LastExport().records, upper);
         reporter_.Progress(nullptr, text);
     }
     ResendStatus();

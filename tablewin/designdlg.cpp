@@ -52,8 +52,8 @@ bool IsOpenTableFile(const XDataBase* db, const char* dir, const char* name) {
     char chosen[kMaxPath], p[kMaxPath];
     if (!TableFiles::Join(dir, name, chosen)) return false;
     TableFiles files = db->Files();
-    std::vector<std::string> names{db->file, files.XdbName(), files.DictionaryName()};
-    for (int i = 0; i < db->fieldCount; ++i) names.push_back(files.IndexName(i));
+    std::vector<std::string> names{db->File(), files.XdbName(), files.DictionaryName()};
+    for (int i = 0; i < db->FieldCount(); ++i) names.push_back(files.IndexName(i));
     for (const std::string& n : names)
         if (files.Beside(n.c_str(), p) && SameFile(chosen, p)) return true;
     return false;
@@ -354,22 +354,22 @@ std::vector<DesignRow> DesignRowsFrom(const XDataBase* db, bool flb) {
     std::vector<DesignRow> rows(kDesignRows);
     if (!db || !db->IsKind(kIsCsv | kIsFlb | kIsDbf)) return rows;
     const bool dbf = db->IsKind(kIsDbf);
-    for (int i = 0; i < db->fieldCount && i < kDesignRows; ++i) {
-        const FieldDef& f = db->fields[i];
+    for (int i = 0; i < db->FieldCount() && i < kDesignRows; ++i) {
+        const FieldDef& f = db->Field(i);
         DesignRow& r = rows[static_cast<size_t>(i)];
         r.name = f.name;
         r.size = f.sourceWidth;
         r.decimals = f.decimals;
         if (flb) {
             if (dbf) {
-                char letter = db->dbf.descriptors[i].type;
-                r.type = letter == 'C' || letter == 'P'    ? kCharacter
-                         : letter == 'D'                   ? kDateLong
-                         : letter == 'L'                   ? kLogical
-                         : db->dbf.descriptors[i].decimals ? kDouble
-                                                           : kLongInt;
-                r.size = db->dbf.descriptors[i].length;
-                r.decimals = db->dbf.descriptors[i].decimals;
+                char letter = db->Descriptor(i).type;
+                r.type = letter == 'C' || letter == 'P' ? kCharacter
+                         : letter == 'D'                ? kDateLong
+                         : letter == 'L'                ? kLogical
+                         : db->Descriptor(i).decimals   ? kDouble
+                                                        : kLongInt;
+                r.size = db->Descriptor(i).length;
+                r.decimals = db->Descriptor(i).decimals;
                 r.array = 1;
             } else {
                 r.type = f.type;
@@ -377,9 +377,9 @@ std::vector<DesignRow> DesignRowsFrom(const XDataBase* db, bool flb) {
             }
             r.storage = r.size + 1;
         } else if (dbf) {
-            r.type = static_cast<uint16_t>(db->dbf.descriptors[i].type);
-            r.size = db->dbf.descriptors[i].length;
-            r.decimals = db->dbf.descriptors[i].decimals;
+            r.type = static_cast<uint16_t>(db->Descriptor(i).type);
+            r.size = db->Descriptor(i).length;
+            r.decimals = db->Descriptor(i).decimals;
         } else {
             if (r.name.size() > 10) r.name.resize(10);
             r.type = f.type == kCharacter ? 'C' : IsDateType(f.type) ? 'D' : f.type == kLogical ? 'L' : 'N';

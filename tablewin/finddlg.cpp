@@ -31,13 +31,13 @@ class FindDlg : public XLibDialog {
     FindDlg(XTableWin* win, XDataBase* db, int start, int* chosen)
         : XLibDialog(win, XLIB_DIALOG_RESOURCE, 3, 1), db_(db), chosen_(chosen) {
         // The fields searched: every field of an in-memory table, the indexed ones of a dBase.
-        for (int f = 0; f < db->fieldCount; ++f)
+        for (int f = 0; f < db->FieldCount(); ++f)
             if (db->InMemory() || db->IndexOf(f)) fields_.push_back(f);
-        for (int f = 0; f < db->fieldCount; ++f) {
+        for (int f = 0; f < db->FieldCount(); ++f) {
             Kept k = {};
-            std::memcpy(k.text, db->fields[f].findText, sizeof k.text);
+            std::memcpy(k.text, db->Field(f).findText, sizeof k.text);
             k.text[31] = 0;
-            k.mode = db->fields[f].findOptions;
+            k.mode = db->Field(f).findOptions;
             kept_.push_back(k);
         }
         for (size_t i = 0; i < fields_.size(); ++i)
@@ -60,7 +60,7 @@ class FindDlg : public XLibDialog {
                      h, SWP_NOZORDER | SWP_NOACTIVATE);
         SetWindowTextA(Hwnd, "Find Record");
         for (int f : fields_)
-            combo_->AddString(WindowTextOfTable(*db_, db_->fields[f].name, sizeof db_->fields[f].name).c_str());
+            combo_->AddString(WindowTextOfTable(*db_, db_->Field(f).name, sizeof db_->Field(f).name).c_str());
         combo_->SetCurSel(choice_);
         Show();
     }
@@ -95,10 +95,11 @@ class FindDlg : public XLibDialog {
             default: break;
         }
         if (!Keep()) return FALSE;
-        for (int f = 0; f < db_->fieldCount; ++f) {
-            std::memset(db_->fields[f].findText, 0, sizeof db_->fields[f].findText);
-            std::memcpy(db_->fields[f].findText, kept_[f].text, 31);
-            db_->fields[f].findOptions = kept_[f].mode;
+        for (int f = 0; f < db_->FieldCount(); ++f) {
+            FieldDef& conditions = db_->FieldConditions(f);
+            std::memset(conditions.findText, 0, sizeof conditions.findText);
+            std::memcpy(conditions.findText, kept_[f].text, 31);
+            conditions.findOptions = kept_[f].mode;
         }
         *chosen_ = Chosen();
         // The search runs on the chosen field's index (FindNext reads the current index).
@@ -154,7 +155,7 @@ class FindDlg : public XLibDialog {
 
 int FindDialog(XTableWin* win, XDataBase* db, int* field) {
     if (!win || !db || !field) return -1;
-    const bool records = db->InMemory() ? db->records != nullptr : db->recordCount > 0;
+    const bool records = db->InMemory() ? db->Records() != nullptr : db->RecordCount() > 0;
     if (!records || !(db->InMemory() || db->IsKind(kIsIndexed))) return -1;
     int start = db->IsKind(kIsIndexed) ? db->CurrentIndex() - 1 : *field;
     int chosen = -1;

@@ -50,9 +50,9 @@ class FixupDlg : public XLibDialog {
                                               {"'IF' Value", 63, 163, true},
                                               {"New Value", 63, 163, true}};
         int length = dlgkit::DefineColumns(grid_, cols, 4);
-        rows_.Make(db_->fieldCount, length);
+        rows_.Make(db_->FieldCount(), length);
         grid_->SetRows(rows_.Head());
-        for (int i = 0; i < db_->fieldCount; ++i) grid_->SetCellText(0, i, db_->fields[i].name);
+        for (int i = 0; i < db_->FieldCount(); ++i) grid_->SetCellText(0, i, db_->Field(i).name);
         ShowScript();
         grid_->MoveCursor(0, 0, 2, 0);
         if (grid_->Body && grid_->Body->Hwnd) SetFocus(grid_->Body->Hwnd);
@@ -96,10 +96,10 @@ class FixupDlg : public XLibDialog {
     };
 
     void ShowScript() {
-        entries_.assign(static_cast<size_t>(db_->fieldCount), RowEntry{});
+        entries_.assign(static_cast<size_t>(db_->FieldCount()), RowEntry{});
         for (int i = 0; i < count_; ++i) {
             const FixupEntry& e = script_[i];
-            if (e.command <= kFixNone || e.command >= kFixupCommands || e.field < 0 || e.field >= db_->fieldCount)
+            if (e.command <= kFixNone || e.command >= kFixupCommands || e.field < 0 || e.field >= db_->FieldCount())
                 continue;
             RowEntry& r = entries_[static_cast<size_t>(e.field)];
             r.command = e.command;
@@ -110,7 +110,7 @@ class FixupDlg : public XLibDialog {
     }
 
     void ShowEntries() {
-        for (int i = 0; i < db_->fieldCount; ++i) {
+        for (int i = 0; i < db_->FieldCount(); ++i) {
             const RowEntry& r = entries_[static_cast<size_t>(i)];
             grid_->SetCellText(1, i, r.command ? FixupCommandName(r.command) : "");
             grid_->SetCellText(2, i, r.ifValue.c_str());
@@ -121,7 +121,7 @@ class FixupDlg : public XLibDialog {
     void Choose(int command) {
         if (grid_->Editing()) grid_->EndEdit(XLIB_TN_EDITENTER);
         int row = static_cast<int>(grid_->CurrentRow());
-        if (row < 0 || row >= db_->fieldCount || command < 0 || command >= kFixupCommands) return;
+        if (row < 0 || row >= db_->FieldCount() || command < 0 || command >= kFixupCommands) return;
         RowEntry& r = entries_[static_cast<size_t>(row)];
         r.command = static_cast<int16_t>(command);
         grid_->SetCellText(1, row, command ? FixupCommandName(command) : "");
@@ -134,7 +134,7 @@ class FixupDlg : public XLibDialog {
     }
 
     void ReadValues() {
-        for (int i = 0; i < db_->fieldCount; ++i) {
+        for (int i = 0; i < db_->FieldCount(); ++i) {
             RowEntry& r = entries_[static_cast<size_t>(i)];
             char buf[80] = {};
             grid_->GetCellText(2, i, buf, sizeof buf);
@@ -162,7 +162,7 @@ class FixupDlg : public XLibDialog {
 
     void Load() {
         char dir[kMaxPath], name[kMaxPath] = "";
-        StrCopyN(dir, db_->dir[0] ? db_->dir : GetSettings()->DataBase, kMaxPath - 1);
+        StrCopyN(dir, db_->Dir()[0] ? db_->Dir() : GetSettings()->DataBase, kMaxPath - 1);
         if (FileDialog(Hwnd, dir, name, "Open Fixup Script", kFdOpen | kFdFxp | kFdAll, kFdFxp) != 0) return;
         std::vector<FixupEntry> loaded(static_cast<size_t>(kMaxFields));
         int skipped = 0;
@@ -172,7 +172,7 @@ class FixupDlg : public XLibDialog {
             MessageBoxA(Hwnd, text, kCaption, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
             return;
         }
-        entries_.assign(static_cast<size_t>(db_->fieldCount), RowEntry{});
+        entries_.assign(static_cast<size_t>(db_->FieldCount()), RowEntry{});
         for (const FixupEntry& e : loaded) {
             if (e.command == kFixNone) continue;
             RowEntry& r = entries_[static_cast<size_t>(e.field)];
@@ -195,7 +195,7 @@ class FixupDlg : public XLibDialog {
         if (grid_->Editing()) grid_->EndEdit(XLIB_TN_EDITENTER);
         ReadValues();
         char dir[kMaxPath], name[kMaxPath] = "";
-        StrCopyN(dir, db_->dir[0] ? db_->dir : GetSettings()->DataBase, kMaxPath - 1);
+        StrCopyN(dir, db_->Dir()[0] ? db_->Dir() : GetSettings()->DataBase, kMaxPath - 1);
         if (FileDialog(Hwnd, dir, name, "Save Fixup Script", kFdFxp, kFdFxp) != 0) return;
         std::vector<FixupEntry> script(static_cast<size_t>(kMaxFields));
         Compact(entries_, script.data(), kMaxFields);
@@ -230,8 +230,8 @@ bool SaveFixupScript(const std::string& path, const XDataBase& db, const FixupEn
     if (!out) return false;
     for (int i = 0; i < count; ++i) {
         const FixupEntry& e = script[i];
-        if (e.command <= kFixNone || e.command >= kFixupCommands || e.field < 0 || e.field >= db.fieldCount) continue;
-        out << db.fields[e.field].name << '\t' << FixupCommandName(e.command) << '\t' << Clean(e.ifValue) << '\t'
+        if (e.command <= kFixNone || e.command >= kFixupCommands || e.field < 0 || e.field >= db.FieldCount()) continue;
+        out << db.Field(e.field).name << '\t' << FixupCommandName(e.command) << '\t' << Clean(e.ifValue) << '\t'
             << Clean(e.newValue) << "\r\n";
     }
     out.flush();

@@ -39,13 +39,13 @@ class ImportDlg : public XLibDialog {
 
     void Init() override {
         char title[600];
-        std::snprintf(title, sizeof title, "Import from  [ %.250s ]  to  [ %.250s ]", source_->file, db_->file);
+        std::snprintf(title, sizeof title, "Import from  [ %.250s ]  to  [ %.250s ]", source_->File(), db_->File());
         dlgkit::Place(this, 580, 324, title);
         combo_->AddString("None");
-        for (int i = 0; i < source_->fieldCount; ++i) {
+        for (int i = 0; i < source_->FieldCount(); ++i) {
             char text[80];
-            std::snprintf(text, sizeof text, "%02d : %02d : %-16s", i, source_->fields[i].sourceWidth,
-                          source_->fields[i].name);
+            std::snprintf(text, sizeof text, "%02d : %02d : %-16s", i, source_->Field(i).sourceWidth,
+                          source_->Field(i).name);
             combo_->AddString(text);
         }
         combo_->SetCurSel(0);
@@ -54,12 +54,12 @@ class ImportDlg : public XLibDialog {
                                               {"Field Name", 31, 128},
                                               {"Field Length", 8, 128, false, true}};
         int length = dlgkit::DefineColumns(grid_, cols, 4);
-        rows_.Make(db_->fieldCount, length);
+        rows_.Make(db_->FieldCount(), length);
         grid_->SetRows(rows_.Head());
-        for (int i = 0; i < db_->fieldCount; ++i) {
+        for (int i = 0; i < db_->FieldCount(); ++i) {
             char n[16];
-            std::snprintf(n, sizeof n, "%d", db_->fields[i].sourceWidth);
-            grid_->SetCellText(2, i, db_->fields[i].name);
+            std::snprintf(n, sizeof n, "%d", db_->Field(i).sourceWidth);
+            grid_->SetCellText(2, i, db_->Field(i).name);
             grid_->SetCellText(3, i, n);
         }
         grid_->MoveCursor(0, 0, 0, 0);
@@ -86,8 +86,8 @@ class ImportDlg : public XLibDialog {
   private:
     void Choose(int sourceField) {
         int row = static_cast<int>(grid_->CurrentRow());
-        if (row < 0 || row >= db_->fieldCount) return;
-        if (sourceField < 0 || sourceField >= source_->fieldCount) {
+        if (row < 0 || row >= db_->FieldCount()) return;
+        if (sourceField < 0 || sourceField >= source_->FieldCount()) {
             map_[row] = -1;
             grid_->SetCellText(0, row, "");
             grid_->SetCellText(1, row, "");
@@ -95,8 +95,8 @@ class ImportDlg : public XLibDialog {
         }
         map_[row] = static_cast<int16_t>(sourceField);
         char n[16];
-        std::snprintf(n, sizeof n, "%d", source_->fields[sourceField].sourceWidth);
-        grid_->SetCellText(0, row, source_->fields[sourceField].name);
+        std::snprintf(n, sizeof n, "%d", source_->Field(sourceField).sourceWidth);
+        grid_->SetCellText(0, row, source_->Field(sourceField).name);
         grid_->SetCellText(1, row, n);
     }
 
@@ -126,8 +126,8 @@ bool IsOwnFile(XDataBase& db, const char* dir, const char* name) {
         char p[kMaxPath];
         return !n.empty() && files.Beside(n.c_str(), p) && SameFile(chosen, p);
     };
-    if (same(db.file) || same(files.XdbName()) || same(db.XdbFileName()) || same(files.DictionaryName())) return true;
-    for (int i = 0; i < db.fieldCount; ++i)
+    if (same(db.File()) || same(files.XdbName()) || same(db.XdbFileName()) || same(files.DictionaryName())) return true;
+    for (int i = 0; i < db.FieldCount(); ++i)
         if (same(files.IndexName(i))) return true;
     return false;
 }
@@ -142,7 +142,7 @@ int ImportDialog(XTableWin* win) {
     XDataBase* db = win ? win->Database() : nullptr;
     if (!db || db->ReadOnly() || !db->IsKind(kIsCsv | kIsFlb | kIsDbf)) return -1;
     char dir[kMaxPath], name[kMaxPath] = "";
-    StrCopyN(dir, GetSettings()->DataBase[0] ? GetSettings()->DataBase : db->dir, kMaxPath - 1);
+    StrCopyN(dir, GetSettings()->DataBase[0] ? GetSettings()->DataBase : db->Dir(), kMaxPath - 1);
     if (FileDialog(win->Hwnd, dir, name, "File Import", kFdOpen | kFdDbf | kFdFlb | kFdCsv | kFdSqlite, kFdDbf) != 0)
         return -1;
     if (IsOwnFile(*db, dir, name)) {
@@ -155,7 +155,7 @@ int ImportDialog(XTableWin* win) {
         return -1;
     }
     auto source = std::make_unique<XDataBase>();
-    source->progressWindow = db->progressWindow;
+    source->SetProgressWindow(db->ProgressWindow());
     if (IsSqliteTarget(name)) {
         // A SQLite file: one of its tables, chosen when it holds more than one.
         char path[kMaxPath];
@@ -179,11 +179,11 @@ int ImportDialog(XTableWin* win) {
     int16_t r = (new ImportDlg(win, source.get(), map))->Create();
     int result = -1;
     if (r == 1) {
-        const int32_t before = db->recordCount;
-        const int32_t offered = source->recordCount;
+        const int32_t before = db->RecordCount();
+        const int32_t offered = source->RecordCount();
         long deleted = 0;
         int16_t code = db->ImportRecords(source.get(), map, &deleted);
-        const long added = static_cast<long>(db->recordCount) - before;
+        const long added = static_cast<long>(db->RecordCount()) - before;
         char text[300];
         if (code == 0 && added < offered) {
             std::snprintf(text, sizeof text,

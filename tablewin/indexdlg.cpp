@@ -33,9 +33,9 @@ class IndexDlg : public XLibDialog {
 
     void Init() override {
         dlgkit::Place(this, 408, 136, "Create Index");
-        for (int i = 0; i < db_->fieldCount; ++i) {
+        for (int i = 0; i < db_->FieldCount(); ++i) {
             char text[64];
-            std::snprintf(text, sizeof text, "%02d : %02d : %s", i, db_->fields[i].sourceWidth, db_->fields[i].name);
+            std::snprintf(text, sizeof text, "%02d : %02d : %s", i, db_->Field(i).sourceWidth, db_->Field(i).name);
             combo_->AddString(text);
         }
         combo_->SetCurSel(0);
@@ -60,8 +60,8 @@ class IndexDlg : public XLibDialog {
     BOOL CanClose() override {
         if (Status != 1) return TRUE;
         const int field = combo_->CurSel();
-        if (field < 0 || field >= db_->fieldCount) return FALSE;
-        const FieldDef& f = db_->fields[field];
+        if (field < 0 || field >= db_->FieldCount()) return FALSE;
+        const FieldDef& f = db_->Field(field);
         KeySpec spec{};
         if (!KeySpecFor(f.type, 2, &spec)) {
             char text[200];
@@ -107,8 +107,8 @@ class IndexDlg : public XLibDialog {
     void Error(const char* text) { MessageBoxA(Hwnd, text, kErrorCaption, MB_OK | MB_ICONHAND | MB_TASKMODAL); }
 
     void FieldChosen(int field) {
-        if (field < 0 || field >= db_->fieldCount) return;
-        const FieldDef& f = db_->fields[field];
+        if (field < 0 || field >= db_->FieldCount()) return;
+        const FieldDef& f = db_->Field(field);
         int length = f.type == kCharacter ? std::clamp<int>(f.sourceWidth, 2, 32) : f.width;
         if (f.type == kCharacter) length = std::min<int>(length, f.width);
         char text[16];
@@ -141,7 +141,7 @@ int IndexKeyWidth(const FieldDef& field, long typed) {
 
 int CreateIndexDialog(XTableWin* win) {
     XDataBase* db = win ? win->Database() : nullptr;
-    if (!db || !db->IsKind(kIsDbf) || db->ReadOnly() || db->fieldCount <= 0) return -1;
+    if (!db || !db->IsKind(kIsDbf) || db->ReadOnly() || db->FieldCount() <= 0) return -1;
     int16_t r = (new IndexDlg(win))->Create();
     return r == 1 ? 0 : -2;
 }

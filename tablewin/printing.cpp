@@ -40,18 +40,19 @@ void XTableWin::PrintCommand() {
     PrintSettings settings = ProgramPrintSettings();
     ReportDef def;
     def.owner = Hwnd;
-    BuildReport(def, db_, settings, db_->dir, kReportFileName, db_->file);
-    StrCopyN(def.title, db_->file, 63);
-    if (WithDialog([&] { return PrintSetupDialog(this, def, db_, s->Title, db_->dir, &settings); }) != 0) return;
+    BuildReport(def, db_, settings, db_->Dir(), kReportFileName, db_->File());
+    StrCopyN(def.title, db_->File(), 63);
+    if (WithDialog([&] { return PrintSetupDialog(this, def, db_, s->Title, db_->Dir(), &settings); }) != 0) return;
     s->PrPointsize = settings.pointsize;
     s->PrNumCols = settings.numCols;
     s->PrNumRows = settings.numRows;
     s->PrOrient = settings.orient;
-    WithDialog([&] { return PrintReport(def, db_, Hwnd, s->Title, settings, db_->dir, kReportFileName, db_->file); });
+    WithDialog(
+        [&] { return PrintReport(def, db_, Hwnd, s->Title, settings, db_->Dir(), kReportFileName, db_->File()); });
     FillPage(true);
 }
 
 void XTableWin::ReportDesignCommand() {
     if (!db_ || !db_->IsKind(kIsCsv | kIsFlb | kIsDbf)) return;
-    WithDialog([&] { return ReportDesigner(this, db_, db_->dir, kReportFileName, db_->file); });
+    WithDialog([&] { return ReportDesigner(this, db_, db_->Dir(), kReportFileName, db_->File()); });
 }

@@ -117,7 +117,7 @@ class QueryDlg : public XLibDialog {
                         XLIB_BMP_CANCEL, 0);
         // The rows: every field in memory; on an indexed dBase only the fields with an index,
         // row n standing for the n-th of them.
-        for (int f = 0; f < db->fieldCount; ++f)
+        for (int f = 0; f < db->FieldCount(); ++f)
             if (db->InMemory() || db->IndexOf(f)) fields_.push_back(f);
     }
 
@@ -143,10 +143,10 @@ class QueryDlg : public XLibDialog {
         return c;
     }
     FieldClass ClassOf(int field) const {
-        uint16_t t = db_->fields[field].type;
+        uint16_t t = db_->Field(field).type;
         if (!db_->InMemory()) {
             if (const IndexSlot* s = db_->IndexOf(field)) t = s->header.keyType;
-            if (db_->fields[field].type == kDateChar) t = kDateChar;
+            if (db_->Field(field).type == kDateChar) t = kDateChar;
         }
         if (IsDateType(t)) return kClassDate;
         if (t == kCharacter || t == kLogical) return kClassChar;
@@ -190,7 +190,7 @@ void QueryDlg::Init() {
     SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     char title[300];
-    std::snprintf(title, sizeof title, "Query [ %s ]", db_->file[0] ? db_->file : "Untitled");
+    std::snprintf(title, sizeof title, "Query [ %s ]", db_->File()[0] ? db_->File() : "Untitled");
     SetWindowTextA(Hwnd, title);
     grid_->SetTableHint("Multiple Field Query\n\n1. Select each req'd field in turn\n2. Enter the query details");
     struct Col {
@@ -212,11 +212,11 @@ void QueryDlg::Init() {
     for (size_t r = 0; r < fields_.size(); ++r) {
         const int f = fields_[r];
         char row[kRowLength] = {};
-        std::snprintf(row, 32, "%s", WindowTextOfTable(*db_, db_->fields[f].name, sizeof db_->fields[f].name).c_str());
+        std::snprintf(row, 32, "%s", WindowTextOfTable(*db_, db_->Field(f).name, sizeof db_->Field(f).name).c_str());
         const FieldClass c = ClassOf(f);
         std::snprintf(row + 32, 8, "%s", c == kClassDate ? "Date" : c == kClassChar ? "Char" : "Num");
         const IndexSlot* s = db_->InMemory() ? nullptr : db_->IndexOf(f);
-        std::snprintf(row + 40, 8, "%d", s ? static_cast<int>(s->header.keyWidth) : db_->fields[f].sourceWidth);
+        std::snprintf(row + 40, 8, "%d", s ? static_cast<int>(s->header.keyWidth) : db_->Field(f).sourceWidth);
         grid_->InsertRow(static_cast<int64_t>(r), row, sizeof row, 1);
     }
     MarkSet();
@@ -228,15 +228,15 @@ void QueryDlg::Init() {
 
 void QueryDlg::MarkSet() {
     for (size_t r = 0; r < fields_.size(); ++r)
-        grid_->SetCellText(3, static_cast<int64_t>(r), db_->fields[fields_[r]].queryOptions ? " Set" : "");
+        grid_->SetCellText(3, static_cast<int64_t>(r), db_->Field(fields_[r]).queryOptions ? " Set" : "");
     if (grid_->Body && grid_->Body->Hwnd) InvalidateRect(grid_->Body->Hwnd, nullptr, FALSE);
 }
 
 void QueryDlg::ShowRow() {
-    showDeleted_->SetChecked(db_->flags & kShowDeletedOnly);
-    showNot_->SetChecked(db_->flags & kShowNotDeleted);
+    showDeleted_->SetChecked(db_->Flags() & kShowDeletedOnly);
+    showNot_->SetChecked(db_->Flags() & kShowNotDeleted);
     const int f = Field();
-    const FieldDef* d = f >= 0 ? &db_->fields[f] : nullptr;
+    const FieldDef* d = f >= 0 ? &db_->Field(f) : nullptr;
     const uint32_t q = d ? d->queryOptions : 0;
     not_->SetChecked(q & kQueryNot);
     const FieldClass c = f >= 0 ? ClassOf(f) : kClassChar;
@@ -276,13 +276,14 @@ void QueryDlg::ShowRow() {
 }
 
 bool QueryDlg::Store() {
-    uint32_t flags = db_->flags & ~static_cast<uint32_t>(kShowDeletedOnly | kShowNotDeleted);
+    uint32_t flags = db_->Flags() & ~static_cast<uint32_t>(kShowDeletedOnly | kShowNotDeleted);
     if (showDeleted_->IsChecked()) flags |= kShowDeletedOnly;
     if (showNot_->IsChecked()) flags |= kShowNotDeleted;
-    db_->flags = flags;
+    db_->SetFlags(kShowDeletedOnly | kShowNotDeleted, false);
+    db_->SetFlags(flags & (kShowDeletedOnly | kShowNotDeleted), true);
     const int f = Field();
     if (f < 0) return true;
-    FieldDef& d = db_->fields[f];
+    FieldDef& d = db_->FieldConditions(f);
     uint32_t q = d.queryOptions & ~static_cast<uint32_t>(kQueryNot);
     if (not_->IsChecked()) q |= kQueryNot;
     const FieldClass c = ClassOf(f);
@@ -366,7 +367,7 @@ LRESULT QueryDlg::WndProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
     } else if (id == kClear) {
         const int f = Field();
         if (f >= 0) {
-            FieldDef& d = db_->fields[f];
+            FieldDef& d = db_->FieldConditions(f);
             d.queryOptions = 0;
             std::memset(d.queryText, 0, sizeof d.queryText);
             d.number1 = d.number2 = 0;
@@ -374,8 +375,8 @@ LRESULT QueryDlg::WndProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
         ShowRow();
         MarkSet();
     } else if (id == kClearAll) {
-        for (int f = 0; f < db_->fieldCount; ++f) {
-            FieldDef& d = db_->fields[f];
+        for (int f = 0; f < db_->FieldCount(); ++f) {
+            FieldDef& d = db_->FieldConditions(f);
             d.queryOptions = 0;
             std::memset(d.queryText, 0, sizeof d.queryText);
             d.number1 = d.number2 = 0;
@@ -396,13 +397,14 @@ LRESULT QueryDlg::WndProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int QueryDialog(XTableWin* win, XDataBase* db) {
     if (!win || !db || !(db->InMemory() || db->IsKind(kIsIndexed))) return -1;
-    const uint32_t before = db->flags & (kShowDeletedOnly | kShowNotDeleted);
+    const uint32_t before = db->Flags() & (kShowDeletedOnly | kShowNotDeleted);
     bool cleared = false;
     int16_t r = (new QueryDlg(win, db, &cleared))->Create();
     if (r == 1) return 0;
     // Cancelled: the deleted-records boxes were not asked for; the table keeps the state it has
     // (shown with every record again after Clear All).
-    db->flags = (db->flags & ~static_cast<uint32_t>(kShowDeletedOnly | kShowNotDeleted)) | (cleared ? 0 : before);
+    db->SetFlags(kShowDeletedOnly | kShowNotDeleted, false);
+    db->SetFlags(cleared ? 0 : before, true);
     if (cleared) {
         win->Layout();
         win->UpdateStatus();

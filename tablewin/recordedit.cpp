@@ -147,8 +147,8 @@ class RecordEditDlg : public XLibDialog {
 };
 
 void RecordEditDlg::AddRows(XDataBase* db, int depth, bool locked) {
-    for (int f = 0; f < db->fieldCount; ++f) {
-        const FieldDef& d = db->fields[f];
+    for (int f = 0; f < db->FieldCount(); ++f) {
+        const FieldDef& d = db->Field(f);
         const int elements = d.elements > 1 ? d.elements : 1;
         for (int e = 0; e < elements; ++e) {
             uint8_t row[kNameLength + kValueLength] = {};
@@ -157,15 +157,15 @@ void RecordEditDlg::AddRows(XDataBase* db, int depth, bool locked) {
                 std::snprintf(reinterpret_cast<char*>(row), kNameLength, "%s [%d]", name.c_str(), e + 1);
             else
                 std::snprintf(reinterpret_cast<char*>(row), kNameLength, "%s", name.c_str());
-            if (db == db_ && db->uniqueField == f + 1 && elements == 1) uniqueRow_ = static_cast<int>(rows_.size());
+            if (db == db_ && db->UniqueField() == f + 1 && elements == 1) uniqueRow_ = static_cast<int>(rows_.size());
             grid_->InsertRow(static_cast<int64_t>(rows_.size()), row, sizeof row, 1);
             rows_.push_back({db, f, e, locked});
         }
     }
-    if (depth >= kMaxDepth || !db->IsKind(kIsIndexed) || !db->dbf.slots) return;
-    for (int i = 0; i < db->dbf.fieldCount; ++i) {
+    if (depth >= kMaxDepth || !db->IsKind(kIsIndexed) || !db->SlotAt(0)) return;
+    for (int i = 0; i < db->DbfFieldCount(); ++i) {
         // A relation is kept in its field's slot whether or not that field has an index.
-        XDataBase* related = db->dbf.slots[i].related;
+        XDataBase* related = db->SlotAt(i)->related;
         if (!related || !related->IsKind(kIsDbf)) continue;
         uint8_t blank[kNameLength + kValueLength] = {};
         grid_->InsertRow(static_cast<int64_t>(rows_.size()), blank, sizeof blank, 1);
@@ -174,7 +174,7 @@ void RecordEditDlg::AddRows(XDataBase* db, int depth, bool locked) {
         // A related table that cannot be written (damaged, say) takes no write, and neither do
         // the tables related to it: their rows are shown but not edited.
         AddRows(related, depth + 1, locked || related->ReadOnly());
-        blocks_.push_back({&db->dbf.slots[i], related, first, rows_.size(), db, i});
+        blocks_.push_back({db->SlotAt(i), related, first, rows_.size(), db, i});
     }
 }
 
@@ -196,8 +196,8 @@ std::string RecordEditDlg::UnstoredRelated(const std::vector<std::string>& texts
         std::string lines;
         for (size_t r = b.first; r < b.last && r < texts.size(); ++r)
             if (rows_[r].db == b.related && texts[r] != shown_[r])
-                lines += std::string("\n") + b.related->fields[rows_[r].field].name + ": " + texts[r].substr(0, 80);
-        if (!lines.empty()) lost += std::string("\n\n") + b.related->file + lines;
+                lines += std::string("\n") + b.related->Field(rows_[r].field).name + ": " + texts[r].substr(0, 80);
+        if (!lines.empty()) lost += std::string("\n\n") + b.related->File() + lines;
     }
     return lost;
 }
@@ -221,10 +221,10 @@ void RecordEditDlg::FillValues() {
         for (const auto& k : read_) kept |= k.first == ref.db;
         if (!kept)
             read_.emplace_back(
-                ref.db,
-                std::vector<uint8_t>(ref.db->work, ref.db->work + std::max(0, static_cast<int>(ref.db->recordLength))));
+                ref.db, std::vector<uint8_t>(ref.db->Work(),
+                                             ref.db->Work() + std::max(0, static_cast<int>(ref.db->RecordLength()))));
         std::string value;
-        const uint8_t storage = ref.db->fields[ref.field].storage;
+        const uint8_t storage = ref.db->Field(ref.field).storage;
         if (storage == kStoredMemo || storage == kStoredMemoBinary) {
             // The working record holds the memo's block number: the text is read from the memo
             // file, on one line, for a record that was read (a new one has none yet).
@@ -244,7 +244,7 @@ void RecordEditDlg::FillValues() {
 
 void RecordEditDlg::RestoreRead() {
     for (auto& k : read_)
-        if (!k.second.empty()) std::memcpy(k.first->work, k.second.data(), k.second.size());
+        if (!k.second.empty()) std::memcpy(k.first->WorkForEdit(), k.second.data(), k.second.size());
 }
 
 void RecordEditDlg::SetHeading() {
@@ -253,10 +253,10 @@ void RecordEditDlg::SetHeading() {
     bool deleted = false;
     if (new_) {
         // A new record is none of the records yet: it gets the number after the last.
-        number = static_cast<long>(db_->recordCount) + 1;
+        number = static_cast<long>(db_->RecordCount()) + 1;
     } else if (db_->InMemory()) {
         number = 1;
-        for (ListNode* n = db_->records; n && n != db_->current; n = n->next()) ++number;
+        for (ListNode* n = db_->Records(); n && n != db_->InMemoryCurrent(); n = n->next()) ++number;
         deleted = db_->IsDeleted() == 1;
     } else {
         number = static_cast<long>(db_->CurrentRecord()) + 1;
@@ -272,7 +272,7 @@ void RecordEditDlg::Init() {
     SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowTextA(Hwnd, "Edit Record");
-    if (db_->recordCount <= 0) new_ = true;
+    if (db_->RecordCount() <= 0) new_ = true;
     if (new_ && !db_->ReadOnly()) db_->PrepareNewRecord();
 
     grid_->SetColumnCount(2);
@@ -321,7 +321,7 @@ bool RecordEditDlg::Skipped(int64_t row) const {
     if (row == uniqueRow_) return true;
     if (row < 0 || row >= static_cast<int64_t>(rows_.size())) return false;
     const RowRef& ref = rows_[row];
-    return !ref.db || ref.locked || !IsEditable(ref.db->fields[ref.field]);
+    return !ref.db || ref.locked || !IsEditable(ref.db->Field(ref.field));
 }
 
 void RecordEditDlg::EditHere() {
@@ -415,7 +415,7 @@ bool RecordEditDlg::StoreRows(const std::vector<std::string>& texts) {
         bool ok = TableTextOfWindow(*db, texts[r], text, &problem);
         // A number wider than its dBase field is refused: the file could only hold asterisks.
         if (ok) ok = NumberTextFits(*db, rows_[r].field, text.c_str(), &problem);
-        const FieldDef& f = db->fields[rows_[r].field];
+        const FieldDef& f = db->Field(rows_[r].field);
         if (ok && f.type == kDateChar && f.width > 1) {
             // A date as characters is converted when it is written: it is kept as typed (the
             // year less 1900 of the older form too) in the room of the working record, not cut
@@ -430,7 +430,7 @@ bool RecordEditDlg::StoreRows(const std::vector<std::string>& texts) {
                 ok = false;
                 problem = "'" + texts[r] + "' does not fit the field";
             } else {
-                uint8_t* p = db->work + f.offset + rows_[r].element * f.width;
+                uint8_t* p = db->WorkForEdit() + f.offset + rows_[r].element * f.width;
                 std::memset(p, 0, f.width);
                 std::memcpy(p, date.data(), date.size());
                 continue;
@@ -459,9 +459,9 @@ bool RecordEditDlg::Write() {
         StartEdit();
         return false;
     }
-    const int32_t countBefore = db_->recordCount;
+    const int32_t countBefore = db_->RecordCount();
     std::vector<int32_t> relatedBefore;
-    for (const RelatedBlock& b : blocks_) relatedBefore.push_back(b.related->recordCount);
+    for (const RelatedBlock& b : blocks_) relatedBefore.push_back(b.related->RecordCount());
     // Whether the value that links each related table changed (as stored, so "02" is 2).
     std::vector<bool> linkChanged;
     for (const RelatedBlock& b : blocks_) {
@@ -471,27 +471,27 @@ bool RecordEditDlg::Write() {
                 changed = WindowTextOfTable(*b.owner, FieldValueText(*b.owner, b.field, 0, DateOrder())) != shown_[row];
         linkChanged.push_back(changed);
     }
-    std::vector<uint8_t> written(db_->work, db_->work + (db_->recordLength > 0 ? db_->recordLength : 0));
+    std::vector<uint8_t> written(db_->Work(), db_->Work() + (db_->RecordLength() > 0 ? db_->RecordLength() : 0));
     // The engine appends a related record for every new one; a blank link with nothing typed
     // for it would only make an empty record that nothing links to, so that table sits out.
     std::vector<XDataBase*> heldOff;
     if (new_)
         for (const RelatedBlock& b : blocks_)
             if (!b.related->ReadOnly() && NothingToAppend(b, texts)) {
-                b.related->flags |= kReadOnly;
+                b.related->SetFlags(kReadOnly, true);
                 heldOff.push_back(b.related);
             }
     int16_t r = db_->WriteRecord(new_ ? kWriteAppend : kWriteUpdate);
-    for (XDataBase* t : heldOff) t->flags &= ~static_cast<uint32_t>(kReadOnly);
+    for (XDataBase* t : heldOff) t->SetFlags(kReadOnly, false);
     if (new_) {
         // The record is in the table once the count grew, even when a related table then failed
         // (its message was shown): writing it again would add it twice.
-        if (r == 0 || db_->recordCount > countBefore) {
-            if (db_->uniqueField > 0) ++db_->nextUnique;
+        if (r == 0 || db_->RecordCount() > countBefore) {
+            if (db_->UniqueField() > 0) db_->TakeNextUnique();
             // A related table that already holds the record this one links to keeps it as it
             // is (a new order of a known customer): what was typed for it is told, not dropped.
             for (size_t i = 0; i < blocks_.size(); ++i)
-                blocks_[i].loaded = blocks_[i].related->recordCount > relatedBefore[i];
+                blocks_[i].loaded = blocks_[i].related->RecordCount() > relatedBefore[i];
             const std::string lost = UnstoredRelated(texts);
             if (!lost.empty())
                 Refuse(("The record was added. A related table already holds the record it links to and keeps "
@@ -520,7 +520,7 @@ bool RecordEditDlg::Write() {
     // The update failed (message 11: another user changed the record, or a write error): the
     // record is read again and shown as it is now; what the user typed is told, not dropped.
     db_->Navigate(kNavNode);
-    if (!written.empty() && std::memcmp(written.data(), db_->work, written.size()) == 0) {
+    if (!written.empty() && std::memcmp(written.data(), db_->Work(), written.size()) == 0) {
         // The record itself was stored: a related table failed after it (its message was
         // shown), or an index held no key for it, which is told here.
         if (r < 0)
@@ -532,7 +532,7 @@ bool RecordEditDlg::Write() {
     std::string lost;
     for (size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].db && texts[i] != shown_[i])
-            lost += std::string("\n") + rows_[i].db->fields[rows_[i].field].name + ": " + texts[i].substr(0, 80);
+            lost += std::string("\n") + rows_[i].db->Field(rows_[i].field).name + ": " + texts[i].substr(0, 80);
     SetHeading();
     FillValues();
     NoteLoaded();
@@ -581,18 +581,18 @@ int RecordEditDialog(XTableWin* win, XDataBase* db, bool newRecord) {
         MessageBoxA(win->Hwnd, text, "", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
         return -1;
     };
-    if (db->IsKind(kIsIndexed) && (db->flags & kDuplicatesView))
+    if (db->IsKind(kIsIndexed) && (db->Flags() & kDuplicatesView))
         return refuse(
             "The duplicates view shows the records whose keys repeat: records cannot be added or changed "
             "in it.\n\nClear the query (Shift+F4) first.");
-    if (!newRecord && db->recordCount > 0 && (db->flags & kQueryGroup) && db->matchCount <= 0)
+    if (!newRecord && db->RecordCount() > 0 && (db->Flags() & kQueryGroup) && db->MatchesFound() <= 0)
         return refuse("The query matches no record: there is no record to change.");
-    const bool fresh = newRecord || db->recordCount <= 0;
+    const bool fresh = newRecord || db->RecordCount() <= 0;
     int16_t r = (new RecordEditDlg(win, db, newRecord))->Create();
     if (r == 1) return 0;
     // A new record was prepared in the working record and not written: the engine is placed on
     // its current record again.
-    if (fresh && db->recordCount > 0 && !db->ReadOnly()) db->Navigate(kNavNode);
+    if (fresh && db->RecordCount() > 0 && !db->ReadOnly()) db->Navigate(kNavNode);
     return -1;
 }
 

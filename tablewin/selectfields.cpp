@@ -35,10 +35,10 @@ class SelectFieldsDlg : public XLibDialog {
         static const dlgkit::Column cols[] = {
             {"Field Name", 31, 100}, {"Type", 8, 80}, {"Length", 8, 80, false, true}, {"Selected...", 20, 118}};
         int length = dlgkit::DefineColumns(grid_, cols, 4);
-        rows_.Make(db_->fieldCount, length);
+        rows_.Make(db_->FieldCount(), length);
         grid_->SetRows(rows_.Head());
-        for (int i = 0; i < db_->fieldCount; ++i) {
-            const FieldDef& f = db_->fields[i];
+        for (int i = 0; i < db_->FieldCount(); ++i) {
+            const FieldDef& f = db_->Field(i);
             char n[16];
             std::snprintf(n, sizeof n, "%d", f.sourceWidth);
             grid_->SetCellText(0, i, f.name);
@@ -59,7 +59,7 @@ class SelectFieldsDlg : public XLibDialog {
 
   private:
     void Toggle(int row) {
-        if (row < 0 || row >= db_->fieldCount) return;
+        if (row < 0 || row >= db_->FieldCount()) return;
         const int16_t field = static_cast<int16_t>(row + 1);
         int n = 0;
         while (n < kMaxFields && list_[n] != 0) ++n;
@@ -74,7 +74,7 @@ class SelectFieldsDlg : public XLibDialog {
         } else {
             list_[kMaxFields - 1] = 0;  // every place used: the last goes instead
         }
-        for (int i = 0; i < db_->fieldCount; ++i) grid_->SetCellText(3, i, "");
+        for (int i = 0; i < db_->FieldCount(); ++i) grid_->SetCellText(3, i, "");
         for (int i = 0; i < kMaxFields && list_[i] != 0; ++i) {
             char text[32];
             std::snprintf(text, sizeof text, "Selected : %d", i + 1);
@@ -92,7 +92,7 @@ class SelectFieldsDlg : public XLibDialog {
 }  // namespace
 
 int SelectFieldsDialog(XTableWin* win, const char* title, int16_t* chosen) {
-    if (!win || !chosen || !win->Database() || win->Database()->fieldCount <= 0) return -1;
+    if (!win || !chosen || !win->Database() || win->Database()->FieldCount() <= 0) return -1;
     int16_t list[kMaxFields + 1] = {};  // starts empty; the caller's list stays until OK
     int16_t r = (new SelectFieldsDlg(win, title, list))->Create();
     if (r != 1) return -1;

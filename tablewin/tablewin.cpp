@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <map>
 
 #include "docbase/dialogs.h"
 #include "docbase/host.h"
@@ -68,42 +67,6 @@ uint16_t KeyColumnType(uint16_t keyType) {
     }
 }
 
-// The record grid's body of a plain dBase table holds one page: the browsing keys that would
-// leave it page through the table instead. The body's own procedure, by body window.
-std::map<HWND, WNDPROC>& BodyProcs() {
-    static std::map<HWND, WNDPROC> procs;
-    return procs;
-}
-
-LRESULT CALLBACK RecordBodyKeys(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto it = BodyProcs().find(hwnd);
-    if (it == BodyProcs().end()) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    WNDPROC old = it->second;
-    if (msg == WM_NCDESTROY) BodyProcs().erase(it);
-    if (msg == WM_KEYDOWN) {
-        HWND grid = GetParent(hwnd);
-        auto* win = dynamic_cast<XTableWin*>(WindowRegistry::Lookup(grid ? GetParent(grid) : nullptr));
-        if (win && win->Database() && win->Database()->IsKind(kIsDbf) && !win->Database()->IsKind(kIsIndexed) &&
-            GetKeyState(VK_CONTROL) >= 0) {
-            XLibTable* g = win->RecordGrid();
-            int command = 0;
-            if (wParam == VK_NEXT)
-                command = kTcPageDown;
-            else if (wParam == VK_PRIOR)
-                command = kTcPageUp;
-            else if (wParam == VK_DOWN && g->CurrentRow() + 1 >= g->RowCount())
-                command = kTcNext;
-            else if (wParam == VK_UP && g->CurrentRow() == 0)
-                command = kTcPrev;
-            if (command) {
-                SendMessageA(win->Hwnd, WM_COMMAND, static_cast<WPARAM>(command), 0);
-                return 0;
-            }
-        }
-    }
-    return CallWindowProcA(old, hwnd, msg, wParam, lParam);
-}
-
 void SetHostStatus(const char* text) {
     if (DocumentHost* host = CurrentDocumentHost()) host->SetStatusText(text);
 }
@@ -142,6 +105,9 @@ XTableWin::XTableWin(const DocumentPlace& place, XDataBase* borrowed)
     int h = std::max(1, Height - kGridTop);
     bar_ = new XLibBBarWin(this, "", kTwButtonBar, 0, 0, 644, 24, XLIB_BAR_HORIZONTAL, XLIB_LTGREY, kButtons, 48, 24, 0,
                            0);
+    // The bar hides buttons past its end, and its text buttons are as wide as their texts: it is
+    // made wide enough for the last one, the position display.
+    for (XLibBButton* b : bar_->Buttons()) bar_->Width = std::max<int32_t>(bar_->Width, b->X + b->Width);
     indexGrid_ = new XLibTable(this, "", kTwIndexGrid, 0, kGridTop, 160, h, kIndexGridFlags);
     recordGrid_ =
         new XLibTable(this, "", kTwRecordGrid, 160 + kGap, kGridTop, std::max(1, Width - 168), h, kRecordGridFlags);
@@ -167,11 +133,6 @@ void XTableWin::ClassInfo(WNDCLASSA* wc) {
 void XTableWin::Init() {
     XLibWindow::Init();
     indexGrid_->SetTableHint(kIndexHint);
-    if (recordGrid_->Body && recordGrid_->Body->Hwnd) {
-        HWND body = recordGrid_->Body->Hwnd;
-        BodyProcs()[body] = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(body, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordBodyKeys)));
-    }
     BindStatus();
     ShowButtons();
     Layout();
@@ -186,7 +147,7 @@ void XTableWin::PaintPending() {
 
 void XTableWin::BindStatus() {
     if (db_ && statusBar_ && WindowRegistry::IndexOf(statusBar_) >= 0 && statusBar_->Pane(kPaneHint))
-        db_->progressWindow = statusBar_->Pane(kPaneHint)->Hwnd;
+        db_->SetProgressWindow(statusBar_->Pane(kPaneHint)->Hwnd);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -226,10 +187,10 @@ void XTableWin::HintText(char* out, int size) {
     StrCopyN(out, info, size - 1);
 }
 
-uint32_t XTableWin::TableFlags() const { return db_ ? db_->flags : 0; }
+uint32_t XTableWin::TableFlags() const { return db_ ? db_->Flags() : 0; }
 
 bool XTableWin::HasRecords() const {
-    if (!db_ || !db_->IsKind(kIsCsv | kIsFlb | kIsDbf) || db_->recordCount <= 0) return false;
+    if (!db_ || !db_->IsKind(kIsCsv | kIsFlb | kIsDbf) || db_->RecordCount() <= 0) return false;
     if (db_->IsKind(kIsIndexed)) return indexGrid_->ShownRows() > 0;
     if (db_->InMemory()) return recordGrid_->ShownRows() > 0;
     return true;
@@ -253,7 +214,7 @@ void XTableWin::Layout() {
     const int w = rc.right, h = std::max(1, static_cast<int>(rc.bottom) - kGridTop);
     ++quiet_;
     if (db_->IsKind(kIsIndexed)) {
-        int iw = db_->indexWidth > 0 ? db_->indexWidth : 160;
+        int iw = db_->IndexWidth() > 0 ? db_->IndexWidth() : 160;
         SetWindowPos(indexGrid_->Hwnd, nullptr, 0, kGridTop, iw, h, SWP_NOZORDER | SWP_NOACTIVATE);
         ShowWindow(indexGrid_->Hwnd, SW_SHOWNA);
         SetWindowPos(recordGrid_->Hwnd, nullptr, iw + kGap, kGridTop, std::max(1, w - iw - kGap), h,
@@ -306,7 +267,7 @@ void XTableWin::BuildRecordColumns() {
     // numbers (the page is filled from disk); an indexed table scrolls its index grid.
     recordGrid_->SetTableFlags((kRecordGridFlags & ~0xFFFu) | (db_->IsKind(kIsIndexed) ? 0x437u : 0x43Fu));
     int count = 0;
-    for (int i = 0; i < db_->fieldCount; ++i) count += std::max<int>(1, db_->fields[i].elements);
+    for (int i = 0; i < db_->FieldCount(); ++i) count += std::max<int>(1, db_->Field(i).elements);
     recordGrid_->SetColumnCount(count);
     columnField_.assign(static_cast<size_t>(count), 0);
     int c = 0;
@@ -314,10 +275,10 @@ void XTableWin::BuildRecordColumns() {
     memoFields_.clear();
     numberFields_.clear();
     int memos = 0;
-    for (int i = 0; i < db_->fieldCount; ++i)
-        if (db_->fields[i].storage == kStoredMemo && !db_->InMemory()) ++memos;
-    for (int i = 0; i < db_->fieldCount; ++i) {
-        const FieldDef& f = db_->fields[i];
+    for (int i = 0; i < db_->FieldCount(); ++i)
+        if (db_->Field(i).storage == kStoredMemo && !db_->InMemory()) ++memos;
+    for (int i = 0; i < db_->FieldCount(); ++i) {
+        const FieldDef& f = db_->Field(i);
         int n = std::max<int>(1, f.elements);
         const std::string name = WindowTextOfTable(*db_, f.name, sizeof f.name);
         for (int e = 0; e < n; ++e, ++c) {
@@ -335,7 +296,7 @@ void XTableWin::BuildRecordColumns() {
             if (memo) {
                 // The working record holds the memo's block number: the cell shows its text.
                 def.Type = kCharacter;
-                def.Offset = db_->recordLength + static_cast<int>(memoFields_.size()) * kMemoCell;
+                def.Offset = db_->RecordLength() + static_cast<int>(memoFields_.size()) * kMemoCell;
                 def.Length = kMemoCell;
                 def.Decimals = 0;
                 memoFields_.push_back(i);
@@ -346,7 +307,7 @@ void XTableWin::BuildRecordColumns() {
                 // A number of the file shows as its text: a blank one blank, not as 0.
                 def.Type = kCharacter;
                 def.Offset =
-                    db_->recordLength + memos * kMemoCell + static_cast<int>(numberFields_.size()) * kNumberCell;
+                    db_->RecordLength() + memos * kMemoCell + static_cast<int>(numberFields_.size()) * kNumberCell;
                 def.Length = kNumberCell;
                 def.Decimals = 0;
                 numberFields_.push_back(i);
@@ -363,7 +324,7 @@ void XTableWin::BuildRecordColumns() {
         }
     }
     if (db_->InMemory())
-        recordGrid_->SetRows(&db_->records);
+        recordGrid_->SetRows(db_->RecordList());
     else
         recordGrid_->SetRows(nullptr);
     --quiet_;
@@ -380,16 +341,16 @@ void XTableWin::BuildIndexColumns() {
     RECT rc{0, 0, 0, 0};
     GetClientRect(indexGrid_->Hwnd, &rc);
     const int width = std::max(20, static_cast<int>(rc.right) - 20);
-    const bool dupes = (db_->flags & kDuplicatesView) && db_->CurrentIndex() == db_->fieldCount + 1;
+    const bool dupes = (db_->Flags() & kDuplicatesView) && db_->CurrentIndex() == db_->FieldCount() + 1;
     if (dupes) {
         int n = 0, total = 0;
         int lengths[kMaxFields] = {};
         // The duplicates key holds each field's piece as the file stores it, at most 32
         // characters of it and 255 in all: a column per piece.
-        for (; n < kMaxFields && db_->dupFields[n] > 0; ++n) {
-            const int field = db_->dupFields[n] - 1;
+        for (; n < kMaxFields && db_->DupFields()[n] > 0; ++n) {
+            const int field = db_->DupFields()[n] - 1;
             const int stored =
-                field < db_->dbf.fieldCount ? db_->dbf.descriptors[field].length : db_->fields[field].sourceWidth;
+                field < db_->DbfFieldCount() ? db_->Descriptor(field).length : db_->Field(field).sourceWidth;
             lengths[n] = std::min({stored, 32, 255 - total});
             if (lengths[n] <= 0) break;
             total += lengths[n];
@@ -398,7 +359,7 @@ void XTableWin::BuildIndexColumns() {
         int offset = kKeyOffset;
         const uint8_t* map = PrepareTextMap();
         for (int i = 0; i < n; ++i) {
-            const FieldDef& f = db_->fields[db_->dupFields[i] - 1];
+            const FieldDef& f = db_->Field(db_->DupFields()[i] - 1);
             XLibColumnDef def;
             StrCopyN(def.Title, WindowTextOfTable(*db_, f.name, sizeof f.name).c_str(), sizeof def.Title - 1);
             def.TextMap = map;
@@ -499,15 +460,16 @@ void XTableWin::FillPage(bool reload) {
             if (held) XDataBase::CloseHandle(h);
         }
         if (recordGrid_->RowCount() > 0) recordGrid_->MoveCursor(fc, 0, std::max(0, cc - fc), current_ - pageTop_);
-        recordGrid_->SetPagedRows(n, current_);
+        // The grid holds this page; its moves that would leave it ask for another (PageRequested).
+        recordGrid_->SetPaging(n, pageTop_);
     }
     --quiet_;
     ShowPosition();
 }
 
 const std::vector<uint8_t>& XTableWin::RowOfCurrent() {
-    const size_t length = static_cast<size_t>(std::max(0, static_cast<int>(db_->recordLength)));
-    row_.assign(db_->work, db_->work + length);
+    const size_t length = static_cast<size_t>(std::max(0, static_cast<int>(db_->RecordLength())));
+    row_.assign(db_->Work(), db_->Work() + length);
     for (int field : memoFields_) {
         std::string text = db_->MemoText(field);
         for (char& ch : text)
@@ -588,8 +550,8 @@ void XTableWin::ShowButtons() {
 
 void XTableWin::UpdateStatus() {
     char name[260] = "Untitled";
-    if (db_->IsKind(kIsCsv | kIsFlb | kIsDbf) && db_->file[0]) {
-        StrCopyN(name, db_->file, sizeof name - 1);
+    if (db_->IsKind(kIsCsv | kIsFlb | kIsDbf) && db_->File()[0]) {
+        StrCopyN(name, db_->File(), sizeof name - 1);
         if (db_->IsKind(kIsIndexed)) {
             char* dot = std::strrchr(name, '.');
             if (dot) *dot = 0;
@@ -597,14 +559,15 @@ void XTableWin::UpdateStatus() {
         }
         for (char* p = name; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
     }
-    if (db_->flags & kDuplicatesView)
+    if (db_->Flags() & kDuplicatesView)
         std::snprintf(status_, sizeof status_, "Table : [ %s ] Duplicates = %ld records", name,
-                      static_cast<long>(db_->matchCount));
-    else if (db_->flags & kQueryActive)
+                      static_cast<long>(db_->MatchesFound()));
+    else if (db_->Flags() & kQueryActive)
         std::snprintf(status_, sizeof status_, "Table : [ %s ] Query = %ld records", name,
                       static_cast<long>(db_->MatchCount()));
     else
-        std::snprintf(status_, sizeof status_, "Table : [ %s ] %ld records", name, static_cast<long>(db_->recordCount));
+        std::snprintf(status_, sizeof status_, "Table : [ %s ] %ld records", name,
+                      static_cast<long>(db_->RecordCount()));
     ResendStatus();
 }
 
@@ -617,9 +580,10 @@ void XTableWin::SendTitle() {
     // The file the tab stands for, with its folder (the frame tells tabs of one name apart by
     // them): the XDB of an indexed table.
     std::string path;
-    if (db_->IsKind(kIsCsv | kIsFlb | kIsDbf) && db_->file[0]) {
-        path = db_->IsKind(kIsIndexed) ? db_->XdbFileName() : std::string(db_->file);
-        if (db_->dir[0]) path = std::string(db_->dir) + (db_->dir[std::strlen(db_->dir) - 1] == '/' ? "" : "/") + path;
+    if (db_->IsKind(kIsCsv | kIsFlb | kIsDbf) && db_->File()[0]) {
+        path = db_->IsKind(kIsIndexed) ? db_->XdbFileName() : std::string(db_->File());
+        if (db_->Dir()[0])
+            path = std::string(db_->Dir()) + (db_->Dir()[std::strlen(db_->Dir()) - 1] == '/' ? "" : "/") + path;
     }
     SendMessageA(frame->Hwnd, kTwTitleMessage, 0, reinterpret_cast<LPARAM>(path.c_str()));
 }
@@ -629,55 +593,32 @@ void XTableWin::SendTitle() {
 
 void XTableWin::Browse(int command) {
     if (!HasRecords()) return;
-    if (db_->IsKind(kIsIndexed) || db_->InMemory()) {
-        XLibTable* g = db_->IsKind(kIsIndexed) ? indexGrid_ : recordGrid_;
-        int code = command == kTcFirst    ? SB_TOP
-                   : command == kTcLast   ? SB_BOTTOM
-                   : command == kTcPrev   ? SB_LINEUP
-                   : command == kTcNext   ? SB_LINEDOWN
-                   : command == kTcPageUp ? SB_PAGEUP
-                                          : SB_PAGEDOWN;
-        if (!g->VBar || !g->VBar->Hwnd) return;
-        SendMessageA(g->Hwnd, WM_VSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(g->VBar->Hwnd));
-        SendMessageA(g->Hwnd, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(g->VBar->Hwnd));
-        FillPage(false);
-        return;
-    }
-    const int32_t n = db_->recordCount, p = recordGrid_->VisibleRows(), c = current_;
-    switch (command) {
-        case kTcFirst: current_ = 0; break;
-        case kTcLast: current_ = n - 1; break;
-        case kTcPrev: current_ = std::max(0, c - 1); break;
-        case kTcNext: current_ = std::min(n - 1, c + 1); break;
-        case kTcPageUp: current_ = std::max(0, c - p + 1); break;
-        case kTcPageDown: current_ = std::min(n - 1, c + p - 1); break;
-        default: return;
-    }
+    // As the grid's scroll bar moves: in memory and in an index over the rows, on a plain
+    // dBase table over the record numbers (the grid asks for the pages it leaves to).
+    XLibTable* g = db_->IsKind(kIsIndexed) ? indexGrid_ : recordGrid_;
+    int code = command == kTcFirst    ? SB_TOP
+               : command == kTcLast   ? SB_BOTTOM
+               : command == kTcPrev   ? SB_LINEUP
+               : command == kTcNext   ? SB_LINEDOWN
+               : command == kTcPageUp ? SB_PAGEUP
+                                      : SB_PAGEDOWN;
+    if (!g->VBar || !g->VBar->Hwnd) return;
+    SendMessageA(g->Hwnd, WM_VSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(g->VBar->Hwnd));
+    SendMessageA(g->Hwnd, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(g->VBar->Hwnd));
     FillPage(false);
 }
 
-void XTableWin::PagedScroll(int code, int position) {
+void XTableWin::PageRequested() {
     if (!db_->IsKind(kIsDbf) || db_->IsKind(kIsIndexed) || db_->InMemory() || db_->recordCount <= 0) return;
-    switch (code) {
-        case SB_LINEUP: Browse(kTcPrev); return;
-        case SB_LINEDOWN: Browse(kTcNext); return;
-        case SB_PAGEUP: Browse(kTcPageUp); return;
-        case SB_PAGEDOWN: Browse(kTcPageDown); return;
-        case SB_TOP: Browse(kTcFirst); return;
-        case SB_BOTTOM: Browse(kTcLast); return;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            // The thumb's place among the record numbers, that record in the middle of the page.
-            const int64_t n = db_->recordCount;
-            const int p = std::clamp(position, 0, 1000);
-            current_ = static_cast<int32_t>((n - 1) * p / 1000);
-            const int vis = std::max(1, recordGrid_->VisibleRows());
-            pageTop_ = static_cast<int32_t>(std::clamp<int64_t>(current_ - vis / 2, 0, std::max<int64_t>(0, n - vis)));
-            FillPage(true);
-            return;
-        }
-        default: return;
-    }
+    const int32_t n = db_->recordCount;
+    const int32_t want = static_cast<int32_t>(std::clamp<int64_t>(recordGrid_->PageRequest(), 0, n - 1));
+    const int vis = std::max(1, recordGrid_->VisibleRows());
+    // A step past the page's edge (keys, arrows, wheel) brings the page just to the record
+    // (FillPage); a jump farther (the thumb) shows it in the middle of its page.
+    if (want < pageTop_ - vis || want >= pageTop_ + 2 * vis)
+        pageTop_ = std::clamp(want - vis / 2, 0, std::max(0, n - vis));
+    current_ = want;
+    FillPage(true);
 }
 
 void XTableWin::PositionOn(ListNode* entry, int32_t a) {
@@ -739,6 +680,7 @@ void XTableWin::GridNotice(int id, int code) {
             }
             ShowPosition();
             break;
+        case XLIB_TN_PAGE: PageRequested(); break;
         case XLIB_TN_DBLCLICK: Command(kTcEdit); break;
         case XLIB_TN_COLMARK: {
             // The marked fields in the order they were marked: unmarked ones leave, new ones
@@ -803,8 +745,8 @@ void XTableWin::SplitterDown(int x, int y) {
     ClipCursor(&clip);
     SetCapture(Hwnd);
     dragging_ = true;
-    db_->indexWidth = static_cast<int16_t>(std::clamp(x, w / 8, w / 2));
-    barX_ = db_->indexWidth;
+    db_->SetIndexWidth(static_cast<int16_t>(std::clamp(x, w / 8, w / 2)));
+    barX_ = db_->IndexWidth();
     DrawSplitBar(barX_);
 }
 
@@ -813,8 +755,8 @@ void XTableWin::SplitterMove(int x) {
     GetWindowRect(Hwnd, &wr);
     const int w = wr.right - wr.left;
     DrawSplitBar(barX_);
-    db_->indexWidth = static_cast<int16_t>(std::clamp(x, w / 8, w / 2));
-    barX_ = db_->indexWidth;
+    db_->SetIndexWidth(static_cast<int16_t>(std::clamp(x, w / 8, w / 2)));
+    barX_ = db_->IndexWidth();
     DrawSplitBar(barX_);
 }
 
@@ -838,7 +780,7 @@ void XTableWin::RefreshShared() {
     // A plain dBase table paged from disk (no query or duplicates view over it) shows what
     // other programs appended, and a table they rebuilt.
     const bool plain = db_->IsKind(kIsDbf) && !db_->IsKind(kIsIndexed) && !db_->InMemory() &&
-                       !(db_->flags & (kQueryActive | kQueryGroup | kDuplicatesView));
+                       !(db_->Flags() & (kQueryActive | kQueryGroup | kDuplicatesView));
     if (!plain && !db_->IsKind(kIsIndexed)) return;
     if (InDialog()) {
         // Never under a dialog of the window: it would move the engine's current record.
@@ -891,13 +833,6 @@ void XTableWin::RefreshShared() {
 LRESULT XTableWin::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_SIZE: Layout(); return 0;
-        case WM_VSCROLL:
-            // The record grid's bar over a plain table's record numbers.
-            if (recordGrid_ && reinterpret_cast<HWND>(lParam) == recordGrid_->Hwnd) {
-                ScopedReporter scope(&reporter_);
-                PagedScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
-            }
-            return 0;
         case WM_SETFOCUS: {
             XLibTable* g = db_->IsKind(kIsIndexed) ? indexGrid_ : recordGrid_;
             if (g && g->Body && g->Body->Hwnd) SetFocus(g->Body->Hwnd);

@@ -179,8 +179,8 @@ class XTableWin : public XLibWindow, public TblrDocument {
     void Command(int id);
     void GridNotice(int id, int code);
     void Browse(int command);
-    // A move of the record grid's scroll bar over a plain table's record numbers.
-    void PagedScroll(int code, int position);
+    // The record grid of a plain dBase table asks for the page around a record (XLIB_TN_PAGE).
+    void PageRequested();
     void RecordRowMarked();
     bool InDialog() const;
     void SplitterDown(int x, int y);

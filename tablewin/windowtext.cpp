@@ -32,8 +32,8 @@ std::string WindowTextOfTable(const XDataBase& db, const char* text, size_t n) {
 }
 
 std::string RefusedTextMessage(const XDataBase& db, int field, const std::string& problem) {
-    std::string name = field >= 0 && field < db.fieldCount
-                           ? WindowTextOfTable(db, db.fields[field].name, sizeof db.fields[field].name)
+    std::string name = field >= 0 && field < db.FieldCount()
+                           ? WindowTextOfTable(db, db.Field(field).name, sizeof db.Field(field).name)
                            : std::string("?");
     return name + ": " + problem + ".";
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/win.h"
+#include "platform/win/kernel.h"
 
 constexpr int kMaxPath = 260;
 

@@ -238,11 +238,6 @@ LRESULT XLibTable::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_VSCROLL:
             if (reinterpret_cast<HWND>(lParam) != VBar->Hwnd) return 0;
-            if (pagedTotal_ > 0) {
-                // The bar stands for the owner's source: the owner moves through it.
-                if (parent) SendMessageA(parent, WM_VSCROLL, wParam, reinterpret_cast<LPARAM>(hwnd));
-                return 0;
-            }
             Body->VScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
             return 0;
         case WM_HSCROLL:
@@ -498,18 +493,7 @@ int64_t XLibTable::PageRequest() const { return Body->pageRequest_; }
 void XLibTable::ClearTable() {
     ClearRows();
     SetColumnCount(0);
-    pagedTotal_ = 0;
-}
-
-void XLibTable::SetPagedRows(int64_t total, int64_t position) {
-    pagedTotal_ = total > 0 ? total : 0;
-    if (!VBar || !VBar->Hwnd) return;
-    if (pagedTotal_ == 0) {
-        Body->UpdateThumbs();
-        return;
-    }
-    const int64_t p = position < 0 ? 0 : position >= pagedTotal_ ? pagedTotal_ - 1 : position;
-    VBar->SetScrollPosClamped(pagedTotal_ < 2 ? 0 : static_cast<int>(p * 1000 / (pagedTotal_ - 1)));
+    SetPaging(0, 0);
 }
 
 void XLibTable::SetTableFlags(uint32_t flags) {

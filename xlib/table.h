@@ -241,16 +241,10 @@ class XLibTable : public XLibControl {
     int64_t PageTop() const;
     int64_t PageRequest() const;  // -1 before any request
 
-    void ClearTable();
+    void ClearTable();  // no rows, no columns, and paging ended
     void ClearRows();
     void SetTableFlags(uint32_t flags);
     void SetTableHint(const char* text);
-    // A table whose rows are one page of a longer source (the owner fills the page): with
-    // total > 0 the vertical scroll bar (XLIB_TF_VSCROLL) stands for the source's rows, its
-    // thumb at `position` of `total`, and its moves go to the owner as WM_VSCROLL (lParam the
-    // table's window) instead of scrolling the page. 0 gives the bar back to the rows.
-    void SetPagedRows(int64_t total, int64_t position);
-    int64_t PagedRows() const { return pagedTotal_; }
 
     // Read access.
     int64_t RowCount() const;     // hidden rows included
@@ -278,5 +272,4 @@ class XLibTable : public XLibControl {
 
   private:
     void Layout();
-    int64_t pagedTotal_ = 0;
 };

@@ -207,8 +207,7 @@ void XDTWin::UpdateThumbs() {
         v = pagedTotal_ < 2 ? 0 : static_cast<int>(std::min<int64_t>(at, pagedTotal_ - 1) * 1000 / (pagedTotal_ - 1));
     }
     int h = columnCount_ < 2 ? 0 : static_cast<int>(static_cast<int64_t>(curCol_) * 1000 / (columnCount_ - 1));
-    // A paged table's bar stands for the owner's source: the owner sets its thumb.
-    if (table_->VBar && table_->VBar->Hwnd && table_->PagedRows() == 0) table_->VBar->SetScrollPosClamped(v);
+    if (table_->VBar && table_->VBar->Hwnd) table_->VBar->SetScrollPosClamped(v);
     if (table_->HBar && table_->HBar->Hwnd) table_->HBar->SetScrollPosClamped(h);
 }
 

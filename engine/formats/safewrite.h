@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/win.h"
+#include "platform/win/kernel.h"
 
 class ReplacingFile {
   public:

@@ -14,7 +14,7 @@
 #include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
-#include "platform/win.h"
+#include "platform/win/kernel.h"
 #include "util/paths.h"
 #include "util/strings.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/win.h"
+#include "platform/win/kernel.h"
 #include "util/nodelist.h"
 
 #include "engine/fielddef.h"

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <map>
 
-#include "platform/win.h"
+#include "platform/win/kernel.h"
 
 namespace {
 

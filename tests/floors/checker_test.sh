@@ -6,7 +6,7 @@ checker=$1
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree"/{platform,util,engine,xlib,docbase,tablewin,shell,setup}
-printf '#include "platform/win.h"\n#include "util/strings.h"\n#include <vector>\n' >"$tree/engine/a.cpp"
+printf '#include "platform/win/kernel.h"\n#include "platform/win/types.h"\n#include "util/strings.h"\n#include <vector>\n' >"$tree/engine/a.cpp"
 printf '#include "docbase/host.h"\n#include "engine/x.h"\n#include "xlib/w.h"\n' >"$tree/tablewin/t.cpp"
 printf '#include "tablewin/t.h"\n#include "docbase/host.h"\n' >"$tree/shell/f.cpp"
 printf '#include "win/w.h"\n#include "../platform/win.h"\n' >"$tree/platform/p.cpp"
@@ -15,7 +15,8 @@ fails=0
 for wrong in 'engine/b.cpp:xlib/w.h' 'engine/c.cpp:tablewin/t.h' 'engine/d.cpp:docbase/host.h' 'xlib/e.cpp:shell/f.h' \
     'xlib/f.cpp:docbase/host.h' 'platform/g.cpp:util/strings.h' 'platform/h.cpp:../engine/x.h' \
     'setup/i.cpp:engine/x.h' 'setup/j.cpp:tablewin/t.h' 'tablewin/k.cpp:shell/frame.h' 'docbase/l.cpp:shell/app.h' \
-    'docbase/m.cpp:../shell/app.h'; do
+    'docbase/m.cpp:../shell/app.h' 'engine/n.cpp:platform/win.h' 'engine/o.cpp:platform/win/user.h' \
+    'engine/p.h:../platform/win/gdi.h'; do
     file=${wrong%%:*} include=${wrong#*:}
     printf '#include "%s"\n' "$include" >"$tree/$file"
     if bash "$checker" "$tree" 2>/dev/null >/dev/null; then

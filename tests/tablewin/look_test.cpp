@@ -90,6 +90,29 @@ TEST_F(DialogTest, TheButtonRowsLettersKeepClearOfTheEdgesAndDeleteIsBold) {
            }});
 }
 
+// The position display after the buttons is shown whole, inside its bar and the window, on a
+// plain table (whose Find buttons are hidden but keep their places) and on an indexed one: once
+// the bar's buttons were widened to their texts, it fell off the end of the bar.
+TEST_F(DialogTest, ThePositionDisplayIsShownWholeInsideTheButtonBar) {
+    CopySample();
+    auto check = [&](const char* expected) {
+        XLibBButton* pos = Win()->Buttons()->Button(kTwPosition);
+        ASSERT_NE(pos, nullptr);
+        EXPECT_EQ(Win()->PositionText(), expected);
+        ASSERT_TRUE(IsWindowVisible(pos->Hwnd));
+        RECT p, bar, win;
+        GetWindowRect(pos->Hwnd, &p);
+        GetWindowRect(Win()->Buttons()->Hwnd, &bar);
+        GetWindowRect(Win()->Hwnd, &win);
+        EXPECT_GE(p.left, bar.left);
+        EXPECT_LE(p.right, bar.right) << "the display ends inside its bar";
+        EXPECT_LE(p.right, win.right) << "and inside the window";
+        EXPECT_GT(InkOf(pos->Hwnd).count, 10) << "its text is drawn";
+    };
+    RunApp(data + "/CUSTOMER.DBF", {[&] { check("Record : 1"); }, [&] { Quit(); }});
+    RunApp(data + "/CUSTOMER.XDB", {[&] { check("IX: 1   DB: 92"); }, [&] { Quit(); }});
+}
+
 // Checks a text button of the top dialog is centred: as much room left of its letters as right.
 void ExpectCentred(int id, const char* title) {
     HWND h = GetDlgItem(GetActiveWindow(), id);

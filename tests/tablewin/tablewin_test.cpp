@@ -492,7 +492,7 @@ TEST_F(TableWinTest, APlainDbfScrollsByRecordNumberWithItsScrollBar) {
                 XLibTable* g = Win()->RecordGrid();
                 ASSERT_TRUE(g->VBar && g->VBar->Hwnd);
                 EXPECT_TRUE(IsWindowVisible(g->VBar->Hwnd)) << "the plain table has a vertical scroll bar";
-                EXPECT_EQ(g->PagedRows(), 300);
+                EXPECT_EQ(g->PagingTotal(), 300) << "paged over the record numbers";
                 EXPECT_EQ(g->VBar->Position(), 0);
                 GetClientRect(g->VBar->Hwnd, &bar);
                 Click(g->VBar->Hwnd, 8, bar.bottom - 6);  // the down arrow: one record
@@ -514,6 +514,25 @@ TEST_F(TableWinTest, APlainDbfScrollsByRecordNumberWithItsScrollBar) {
             },
             [&] {
                 EXPECT_EQ(Win()->RecordGrid()->VBar->Position(), 0);
+                // The thumb dragged from the top to the middle of the track.
+                POINT from = barPoint(8, 20), to = barPoint(8, bar.bottom / 2);
+                platform::InjectMouseMove(from.x, from.y);
+                platform::InjectMouseButton(0, true);
+                platform::InjectMouseMove(to.x, to.y);
+                platform::InjectMouseButton(0, false);
+            },
+            [&] {
+                XTableWin* w = Win();
+                const int p = w->RecordGrid()->VisibleRows();
+                EXPECT_GT(w->CurrentPosition(), 100);
+                EXPECT_LT(w->CurrentPosition(), 200);
+                EXPECT_EQ(w->PageTop(), w->CurrentPosition() - p / 2) << "the record in the middle of its page";
+                EXPECT_EQ(Cell(w->RecordGrid(), 0, w->RecordGrid()->CurrentRow()),
+                          rows[static_cast<size_t>(w->CurrentPosition())].values[0]);
+                Ctrl(VK_HOME);
+            },
+            [&] {
+                EXPECT_EQ(Win()->RecordGrid()->VBar->Position(), 0);
                 // The thumb dragged from the top to the bottom of the track.
                 POINT from = barPoint(8, 20), to = barPoint(8, bar.bottom + 40);
                 platform::InjectMouseMove(from.x, from.y);
@@ -530,6 +549,58 @@ TEST_F(TableWinTest, APlainDbfScrollsByRecordNumberWithItsScrollBar) {
                 EXPECT_EQ(w->PageTop() + g->RowCount(), 300) << "the page ends with the last record";
                 Quit();
             }});
+}
+
+// The mouse wheel over a plain dBase table's record grid moves three records a notch and goes
+// on past the page the grid holds, reading the next pages from disk; turned back it returns.
+TEST_F(TableWinTest, TheWheelOverAPlainDbfMovesByRecordsPastThePage) {
+    CopySample();
+    const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
+    int p = 0, notches = 0;
+    auto shown = [&](int32_t record) {
+        XTableWin* w = Win();
+        XLibTable* g = w->RecordGrid();
+        EXPECT_EQ(w->PositionText(), "Record : " + std::to_string(record + 1));
+        EXPECT_EQ(w->CurrentPosition(), record);
+        EXPECT_EQ(Cell(g, 0, g->CurrentRow()), rows[static_cast<size_t>(record)].values[0]) << "its row is shown";
+        EXPECT_EQ(g->VBar->Position(), static_cast<int>(record * 1000 / 299)) << "the thumb follows";
+    };
+    RunApp(data + "/CUSTOMER.DBF", {[&] {
+                                        XLibTable* g = Win()->RecordGrid();
+                                        p = g->VisibleRows();
+                                        ASSERT_GT(p, 5);
+                                        RECT r;
+                                        GetWindowRect(g->Body->Hwnd, &r);
+                                        platform::InjectMouseMove(r.left + 60, r.top + 60);
+                                    },
+                                    [&] {
+                                        shown(0);
+                                        platform::InjectMouseWheel(-120);
+                                    },
+                                    [&] {
+                                        shown(3);
+                                        // Enough notches to leave the first page by more than a page.
+                                        notches = (2 * p) / 3 + 2;
+                                        for (int i = 0; i < notches; ++i) platform::InjectMouseWheel(-120);
+                                    },
+                                    [&] {
+                                        const int32_t at = 3 + 3 * notches;
+                                        ASSERT_GT(at, 2 * p);
+                                        shown(at);
+                                        EXPECT_EQ(Win()->PageTop(), at - p + 1)
+                                            << "the page scrolled with the record, on its last row";
+                                        platform::InjectMouseWheel(240);
+                                    },
+                                    [&] {
+                                        shown(3 * notches - 3);
+                                        EXPECT_EQ(Win()->PageTop(), 3 * notches + 3 - p + 1) << "still on that page";
+                                        for (int i = 0; i < notches + 5; ++i) platform::InjectMouseWheel(120);
+                                    },
+                                    [&] {
+                                        shown(0);
+                                        EXPECT_EQ(Win()->PageTop(), 0) << "back on the first page";
+                                        Quit();
+                                    }});
 }
 
 // One rule greys a command's menu item and refuses it in the window: on a read-only table the

@@ -758,6 +758,11 @@ TEST_F(TableTest, APagedGridScrollsByTheSourceRowAndAsksItsOwnerForPages) {
     PressKey(VK_END);
     EXPECT_EQ(t->CurrentRow(), PagedOwner::kPage - 1);
     EXPECT_EQ(Thumb(t), 1000);
+    // A table cleared for other rows is no longer paged.
+    t->SetPaging(PagedOwner::kTotal, 100);
+    t->ClearTable();
+    EXPECT_EQ(t->PagingTotal(), 0);
+    EXPECT_EQ(t->PageTop(), 0);
     owner->Status = 2;
     owner->Close();
 }
