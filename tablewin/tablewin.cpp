@@ -440,7 +440,7 @@ void XTableWin::FillPage(bool reload) {
         }
     } else {
         const int vis = recordGrid_->VisibleRows();
-        const int32_t n = db_->recordCount;
+        const int32_t n = db_->RecordCount();
         current_ = std::clamp<int32_t>(current_, 0, std::max<int32_t>(0, n - 1));
         if (reload || recordGrid_->RowCount() == 0 || current_ < pageTop_ || current_ >= pageTop_ + vis) {
             if (current_ < pageTop_)
@@ -609,8 +609,8 @@ void XTableWin::Browse(int command) {
 }
 
 void XTableWin::PageRequested() {
-    if (!db_->IsKind(kIsDbf) || db_->IsKind(kIsIndexed) || db_->InMemory() || db_->recordCount <= 0) return;
-    const int32_t n = db_->recordCount;
+    if (!db_->IsKind(kIsDbf) || db_->IsKind(kIsIndexed) || db_->InMemory() || db_->RecordCount() <= 0) return;
+    const int32_t n = db_->RecordCount();
     const int32_t want = static_cast<int32_t>(std::clamp<int64_t>(recordGrid_->PageRequest(), 0, n - 1));
     const int vis = std::max(1, recordGrid_->VisibleRows());
     // A step past the page's edge (keys, arrows, wheel) brings the page just to the record
@@ -627,7 +627,7 @@ void XTableWin::PositionOn(ListNode* entry, int32_t a) {
     const int p = VisibleRows();
     current_ = std::max<int32_t>(0, a);
     int32_t top = std::max<int32_t>(0, a - p / 2);
-    if ((db_->flags & (kQueryActive | kDuplicatesView)) && entry) {
+    if ((db_->Flags() & (kQueryActive | kDuplicatesView)) && entry) {
         // Back over at most p/2 entries that are shown.
         int32_t back = 0;
         for (ListNode* n = entry; back < p / 2;) {
