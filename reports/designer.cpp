@@ -8,7 +8,6 @@
 
 #include "docbase/settings.h"
 #include "engine/xdatabase.h"
-#include "reports/dialogparts.h"
 #include "reports/generate.h"
 #include "reports/printsettings.h"
 #include "reports/template.h"
@@ -16,6 +15,7 @@
 #include "util/nodelist.h"
 #include "util/strings.h"
 #include "xlib/check.h"
+#include "xlib/dialogkit.h"
 #include "xlib/group.h"
 #include "xlib/spin.h"
 #include "xlib/syscontrols.h"
@@ -110,11 +110,11 @@ class DesignerDlg : public XLibDialog {
         orient_[0] = Radio("Portrait", kRdPortrait, 356, 192, "Print in Portrait");
         orient_[1] = Radio("Landscape", kRdLandscape, 356, 216, "Print in Landscape");
         new XLibGroup(this, "Report Options", -1, 524, 16, 120, 164, titled, 0, XLIB_TF_BOLD, 0);
-        rptdlg::Label(this, "Pointsize", -1, 532, 32, 104, 20);
+        dlgkit::Label(this, "Pointsize", 532, 32, 104, 20);
         point_ = Spin(kRdPointsize, 52, kMinPointsize, kMaxPointsize, "Pointsize for the Report");
-        rptdlg::Label(this, "Columns", -1, 532, 80, 104, 20);
+        dlgkit::Label(this, "Columns", 532, 80, 104, 20);
         cols_ = Spin(kRdCols, 100, kMinReportCols, kMaxReportCols, "Number of Columns (characters) Across a Line");
-        rptdlg::Label(this, "Rows", -1, 532, 128, 104, 20);
+        dlgkit::Label(this, "Rows", 532, 128, 104, 20);
         rowsSpin_ = Spin(kRdRows, 148, kMinReportRows, kMaxReportRows, "Number of Lines per Page");
         new XLibGroup(this, "", -1, 16, 256, 748, 72, XLIB_GF_SUNKEN | XLIB_GF_NOFILL, 0, 0, 0);
         show_[0] = Radio("Headers", kRdShowHeaders, 24, 264, "Show Page Headers");
@@ -126,22 +126,21 @@ class DesignerDlg : public XLibDialog {
         align_[1] = Radio("Center", kRdCenter, 684, 284, "Align Center");
         align_[2] = Radio("Right", kRdRight, 684, 304, "Align Right");
         sample_ = new XLibEdit(this, "", kRdSample, 17, 345, 746, 198, 4096, true, 0);
-        auto* close = rptdlg::TextButton(this, "Close", kRdClose, 700, 16, 64, 24);
+        auto* close = dlgkit::TextButton(this, "Close", kRdClose, 700, 16, 64, 24, 0);
         close->SetButtonHint("Close the Report Design Window");
-        auto* save = rptdlg::TextButton(this, "Save", kRdSave, 700, 48, 64, 24);
+        auto* save = dlgkit::TextButton(this, "Save", kRdSave, 700, 48, 64, 24, 0);
         save->SetButtonHint("Save Report Design");
-        rptdlg::StandardButton(this, XLIB_ID_HINTS, 740, 80);
+        dlgkit::StandardButton(this, XLIB_ID_HINTS, 740, 80);
     }
 
     ~DesignerDlg() override {
         if (font_) DeleteObject(font_);
-        FreeList(&rows_);
     }
 
     void Init() override {
         char title[320];
         std::snprintf(title, sizeof title, "%s [%s]", "Report Design", name_);
-        rptdlg::Place(this, 780, 560, title);
+        dlgkit::Place(this, 780, 560, title);
         BuildReport(def_, db_, ProgramPrintSettings(), dir_, file_, name_);
         def_.owner = Hwnd;
         StrCopyN(def_.title, "Report title goes here", 63);
@@ -153,34 +152,12 @@ class DesignerDlg : public XLibDialog {
             autoHeading_ = std::strcmp(line, def_.colHdr1) == 0 && !def_.colHdr2[0];
         }
         slots_ = ReportSlots(*db_);
-        static const struct {
-            const char* title;
-            int chars, width;
-            bool edit, right;
-        } cols[] = {{"Field Name", 40, 100, false, false},
-                    {"Size", 5, 60, false, true},
-                    {"Offset", 5, 60, true, true},
-                    {"Width", 5, 60, true, true}};
-        grid_->SetColumnCount(4);
-        int offset = 0;
-        for (int i = 0; i < 4; ++i) {
-            XLibColumnDef d;
-            std::snprintf(d.Title, sizeof d.Title, "%s", cols[i].title);
-            d.Type = XLIB_CT_TEXT;
-            d.Offset = offset;
-            d.Length = static_cast<uint16_t>(cols[i].chars + 1);
-            grid_->SetColumn(i, d);
-            XLibColumnStyle st;
-            st.Width = static_cast<uint16_t>(cols[i].width);
-            st.Options = (cols[i].edit ? XLIB_CO_EDIT : 0) | XLIB_CO_TITLECENTRE;
-            st.TextFlags = static_cast<int16_t>(cols[i].right ? XLIB_TF_RIGHT : XLIB_TF_LEFT);
-            grid_->SetColumnStyle(i, st);
-            offset += cols[i].chars + 1;
-        }
-        std::string blank(static_cast<size_t>(offset), '\0');
-        ListNode* last = nullptr;
-        for (int i = 0; i < slots_; ++i) last = InsertNode(&rows_, last, blank.data(), offset, 1);
-        grid_->SetRows(&rows_);
+        static const dlgkit::Column cols[] = {{"Field Name", 40, 100, false, false},
+                                              {"Size", 5, 60, false, true},
+                                              {"Offset", 5, 60, true, true},
+                                              {"Width", 5, 60, true, true}};
+        rows_.Make(slots_, dlgkit::DefineColumns(grid_, cols, 4));
+        grid_->SetRows(rows_.Head());
         for (int i = 0; i < slots_; ++i) {
             int field = 0, element = 0;
             ReportSlotField(*db_, i, &field, &element);
@@ -390,7 +367,7 @@ class DesignerDlg : public XLibDialog {
         }
         loading_ = false;
         bool aligned = which != Texts::kColHdrs;
-        for (XLibCheck* a : align_) rptdlg::Show(a, aligned);
+        for (XLibCheck* a : align_) dlgkit::Show(a, aligned);
         if (aligned) {
             bool footer = which == Texts::kFooters;
             uint32_t left = footer ? XPR_FTR_LEFT : XPR_HDR_LEFT, right = footer ? XPR_FTR_RIGHT : XPR_HDR_RIGHT;
@@ -509,7 +486,7 @@ class DesignerDlg : public XLibDialog {
     char dir_[260] = {}, file_[260] = {}, name_[260] = {};
     int slots_ = 0;
     std::vector<bool> include_;
-    ListNode* rows_ = nullptr;
+    dlgkit::Rows rows_;
     Texts texts_ = Texts::kHeaders;
     bool loading_ = false;
     bool autoHeading_ = false;

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "engine/xdatabase.h"
-#include "reports/dialogparts.h"
 #include "reports/printjob.h"
 #include "util/strings.h"
 #include "xlib/check.h"
+#include "xlib/dialogkit.h"
 #include "xlib/spin.h"
 
 namespace {
@@ -24,30 +24,30 @@ class PrintSetupDlg : public XLibDialog {
         toPrinter_->SetCheckHint("Print to the selected printer");
         toFile_ = new XLibCheck(this, "To File", kPsToFile, 104, 16, 80, 16, XLIB_CF_RADIO | XLIB_CF_BOXLEFT, 0, 0);
         toFile_->SetCheckHint("Print to a file");
-        fontLabel_ = rptdlg::Label(this, "Font", kPsFontLabel, 16, 48);
-        font_ = rptdlg::Display(this, kPsFont, 88, 48, 348, 24);
+        fontLabel_ = dlgkit::IdLabel(this, "Font", kPsFontLabel, 16, 48, 64, 24);
+        font_ = dlgkit::Display(this, kPsFont, 88, 48, 348, 24);
         font_->SetHint("The Font to used for printing");
-        pointLabel_ = rptdlg::Label(this, "Pointsize", kPsPointLabel, 16, 80);
+        pointLabel_ = dlgkit::IdLabel(this, "Pointsize", kPsPointLabel, 16, 80, 64, 24);
         point_ = Spin(kPsPointsize, 88, kMinPointsize, kMaxPointsize, def.pointsize, "Select the Pointsize");
-        setup_ = rptdlg::TextButton(this, "Setup", kPsSetup, 160, 80, 64, 24);
+        setup_ = dlgkit::TextButton(this, "Setup", kPsSetup, 160, 80, 64, 24, 0);
         setup_->SetButtonHint("Select and Setup your Printer");
-        getFile_ = rptdlg::TextButton(this, "Get File", kPsGetFile, 16, 48, 64, 24);
+        getFile_ = dlgkit::TextButton(this, "Get File", kPsGetFile, 16, 48, 64, 24, 0);
         getFile_->SetButtonHint("Select a Print Filename");
-        file_ = rptdlg::Display(this, kPsFile, 88, 48, 348, 24);
+        file_ = dlgkit::Display(this, kPsFile, 88, 48, 348, 24);
         file_->SetHint("The selected Print Filename");
-        colsLabel_ = rptdlg::Label(this, "Columns", kPsColsLabel, 16, 80);
+        colsLabel_ = dlgkit::IdLabel(this, "Columns", kPsColsLabel, 16, 80, 64, 24);
         cols_ = Spin(kPsCols, 88, kMinReportCols, kMaxReportCols, def.cols, "The number of Characters Per Line ");
-        rowsLabel_ = rptdlg::Label(this, "Rows", kPsRowsLabel, 160, 80);
+        rowsLabel_ = dlgkit::IdLabel(this, "Rows", kPsRowsLabel, 160, 80, 64, 24);
         rows_ = Spin(kPsRows, 232, kMinReportRows, kMaxReportRows, def.rows, "The number of Lines Per Page");
-        rptdlg::StandardButton(this, XLIB_ID_HINTS, 252, 120);
-        rptdlg::StandardButton(this, XLIB_ID_OK, 292, 120);
-        rptdlg::StandardButton(this, XLIB_ID_CANCEL, 372, 120);
+        dlgkit::StandardButton(this, XLIB_ID_HINTS, 252, 120);
+        dlgkit::StandardButton(this, XLIB_ID_OK, 292, 120);
+        dlgkit::StandardButton(this, XLIB_ID_CANCEL, 372, 120);
     }
 
     void Init() override {
         char title[128];
         std::snprintf(title, sizeof title, "%s  %s", "Print:", def_.title);
-        rptdlg::Place(this, 452, 160, title);
+        dlgkit::Place(this, 452, 160, title);
         font_->SetText(def_.font);
         file_->SetText(def_.outputFile);
         Choose(false);
@@ -94,11 +94,11 @@ class PrintSetupDlg : public XLibDialog {
         for (XLibBase* c :
              {static_cast<XLibBase*>(fontLabel_), static_cast<XLibBase*>(font_), static_cast<XLibBase*>(pointLabel_),
               static_cast<XLibBase*>(point_), static_cast<XLibBase*>(setup_)})
-            rptdlg::Show(c, !file);
+            dlgkit::Show(c, !file);
         for (XLibBase* c :
              {static_cast<XLibBase*>(getFile_), static_cast<XLibBase*>(file_), static_cast<XLibBase*>(colsLabel_),
               static_cast<XLibBase*>(cols_), static_cast<XLibBase*>(rowsLabel_), static_cast<XLibBase*>(rows_)})
-            rptdlg::Show(c, file);
+            dlgkit::Show(c, file);
     }
 
     void Setup() {

@@ -7,8 +7,8 @@
 
 #include "engine/reporter.h"
 #include "engine/xdatabase.h"
-#include "tablewin/dialogkit.h"
 #include "tablewin/tablewin.h"
+#include "xlib/dialogkit.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "docbase/settings.h"
 #include "engine/formats/flb.h"
 #include "engine/xdatabase.h"
-#include "tablewin/dialogkit.h"
 #include "util/strings.h"
+#include "xlib/dialogkit.h"
 #include "xlib/syscontrols.h"
 #include "xlib/tbar.h"
 

@@ -10,9 +10,9 @@
 
 #include "docbase/filedialog.h"
 #include "docbase/settings.h"
-#include "tablewin/dialogkit.h"
 #include "tablewin/tablewin.h"
 #include "util/strings.h"
+#include "xlib/dialogkit.h"
 #include "xlib/syscontrols.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "docbase/settings.h"
 #include "engine/sql/sqlcolumns.h"
 #include "engine/sql/sqlsource.h"
-#include "tablewin/dialogkit.h"
 #include "tablewin/sqltabledlg.h"
 #include "tablewin/tablewin.h"
 #include "util/strings.h"
+#include "xlib/dialogkit.h"
 #include "xlib/syscontrols.h"
 
 namespace {

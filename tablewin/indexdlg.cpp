@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/index/keys.h"
-#include "tablewin/dialogkit.h"
 #include "tablewin/tablewin.h"
+#include "xlib/dialogkit.h"
 #include "xlib/syscontrols.h"
 
 namespace {

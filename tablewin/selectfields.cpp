@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tablewin/dialogkit.h"
 #include "tablewin/tablewin.h"
+#include "xlib/dialogkit.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "tablewin/dialogkit.h"
 #include "tablewin/tablewin.h"
+#include "xlib/dialogkit.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// The small pieces the database dialogs share: the Help, OK and Cancel buttons, sizing and
-// titling a dialog, labels, text buttons, and a grid of text columns over rows the dialog owns.
+// The small pieces dialogs share: the Help, OK and Cancel buttons, sizing and titling a
+// dialog, labels, display boxes, text buttons, showing and hiding a control, and a grid of
+// text columns over rows the dialog owns.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +50,13 @@ inline bool OfferSystemHint(XLibDialog* d, WPARAM over, XLibBase* control, const
     return true;
 }
 
+// A label the dialog may find again by `id` (to show, hide or retitle it).
+inline XLibTButton* IdLabel(XLibDialog* d, const char* text, int id, int x, int y, int width, int height) {
+    return new XLibTButton(d, text, id, x, y, width, height, XLIB_BS_LEFT, 0, 0, 1);
+}
+
 inline XLibTButton* Label(XLibDialog* d, const char* text, int x, int y, int width = 120, int height = 22) {
-    return new XLibTButton(d, text, -1, x, y, width, height, XLIB_BS_LEFT, 0, 0, 1);
+    return IdLabel(d, text, -1, x, y, width, height);
 }
 
 // A display box: sunken, its text set by the dialog.
@@ -58,9 +64,16 @@ inline XLibTButton* Display(XLibDialog* d, int id, int x, int y, int width, int 
     return new XLibTButton(d, "", id, x, y, width, height, XLIB_BS_INSUNKEN | XLIB_BS_LEFT, 5, 0, 1);
 }
 
-inline XLibBButton* TextButton(XLibDialog* d, const char* text, int id, int x, int y, int width, int height) {
+// A push button with a text face; `align` is XLIB_BS_CENTRE, XLIB_BS_RIGHT, or 0 for text at
+// the left.
+inline XLibBButton* TextButton(XLibDialog* d, const char* text, int id, int x, int y, int width, int height,
+                               uint16_t align = XLIB_BS_CENTRE) {
     return new XLibBButton(d, text, id, x, y, width, height,
-                           XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_TEXTFACE | XLIB_BS_CENTRE, 0, 0);
+                           static_cast<uint16_t>(XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_TEXTFACE | align), 0, 0);
+}
+
+inline void Show(XLibBase* control, bool on) {
+    if (control && control->Hwnd) ShowWindow(control->Hwnd, on ? SW_SHOW : SW_HIDE);
 }
 
 inline XLibTable* Grid(XLibDialog* d, int id, int x, int y, int width, int height, uint32_t more = 0) {
