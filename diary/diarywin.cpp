@@ -10,6 +10,7 @@
 #include "engine/xdatabase.h"
 #include "xlib/bbutton.h"
 #include "xlib/dialog.h"
+#include "xlib/dialogkit.h"
 #include "xlib/draw.h"
 #include "xlib/syscontrols.h"
 #include "xlib/tbar.h"
@@ -75,30 +76,27 @@ class AppointmentDialog : public XLibDialog {
         std::snprintf(caption_, sizeof caption_, "%s", caption ? caption : "");
         height_ = kind == 1 ? 200 : 170;
         if (kind == 1) {
-            Label("Appointment Duration:", 8, 12, 200, 16, XLIB_BS_LEFT);
-            Label("Hours", 180, 12, 50, 16, XLIB_BS_RIGHT);
+            dlgkit::Label(this, "Appointment Duration:", 8, 12, 200, 16);
+            dlgkit::IdLabel(this, "Hours", -1, 180, 12, 50, 16, XLIB_BS_RIGHT);
             hours_ = new XLibComboBox(this, "", kHoursId, 235, 9, 79, 174, CBS_DROPDOWNLIST, 0, 0);
-            Label("Minutes", 330, 12, 50, 16, XLIB_BS_RIGHT);
+            dlgkit::IdLabel(this, "Minutes", -1, 330, 12, 50, 16, XLIB_BS_RIGHT);
             minutes_ = new XLibComboBox(this, "", kMinutesId, 385, 9, 79, 174, CBS_DROPDOWNLIST, 0, 0);
-            Label("Appointment Notes", 8, 40, 200, 15, XLIB_BS_LEFT);
+            dlgkit::Label(this, "Appointment Notes", 8, 40, 200, 15);
             edit_ = new XLibEdit(this, "", kTextId, 8, 56, 510, 136, 1024, true, 0);
             AddFrame(234, 8, 80, 24);
             AddFrame(384, 8, 80, 24);
         } else {
-            Label("Notes for Today", 8, 8, 200, 15, XLIB_BS_LEFT);
+            dlgkit::Label(this, "Notes for Today", 8, 8, 200, 15);
             edit_ = new XLibEdit(this, "", kTextId, 8, 24, 510, 138, 1024, true, 0);
         }
         edit_->Style = 0x50B111C4;
-        Button(XLIB_ID_OK, XLIB_BMP_OK, 528, height_ - 64, 64);
-        Button(XLIB_ID_CANCEL, XLIB_BMP_CANCEL, 528, height_ - 32, 64);
-        Button(XLIB_ID_HINTS, XLIB_BMP_HINTS, 568, height_ - 96, 24);
+        dlgkit::StandardButton(this, XLIB_ID_OK, 528, height_ - 64);
+        dlgkit::StandardButton(this, XLIB_ID_CANCEL, 528, height_ - 32);
+        dlgkit::StandardButton(this, XLIB_ID_HINTS, 568, height_ - 96);
     }
 
     void Init() override {
-        int w = OuterWidth(600), h = OuterHeight(height_);
-        SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
-                     h, SWP_NOZORDER | SWP_NOACTIVATE);
-        SetWindowTextA(Hwnd, caption_);
+        dlgkit::Place(this, 600, height_, caption_);
         AddFrameAround(edit_);
         if (kind_ == 1) {
             char item[8];
@@ -121,18 +119,11 @@ class AppointmentDialog : public XLibDialog {
     }
 
     LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_SETCURSOR) {
-            HWND over = reinterpret_cast<HWND>(wParam);
-            auto is = [&](XLibBase* c) {
-                return c && c->Hwnd && over && (over == c->Hwnd || GetParent(over) == c->Hwnd);
-            };
-            if (is(edit_))
-                SetControlHint(edit_, kind_ == 1 ? "The text for this Appointment" : "The Notes for Today");
-            else if (is(hours_))
-                SetControlHint(hours_, "Select the appointment duration Hours");
-            else if (is(minutes_))
-                SetControlHint(minutes_, "Select the appointment duration Minutes");
-        }
+        if (msg == WM_SETCURSOR)
+            dlgkit::OfferSystemHint(this, wParam, edit_,
+                                    kind_ == 1 ? "The text for this Appointment" : "The Notes for Today") ||
+                dlgkit::OfferSystemHint(this, wParam, hours_, "Select the appointment duration Hours") ||
+                dlgkit::OfferSystemHint(this, wParam, minutes_, "Select the appointment duration Minutes");
         return XLibDialog::WndProc(hwnd, msg, wParam, lParam);
     }
 
@@ -151,13 +142,6 @@ class AppointmentDialog : public XLibDialog {
     }
 
   private:
-    void Label(const char* text, int x, int y, int w, int h, uint16_t align) {
-        new XLibTButton(this, text, -1, x, y, w, h, align, 0, 0, 1);
-    }
-    void Button(int id, int bitmap, int x, int y, int w) {
-        new XLibBButton(this, "", id, x, y, w, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE, bitmap, 0);
-    }
-
     std::string* text_;
     std::string* duration_;
     int kind_;

@@ -50,9 +50,11 @@ inline bool OfferSystemHint(XLibDialog* d, WPARAM over, XLibBase* control, const
     return true;
 }
 
-// A label the dialog may find again by `id` (to show, hide or retitle it).
-inline XLibTButton* IdLabel(XLibDialog* d, const char* text, int id, int x, int y, int width, int height) {
-    return new XLibTButton(d, text, id, x, y, width, height, XLIB_BS_LEFT, 0, 0, 1);
+// A label the dialog may find again by `id` (to show, hide or retitle it); `align` is
+// XLIB_BS_LEFT, XLIB_BS_CENTRE or XLIB_BS_RIGHT.
+inline XLibTButton* IdLabel(XLibDialog* d, const char* text, int id, int x, int y, int width, int height,
+                            uint16_t align = XLIB_BS_LEFT) {
+    return new XLibTButton(d, text, id, x, y, width, height, align, 0, 0, 1);
 }
 
 inline XLibTButton* Label(XLibDialog* d, const char* text, int x, int y, int width = 120, int height = 22) {
