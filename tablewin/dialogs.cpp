@@ -13,6 +13,7 @@
 #include "tablewin/tablewin.h"
 #include "xlib/bbutton.h"
 #include "xlib/dialog.h"
+#include "xlib/dialogkit.h"
 #include "xlib/registry.h"
 #include "xlib/syscontrols.h"
 #include "xlib/tbutton.h"
@@ -50,16 +51,11 @@ class LineEntryDlg : public XLibDialog {
         : XLibDialog(parent, XLIB_DIALOG_RESOURCE, 3, 1), caption_(caption ? caption : ""), text_(text) {
         new XLibTButton(this, prompt ? prompt : "", -1, 12, 10, 376, 40, XLIB_BS_LEFT | XLIB_BS_MULTILINE, 0, 0, 1);
         edit_ = new XLibEdit(this, text->c_str(), kEntryEdit, 12, 56, 376, 22, 128, false, 0);
-        new XLibBButton(this, "", XLIB_ID_OK, 404, 12, 64, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
-                        XLIB_BMP_OK, 0);
-        new XLibBButton(this, "", XLIB_ID_CANCEL, 404, 48, 64, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
-                        XLIB_BMP_CANCEL, 0);
+        dlgkit::StandardButton(this, XLIB_ID_OK, 404, 12);
+        dlgkit::StandardButton(this, XLIB_ID_CANCEL, 404, 48);
     }
     void Init() override {
-        int w = OuterWidth(480), h = OuterHeight(92);
-        SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
-                     h, SWP_NOZORDER | SWP_NOACTIVATE);
-        SetWindowTextA(Hwnd, caption_.c_str());
+        dlgkit::Place(this, 480, 92, caption_.c_str());
         if (edit_->Hwnd) {
             SetFocus(edit_->Hwnd);
             edit_->SetSel(0, -1);

@@ -14,6 +14,7 @@
 #include "xlib/bbutton.h"
 #include "xlib/check.h"
 #include "xlib/dialog.h"
+#include "xlib/dialogkit.h"
 #include "xlib/registry.h"
 #include "xlib/syscontrols.h"
 
@@ -46,19 +47,13 @@ class FindDlg : public XLibDialog {
         text_ = new XLibEdit(this, "", kText, 17, 57, 238, 22, 33, false, 0);
         sub_ = new XLibCheck(this, "Sub-string", kSubString, 16, 96, 240, 16, XLIB_CF_CHECKBOX | XLIB_CF_BOXLEFT, 0, 0);
         sub_->SetCheckHint("Applies the Sub-String search");
-        new XLibBButton(this, "", XLIB_ID_HINTS, 312, 16, 24, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
-                        XLIB_BMP_HINTS, 0);
-        new XLibBButton(this, "", XLIB_ID_OK, 272, 56, 64, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
-                        XLIB_BMP_OK, 0);
-        new XLibBButton(this, "", XLIB_ID_CANCEL, 272, 96, 64, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
-                        XLIB_BMP_CANCEL, 0);
+        dlgkit::StandardButton(this, XLIB_ID_HINTS, 312, 16);
+        dlgkit::StandardButton(this, XLIB_ID_OK, 272, 56);
+        dlgkit::StandardButton(this, XLIB_ID_CANCEL, 272, 96);
     }
 
     void Init() override {
-        int w = OuterWidth(352), h = OuterHeight(136);
-        SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
-                     h, SWP_NOZORDER | SWP_NOACTIVATE);
-        SetWindowTextA(Hwnd, "Find Record");
+        dlgkit::Place(this, 352, 136, "Find Record");
         for (int f : fields_)
             combo_->AddString(WindowTextOfTable(*db_, db_->Field(f).name, sizeof db_->Field(f).name).c_str());
         combo_->SetCurSel(choice_);

@@ -19,6 +19,7 @@
 #include "xlib/bbutton.h"
 #include "xlib/check.h"
 #include "xlib/dialog.h"
+#include "xlib/dialogkit.h"
 #include "xlib/draw.h"
 #include "xlib/group.h"
 #include "xlib/registry.h"
@@ -109,12 +110,9 @@ class QueryDlg : public XLibDialog {
         all->SetHint("Clear the current query");
         auto* one = new XLibTButton(this, "Clear", kClear, 564, 84, 64, 24, 0x20A, 0, 0, 0);
         one->SetHint("Clear This Field");
-        new XLibBButton(this, "", XLIB_ID_HINTS, 604, 140, 24, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
-                        XLIB_BMP_HINTS, 0);
-        new XLibBButton(this, "", XLIB_ID_OK, 564, 172, 64, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
-                        XLIB_BMP_OK, 0);
-        new XLibBButton(this, "", XLIB_ID_CANCEL, 564, 204, 64, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
-                        XLIB_BMP_CANCEL, 0);
+        dlgkit::StandardButton(this, XLIB_ID_HINTS, 604, 140);
+        dlgkit::StandardButton(this, XLIB_ID_OK, 564, 172);
+        dlgkit::StandardButton(this, XLIB_ID_CANCEL, 564, 204);
         // The rows: every field in memory; on an indexed dBase only the fields with an index,
         // row n standing for the n-th of them.
         for (int f = 0; f < db->FieldCount(); ++f)
@@ -186,12 +184,9 @@ class QueryDlg : public XLibDialog {
 };
 
 void QueryDlg::Init() {
-    int w = OuterWidth(636), h = OuterHeight(236);
-    SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
     char title[300];
     std::snprintf(title, sizeof title, "Query [ %s ]", db_->File()[0] ? db_->File() : "Untitled");
-    SetWindowTextA(Hwnd, title);
+    dlgkit::Place(this, 636, 236, title);
     grid_->SetTableHint("Multiple Field Query\n\n1. Select each req'd field in turn\n2. Enter the query details");
     struct Col {
         const char* title;

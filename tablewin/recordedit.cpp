@@ -17,6 +17,7 @@
 #include "tablewin/windowtext.h"
 #include "xlib/bbutton.h"
 #include "xlib/dialog.h"
+#include "xlib/dialogkit.h"
 #include "xlib/draw.h"
 #include "xlib/registry.h"
 #include "xlib/table.h"
@@ -79,12 +80,9 @@ class RecordEditDlg : public XLibDialog {
         display_ = new XLibTButton(this, "", kDisplay, 96, 8, 320, 24, 0x120, 3, XLIB_TF_LEFT, 0);
         grid_ = new XLibTable(this, "", kGrid, 8, 40, 584, 352, 0x43B);
         grid_->Style |= WS_TABSTOP;  // Tab and Shift+Tab come back to the grid (its body takes the focus)
-        new XLibBButton(this, "", XLIB_ID_HINTS, 424, 8, 24, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
-                        XLIB_BMP_HINTS, 0);
-        new XLibBButton(this, "", XLIB_ID_OK, 456, 8, 64, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
-                        XLIB_BMP_OK, 0);
-        new XLibBButton(this, "", XLIB_ID_CANCEL, 528, 8, 64, 24, XLIB_BS_PUSH | XLIB_BS_FRAMED | XLIB_BS_BITMAPFACE,
-                        XLIB_BMP_CANCEL, 0);
+        dlgkit::StandardButton(this, XLIB_ID_HINTS, 424, 8);
+        dlgkit::StandardButton(this, XLIB_ID_OK, 456, 8);
+        dlgkit::StandardButton(this, XLIB_ID_CANCEL, 528, 8);
     }
 
     void Init() override;
@@ -268,10 +266,7 @@ void RecordEditDlg::SetHeading() {
 }
 
 void RecordEditDlg::Init() {
-    int w = OuterWidth(600), h = OuterHeight(400);
-    SetWindowPos(Hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowTextA(Hwnd, "Edit Record");
+    dlgkit::Place(this, 600, 400, "Edit Record");
     if (db_->RecordCount() <= 0) new_ = true;
     if (new_ && !db_->ReadOnly()) db_->PrepareNewRecord();
 
