@@ -1,4 +1,5 @@
 // dupes FILE FIELD...: the duplicates view over the fields named.
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -27,8 +28,11 @@ int RunDupes(CliContext& c) {
         }
         chosen.push_back(f);
     }
-    for (size_t k = 0; k < chosen.size(); ++k) db.dupFields[k] = static_cast<int16_t>(chosen[k] + 1);
-    db.dupFields[chosen.size()] = 0;
+    int16_t dupFields[kMaxFields + 1];
+    std::copy(db.DupFields(), db.DupFields() + kMaxFields + 1, dupFields);
+    for (size_t k = 0; k < chosen.size(); ++k) dupFields[k] = static_cast<int16_t>(chosen[k] + 1);
+    dupFields[chosen.size()] = 0;
+    db.SetDupFields(dupFields);
     int16_t r = db.FindDuplicates();
     if (r > 0) return kCliEngineMessage;
     if (r < 0) {

@@ -42,11 +42,11 @@ int RunAppend(CliContext& c) {
     if (db.ReadOnly()) return CliRefuseChange(db, c.args[0]);
     db.PrepareNewRecord();
     if (!StoreValues(db, c, 1)) return kCliUsage;
-    if (db.InMemory()) db.current = nullptr;  // append at the end of the list
+    if (db.InMemory()) db.AppendAtEnd();  // append at the end of the list
     int16_t r = db.WriteRecord(kWriteAppend);
     if (r < 0) return kCliRefused;
     if (r > 0) return kCliEngineMessage;
-    long number = db.InMemory() ? db.recordCount : db.CurrentRecord() + 1L;
+    long number = db.InMemory() ? db.RecordCount() : db.CurrentRecord() + 1L;
     status = CliSaveInMemory(db);
     if (status == kCliDone) std::printf("%ld\n", number);
     return status;

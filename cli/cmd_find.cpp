@@ -17,7 +17,7 @@ namespace {
 int32_t CurrentNumber(XDataBase& db) {
     if (!db.InMemory()) return db.CurrentRecord() + 1;
     int32_t number = 1;
-    for (ListNode* n = db.records; n && n != db.current; n = n->next()) ++number;
+    for (ListNode* n = db.Records(); n && n != db.InMemoryCurrent(); n = n->next()) ++number;
     return number;
 }
 
@@ -55,9 +55,9 @@ int RunFind(CliContext& c) {
         // Start from the record with this number.
         long n = std::atol(at.c_str());
         int16_t r = -1;
-        if (n >= 1 && n <= db.recordCount) {
+        if (n >= 1 && n <= db.RecordCount()) {
             if (db.InMemory()) {
-                ListNode* node = StepNodes(db.records, db.records, n - 1, 1);
+                ListNode* node = StepNodes(db.Records(), db.Records(), n - 1, 1);
                 r = node ? db.Navigate(kNavNode, nullptr, node) : -1;
             } else if (IndexSlot* s = db.CurrentSlot()) {
                 ListNode* node = FindRecordNode(*s, static_cast<int32_t>(n - 1));
@@ -66,7 +66,7 @@ int RunFind(CliContext& c) {
         }
         if (r != 0) return c.Usage("--at names no record of the table");
     }
-    FieldDef& fd = db.fields[f];
+    FieldDef& fd = db.FieldConditions(f);
     std::memset(fd.findText, 0, sizeof fd.findText);
     std::memcpy(fd.findText, text.data(), text.size());
     fd.findOptions = contains ? 1 : 0;

@@ -79,8 +79,8 @@ int RunFixup(CliContext& c) {
     if (status != kCliDone) return status;
     if (db.ReadOnly()) return CliRefuseChange(db, c.args[0]);
     // The list holds one entry per field, in field order; the last --set of a field wins.
-    std::vector<FixupEntry> list(static_cast<size_t>(db.fieldCount));
-    for (int i = 0; i < db.fieldCount; ++i) list[static_cast<size_t>(i)].field = static_cast<int16_t>(i);
+    std::vector<FixupEntry> list(static_cast<size_t>(db.FieldCount()));
+    for (int i = 0; i < db.FieldCount(); ++i) list[static_cast<size_t>(i)].field = static_cast<int16_t>(i);
     for (const Setting& s : settings) {
         int f = CliFindField(db, s.field);
         if (f < 0) return c.Usage(("no field named '" + s.field + "'").c_str());

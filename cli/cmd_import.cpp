@@ -29,11 +29,11 @@ int RunImport(CliContext& c) {
     // with --no-names) go by position.
     int16_t mapping[kMaxFields];
     for (int j = 0; j < kMaxFields; ++j) mapping[j] = -1;
-    for (int j = 0; j < target.fieldCount; ++j) {
-        const char* name = target.fields[j].name;
+    for (int j = 0; j < target.FieldCount(); ++j) {
+        const char* name = target.Field(j).name;
         if (name[0])
             mapping[j] = static_cast<int16_t>(source.FindField(name));
-        else if (j < source.fieldCount && !source.fields[j].name[0])
+        else if (j < source.FieldCount() && !source.Field(j).name[0])
             mapping[j] = static_cast<int16_t>(j);
     }
     for (const std::string& m : maps) {
@@ -48,10 +48,10 @@ int RunImport(CliContext& c) {
         mapping[t] = static_cast<int16_t>(s);
     }
 
-    long before = target.recordCount, deleted = 0;
+    long before = target.RecordCount(), deleted = 0;
     int16_t r = target.ImportRecords(&source, mapping, &deleted);
     if (r < 0) return kCliRefused;
-    long imported = target.recordCount - before;
+    long imported = target.RecordCount() - before;
     // An in-memory table reaches its file only when saved; an indexed one rewrites its XDB.
     if (target.InMemory()) {
         int16_t s = target.SaveTable();

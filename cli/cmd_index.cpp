@@ -34,11 +34,11 @@ int RunIndex(CliContext& c) {
     // The index file is written beside the table: not for a table that is only read.
     if (db.ReadOnly()) return CliRefuseChange(db, c.args[0]);
     // As the create-index dialog: the characters to index plus one for the key's end mark.
-    int width = (hasWidth ? chars : db.fields[field].sourceWidth) + 1;
+    int width = (hasWidth ? chars : db.Field(field).sourceWidth) + 1;
     int16_t r = db.BuildIndex(field, width);
     if (r < 0) {
-        std::fprintf(stderr, "tabulor-cli: field '%s' (%s) cannot be indexed%s\n", db.fields[field].name,
-                     FieldTypeName(db.fields[field].type), db.ReadOnly() ? " in a read-only table" : "");
+        std::fprintf(stderr, "tabulor-cli: field '%s' (%s) cannot be indexed%s\n", db.Field(field).name,
+                     FieldTypeName(db.Field(field).type), db.ReadOnly() ? " in a read-only table" : "");
         return kCliRefused;
     }
     if (r > 0) return kCliEngineMessage;
@@ -48,7 +48,7 @@ int RunIndex(CliContext& c) {
     // random order.
     long keys = 0;
     ForEachNode(s->keys, [&](ListNode*) { ++keys; });
-    std::printf("%s: %ld keys of field %s, key type %d, key width %d\n", s->file, keys, db.fields[field].name,
+    std::printf("%s: %ld keys of field %s, key type %d, key width %d\n", s->file, keys, db.Field(field).name,
                 s->header.keyType, s->header.keyWidth);
     return CliResult(kCliDone);
 }

@@ -13,19 +13,19 @@ namespace {
 void PrintLayout(const XDataBase& db) {
     if (!db.IsKind(kIsDbf)) {
         std::printf("Code page\t= %d\n", db.CodePage());
-        for (int i = 0; i < db.fieldCount; ++i)
+        for (int i = 0; i < db.FieldCount(); ++i)
             std::printf("Field %d\t\t= %s\t%s\t%d\t%d\n", i + 1, CliFieldName(db, i).c_str(),
-                        FieldTypeName(db.fields[i].type), db.fields[i].sourceWidth, db.fields[i].decimals);
+                        FieldTypeName(db.Field(i).type), db.Field(i).sourceWidth, db.Field(i).decimals);
         return;
     }
-    const uint8_t v = db.dbf.header.version;
+    const uint8_t v = db.StoredHeader().version;
     std::printf("Version\t\t= %s (0x%02X)\n", CliVersionName(v), v);
     std::printf("Code page\t= %d (language byte 0x%02X)\n", db.CodePage(), db.LanguageByte());
-    for (int i = 0; i < db.dbf.fieldCount; ++i) {
-        const DbfDescriptor& d = db.dbf.descriptors[i];
+    for (int i = 0; i < db.DbfFieldCount(); ++i) {
+        const DbfDescriptor& d = db.Descriptor(i);
         const char letter = d.type >= ' ' && d.type < 0x7F ? d.type : '?';
         std::printf("Field %d\t\t= %s\t%c\t%d\t%d\t%s\n", i + 1, CliFieldName(db, i).c_str(), letter, d.length,
-                    d.decimals, FieldTypeName(db.fields[i].type));
+                    d.decimals, FieldTypeName(db.Field(i).type));
     }
 }
 

@@ -34,11 +34,11 @@ int RunRebuild(CliContext& c) {
     }
     if (db.ReadOnly() && !(repair && db.readOnlyCause == XDataBase::kReadOnlyDamaged))
         return CliRefuseChange(db, c.args[0]);
-    const long before = db.recordCount;
+    const long before = db.RecordCount();
     int16_t r = archiving ? db.Rebuild(dir, name, repair) : db.Rebuild("", "", repair);
     if (r < 0) return CliResult(kCliRefused);
     if (r > 0) return kCliEngineMessage;
-    std::printf("%ld\n", before - static_cast<long>(db.recordCount));
+    std::printf("%ld\n", before - static_cast<long>(db.RecordCount()));
     // Closing writes the descriptor of an indexed table, whole.
     db.CloseTable(db.IsKind(kIsIndexed));
     return CliResult(kCliDone);

@@ -14,7 +14,7 @@ int RunSave(CliContext& c) {
     // Saving rewrites the file even without edits: a CSV file of another program gets every
     // value quoted, an FLB file gets its old long dates fixed. dBase records are already on
     // disk; an indexed table rewrites its index files.
-    if (db.InMemory()) db.flags |= kModified;
+    if (db.InMemory()) db.SetFlags(kModified, true);
     int16_t r = db.SaveTable();
     if (r < 0) return kCliRefused;
     if (r > 0) return kCliEngineMessage;

@@ -142,7 +142,7 @@ template <typename Visit>
 int CliForEachRecord(XDataBase& db, Visit visit, bool rawOnly = false) {
     if (db.InMemory()) {
         int32_t number = 0;
-        for (ListNode* n = db.records; n; n = n->next()) {
+        for (ListNode* n = db.Records(); n; n = n->next()) {
             ++number;
             if (n->flags & kNodeHidden) continue;
             db.Navigate(kNavNode, nullptr, n);

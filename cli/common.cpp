@@ -120,8 +120,8 @@ int CliFindField(const XDataBase& db, const std::string& name) {
 }
 
 std::string CliFieldName(const XDataBase& db, int field) {
-    if (field < 0 || field >= db.fieldCount) return std::string();
-    return Utf8OfTableText(db, db.fields[field].name, sizeof db.fields[field].name);
+    if (field < 0 || field >= db.FieldCount()) return std::string();
+    return Utf8OfTableText(db, db.Field(field).name, sizeof db.Field(field).name);
 }
 
 int CliRefuseChange(const XDataBase& db, const std::string& path) {
@@ -140,11 +140,12 @@ int CliRecordNumber(const CliContext& c, bool given, const std::string& text, lo
 }
 
 int CliGoToRecord(XDataBase& db, long n) {
-    if (n > db.recordCount) {
-        std::fprintf(stderr, "tabulor-cli: no record %ld (the table has %ld)\n", n, static_cast<long>(db.recordCount));
+    if (n > db.RecordCount()) {
+        std::fprintf(stderr, "tabulor-cli: no record %ld (the table has %ld)\n", n,
+                     static_cast<long>(db.RecordCount()));
         return kCliRefused;
     }
-    int16_t nav = db.InMemory() ? db.Navigate(kNavNode, nullptr, StepNodes(db.records, db.records, n - 1, 1))
+    int16_t nav = db.InMemory() ? db.Navigate(kNavNode, nullptr, StepNodes(db.Records(), db.Records(), n - 1, 1))
                                 : db.NavigatePlain(kNavNth, nullptr, static_cast<int32_t>(n - 1));
     if (nav != 0) return nav > 0 ? kCliEngineMessage : kCliRefused;
     return kCliDone;
@@ -211,11 +212,11 @@ void AppendEscaped(std::string& line, const char* text, size_t n, const CodePage
 // working form. `text` gets where the text is: in the raw record itself, or in `out`.
 int RawFieldText(const XDataBase& db, int field, char* out, const char** text) {
     *text = out;
-    const FieldDef& f = db.fields[field];
-    const DbfDescriptor& d = db.dbf.descriptors[field];
-    const char* p = reinterpret_cast<const char*>(db.dbf.raw + d.position);
+    const FieldDef& f = db.Field(field);
+    const DbfDescriptor& d = db.Descriptor(field);
+    const char* p = reinterpret_cast<const char*>(db.RawRecord() + d.position);
     const int length = d.length;
-    if (static_cast<int>(d.position) + length > db.dbf.header.recordLength) return -1;
+    if (static_cast<int>(d.position) + length > db.StoredHeader().recordLength) return -1;
     // Only fields stored as text: binary and memo fields always go through their working form.
     const char letter = static_cast<char>(d.type >= 'a' && d.type <= 'z' ? d.type - 32 : d.type);
     const bool numberText = letter == 'N' || letter == 'F';
@@ -327,19 +328,19 @@ inline void CopyValue(char* at, const char* p, int n, int readable) {
 CliRecordPrinter::CliRecordPrinter(XDataBase& db, FILE* out, int codepage)
     : db_(db), out_(out), codepage_(codepage), decoder_(new CodePageDecoder(codepage)), buffer_(1 << 18) {
     const bool raw = db.IsKind(kIsDbf);
-    for (int i = 0; i < db.fieldCount; ++i) {
-        const FieldDef& f = db.fields[i];
+    for (int i = 0; i < db.FieldCount(); ++i) {
+        const FieldDef& f = db.Field(i);
         const int elements = f.elements > 1 ? f.elements : 1;
         for (int e = 0; e < elements; ++e) {
             Column c;
             c.field = i;
             c.element = e;
-            if (raw && i < db.dbf.fieldCount) {
-                const DbfDescriptor& d = db.dbf.descriptors[i];
+            if (raw && i < db.DbfFieldCount()) {
+                const DbfDescriptor& d = db.Descriptor(i);
                 const char letter = static_cast<char>(d.type >= 'a' && d.type <= 'z' ? d.type - 32 : d.type);
                 c.position = static_cast<int>(d.position);
                 c.length = d.length;
-                const bool fits = c.position + c.length <= db.dbf.header.recordLength;
+                const bool fits = c.position + c.length <= db.StoredHeader().recordLength;
                 if (f.storage == kStoredMemo || f.storage == kStoredMemoBinary) {
                     c.kind = Column::kMemo;
                 } else if (fits && f.storage == kStoredAsText && f.type == kCharacter && letter == 'C' && f.width > 1) {
@@ -365,8 +366,7 @@ CliRecordPrinter::CliRecordPrinter(XDataBase& db, FILE* out, int codepage)
                 }
             }
             // The raw record, and each record a thread formats, has 16 bytes readable after it.
-            c.readable =
-                std::min<int>(static_cast<int>(sizeof db.dbf.raw), db.dbf.header.recordLength + 16) - c.position;
+            c.readable = std::min<int>(static_cast<int>(kMaxRecord), db.StoredHeader().recordLength + 16) - c.position;
             lineBound_ += static_cast<size_t>(std::max(c.length, 10)) + 1 + 16;
             columns_.push_back(c);
         }
@@ -550,7 +550,7 @@ void CliRecordPrinter::Print(int32_t number) {
     *at++ = '\t';
     *at++ = db_.IsDeleted() ? '*' : ' ';
     const bool raw = db_.IsKind(kIsDbf);
-    const char* record = reinterpret_cast<const char*>(db_.dbf.raw);
+    const char* record = reinterpret_cast<const char*>(db_.RawRecord());
     bool converted = !raw;
     static char text[kMaxRecord + 64];
     for (const Column& c : columns_) {
@@ -615,35 +615,35 @@ bool CliRecordPrinter::PrintFast(int32_t number, const char* raw) {
 
 int CliRecordPrinter::PrintAll() {
     XDataBase& db = db_;
-    if (!db.IsKind(kIsDbf) || db.InMemory() || !db.dbf.slots) return -1;
+    if (!db.IsKind(kIsDbf) || db.InMemory() || !db.SlotAt(0)) return -1;
     for (const Column& c : columns_)
         if (c.kind == Column::kOther || c.kind == Column::kMemo) return -1;
     // In an index's order (a query's or duplicates' view too) the records shown are listed
     // first, as a walk would visit them; a record read at random costs about what eight read
     // in file order do, which the thread count weighs.
-    const bool indexed = db.IsKind(kIsIndexed) && db.dbf.currentIndex > 0;
+    const bool indexed = db.IsKind(kIsIndexed) && db.CurrentIndex() > 0;
     std::vector<int32_t> order;
     if (indexed) {
-        for (int i = 0; i <= db.dbf.fieldCount; ++i)
-            if (db.dbf.slots[i].related) return -1;  // a walk makes related tables follow
+        for (int i = 0; i <= db.DbfFieldCount(); ++i)
+            if (db.SlotAt(i)->related) return -1;  // a walk makes related tables follow
         IndexSlot* s = db.CurrentSlot();
-        if (!s || !s->keys || ((db.flags & kQueryGroup) && db.matchCount == 0)) return -1;
+        if (!s || !s->keys || ((db.Flags() & kQueryGroup) && db.MatchesFound() == 0)) return -1;
         for (ListNode* n = s->keys; n; n = n->next()) {
             if (n->flags & kNodeHidden) continue;
             const int32_t record = KeyHead(n)->record;
-            if (record < 0 || record >= db.recordCount) break;  // where a walk stops
+            if (record < 0 || record >= db.RecordCount()) break;  // where a walk stops
             order.push_back(record);
         }
     }
-    const int32_t total = indexed ? static_cast<int32_t>(order.size()) : db.recordCount;
+    const int32_t total = indexed ? static_cast<int32_t>(order.size()) : db.RecordCount();
     const int threads = ScanThreads(indexed ? static_cast<int32_t>(std::min<int64_t>(8LL * total, INT32_MAX)) : total);
     if (threads < 2) return -1;
     TableHandle h;
     if (!db.OpenHandle(h, false)) return 1;
     h.rawOnly = true;
     const int fd = fileno(h.file);
-    const size_t recLen = db.dbf.header.recordLength;
-    const long start = static_cast<long>(db.dbf.header.headerLength);
+    const size_t recLen = db.StoredHeader().recordLength;
+    const long start = static_cast<long>(db.StoredHeader().headerLength);
     constexpr int32_t kPerThread = 1 << 14;  // records a thread formats a round
     // A thread's part of a round: its places [from, to) of the order, how many were read
     // whole, its printer (lines gathering in its buffer) and the places left for the usual
@@ -767,23 +767,23 @@ const char* CliVersionName(uint8_t v) {
 
 void CliPrintFieldHeader(const XDataBase& db, FILE* out) {
     std::string line = "#\t*";
-    for (int i = 0; i < db.fieldCount; ++i) {
-        int elements = db.fields[i].elements > 1 ? db.fields[i].elements : 1;
+    for (int i = 0; i < db.FieldCount(); ++i) {
+        int elements = db.Field(i).elements > 1 ? db.Field(i).elements : 1;
         for (int e = 0; e < elements; ++e) {
             line += '\t';
             line += CliFieldName(db, i);
             if (elements > 1) line += "[" + std::to_string(e + 1) + "]";
             line += ':';
-            line += FieldTypeName(db.fields[i].type);
+            line += FieldTypeName(db.Field(i).type);
             // The field as the file stores it: a dBase type letter (none for other tables),
             // length and decimals.
             char stored[32];
-            if (db.IsKind(kIsDbf) && i < db.dbf.fieldCount) {
-                const DbfDescriptor& d = db.dbf.descriptors[i];
+            if (db.IsKind(kIsDbf) && i < db.DbfFieldCount()) {
+                const DbfDescriptor& d = db.Descriptor(i);
                 const char letter = d.type >= ' ' && d.type < 0x7F ? static_cast<char>(d.type) : '?';
                 std::snprintf(stored, sizeof stored, ":%c:%d:%d", letter, d.length, d.decimals);
             } else {
-                std::snprintf(stored, sizeof stored, ":-:%d:%d", db.fields[i].sourceWidth, db.fields[i].decimals);
+                std::snprintf(stored, sizeof stored, ":-:%d:%d", db.Field(i).sourceWidth, db.Field(i).decimals);
             }
             line += stored;
         }
@@ -793,7 +793,8 @@ void CliPrintFieldHeader(const XDataBase& db, FILE* out) {
     char about[160];
     if (db.IsKind(kIsDbf))
         std::snprintf(about, sizeof about, "#\t%s (0x%02X)\tcode page %d (language byte 0x%02X)\n",
-                      CliVersionName(db.dbf.header.version), db.dbf.header.version, db.CodePage(), db.LanguageByte());
+                      CliVersionName(db.StoredHeader().version), db.StoredHeader().version, db.CodePage(),
+                      db.LanguageByte());
     else
         std::snprintf(about, sizeof about, "#\t%s\tcode page %d\n", db.IsKind(kIsCsv) ? "CSV" : "FLB", db.CodePage());
     line += about;

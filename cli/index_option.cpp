@@ -27,18 +27,18 @@ int CliApplyIndex(XDataBase& db, const std::string& name, const CliContext& c) {
     const std::string indexName = db.Files().IndexName(field);
     int16_t r;
     if (db.Files().ExistsBeside(indexName.c_str())) {
-        r = db.LoadIndexFile(db.dir, indexName.c_str(), c.dateType);
+        r = db.LoadIndexFile(db.Dir(), indexName.c_str(), c.dateType);
     } else {
-        r = db.BuildIndex(field, db.fields[field].sourceWidth + 1, !db.ReadOnly());
+        r = db.BuildIndex(field, db.Field(field).sourceWidth + 1, !db.ReadOnly());
         if (r < 0) {
-            std::fprintf(stderr, "tabulor-cli: field '%s' cannot be indexed%s\n", db.fields[field].name,
+            std::fprintf(stderr, "tabulor-cli: field '%s' cannot be indexed%s\n", db.Field(field).name,
                          db.ReadOnly() ? " (read-only table)" : "");
             return kCliRefused;
         }
     }
     if (r > 0) return kCliEngineMessage;
     if (r < 0) {
-        std::fprintf(stderr, "tabulor-cli: the index of '%s' cannot be loaded\n", db.fields[field].name);
+        std::fprintf(stderr, "tabulor-cli: the index of '%s' cannot be loaded\n", db.Field(field).name);
         return kCliRefused;
     }
     db.Navigate(kNavFirst);

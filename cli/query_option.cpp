@@ -30,9 +30,9 @@ int Fail(int status, const char* format, const std::string& a = "", const std::s
 // The type a query tests the field's values as: the key type on a dBase table (queries work
 // on the indexes there), the field type on an in-memory table. 0 when it cannot be indexed.
 uint16_t TestedType(const XDataBase& db, int field) {
-    if (db.InMemory()) return db.fields[field].type;
+    if (db.InMemory()) return db.Field(field).type;
     KeySpec spec;
-    return KeySpecFor(db.fields[field].type, db.fields[field].sourceWidth + 1, &spec) ? spec.keyType : 0;
+    return KeySpecFor(db.Field(field).type, db.Field(field).sourceWidth + 1, &spec) ? spec.keyType : 0;
 }
 
 // A number or a date of the query value; false when it is neither.
@@ -58,7 +58,7 @@ bool IndexFileFits(const XDataBase& db, const char* path) {
     const bool read = std::fread(&h, 1, sizeof h, f) == sizeof h;
     std::fclose(f);
     if (!read) return false;
-    return std::memcmp(h.magic, "XB32", 4) == 0 && HeaderNamesTable(h, db.file) && h.records == db.recordCount;
+    return std::memcmp(h.magic, "XB32", 4) == 0 && HeaderNamesTable(h, db.File()) && h.records == db.RecordCount();
 }
 
 }  // namespace
@@ -94,22 +94,22 @@ int CliTakeQuery(CliContext& c, QueryRequest& q) {
 }
 
 int CliEnsureIndex(XDataBase& db, int field, int dateType) {
-    if (!db.IsKind(kIsDbf) || field < 0 || field >= db.fieldCount) return kCliRefused;
+    if (!db.IsKind(kIsDbf) || field < 0 || field >= db.FieldCount()) return kCliRefused;
     if (db.IndexOf(field)) return kCliDone;
     const int16_t keep = db.CurrentIndex();
     const std::string indexName = db.Files().IndexName(field);
     char path[kMaxPath];
     int16_t r;
     if (db.Files().Beside(indexName.c_str(), path) && platform::FileExists(path) && IndexFileFits(db, path)) {
-        r = db.LoadIndexFile(db.dir, indexName.c_str(), dateType);
+        r = db.LoadIndexFile(db.Dir(), indexName.c_str(), dateType);
     } else {
-        r = db.BuildIndex(field, db.fields[field].sourceWidth + 1, !db.ReadOnly());
+        r = db.BuildIndex(field, db.Field(field).sourceWidth + 1, !db.ReadOnly());
         if (r < 0)
-            return Fail(kCliRefused, "field '%s' cannot be indexed%s", db.fields[field].name,
+            return Fail(kCliRefused, "field '%s' cannot be indexed%s", db.Field(field).name,
                         db.ReadOnly() ? " (read-only table)" : "");
     }
     if (r > 0) return kCliEngineMessage;
-    if (r < 0) return Fail(kCliRefused, "the index of '%s' cannot be loaded", db.fields[field].name);
+    if (r < 0) return Fail(kCliRefused, "the index of '%s' cannot be loaded", db.Field(field).name);
     // The order the table had stays.
     if (keep > 0) db.UseIndex(keep);
     return kCliDone;
@@ -127,7 +127,7 @@ int CliApplyQuery(XDataBase& db, const QueryRequest& q) {
         byField[f].push_back(&w);
     }
     for (auto& [f, list] : byField) {
-        FieldDef& fd = db.fields[f];
+        FieldDef& fd = db.FieldConditions(f);
         const uint16_t type = TestedType(db, f);
         if (type == 0) return Fail(kCliUsage, "field '%s' cannot be queried (it cannot be indexed)", fd.name);
         if (list.size() > 2) return Fail(kCliUsage, "more than two conditions on '%s'", fd.name);
@@ -180,11 +180,11 @@ int CliApplyQuery(XDataBase& db, const QueryRequest& q) {
     // A dBase table is queried through the indexes open (an XDB descriptor's, --index); the
     // conditions on other fields are tested on the records, read once. Nothing is written.
     if (db.IsKind(kIsDbf) && db.HasFieldIndex() && (db.CurrentIndex() == 0 || !db.CurrentSlot())) {
-        for (int f = 0; f <= db.fieldCount; ++f)
+        for (int f = 0; f <= db.FieldCount(); ++f)
             if (db.UseIndex(static_cast<int16_t>(f + 1))) break;
     }
-    if (q.deletedOnly) db.flags |= kShowDeletedOnly;
-    if (q.notDeleted) db.flags |= kShowNotDeleted;
+    if (q.deletedOnly) db.SetFlags(kShowDeletedOnly, true);
+    if (q.notDeleted) db.SetFlags(kShowNotDeleted, true);
     int16_t r = db.RunQuery();
     if (r > 0) return kCliEngineMessage;
     if (r < 0) return Fail(kCliRefused, "the table cannot be queried (it needs at least 2 records)");

@@ -548,6 +548,8 @@ class XDataBase {
     ListNode** RecordList() { return &records; }
     // An in-memory table's current node as last loaded or appended (null for a dBase table).
     ListNode* InMemoryCurrent() const { return current; }
+    // Makes an in-memory table's next kWriteAppend add its record at the end of the list.
+    void AppendAtEnd() { current = nullptr; }
     // The width of the index column the table window shows, 0 for the standard one.
     int16_t IndexWidth() const { return indexWidth; }
     void SetIndexWidth(int16_t width) { indexWidth = width; }
@@ -561,6 +563,10 @@ class XDataBase {
     int16_t DbfFieldCount() const { return dbf.fieldCount; }
     const DbfDescriptor& Descriptor(int i) const { return dbf.descriptors[i]; }
     IndexSlot* SlotAt(int i) { return dbf.slots ? &dbf.slots[i] : nullptr; }
+    // The dBase header as read (version, header and record lengths), and the current record
+    // as stored (kMaxRecord bytes, byte 0 the deleted mark).
+    const DbfHeader& StoredHeader() const { return dbf.header; }
+    const uint8_t* RawRecord() const { return dbf.raw; }
 
     // --- Positions and indexes for callers outside the engine (engine/table.cpp) ---
     // 0-based number of the current dBase record (see the states above); 0 for other kinds.

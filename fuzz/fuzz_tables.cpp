@@ -9,6 +9,7 @@
 
 #include "engine/fieldtext.h"
 #include "engine/xdatabase.h"
+#include "platform/win/user.h"
 #include "util/dates.h"
 
 namespace {
