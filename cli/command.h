@@ -111,6 +111,8 @@ class CliRecordPrinter {
     void PutEscaped(const char* text, size_t n);
     bool FastValue(const Column& c, const char* raw, char*& at);
     bool PrintFast(int32_t number, const char* raw);
+    // Writes the record number at `at`; answers the place after it.
+    char* PutNumber(int32_t number, char* at);
 
     XDataBase& db_;
     FILE* out_;  // null: lines gather in the buffer, which grows (a thread's part of PrintAll)

@@ -525,12 +525,8 @@ bool CliRecordPrinter::FastValue(const Column& c, const char* raw, char*& at) {
     }
 }
 
-void CliRecordPrinter::Print(int32_t number) {
-    // Room for a line of fast values: they go in without a check each; a value that takes
-    // the long way puts its text through Put.
-    if (used_ + lineBound_ > buffer_.size()) Flush();
-    char* at = buffer_.data() + used_;
-    // The record number: the one before plus one, counted on in its text, as a walk goes.
+char* CliRecordPrinter::PutNumber(int32_t number, char* at) {
+    // The one before plus one is counted on in its text, as a walk goes.
     if (number == lastNumber_ + 1 && number > 0 && numberLength_ > 0) {
         int k = numberLength_ - 1;
         while (k >= 0 && numberText_[k] == '9') numberText_[k--] = '0';
@@ -547,6 +543,15 @@ void CliRecordPrinter::Print(int32_t number) {
     lastNumber_ = number;
     std::memcpy(at, numberText_, static_cast<size_t>(numberLength_));
     at += numberLength_;
+    return at;
+}
+
+void CliRecordPrinter::Print(int32_t number) {
+    // Room for a line of fast values: they go in without a check each; a value that takes
+    // the long way puts its text through Put.
+    if (used_ + lineBound_ > buffer_.size()) Flush();
+    char* at = buffer_.data() + used_;
+    at = PutNumber(number, at);
     *at++ = '\t';
     *at++ = db_.IsDeleted() ? '*' : ' ';
     const bool raw = db_.IsKind(kIsDbf);
@@ -586,22 +591,7 @@ void CliRecordPrinter::Print(int32_t number) {
 bool CliRecordPrinter::PrintFast(int32_t number, const char* raw) {
     if (used_ + lineBound_ > buffer_.size()) buffer_.resize(buffer_.size() * 2);
     char* at = buffer_.data() + used_;
-    if (number == lastNumber_ + 1 && number > 0 && numberLength_ > 0) {
-        int k = numberLength_ - 1;
-        while (k >= 0 && numberText_[k] == '9') numberText_[k--] = '0';
-        if (k >= 0) {
-            ++numberText_[k];
-        } else {
-            std::memmove(numberText_ + 1, numberText_, static_cast<size_t>(numberLength_));
-            numberText_[0] = '1';
-            ++numberLength_;
-        }
-    } else {
-        numberLength_ = std::snprintf(numberText_, sizeof numberText_, "%ld", static_cast<long>(number));
-    }
-    lastNumber_ = number;
-    std::memcpy(at, numberText_, static_cast<size_t>(numberLength_));
-    at += numberLength_;
+    at = PutNumber(number, at);
     *at++ = '\t';
     *at++ = raw[0] == '*' ? '*' : ' ';
     for (const Column& c : columns_) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "childproc.h"
 #include "run_cli.h"
 
 namespace fs = std::filesystem;
@@ -22,21 +23,9 @@ using fixture::TempDir;
 namespace {
 
 // Output of a shell command line (its standard output), and its status.
-std::string Shell(const std::string& cmd, int* status = nullptr) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int s = pclose(p);
-    if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
-}
+std::string Shell(const std::string& cmd, int* status = nullptr) { return testproc::ShellOutput(cmd, status); }
 
-bool Have(const char* program) {
-    return Shell(std::string("command -v ") + program + " >/dev/null 2>&1 && echo yes") == "yes\n";
-}
+bool Have(const char* program) { return !testproc::FindProgram(program).empty(); }
 
 // One query by the sqlite3 program, rows separated by new lines, columns by '|'.
 std::string Sqlite(const std::string& file, const std::string& sql) {

@@ -22,6 +22,7 @@
 #include "reports/reportdef.h"
 #include "reports/setupdlg.h"
 #include "shell/frame.h"
+#include "support/childproc.h"
 #include "util/dates.h"
 #include "xlib/draw.h"
 
@@ -29,20 +30,9 @@ using namespace twtest;
 
 namespace {
 
-std::string Shell(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-bool Have(const char* tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+std::string Shell(const std::string& cmd, int* status = nullptr) { return testproc::ShellOutput(cmd, status); }
+std::string Quote(const std::string& s) { return testproc::ShellQuote(s); }
+bool Have(const char* tool) { return !testproc::FindProgram(tool).empty(); }
 int Pages(const std::string& pdf) {
     std::string info = Shell("pdfinfo " + Quote(pdf));
     size_t at = info.find("Pages:");

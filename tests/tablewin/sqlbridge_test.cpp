@@ -14,15 +14,8 @@ using namespace twtest;
 namespace {
 
 std::string Sqlite(const std::string& file, const std::string& sql) {
-    std::string cmd = "sqlite3 -batch " + testproc::ShellQuote(file) + " " + testproc::ShellQuote(sql) + " 2>&1";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return testproc::ShellOutput("sqlite3 -batch " + testproc::ShellQuote(file) + " " + testproc::ShellQuote(sql) +
+                                 " 2>&1");
 }
 
 bool HaveSqlite() { return !testproc::FindProgram("sqlite3").empty(); }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <thread>
 
+#include "childproc.h"
 #include "ctl_support.h"
 #include "tempdir.h"
 
@@ -23,20 +24,9 @@ using namespace ctltest;
 
 namespace {
 
-std::string Shell(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-bool Have(const char* tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+std::string Shell(const std::string& cmd, int* status = nullptr) { return testproc::ShellOutput(cmd, status); }
+std::string Quote(const std::string& s) { return testproc::ShellQuote(s); }
+bool Have(const char* tool) { return !testproc::FindProgram(tool).empty(); }
 const char* kPdfModel = "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 
 class CupsQueueTest : public CtlTest {

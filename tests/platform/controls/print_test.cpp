@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "childproc.h"
 #include "ctl_support.h"
 #include "tempdir.h"
 
@@ -17,22 +18,13 @@ using namespace ctltest;
 
 namespace {
 
-std::string Shell(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+std::string Shell(const std::string& cmd, int* status = nullptr) { return testproc::ShellOutput(cmd, status); }
 
 bool HavePoppler() {
     return std::system("command -v pdfinfo >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") == 0;
 }
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) { return testproc::ShellQuote(s); }
 
 class PrintTest : public CtlTest {
   protected:
