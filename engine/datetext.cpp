@@ -55,7 +55,19 @@ void DateCharText(char* out, int year, int month, int day) {
     out[std::min(n, 15)] = 0;
 }
 
-bool IsDateCharDay(const char* text) {
+void JulianToDate(long jdn, int& year, int& month, int& day) {
+    long a = jdn + 32044;
+    long b = (4 * a + 3) / 146097;
+    long c = a - 146097 * b / 4;
+    long d = (4 * c + 3) / 1461;
+    long e = c - 1461 * d / 4;
+    long m = (5 * e + 2) / 153;
+    day = static_cast<int>(e - (153 * m + 2) / 5 + 1);
+    month = static_cast<int>(m + 3 - 12 * (m / 10));
+    year = static_cast<int>(100 * b + d - 4800 + m / 10);
+}
+
+bool IsThreeNumberText(const char* text) {
     int numbers = 0;
     bool inNumber = false;
     for (const char* p = text; *p; ++p) {
@@ -69,6 +81,11 @@ bool IsDateCharDay(const char* text) {
         }
     }
     if (numbers != 3) return false;
+    return true;
+}
+
+bool IsDateCharDay(const char* text) {
+    if (!IsThreeNumberText(text)) return false;
     int year = 0, month = 0, day = 0;
     ParseDateCharText(text, year, month, day);
     return IsCalendarDay(year, month, day);

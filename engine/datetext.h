@@ -4,6 +4,13 @@
 
 #include <cstdint>
 
+// The date of a Julian day number (the day count of Visual FoxPro date-times).
+void JulianToDate(long jdn, int& year, int& month, int& day);
+
+// Whether a text is three numbers with separators ('/', '-', '.', ' ') between them and
+// nothing else: the shape of a typed date.
+bool IsThreeNumberText(const char* text);
+
 // Writes the text of a date into out (at least 16 bytes, NUL-terminated).
 void DateCharText(char* out, int year, int month, int day);
 // Reads the year, month and day numbers of such a text; 0 for any that is missing. A year of

@@ -120,19 +120,7 @@ bool WholeNumber(const char* text, bool integer, double& value) {
 
 // A date text: three numbers with separators between them and nothing else, a real day.
 bool WholeDate(const char* text, int dateOrder, int& year, int& month, int& day) {
-    int numbers = 0;
-    bool inNumber = false;
-    for (const char* p = text; *p; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            if (!inNumber) ++numbers;
-            inNumber = true;
-        } else if (*p == '/' || *p == '-' || *p == '.' || *p == ' ') {
-            inNumber = false;
-        } else {
-            return false;
-        }
-    }
-    if (numbers != 3) return false;
+    if (!IsThreeNumberText(text)) return false;
     int16_t y = 0, m = 0, d = 0;
     ParseDate(dateOrder, &y, &m, &d, text);
     year = y, month = m, day = d;

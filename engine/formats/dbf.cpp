@@ -166,19 +166,6 @@ void FormatField(const FieldDef& fd, const uint8_t* src, uint8_t* dst, int lengt
 
 namespace {
 
-// The date of a Julian day number (the day count of Visual FoxPro date-times).
-void JulianToDate(long jdn, int& year, int& month, int& day) {
-    long a = jdn + 32044;
-    long b = (4 * a + 3) / 146097;
-    long c = a - 146097 * b / 4;
-    long d = (4 * c + 3) / 1461;
-    long e = c - 1461 * d / 4;
-    long m = (5 * e + 2) / 153;
-    day = static_cast<int>(e - (153 * m + 2) / 5 + 1);
-    month = static_cast<int>(m + 3 - 12 * (m / 10));
-    year = static_cast<int>(100 * b + d - 4800 + m / 10);
-}
-
 // The working value of a field stored in binary form.
 void ConvertStored(const FieldDef& fd, const uint8_t* src, int length, uint8_t* dst) {
     switch (fd.storage) {

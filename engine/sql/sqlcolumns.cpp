@@ -106,19 +106,6 @@ void TextOf(const XDataBase& db, const char* p, size_t n, std::string& out) {
     out.assign(p, n);
 }
 
-// Julian day number to a calendar date (the 'T' fields of Visual FoxPro).
-void FromJulian(int32_t jd, int& y, int& m, int& d) {
-    int64_t a = jd + 32044;
-    int64_t b = (4 * a + 3) / 146097;
-    int64_t c = a - 146097 * b / 4;
-    int64_t dd = (4 * c + 3) / 1461;
-    int64_t e = c - 1461 * dd / 4;
-    int64_t mm = (5 * e + 2) / 153;
-    d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
-    m = static_cast<int>(mm + 3 - 12 * (mm / 10));
-    y = static_cast<int>(100 * b + dd - 4800 + mm / 10);
-}
-
 SqlKind KindOfDbf(const DbfDescriptor& d, const FieldDef& f, int& width, int& decimals) {
     width = d.length;
     decimals = d.decimals;
@@ -329,7 +316,7 @@ bool SqlValueOf(XDataBase& db, const SqlColumn& c, SqlValue& v, std::string* pro
                 std::memcpy(&ms, p + 4, 4);
                 if (day == 0 && ms == 0) return true;
                 int y, m, dd;
-                FromJulian(day, y, m, dd);
+                JulianToDate(day, y, m, dd);
                 char buf[48];
                 std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, dd, ms / 3600000, ms / 60000 % 60,
                               ms / 1000 % 60);
