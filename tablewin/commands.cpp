@@ -337,13 +337,13 @@ void XTableWin::Find(int direction, bool repeat) {
             if (db_->CurrentIndex() != before) BuildIndexColumns();
         } else {
             // Until the find dialog exists: the text to look for in the current field.
-            FieldDef& f = db_->FieldConditions(field);
+            FieldDef::Conditions& f = db_->FieldConditions(field);
             std::string text = f.findText;
             char prompt[160];
             std::snprintf(prompt, sizeof prompt,
                           "Find in %s (the start of the value; *text for a value that "
                           "contains it):",
-                          f.name);
+                          db_->Field(field).name);
             text = WindowTextOfTable(*db_, text);
             if (LineEntry(this, "Find", prompt, text) != 0) return;
             std::string problem;
@@ -367,8 +367,10 @@ void XTableWin::Find(int direction, bool repeat) {
     int32_t steps = 0;
     if (db_->FindNext(field, direction, repeat, &steps) != 0) {
         char text[120];
-        std::snprintf(text, sizeof text, "Not found: %.60s",
-                      WindowTextOfTable(*db_, db_->Field(field).findText, sizeof db_->Field(field).findText).c_str());
+        std::snprintf(
+            text, sizeof text, "Not found: %.60s",
+            WindowTextOfTable(*db_, db_->Field(field).conditions.findText, sizeof db_->Field(field).conditions.findText)
+                .c_str());
         reporter_.Progress(nullptr, text);
         return;
     }
@@ -454,7 +456,7 @@ void XTableWin::Query(int which) {
                 return;
             }
             for (int i = 0; i < db_->FieldCount(); ++i) db_->FieldConditions(i).queryOptions = 0;
-            FieldDef& f = db_->FieldConditions(field);
+            FieldDef::Conditions& f = db_->FieldConditions(field);
             std::memset(f.queryText, 0, sizeof f.queryText);
             if (text_) {
                 if (op == "contains")

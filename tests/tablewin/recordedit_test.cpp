@@ -464,8 +464,8 @@ TEST_F(RecordEditTest, AnUpdateWhileTheQueryMatchesNothingIsRefused) {
     RunApp(data + "/CUSTOMER.XDB", {[&] {
                XDataBase* db = Win()->Database();
                const int last = db->FindField("LAST");
-               db->fields[last].queryOptions = 0x10;
-               std::strcpy(db->fields[last].queryText, "Nobody");
+               db->fields[last].conditions.queryOptions = 0x10;
+               std::strcpy(db->fields[last].conditions.queryText, "Nobody");
                ASSERT_EQ(db->RunQuery(), 0);
                ASSERT_EQ(db->matchCount, 0);
                // The window makes Edit a New here; the dialog's own entry refuses the update.
