@@ -16,9 +16,9 @@
 //   engine/index/       keys (keys.h) and their chunked read (keyread.h), index files
 //                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
 //                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
-//   engine/operations/  query (query.cpp), find (find.cpp), duplicates (dupes.cpp), deleting
-//                       (delete.cpp), rebuilding (rebuild.cpp), fixups (fixup.h), import
-//                       (import.cpp) and relations (relations.h)
+//   engine/operations/  query (query.cpp), find (find.cpp), duplicates (dupes.h), deleting
+//                       (delete.cpp), rebuilding, archiving and copying records (rebuild.h),
+//                       fixups (fixup.h), import (import.cpp) and relations (relations.h)
 //   engine/sharing/     locks (filelock.h) and the table's lock, append place and unique
 //                       number (tablelock.cpp)
 // Each section of the class below names the file that implements it.
@@ -330,7 +330,8 @@ class XDataBase {
     // (as dupFields); the first becomes the main key.
     int16_t SortTableByFields(const int16_t* chosen, bool ascending);
 
-    // --- Queries (engine/operations/query.cpp), finding (find.cpp), duplicates (dupes.cpp) ---
+    // --- Queries (engine/operations/query.cpp), finding (find.cpp), duplicates (dupes.h,
+    // forwarding to engine::FindDuplicates) ---
     int16_t RunQuery();
     int16_t ClearQuery();
     int16_t InvertQuery();
@@ -339,8 +340,8 @@ class XDataBase {
     int16_t FindKey(int field, const void* value);
     int16_t FindDuplicates();
 
-    // --- Deleting (engine/operations/delete.cpp), rebuilding and archiving (rebuild.cpp),
-    // fixups (fixup.cpp) ---
+    // --- Deleting (engine/operations/delete.cpp), rebuilding and archiving (rebuild.h),
+    // fixups (fixup.h); the last three forward to the free functions there ---
     // Marks or unmarks one record, in the file and in every index (dBase), or the current
     // node (CSV/FLB). 0; -1 refused (read-only, no records, record changed on disk).
     int16_t MarkDeleted(int32_t record, bool del, TableHandle* handle = nullptr);
@@ -362,7 +363,7 @@ class XDataBase {
     // Reads through the loop's handle when one is given.
     int16_t RecordUnchanged(TableHandle* handle = nullptr);
     // The fixup run over every visible record that is not deleted, in the current order (see
-    // engine/fixup.h; FixupRecord works on the working record). 0 (also when read-only); 1
+    // engine/operations/fixup.h; FixupRecord works on the working record). 0 (also when read-only); 1
     // after message 1; the message code of a write that failed and ended the run. Values for
     // fields that are not plain text are converted as the record edit converts typed text
     // (dates in `dateOrder`, a util/dates.h DateOrder); a value that is no value of its field
