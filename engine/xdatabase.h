@@ -17,10 +17,10 @@
 //                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
 //                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
 //   engine/operations/  free functions of namespace engine on a table, each group with its
-//                       header: query (query.h), find (find.h), duplicates (dupes.cpp),
-//                       deleting (delete.h), rebuilding (rebuild.cpp), fixups (fixup.h),
-//                       import (import.h) and relations (relations.h); the methods of the
-//                       same names below forward to them
+//                       header: query (query.h), find (find.h), duplicates (dupes.h),
+//                       deleting (delete.h), rebuilding, archiving and copying records
+//                       (rebuild.h), fixups (fixup.h), import (import.h) and relations
+//                       (relations.h); the methods of the same names below forward to them
 //   engine/sharing/     locks (filelock.h) and the table's lock, append place and unique
 //                       number (tablelock.cpp)
 // Each section of the class below names the file that implements it.
@@ -332,7 +332,7 @@ class XDataBase {
     // (as dupFields); the first becomes the main key.
     int16_t SortTableByFields(const int16_t* chosen, bool ascending);
 
-    // --- Queries (engine/operations/query.h), finding (find.h), duplicates (dupes.cpp) ---
+    // --- Queries (engine/operations/query.h), finding (find.h), duplicates (dupes.h) ---
     int16_t RunQuery();
     int16_t ClearQuery();
     int16_t InvertQuery();
@@ -341,8 +341,8 @@ class XDataBase {
     int16_t FindKey(int field, const void* value);
     int16_t FindDuplicates();
 
-    // --- Deleting (engine/operations/delete.h), rebuilding and archiving (rebuild.cpp),
-    // fixups (fixup.cpp) ---
+    // --- Deleting (engine/operations/delete.h), rebuilding and archiving (rebuild.h),
+    // fixups (fixup.h) ---
     int16_t MarkDeleted(int32_t record, bool del, TableHandle* handle = nullptr);
     int16_t DeleteAll(bool del);
     // Drops the marked records: appends them to the archive (created when missing; both names
@@ -359,7 +359,7 @@ class XDataBase {
     // engine::RecordUnchanged (engine/operations/delete.h).
     int16_t RecordUnchanged(TableHandle* handle = nullptr);
     // The fixup run over every visible record that is not deleted, in the current order (see
-    // engine/fixup.h; FixupRecord works on the working record). 0 (also when read-only); 1
+    // engine/operations/fixup.h; FixupRecord works on the working record). 0 (also when read-only); 1
     // after message 1; the message code of a write that failed and ended the run. Values for
     // fields that are not plain text are converted as the record edit converts typed text
     // (dates in `dateOrder`, a util/dates.h DateOrder); a value that is no value of its field
