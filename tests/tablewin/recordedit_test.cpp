@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "dialogsupport.h"
 #include "docbase/settings.h"
 #include "engine/fieldtext.h"
 #include "shell/frame.h"
@@ -408,22 +409,23 @@ TEST_F(RecordEditTest, AnotherUsersChangeGivesMessage11AndTheDialogStaysOpen) {
 }
 
 TEST_F(RecordEditTest, TheDuplicatesViewIsRefusedWithAMessage) {
-    WithoutDialogs current(NoSelectOrFixup);  // duplicates of the current index, no field choice
     CopySample();
-    RunApp(data + "/CUSTOMER.XDB", {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 116, 0); },
-                                    [&] {
-                                        ASSERT_TRUE(Win()->Database()->flags & kDuplicatesView);
-                                        Key(VK_F5);
-                                        Shift(VK_F2);
-                                    },
-                                    [&] {
-                                        EXPECT_EQ(TopDialog(), nullptr);
-                                        ASSERT_EQ(boxes.size(), 2u);
-                                        for (const Box& b : boxes)
-                                            EXPECT_NE(b.text.find("duplicates view"), std::string::npos) << b.text;
-                                        EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF").size(), 300u);
-                                        Quit();
-                                    }});
+    const int last = Field(data, "CUSTOMER.DBF", "LAST");
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 116, 0); },
+            [&] { DialogTestAccess::ClickCell(DialogTestAccess::DialogGrid(), 0, last); }, [&] { Key(VK_RETURN); },
+            [&] {
+                ASSERT_TRUE(Win()->Database()->flags & kDuplicatesView);
+                Key(VK_F5);
+                Shift(VK_F2);
+            },
+            [&] {
+                EXPECT_EQ(TopDialog(), nullptr);
+                ASSERT_EQ(boxes.size(), 2u);
+                for (const Box& b : boxes) EXPECT_NE(b.text.find("duplicates view"), std::string::npos) << b.text;
+                EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF").size(), 300u);
+                Quit();
+            }});
 }
 
 TEST_F(RecordEditTest, AWriteErrorKeepsTheDialogOpenWithTheTypedText) {
