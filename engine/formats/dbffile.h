@@ -53,18 +53,12 @@ struct DbfFile {
     DbfDescriptor descriptors[kMaxFields];
     IndexSlot* slots;         // fieldCount + 1 entries; the last is the duplicates key
     uint8_t raw[kMaxRecord];  // current record as stored, byte 0 the deleted mark
-    uint64_t fileId;          // identity of the file opened (engine/sharing), 0 when unknown
-    // The file opened, held open while the table is (engine/sharing): a file still open cannot
-    // have its identity given to a new file, however often others rebuild the table.
-    FILE* fileHold;
     // The header after its first 32 bytes as read (descriptors as stored, the terminator and
     // whatever follows it, such as the Visual FoxPro back-link area), for files made like it.
     uint8_t headerArea[kMaxHeaderArea];
     uint16_t headerAreaLength;
     bool eofMark;       // the file ends its records with the end-of-file byte 0x1A
     bool memoReported;  // the memo file's failure was shown
-    // The 1-based slot the multi-user refresh found damaged (shown once), 0 for none.
-    int16_t damagedIndex;
 
     // Reads the header and field descriptors of the dBase file `given` (the header area and
     // the end-of-file mark with them) into this, and the working form of each field into
