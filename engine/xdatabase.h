@@ -9,7 +9,8 @@
 //                       (messages.h), the reporter (reporter.h: how the engine reaches the
 //                       user), the names of a table's files (tablefiles.h) and the named steps
 //                       where tests stop a write (testhook.h)
-//   engine/formats/     dBase (dbf.cpp), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), the
+//   engine/formats/     dBase (the file: dbffile.h; the table's opening and export: dbf.cpp;
+//                       the handles of long loops: tablehandle.h), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), the
 //                       chunked record writer of saves and exports (recordchunks.h), runs of
 //                       appends written a window at a time (appendrun.h), safe replacing of
 //                       files (safewrite.h) and export targets
@@ -62,7 +63,9 @@
 
 #include "engine/fielddef.h"
 #include "engine/fieldtypes.h"
+#include "engine/formats/dbffile.h"
 #include "engine/formats/dbfformat.h"
+#include "engine/formats/tablehandle.h"
 #include "engine/index/indexslot.h"
 #include "engine/sharing/sharedtable.h"
 #include "engine/tablefiles.h"
@@ -92,51 +95,6 @@ enum NavMode { kNavFirst = 1, kNavLast = 2, kNavPrev = 3, kNavNext = 4, kNavNode
 // WriteRecord modes.
 enum WriteMode { kWriteAppend = 1, kWriteUpdate = 2, kWriteDelete = 3, kWriteUndelete = 4 };
 
-// The dBase side of a table.
-// Its location is the table's own (XDataBase::dir and file).
-constexpr int kMaxHeaderArea = 32 * 255 + 1 + 263;
-
-struct DbfFile {
-    int16_t fieldCount;
-    int32_t currentRecord;  // 0-based, last read or written
-    int16_t currentIndex;   // 1-based index slot giving the order, 0 = file order
-    DbfHeader header;
-    DbfDescriptor descriptors[kMaxFields];
-    IndexSlot* slots;         // fieldCount + 1 entries; the last is the duplicates key
-    uint8_t raw[kMaxRecord];  // current record as stored, byte 0 the deleted mark
-    // The header after its first 32 bytes as read (descriptors as stored, the terminator and
-    // whatever follows it, such as the Visual FoxPro back-link area), for files made like it.
-    uint8_t headerArea[kMaxHeaderArea];
-    uint16_t headerAreaLength;
-    bool eofMark;       // the file ends its records with the end-of-file byte 0x1A
-    bool memoReported;  // the memo file's failure was shown
-};
-
-// An open file handle held by a loop, with the position the engine last left it at, so that
-// sequential reads do not pay a seek (or a system call) per record.
-struct TableHandle {
-    FILE* file = nullptr;
-    long pos = -1;
-    // After a read that jumped (records in an index's order): where that record ended, -1
-    // otherwise. Jumps read the one record straight from the file; a read that goes on from
-    // there takes the buffered stream again.
-    long next = -1;
-    // Reads through the handle fill the raw record only and leave the working record as it
-    // was: for a loop that works from the stored bytes and converts (RawToWorking) only the
-    // records it needs in working form.
-    bool rawOnly = false;
-    // Records read in file order come from a block read ahead at once (one system call for
-    // many records): the file's bytes from blockStart, blockBytes of them. The block starts
-    // small after a jump and doubles with each refill in a row, so that index order (short
-    // runs of neighbours) reads little more than it needs and a walk in file order reads
-    // large blocks. A read serves from the block only when it goes on from this handle's
-    // last read (pos), which every write through the handle resets.
-    std::vector<uint8_t> block;
-    long blockStart = -1;
-    size_t blockBytes = 0;
-    size_t blockWant = 0;
-};
-
 class XDataBase {
   public:
     XDataBase();
@@ -165,7 +123,8 @@ class XDataBase {
     };
     ExportOutcome lastExport;
 
-    // dBase files (engine/formats/dbf.cpp).
+    // dBase tables (engine/formats/dbf.cpp): the record reads and writes, conversions, memo,
+    // handles and empty files below go to the table's dBase file (dbf, engine/formats/dbffile.h).
     int16_t OpenDbf(const char* dir, const char* name, int dateType);
     int16_t ReadDbfRecord(int32_t record, TableHandle* handle);
     int16_t WriteDbfRecord(int32_t record, TableHandle* handle);
@@ -174,8 +133,6 @@ class XDataBase {
     // date of last update becomes today (year - 1900, month, day), written only when it was
     // another day. False when it could not be written.
     bool StampWriteDate(FILE* f);
-    // The working form of a raw record into out (recordLength bytes), as a read gives it.
-    void ConvertRaw(const uint8_t* raw, uint8_t* out) const;
     // Updates the raw record from the working record: only fields whose value changed since
     // the raw record was read are written again, every other field keeps its stored bytes.
     void WorkingToRaw();
@@ -190,16 +147,12 @@ class XDataBase {
     // it; SetNumberBlank sets it for a field that can be blank (others stay false).
     bool NumberBlank(int field) const;
     void SetNumberBlank(int field, bool blank);
-    // Whether a field's stored bytes at `p` are such a blank number (spaces, zero bytes, stars).
-    bool StoredNumberBlank(int field, const uint8_t* raw) const;
     // The working record of a new record: zeroed, every number field of a dBase table blank.
     void ClearWork();
     bool workBlank[kMaxFields] = {};
     // Appends give their record the deleted mark while this is set (an import keeps the marks
     // of the source's deleted records); false for every other append.
     bool appendDeleted = false;
-    // A record with every field empty: spaces, zero bytes for binary fields, mark ' '.
-    void EmptyRaw(uint8_t* raw) const;
     int16_t ExportDbf(const char* dir, const char* name);
     // The memo file beside a dBase table with memo fields ("BASE.DBT", or "BASE.FPT" for
     // FoxPro versions; lower case when the table's extension is); "" when it has none.
@@ -418,6 +371,8 @@ class XDataBase {
     ListNode* records = nullptr;  // CSV/FLB record list
     ListNode* current = nullptr;  // CSV/FLB current node
     FieldDef fields[kMaxFields] = {};
+    // The field table's working form, for the dBase file's conversions.
+    FieldLayout Layout() const { return {fields, recordLength}; }
     DbfFile dbf = {};
     SharedTable shared;       // what this copy knows of the file it shares with others
     int16_t uniqueField = 0;  // 1-based, 0 = none
