@@ -13,7 +13,8 @@
 //                       chunked record writer of saves and exports (recordchunks.h), runs of
 //                       appends written a window at a time (appendrun.h), safe replacing of
 //                       files (safewrite.h) and export targets
-//   engine/index/       keys (keys.h) and their chunked read (keyread.h), index files
+//   engine/index/       the set of indexes (indexset.h: slots, current index, deferred keys),
+//                       keys (keys.h) and their chunked read (keyread.h), index files
 //                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
 //                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
 //   engine/operations/  query (query.cpp), find (find.cpp), duplicates (dupes.cpp), deleting
@@ -43,7 +44,7 @@
 //                       last on an empty table; stepping past either end or a go-to out of
 //                       range leaves it. In memory:
 //                       `current`, the node last loaded or appended (null when none).
-//   current index       dBase: dbf.currentIndex, the 1-based slot whose key list gives the
+//   current index       dBase: indexes.currentIndex, the 1-based slot whose key list gives the
 //                       order (0 = file order; the slot after the last field's is the
 //                       duplicates key), and that slot's `cursor`, the key node of the current
 //                       record. Valid while the slot is in use (CurrentSlot() is not null).
@@ -60,6 +61,7 @@
 #include "engine/fielddef.h"
 #include "engine/fieldtypes.h"
 #include "engine/formats/dbfformat.h"
+#include "engine/index/indexset.h"
 #include "engine/index/indexslot.h"
 #include "engine/tablefiles.h"
 #include "platform/win/types.h"
@@ -95,10 +97,8 @@ constexpr int kMaxHeaderArea = 32 * 255 + 1 + 263;
 struct DbfFile {
     int16_t fieldCount;
     int32_t currentRecord;  // 0-based, last read or written
-    int16_t currentIndex;   // 1-based index slot giving the order, 0 = file order
     DbfHeader header;
     DbfDescriptor descriptors[kMaxFields];
-    IndexSlot* slots;         // fieldCount + 1 entries; the last is the duplicates key
     uint8_t raw[kMaxRecord];  // current record as stored, byte 0 the deleted mark
     uint64_t fileId;          // identity of the file opened (engine/sharing), 0 when unknown
     // The file opened, held open while the table is (engine/sharing): a file still open cannot
@@ -259,21 +259,10 @@ class XDataBase {
     // a read-only table allows.
     int16_t BuildIndex(int field, int width, bool save = true);
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType);
-    // An index file whose header was checked (with the dBase count, under the table's shared
-    // lock) and whose keys are still to be read, after the lock is let go.
-    struct PendingKeys {
-        FILE* file = nullptr;  // open at its header, owned until read
-        int slot = -1;
-        int16_t previousIndex = 0;  // the current index before, again when the keys fail
-        // The file does not match the table (its count differs, it bears the changing mark of
-        // a run stopped half-way, or its keys are damaged): the index is built again from the
-        // table instead of being read (RepairIndex).
-        bool rebuild = false;
-    };
-    // LoadIndexFile's checks: the slot is set up with the header and no keys yet, `later` gets
-    // the open file; ReadPendingKeys reads the keys the header counts and closes it (a failure
-    // drops the slot after its message). The open table's own descriptor reads use these to
-    // keep other programs waiting no longer than the headers take.
+    // LoadIndexFile's checks (PendingKeys in engine/index/indexset.h): the slot is set up with the header and no keys
+    // yet, `later` gets the open file; ReadPendingKeys reads the keys the header counts and closes it (a failure drops
+    // the slot after its message). The open table's own descriptor reads use these to keep other programs waiting no
+    // longer than the headers take.
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType, PendingKeys* later);
     int16_t ReadPendingKeys(PendingKeys& later);
     // Builds the index of a pending slot again from the table, after telling the user why;
@@ -417,9 +406,6 @@ class XDataBase {
     // Before an append to a table with a unique field: rereads the descriptor's next number
     // and gives it to the record when another program took the one it was prepared with.
     void ClaimUniqueNumber();
-    // While set, key rewrites in place (not appends) are gathered here, as (slot, node), for a
-    // long run to write them together at its end instead of opening an index file per key.
-    std::vector<std::pair<int16_t, ListNode*>>* deferredKeys = nullptr;
 
     // --- CSV (engine/formats/csvread.cpp, csvwrite.cpp), FLB (flb.cpp), import
     // (engine/operations/import.cpp) ---
@@ -464,6 +450,8 @@ class XDataBase {
     ListNode* current = nullptr;  // CSV/FLB current node
     FieldDef fields[kMaxFields] = {};
     DbfFile dbf = {};
+    // The index slots, the current index and the deferred key rewrites (engine/index/indexset.h).
+    IndexSet indexes;
     int16_t uniqueField = 0;  // 1-based, 0 = none
     int32_t nextUnique = 0;
     int16_t indexWidth = 0;
@@ -562,7 +550,7 @@ class XDataBase {
     // last field's is the duplicates key), null when the table has no slots.
     int16_t DbfFieldCount() const { return dbf.fieldCount; }
     const DbfDescriptor& Descriptor(int i) const { return dbf.descriptors[i]; }
-    IndexSlot* SlotAt(int i) { return dbf.slots ? &dbf.slots[i] : nullptr; }
+    IndexSlot* SlotAt(int i) { return indexes.slots ? &indexes.slots[i] : nullptr; }
     // The dBase header as read (version, header and record lengths), and the current record
     // as stored (kMaxRecord bytes, byte 0 the deleted mark).
     const DbfHeader& StoredHeader() const { return dbf.header; }
@@ -572,7 +560,7 @@ class XDataBase {
     // 0-based number of the current dBase record (see the states above); 0 for other kinds.
     int32_t CurrentRecord() const { return IsKind(kIsDbf) ? dbf.currentRecord : 0; }
     // The 1-based index slot giving the order, 0 for file order or a table without indexes.
-    int16_t CurrentIndex() const { return IsKind(kIsDbf) ? dbf.currentIndex : 0; }
+    int16_t CurrentIndex() const { return IsKind(kIsDbf) ? indexes.currentIndex : 0; }
     // Makes slot `index` (1-based; 0 = file order) give the order. With `rewind` the slot's
     // cursor goes to its first key. False, and nothing changed, when that slot is not in use.
     bool UseIndex(int16_t index, bool rewind = false);

@@ -428,14 +428,12 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
     }
     std::fclose(f);
 
-    dbf.slots = new (std::nothrow) IndexSlot[static_cast<size_t>(fieldsFound) + 1];
-    if (!dbf.slots) {
+    if (!indexes.Allocate(fieldsFound)) {
         std::memset(&dbf, 0, sizeof dbf);
         return EngineMessage(kMsgNoMemory);
     }
     dbf.fieldCount = static_cast<int16_t>(fieldsFound);
     dbf.currentRecord = 0;
-    dbf.currentIndex = 0;
     dbf.header.records = static_cast<uint32_t>(count);
     indexWidth = 160;
     flags = kIsDbf;

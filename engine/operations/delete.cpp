@@ -166,7 +166,7 @@ int16_t XDataBase::DeleteAll(bool del) {
         // Then every index: nodes in memory, deleted values in the index files (still under
         // the table's lock, which whoever writes an index file whole holds too).
         for (int i = 0; result == 0 && IsKind(kIsIndexed) && i <= dbf.fieldCount; ++i) {
-            IndexSlot& s = dbf.slots[i];
+            IndexSlot& s = indexes.slots[i];
             if (!s.InUse()) continue;
             std::vector<long> at;
             at.reserve(chosen.size());

@@ -280,7 +280,7 @@ void LayOutInOrder(IndexSlot& s, const std::vector<ListNode*>& order) {
 }  // namespace
 
 int16_t XDataBase::FindDuplicates() {
-    if (!IsKind(kIsDbf) || !dbf.slots || recordCount < 2) return -1;
+    if (!IsKind(kIsDbf) || !indexes.slots || recordCount < 2) return -1;
     int keyWidth = 1;
     const std::vector<Piece> pieces = KeyPieces(*this, keyWidth);
     if (pieces.empty()) return -1;
@@ -309,7 +309,7 @@ int16_t XDataBase::FindDuplicates() {
     }
     DropIndex(dupSlot);
 
-    IndexSlot& s = dbf.slots[dupSlot];
+    IndexSlot& s = indexes.slots[dupSlot];
     auto dropSlot = [&]() {
         FreeList(&s.keys);
         s = IndexSlot{};
@@ -353,7 +353,7 @@ int16_t XDataBase::FindDuplicates() {
     }
 
     s.cursor = s.keys;
-    dbf.currentIndex = static_cast<int16_t>(dupSlot + 1);
+    indexes.currentIndex = static_cast<int16_t>(dupSlot + 1);
     flags |= kDuplicatesView | kIsIndexed;
     Progress("Updating Indices...");
     ApplySelection(*this, bits);

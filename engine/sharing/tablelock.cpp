@@ -233,7 +233,7 @@ bool XDataBase::CountsDisagree(FILE* index, IndexHeader* header) {
 }
 
 void XDataBase::NoteDamagedIndex(int slot) {
-    if (!dbf.slots || slot < 0 || slot >= dbf.fieldCount) return;
+    if (!indexes.slots || slot < 0 || slot >= dbf.fieldCount) return;
     if (!dbf.damagedIndex) {
         dbf.damagedIndex = static_cast<int16_t>(slot + 1);
         EngineMessage(kMsgCorrupted);
@@ -251,8 +251,8 @@ void XDataBase::CatchUpAppends(const TableLock& lock) {
     const int32_t present = RecordsPresent(lock.file());
     const int32_t now = static_cast<int32_t>(std::min<uint32_t>(disk.records, 0x7FFFFFFF));
     if (now <= recordCount || now > present) return;
-    for (int i = 0; IsKind(kIsIndexed) && dbf.slots && i < dbf.fieldCount; ++i)
-        if (dbf.slots[i].InUse()) ReloadAppendedKeys(i);
+    for (int i = 0; IsKind(kIsIndexed) && indexes.slots && i < dbf.fieldCount; ++i)
+        if (indexes.slots[i].InUse()) ReloadAppendedKeys(i);
     dbf.header.records = static_cast<uint32_t>(now);
     recordCount = now;
 }
