@@ -14,7 +14,8 @@
 //                       chunked record writer of saves and exports (recordchunks.h), runs of
 //                       appends written a window at a time (appendrun.h), safe replacing of
 //                       files (safewrite.h) and export targets
-//   engine/index/       keys (keys.h) and their chunked read (keyread.h), index files
+//   engine/index/       the set of indexes (indexset.h: slots, current index, deferred keys),
+//                       keys (keys.h) and their chunked read (keyread.h), index files
 //                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
 //                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
 //   engine/operations/  free functions of namespace engine on a table, each group with its
@@ -47,7 +48,7 @@
 //                       last on an empty table; stepping past either end or a go-to out of
 //                       range leaves it. In memory:
 //                       `current`, the node last loaded or appended (null when none).
-//   current index       dBase: dbf.currentIndex, the 1-based slot whose key list gives the
+//   current index       dBase: indexes.currentIndex, the 1-based slot whose key list gives the
 //                       order (0 = file order; the slot after the last field's is the
 //                       duplicates key), and that slot's `cursor`, the key node of the current
 //                       record. Valid while the slot is in use (CurrentSlot() is not null).
@@ -66,6 +67,7 @@
 #include "engine/formats/dbffile.h"
 #include "engine/formats/dbfformat.h"
 #include "engine/formats/tablehandle.h"
+#include "engine/index/indexset.h"
 #include "engine/index/indexslot.h"
 #include "engine/sharing/sharedtable.h"
 #include "engine/tablefiles.h"
@@ -210,21 +212,10 @@ class XDataBase {
     // a read-only table allows.
     int16_t BuildIndex(int field, int width, bool save = true);
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType);
-    // An index file whose header was checked (with the dBase count, under the table's shared
-    // lock) and whose keys are still to be read, after the lock is let go.
-    struct PendingKeys {
-        FILE* file = nullptr;  // open at its header, owned until read
-        int slot = -1;
-        int16_t previousIndex = 0;  // the current index before, again when the keys fail
-        // The file does not match the table (its count differs, it bears the changing mark of
-        // a run stopped half-way, or its keys are damaged): the index is built again from the
-        // table instead of being read (RepairIndex).
-        bool rebuild = false;
-    };
-    // LoadIndexFile's checks: the slot is set up with the header and no keys yet, `later` gets
-    // the open file; ReadPendingKeys reads the keys the header counts and closes it (a failure
-    // drops the slot after its message). The open table's own descriptor reads use these to
-    // keep other programs waiting no longer than the headers take.
+    // LoadIndexFile's checks (PendingKeys in engine/index/indexset.h): the slot is set up with the header and no keys
+    // yet, `later` gets the open file; ReadPendingKeys reads the keys the header counts and closes it (a failure drops
+    // the slot after its message). The open table's own descriptor reads use these to keep other programs waiting no
+    // longer than the headers take.
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType, PendingKeys* later);
     int16_t ReadPendingKeys(PendingKeys& later);
     // Builds the index of a pending slot again from the table, after telling the user why;
@@ -329,9 +320,6 @@ class XDataBase {
     void CatchUpAppends(const TableLock& lock) { engine::CatchUpAppends(*this, lock); }
     int32_t AppendPosition(FILE* file, int32_t record) const { return engine::AppendPosition(*this, file, record); }
     void ClaimUniqueNumber() { engine::ClaimUniqueNumber(*this); }
-    // While set, key rewrites in place (not appends) are gathered here, as (slot, node), for a
-    // long run to write them together at its end instead of opening an index file per key.
-    std::vector<std::pair<int16_t, ListNode*>>* deferredKeys = nullptr;
 
     // --- CSV (engine/formats/csvread.cpp, csvwrite.cpp), FLB (flb.cpp), import
     // (engine/operations/import.h) ---
@@ -374,6 +362,8 @@ class XDataBase {
     // The field table's working form, for the dBase file's conversions.
     FieldLayout Layout() const { return {fields, recordLength}; }
     DbfFile dbf = {};
+    // The index slots, the current index and the deferred key rewrites (engine/index/indexset.h).
+    IndexSet indexes;
     SharedTable shared;       // what this copy knows of the file it shares with others
     int16_t uniqueField = 0;  // 1-based, 0 = none
     int32_t nextUnique = 0;
@@ -473,7 +463,7 @@ class XDataBase {
     // last field's is the duplicates key), null when the table has no slots.
     int16_t DbfFieldCount() const { return dbf.fieldCount; }
     const DbfDescriptor& Descriptor(int i) const { return dbf.descriptors[i]; }
-    IndexSlot* SlotAt(int i) { return dbf.slots ? &dbf.slots[i] : nullptr; }
+    IndexSlot* SlotAt(int i) { return indexes.slots ? &indexes.slots[i] : nullptr; }
     // The dBase header as read (version, header and record lengths), and the current record
     // as stored (kMaxRecord bytes, byte 0 the deleted mark).
     const DbfHeader& StoredHeader() const { return dbf.header; }
@@ -483,7 +473,7 @@ class XDataBase {
     // 0-based number of the current dBase record (see the states above); 0 for other kinds.
     int32_t CurrentRecord() const { return IsKind(kIsDbf) ? dbf.currentRecord : 0; }
     // The 1-based index slot giving the order, 0 for file order or a table without indexes.
-    int16_t CurrentIndex() const { return IsKind(kIsDbf) ? dbf.currentIndex : 0; }
+    int16_t CurrentIndex() const { return IsKind(kIsDbf) ? indexes.currentIndex : 0; }
     // Makes slot `index` (1-based; 0 = file order) give the order. With `rewind` the slot's
     // cursor goes to its first key. False, and nothing changed, when that slot is not in use.
     bool UseIndex(int16_t index, bool rewind = false);
