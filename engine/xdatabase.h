@@ -9,10 +9,11 @@
 //                       (messages.h), the reporter (reporter.h: how the engine reaches the
 //                       user), the names of a table's files (tablefiles.h) and the named steps
 //                       where tests stop a write (testhook.h)
-//   engine/formats/     dBase (dbf.cpp), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), the
-//                       chunked record writer of saves and exports (recordchunks.h), runs of
-//                       appends written a window at a time (appendrun.h), safe replacing of
-//                       files (safewrite.h) and export targets
+//   engine/formats/     dBase (dbf.cpp), in-memory tables (memorytable.h: the record list,
+//                       its navigation and writing), CSV (csvtable.h, csv*.cpp), FLB (flb.h,
+//                       flb*.cpp), XDB (xdb.cpp), the chunked record writer of saves and
+//                       exports (recordchunks.h), runs of appends written a window at a time
+//                       (appendrun.h), safe replacing of files (safewrite.h) and export targets
 //   engine/index/       keys (keys.h) and their chunked read (keyread.h), index files
 //                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
 //                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
@@ -42,7 +43,7 @@
 //                       written (0 when none). A failed read sets it to 0, as does first or
 //                       last on an empty table; stepping past either end or a go-to out of
 //                       range leaves it. In memory:
-//                       `current`, the node last loaded or appended (null when none).
+//                       `memory.current`, the node last loaded or appended (null when none).
 //   current index       dBase: dbf.currentIndex, the 1-based slot whose key list gives the
 //                       order (0 = file order; the slot after the last field's is the
 //                       duplicates key), and that slot's `cursor`, the key node of the current
@@ -60,6 +61,7 @@
 #include "engine/fielddef.h"
 #include "engine/fieldtypes.h"
 #include "engine/formats/dbfformat.h"
+#include "engine/formats/memorytable.h"
 #include "engine/index/indexslot.h"
 #include "engine/tablefiles.h"
 #include "platform/win/types.h"
@@ -225,11 +227,9 @@ class XDataBase {
 
     // Navigation and writing by kind, called by Navigate and WriteRecord (engine/table.cpp;
     // NavigateIndexed in engine/index/indexnav.cpp, WriteIndexedRecord in
-    // engine/index/indexwrite.cpp).
-    int16_t NavigateMemory(int mode, ListNode* node, int32_t n);
+    // engine/index/indexwrite.cpp; in-memory tables in engine/formats/memorytable.h).
     int16_t NavigateIndexed(int mode, TableHandle* handle, ListNode* node, int32_t n);
     int16_t NavigatePlain(int mode, TableHandle* handle, int32_t n);
-    int16_t WriteMemoryRecord(int mode);
     // Append, update and delete marking of an indexed dBase table (keys kept in step).
     int16_t WriteIndexedRecord(int mode, TableHandle* handle);
     // Frees every index slot and the slot array (engine/table.cpp).
@@ -421,17 +421,11 @@ class XDataBase {
     // long run to write them together at its end instead of opening an index file per key.
     std::vector<std::pair<int16_t, ListNode*>>* deferredKeys = nullptr;
 
-    // --- CSV (engine/formats/csvread.cpp, csvwrite.cpp), FLB (flb.cpp), import
-    // (engine/operations/import.cpp) ---
-    int16_t OpenCsv(const char* dir, const char* name, int32_t recordLimit, bool firstLineNames);
+    // --- In-memory tables (engine/formats/memorytable.h: CSV in csvtable.h, FLB in flb.h),
+    // import (engine/operations/import.cpp) ---
     // After an in-memory table was read: it is read-only (kReadOnlyNoWrite) when its file exists
     // and may not be written, so that a save never replaces it.
     void NoteUnwritableFile(const char* dir, const char* name);
-    int16_t SaveCsv();
-    int16_t ExportCsv(const char* dir, const char* name);
-    int16_t OpenFlb(const char* dir, const char* name, int32_t recordLimit);
-    int16_t SaveFlb();
-    int16_t ExportFlb(const char* dir, const char* name);
     // Appends every visible record of `source` (any kind) to this table. mapping[j] is the
     // 0-based source field that feeds target field j; a number outside the source's fields
     // leaves field j empty. A deleted record of the source comes with its deleted mark (nothing
@@ -441,7 +435,6 @@ class XDataBase {
     // Records an import writes to a dBase file per window under one hold of the table's lock
     // (engine/formats/appendrun.h); 0 for the standard window.
     int32_t appendWindow = 0;
-    bool flbScrambled = false;  // FLB table read from a scrambled file: saved scrambled
 
     // --- State (public for the engine, the CLI and the tests; the windows use the accessors
     // below) ---
@@ -460,8 +453,7 @@ class XDataBase {
     int32_t recordLength = 0;
     int16_t fieldCount = 0;
     int32_t recordCount = 0;
-    ListNode* records = nullptr;  // CSV/FLB record list
-    ListNode* current = nullptr;  // CSV/FLB current node
+    MemoryTable memory;  // CSV/FLB: the record list and the current node
     FieldDef fields[kMaxFields] = {};
     DbfFile dbf = {};
     int16_t uniqueField = 0;  // 1-based, 0 = none
@@ -544,12 +536,12 @@ class XDataBase {
     int32_t MatchesFound() const { return matchCount; }
     // An in-memory table's records: the head of its list (null for a dBase table or none),
     // and the head itself for a control that walks the list as it changes.
-    ListNode* Records() const { return records; }
-    ListNode** RecordList() { return &records; }
+    ListNode* Records() const { return memory.records; }
+    ListNode** RecordList() { return &memory.records; }
     // An in-memory table's current node as last loaded or appended (null for a dBase table).
-    ListNode* InMemoryCurrent() const { return current; }
+    ListNode* InMemoryCurrent() const { return memory.current; }
     // Makes an in-memory table's next kWriteAppend add its record at the end of the list.
-    void AppendAtEnd() { current = nullptr; }
+    void AppendAtEnd() { memory.current = nullptr; }
     // The width of the index column the table window shows, 0 for the standard one.
     int16_t IndexWidth() const { return indexWidth; }
     void SetIndexWidth(int16_t width) { indexWidth = width; }

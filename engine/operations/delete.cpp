@@ -75,11 +75,11 @@ int16_t XDataBase::RecordUnchanged(TableHandle* handle) {
 int16_t XDataBase::MarkDeleted(int32_t record, bool del, TableHandle* handle) {
     if (ReadOnly()) return -1;
     if (InMemory()) {
-        if (!current) return -1;
+        if (!memory.current) return -1;
         if (del)
-            current->flags |= kNodeDeleted;
+            memory.current->flags |= kNodeDeleted;
         else
-            current->flags &= static_cast<uint16_t>(~kNodeDeleted);
+            memory.current->flags &= static_cast<uint16_t>(~kNodeDeleted);
         flags |= kModified;
         return 0;
     }
@@ -112,9 +112,9 @@ int16_t XDataBase::DeleteAll(bool del) {
     if (InMemory()) {
         for (int16_t r = Navigate(kNavFirst); r == 0 && !stop(); r = Navigate(kNavNext)) {
             if (del)
-                current->flags |= kNodeDeleted;
+                memory.current->flags |= kNodeDeleted;
             else
-                current->flags &= static_cast<uint16_t>(~kNodeDeleted);
+                memory.current->flags &= static_cast<uint16_t>(~kNodeDeleted);
             flags |= kModified;
             ProgressCount(format, ++count);
         }

@@ -270,7 +270,7 @@ int16_t XDataBase::ImportRecords(XDataBase* source, const int16_t* mapping, long
         }
         // Imported records go to the end of an in-memory table, in the source's order; a
         // deleted record keeps its mark.
-        if (InMemory()) current = nullptr;
+        if (InMemory()) memory.current = nullptr;
         appendDeleted = source->IsDeleted() == 1;
         int16_t w = appends.Append();
         if (w == 0 && appendDeleted && deleted) ++*deleted;

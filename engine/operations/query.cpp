@@ -340,7 +340,7 @@ constexpr uint16_t kNotHidden = static_cast<uint16_t>(~kNodeHidden);
 template <typename Visit>
 void ForEachList(XDataBase& db, Visit visit) {
     if (db.InMemory()) {
-        visit(db.records, -1);
+        visit(db.memory.records, -1);
         return;
     }
     if (!db.dbf.slots) return;
@@ -635,7 +635,7 @@ int16_t XDataBase::RunQuery() {
         for (int i = 0; i < fieldCount; ++i)
             if (fields[i].queryOptions != 0 && fields[i].offset + fields[i].width <= recordLength)
                 conditions[count++].Prepare(fields[i], fields[i].type, fields[i].width, false);
-        for (ListNode* n = records; n; n = n->next()) {
+        for (ListNode* n = memory.records; n; n = n->next()) {
             if (n->flags & kNodeHidden) continue;
             const uint8_t* record = static_cast<const uint8_t*>(n->data());
             for (int k = 0; k < count; ++k)
