@@ -17,11 +17,14 @@
 //   engine/index/       keys (keys.h) and their chunked read (keyread.h), index files
 //                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
 //                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
-//   engine/operations/  query (query.cpp), find (find.cpp), duplicates (dupes.cpp), deleting
-//                       (delete.cpp), rebuilding (rebuild.cpp), fixups (fixup.h), import
-//                       (import.cpp) and relations (relations.h)
-//   engine/sharing/     locks (filelock.h) and the table's lock, append place and unique
-//                       number (tablelock.cpp)
+//   engine/operations/  free functions of namespace engine on a table, each group with its
+//                       header: query (query.h), find (find.h), duplicates (dupes.h),
+//                       deleting (delete.h), rebuilding, archiving and copying records
+//                       (rebuild.h), fixups (fixup.h), import (import.h) and relations
+//                       (relations.h); the methods of the same names below forward to them
+//   engine/sharing/     locks (filelock.h) and the shared-table room (sharedtable.h: what
+//                       the table knows of the file it shares, its lock, append place, unique
+//                       number, noticing a rebuild elsewhere and catching up appends)
 // Each section of the class below names the file that implements it.
 //
 // The record buffers and positions, and when each is valid:
@@ -63,6 +66,7 @@
 #include "engine/formats/dbfformat.h"
 #include "engine/formats/memorytable.h"
 #include "engine/index/indexslot.h"
+#include "engine/sharing/sharedtable.h"
 #include "engine/tablefiles.h"
 #include "platform/win/types.h"
 #include "util/nodelist.h"
@@ -102,18 +106,12 @@ struct DbfFile {
     DbfDescriptor descriptors[kMaxFields];
     IndexSlot* slots;         // fieldCount + 1 entries; the last is the duplicates key
     uint8_t raw[kMaxRecord];  // current record as stored, byte 0 the deleted mark
-    uint64_t fileId;          // identity of the file opened (engine/sharing), 0 when unknown
-    // The file opened, held open while the table is (engine/sharing): a file still open cannot
-    // have its identity given to a new file, however often others rebuild the table.
-    FILE* fileHold;
     // The header after its first 32 bytes as read (descriptors as stored, the terminator and
     // whatever follows it, such as the Visual FoxPro back-link area), for files made like it.
     uint8_t headerArea[kMaxHeaderArea];
     uint16_t headerAreaLength;
     bool eofMark;       // the file ends its records with the end-of-file byte 0x1A
     bool memoReported;  // the memo file's failure was shown
-    // The 1-based slot the multi-user refresh found damaged (shown once), 0 for none.
-    int16_t damagedIndex;
 };
 
 // An open file handle held by a loop, with the position the engine last left it at, so that
@@ -330,7 +328,7 @@ class XDataBase {
     // (as dupFields); the first becomes the main key.
     int16_t SortTableByFields(const int16_t* chosen, bool ascending);
 
-    // --- Queries (engine/operations/query.cpp), finding (find.cpp), duplicates (dupes.cpp) ---
+    // --- Queries (engine/operations/query.h), finding (find.h), duplicates (dupes.h) ---
     int16_t RunQuery();
     int16_t ClearQuery();
     int16_t InvertQuery();
@@ -339,13 +337,9 @@ class XDataBase {
     int16_t FindKey(int field, const void* value);
     int16_t FindDuplicates();
 
-    // --- Deleting (engine/operations/delete.cpp), rebuilding and archiving (rebuild.cpp),
-    // fixups (fixup.cpp) ---
-    // Marks or unmarks one record, in the file and in every index (dBase), or the current
-    // node (CSV/FLB). 0; -1 refused (read-only, no records, record changed on disk).
+    // --- Deleting (engine/operations/delete.h), rebuilding and archiving (rebuild.h),
+    // fixups (fixup.h) ---
     int16_t MarkDeleted(int32_t record, bool del, TableHandle* handle = nullptr);
-    // Marks (del) or unmarks every visible record in the current order; the stop poll ends it
-    // early. 0; -1 refused; 1 or 3 when the marks could not be written.
     int16_t DeleteAll(bool del);
     // Drops the marked records: appends them to the archive (created when missing; both names
     // empty for none), copies the others into "$_xtemp.dbf", puts that over the table in one
@@ -358,79 +352,40 @@ class XDataBase {
     // Appends the table's records with (selection 1) or without (2) the deleted mark to the
     // dBase file dir/name. 0; -1 stopped by Esc; 1, 2, 3 or 5 after their messages.
     int16_t CopyRecords(const char* dir, const char* name, int selection);
-    // 0 when the current record on disk equals the raw record in memory; 11 after message 11.
-    // Reads through the loop's handle when one is given.
+    // engine::RecordUnchanged (engine/operations/delete.h).
     int16_t RecordUnchanged(TableHandle* handle = nullptr);
     // The fixup run over every visible record that is not deleted, in the current order (see
-    // engine/fixup.h; FixupRecord works on the working record). 0 (also when read-only); 1
+    // engine/operations/fixup.h; FixupRecord works on the working record). 0 (also when read-only); 1
     // after message 1; the message code of a write that failed and ended the run. Values for
     // fields that are not plain text are converted as the record edit converts typed text
     // (dates in `dateOrder`, a util/dates.h DateOrder); a value that is no value of its field
     // is refused before anything is written: -1 after a message naming the field.
     int16_t ApplyFixups(const struct FixupEntry* list, int count, int dateOrder = 2);
 
-    // --- Sharing with other programs (engine/sharing/tablelock.cpp) ---
-    // Takes the advisory lock of the table's dBase file (released with `lock`); false when the
-    // file cannot be opened. Writers hold it so that records, keys, numbers and whole index
-    // files go one by one; readers hold it `shared` while they read headers that must agree.
-    bool LockTable(TableLock& lock, bool shared = false);
-    // Notes which file the table was opened from (`opened` when given: the handle the table's
-    // lock was taken through), so that its replacement by a rebuild elsewhere is noticed.
-    void NoteTableFile(FILE* opened = nullptr);
-    // After an opening: when the table's file system takes no locks, the user is told once and
-    // the table is only read (unless writes without locks were allowed, engine/sharing).
-    void CheckLocking();
-    // True when the file under the table's lock is no longer the one this table was opened
-    // from, or counts fewer records than this table knows, or has another record layout: a
-    // copy elsewhere rebuilt it. The caller holds `lock`.
-    bool TableReplaced(const TableLock& lock);
-    // Opens the table again from its file (through its XDB descriptor when it had one), after
-    // a rebuild elsewhere, on the same record number (the last record when the new table is
-    // shorter); keeps the progress window, a read-only opening the user asked for and, with
-    // `keepWork` (when the record layout is the same), the working record. 0 or the open's
-    // answer.
-    int16_t ReopenReplaced(bool keepWork = true);
-    // Before a write of a dBase table without indexes (no loop handle held): takes the table's
-    // lock into `lock`, for the caller to hold through the write (a rebuild elsewhere then
-    // waits). A table rebuilt by another copy before is opened again first: an append then
-    // goes into the new table; an update or a mark is refused with message 11 (the record
-    // numbers now name other records), the record of the same number read from the new
-    // table. 0 when the write may go on, else the write's answer.
-    int16_t FollowRebuiltTable(int mode, TableLock& lock);
-    // The multi-user refresh of a dBase table without indexes: a rebuild elsewhere opens the
-    // table again (same record number, or the last), records appended elsewhere are counted.
-    // 1 when something changed, else 0.
-    int16_t RefreshPlain();
-    // The refresh found slot `slot` damaged: message 5 once, and nothing is written to the
-    // table by this copy from now on (read-only, with the index named in the reason).
-    void NoteDamagedIndex(int slot);
-    // On a file system without locks: the index header read into `header` counts other than
-    // the dBase header, perhaps because a writer is between the two. Both are read again for
-    // a moment; false (and `header` the agreeing one) as soon as they agree.
-    bool CountsDisagree(FILE* index, IndexHeader* header);
-    // Under the table's `lock`: takes the records other programs appended since this copy
-    // read the dBase header (their keys into every index in use, the counts up to date).
-    void CatchUpAppends(const TableLock& lock);
-    // Where an append goes: the record count as the file's header says now (the caller holds
-    // the lock), or `record` when the header cannot be read.
-    int32_t AppendPosition(FILE* file, int32_t record);
-    // Before an append to a table with a unique field: rereads the descriptor's next number
-    // and gives it to the record when another program took the one it was prepared with.
-    void ClaimUniqueNumber();
+    // --- Sharing with other programs (engine/sharing/sharedtable.h, tablelock.cpp) ---
+    // Forwards to the free functions of the same names, which say what each does.
+    bool LockTable(TableLock& lock, bool shared = false) { return engine::LockTable(*this, lock, shared); }
+    void NoteTableFile(FILE* opened = nullptr) { engine::NoteTableFile(*this, opened); }
+    void CheckLocking() { engine::CheckLocking(*this); }
+    bool TableReplaced(const TableLock& lock) const { return engine::TableReplaced(*this, lock); }
+    int16_t ReopenReplaced(bool keepWork = true) { return engine::ReopenReplaced(*this, keepWork); }
+    int16_t FollowRebuiltTable(int mode, TableLock& lock) { return engine::FollowRebuiltTable(*this, mode, lock); }
+    int16_t RefreshPlain() { return engine::RefreshPlain(*this); }
+    void NoteDamagedIndex(int slot) { engine::NoteDamagedIndex(*this, slot); }
+    bool CountsDisagree(FILE* index, IndexHeader* header) const { return engine::CountsDisagree(*this, index, header); }
+    void CatchUpAppends(const TableLock& lock) { engine::CatchUpAppends(*this, lock); }
+    int32_t AppendPosition(FILE* file, int32_t record) const { return engine::AppendPosition(*this, file, record); }
+    void ClaimUniqueNumber() { engine::ClaimUniqueNumber(*this); }
     // While set, key rewrites in place (not appends) are gathered here, as (slot, node), for a
     // long run to write them together at its end instead of opening an index file per key.
     std::vector<std::pair<int16_t, ListNode*>>* deferredKeys = nullptr;
 
     // --- In-memory tables (engine/formats/memorytable.h: CSV in csvtable.h, FLB in flb.h),
-    // import (engine/operations/import.cpp) ---
+    // import (engine/operations/import.h) ---
     // After an in-memory table was read: it is read-only (kReadOnlyNoWrite) when its file exists
     // and may not be written, so that a save never replaces it.
     void NoteUnwritableFile(const char* dir, const char* name);
-    // Appends every visible record of `source` (any kind) to this table. mapping[j] is the
-    // 0-based source field that feeds target field j; a number outside the source's fields
-    // leaves field j empty. A deleted record of the source comes with its deleted mark (nothing
-    // of the source is lost, and it stays out of view where deleted records are); `deleted`,
-    // when given, gets how many did. 0; -1 refused (read-only, no source); or a message code.
+    // Appends every visible record of `source` to this table (engine::ImportRecords).
     int16_t ImportRecords(XDataBase* source, const int16_t* mapping, long* deleted = nullptr);
     // Records an import writes to a dBase file per window under one hold of the table's lock
     // (engine/formats/appendrun.h); 0 for the standard window.
@@ -456,6 +411,7 @@ class XDataBase {
     MemoryTable memory;  // CSV/FLB: the record list and the current node
     FieldDef fields[kMaxFields] = {};
     DbfFile dbf = {};
+    SharedTable shared;       // what this copy knows of the file it shares with others
     int16_t uniqueField = 0;  // 1-based, 0 = none
     int32_t nextUnique = 0;
     int16_t indexWidth = 0;
