@@ -10,7 +10,9 @@
 //                       user), the names of a table's files (tablefiles.h) and the named steps
 //                       where tests stop a write (testhook.h)
 //   engine/formats/     dBase (the file: dbffile.h; the table's opening and export: dbf.cpp;
-//                       the handles of long loops: tablehandle.h), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), the
+//                       the handles of long loops: tablehandle.h), in-memory tables
+//                       (memorytable.h: the record list, its navigation and writing), CSV
+//                       (csvtable.h, csv*.cpp), FLB (flb.h, flb*.cpp), XDB (xdb.cpp), the
 //                       chunked record writer of saves and exports (recordchunks.h), runs of
 //                       appends written a window at a time (appendrun.h), safe replacing of
 //                       files (safewrite.h) and export targets
@@ -47,7 +49,7 @@
 //                       written (0 when none). A failed read sets it to 0, as does first or
 //                       last on an empty table; stepping past either end or a go-to out of
 //                       range leaves it. In memory:
-//                       `current`, the node last loaded or appended (null when none).
+//                       `memory.current`, the node last loaded or appended (null when none).
 //   current index       dBase: indexes.currentIndex, the 1-based slot whose key list gives the
 //                       order (0 = file order; the slot after the last field's is the
 //                       duplicates key), and that slot's `cursor`, the key node of the current
@@ -66,6 +68,7 @@
 #include "engine/fieldtypes.h"
 #include "engine/formats/dbffile.h"
 #include "engine/formats/dbfformat.h"
+#include "engine/formats/memorytable.h"
 #include "engine/formats/tablehandle.h"
 #include "engine/index/indexset.h"
 #include "engine/index/indexslot.h"
@@ -178,11 +181,9 @@ class XDataBase {
 
     // Navigation and writing by kind, called by Navigate and WriteRecord (engine/table.cpp;
     // NavigateIndexed in engine/index/indexnav.cpp, WriteIndexedRecord in
-    // engine/index/indexwrite.cpp).
-    int16_t NavigateMemory(int mode, ListNode* node, int32_t n);
+    // engine/index/indexwrite.cpp; in-memory tables in engine/formats/memorytable.h).
     int16_t NavigateIndexed(int mode, TableHandle* handle, ListNode* node, int32_t n);
     int16_t NavigatePlain(int mode, TableHandle* handle, int32_t n);
-    int16_t WriteMemoryRecord(int mode);
     // Append, update and delete marking of an indexed dBase table (keys kept in step).
     int16_t WriteIndexedRecord(int mode, TableHandle* handle);
     // Frees every index slot and the slot array (engine/table.cpp).
@@ -321,23 +322,16 @@ class XDataBase {
     int32_t AppendPosition(FILE* file, int32_t record) const { return engine::AppendPosition(*this, file, record); }
     void ClaimUniqueNumber() { engine::ClaimUniqueNumber(*this); }
 
-    // --- CSV (engine/formats/csvread.cpp, csvwrite.cpp), FLB (flb.cpp), import
-    // (engine/operations/import.h) ---
-    int16_t OpenCsv(const char* dir, const char* name, int32_t recordLimit, bool firstLineNames);
+    // --- In-memory tables (engine/formats/memorytable.h: CSV in csvtable.h, FLB in flb.h),
+    // import (engine/operations/import.h) ---
     // After an in-memory table was read: it is read-only (kReadOnlyNoWrite) when its file exists
     // and may not be written, so that a save never replaces it.
     void NoteUnwritableFile(const char* dir, const char* name);
-    int16_t SaveCsv();
-    int16_t ExportCsv(const char* dir, const char* name);
-    int16_t OpenFlb(const char* dir, const char* name, int32_t recordLimit);
-    int16_t SaveFlb();
-    int16_t ExportFlb(const char* dir, const char* name);
     // Appends every visible record of `source` to this table (engine::ImportRecords).
     int16_t ImportRecords(XDataBase* source, const int16_t* mapping, long* deleted = nullptr);
     // Records an import writes to a dBase file per window under one hold of the table's lock
     // (engine/formats/appendrun.h); 0 for the standard window.
     int32_t appendWindow = 0;
-    bool flbScrambled = false;  // FLB table read from a scrambled file: saved scrambled
 
     // --- State (public for the engine, the CLI and the tests; the windows use the accessors
     // below) ---
@@ -356,8 +350,7 @@ class XDataBase {
     int32_t recordLength = 0;
     int16_t fieldCount = 0;
     int32_t recordCount = 0;
-    ListNode* records = nullptr;  // CSV/FLB record list
-    ListNode* current = nullptr;  // CSV/FLB current node
+    MemoryTable memory;  // CSV/FLB: the record list and the current node
     FieldDef fields[kMaxFields] = {};
     // The field table's working form, for the dBase file's conversions.
     FieldLayout Layout() const { return {fields, recordLength}; }
@@ -445,12 +438,12 @@ class XDataBase {
     int32_t MatchesFound() const { return matchCount; }
     // An in-memory table's records: the head of its list (null for a dBase table or none),
     // and the head itself for a control that walks the list as it changes.
-    ListNode* Records() const { return records; }
-    ListNode** RecordList() { return &records; }
+    ListNode* Records() const { return memory.records; }
+    ListNode** RecordList() { return &memory.records; }
     // An in-memory table's current node as last loaded or appended (null for a dBase table).
-    ListNode* InMemoryCurrent() const { return current; }
+    ListNode* InMemoryCurrent() const { return memory.current; }
     // Makes an in-memory table's next kWriteAppend add its record at the end of the list.
-    void AppendAtEnd() { current = nullptr; }
+    void AppendAtEnd() { memory.current = nullptr; }
     // The width of the index column the table window shows, 0 for the standard one.
     int16_t IndexWidth() const { return indexWidth; }
     void SetIndexWidth(int16_t width) { indexWidth = width; }

@@ -27,10 +27,10 @@ struct SearchList {
 bool ListFor(XDataBase& db, int field, SearchList& out) {
     if (db.recordCount <= 0) return false;
     if (db.InMemory()) {
-        if (field < 0 || field >= db.fieldCount || !db.records) return false;
+        if (field < 0 || field >= db.fieldCount || !db.memory.records) return false;
         const FieldDef& f = db.fields[field];
         if (f.offset + f.width > db.recordLength) return false;
-        out = {db.records, db.current, f.type, f.offset, f.width, -1};
+        out = {db.memory.records, db.memory.current, f.type, f.offset, f.width, -1};
         return true;
     }
     if (!db.IsKind(kIsDbf) || !db.IsKind(kIsIndexed) || !db.indexes.slots || field < 0 || field > db.dbf.fieldCount)

@@ -340,7 +340,7 @@ constexpr uint16_t kNotHidden = static_cast<uint16_t>(~kNodeHidden);
 template <typename Visit>
 void ForEachList(XDataBase& db, Visit visit) {
     if (db.InMemory()) {
-        visit(db.records, -1);
+        visit(db.memory.records, -1);
         return;
     }
     if (!db.indexes.slots) return;
@@ -637,7 +637,7 @@ int16_t RunQuery(XDataBase& db) {
         for (int i = 0; i < db.fieldCount; ++i)
             if (db.fields[i].queryOptions != 0 && db.fields[i].offset + db.fields[i].width <= db.recordLength)
                 conditions[count++].Prepare(db.fields[i], db.fields[i].type, db.fields[i].width, false);
-        for (ListNode* n = db.records; n; n = n->next()) {
+        for (ListNode* n = db.memory.records; n; n = n->next()) {
             if (n->flags & kNodeHidden) continue;
             const uint8_t* record = static_cast<const uint8_t*>(n->data());
             for (int k = 0; k < count; ++k)

@@ -83,7 +83,7 @@ class QueryDlgTest : public TableWinTest {
             SetFieldValueText(db, 0, 0, name, kOrderYMD);
             SetFieldValueText(db, 1, 0, std::to_string(i + 1).c_str(), kOrderYMD);
             SetFieldValueText(db, 2, 0, ("2001/01/" + std::to_string(i + 1)).c_str(), kOrderYMD);
-            db.current = nullptr;  // each new record at the end
+            db.memory.current = nullptr;  // each new record at the end
             ASSERT_EQ(db.WriteRecord(kWriteAppend), 0);
         }
         ASSERT_EQ(db.SaveTable(), 0);
