@@ -124,11 +124,11 @@ int main(int argc, char** argv) {
                 loadAll.Seconds());
 
     auto setQuery = [&]() {
-        db.fields[fCity].queryOptions = kQueryBegins;
-        std::strcpy(db.fields[fCity].queryText, "San");
-        db.fields[fAmount].queryOptions = kQueryGe1 | kQueryLe2;
-        db.fields[fAmount].number1 = 100;
-        db.fields[fAmount].number2 = 200;
+        db.fields[fCity].conditions.queryOptions = kQueryBegins;
+        std::strcpy(db.fields[fCity].conditions.queryText, "San");
+        db.fields[fAmount].conditions.queryOptions = kQueryGe1 | kQueryLe2;
+        db.fields[fAmount].conditions.number1 = 100;
+        db.fields[fAmount].conditions.number2 = 200;
         db.flags |= kShowNotDeleted;  // the CSV holds the records without the deleted mark
     };
     double bestQuery = 1e9, bestInvert = 1e9;
@@ -163,8 +163,8 @@ int main(int argc, char** argv) {
     // A substring that no name holds: the search passes every key of the NAME index.
     double bestFind = 1e9;
     int32_t steps = 0;
-    std::strcpy(db.fields[fName].findText, "qqzx");
-    db.fields[fName].findOptions = 1;
+    std::strcpy(db.fields[fName].conditions.findText, "qqzx");
+    db.fields[fName].conditions.findOptions = 1;
     for (int round = 0; round < 3; ++round) {
         Stopwatch f;
         if (db.FindNext(fName, kFindFromStart, false, &steps) != -1) return 1;

@@ -87,11 +87,11 @@ bool MakeDescriptor(const std::string& dir, const std::string& name, std::string
 
 int QueryCity(XTableWin* win) {
     XDataBase* db = win->Database();
-    for (int i = 0; i < db->fieldCount; ++i) db->fields[i].queryOptions = 0;
+    for (int i = 0; i < db->fieldCount; ++i) db->fields[i].conditions.queryOptions = 0;
     FieldDef& f = db->fields[db->FindField("CITY")];
-    std::memset(f.queryText, 0, sizeof f.queryText);
-    std::strcpy(f.queryText, "B");
-    f.queryOptions = kQueryBegins;
+    std::memset(f.conditions.queryText, 0, sizeof f.conditions.queryText);
+    std::strcpy(f.conditions.queryText, "B");
+    f.conditions.queryOptions = kQueryBegins;
     return 0;
 }
 

@@ -414,10 +414,9 @@ class XDataBase {
     int16_t FieldCount() const { return fieldCount; }
     // Field `i` (0-based, below FieldCount()).
     const FieldDef& Field(int i) const { return fields[i]; }
-    // The find and query conditions of field `i`: its findText, findOptions, queryOptions,
-    // queryText, number1 and number2, which the find and query dialogs set. Its layout
-    // (name, type, offset, widths) belongs to the engine and is not changed through this.
-    FieldDef& FieldConditions(int i) { return fields[i]; }
+    // The find and query conditions of field `i`, which the find and query dialogs set; the
+    // rest of the field (name, type, offset, widths) belongs to the engine.
+    FieldDef::Conditions& FieldConditions(int i) { return fields[i].conditions; }
     int32_t RecordCount() const { return recordCount; }
     // Bytes of the working record in use.
     int32_t RecordLength() const { return recordLength; }

@@ -170,7 +170,6 @@ int16_t XTableWin::OpenFile(const char* dir, const char* name) {
     if (db_->OpenTable(dir, name, 4, 0, true, false) != 0) return -1;
     BindStatus();
     pageTop_ = current_ = 0;
-    markedFields_.clear();
     ShowButtons();
     Layout();
     UpdateStatus();
@@ -682,23 +681,6 @@ void XTableWin::GridNotice(int id, int code) {
             break;
         case XLIB_TN_PAGE: PageRequested(); break;
         case XLIB_TN_DBLCLICK: Command(kTcEdit); break;
-        case XLIB_TN_COLMARK: {
-            // The marked fields in the order they were marked: unmarked ones leave, new ones
-            // go to the end.
-            std::vector<int> now;
-            for (int c = 0; c < recordGrid_->ColumnCount(); ++c) {
-                const XLibColumn* col = recordGrid_->Column(c);
-                int field = columnField_[static_cast<size_t>(c)] + 1;
-                if (col && col->marked && std::find(now.begin(), now.end(), field) == now.end()) now.push_back(field);
-            }
-            std::vector<int> kept;
-            for (int f : markedFields_)
-                if (std::find(now.begin(), now.end(), f) != now.end()) kept.push_back(f);
-            for (int f : now)
-                if (std::find(kept.begin(), kept.end(), f) == kept.end()) kept.push_back(f);
-            markedFields_ = kept;
-            break;
-        }
         case XLIB_TN_ROWMARK: RecordRowMarked(); break;
         default: break;
     }
