@@ -345,10 +345,10 @@ int16_t XDataBase::SortTable(int field, bool ascending, bool shellMode) {
     if (!InMemory() || field < 0 || field >= fieldCount) return -1;
     const FieldDef& f = fields[field];
     BeginWait();
-    int16_t rc = SortList(&records, f.type, f.offset, f.width, ascending, shellMode, progressWindow);
+    int16_t rc = SortList(&memory.records, f.type, f.offset, f.width, ascending, shellMode, progressWindow);
     EndWait();
     if (rc != 0) return rc;
-    current = records;
+    memory.current = memory.records;
     return Navigate(kNavFirst);
 }
 

@@ -132,7 +132,7 @@ TEST(Reporter, QuestionsArriveByWhatTheyAskAndTheirAnswerCounts) {
         EXPECT_EQ(reporter.questions[0].question, EngineQuestion::kScrambleFlb);
         XDataBase again;
         ASSERT_EQ(again.OpenTable(tmp.path().c_str(), "out.flb", kDateLong, 0, true, false), 0);
-        EXPECT_EQ(again.flbScrambled, answer == IDYES);
+        EXPECT_EQ(again.memory.flbScrambled, answer == IDYES);
         EXPECT_TRUE(reporter.messages.empty()) << reporter.messages[0].text;
     }
 }

@@ -83,7 +83,7 @@ class QueryDlgTest : public TableWinTest {
             SetFieldValueText(db, 0, 0, name, kOrderYMD);
             SetFieldValueText(db, 1, 0, std::to_string(i + 1).c_str(), kOrderYMD);
             SetFieldValueText(db, 2, 0, ("2001/01/" + std::to_string(i + 1)).c_str(), kOrderYMD);
-            db.current = nullptr;  // each new record at the end
+            db.memory.current = nullptr;  // each new record at the end
             ASSERT_EQ(db.WriteRecord(kWriteAppend), 0);
         }
         ASSERT_EQ(db.SaveTable(), 0);
@@ -613,7 +613,7 @@ TEST_F(QueryDlgTest, ABlankDateOrNumberSatisfiesNoRangeCondition) {
     }
     ASSERT_EQ(t.BuildIndex(0, 11), 0);
     WriteFile(data + "/B.XDB",
-              "[XDataBase]\ndBase=\"B.DBF\"\nIndex=\"N\",\"" + std::string(t.dbf.slots[0].file) + "\"\n");
+              "[XDataBase]\ndBase=\"B.DBF\"\nIndex=\"N\",\"" + std::string(t.indexes.slots[0].file) + "\"\n");
     t.CloseTable(false);
     RunApp(data + "/B.XDB", {[&] { Key(VK_F4); }, [&] { ClickCentre(DialogItem(kFirstGe)); },
                              [&] { Retype(kFirstEdit, "-10"); }, [&] { ClickCentre(DialogItem(kSecondLe)); },
