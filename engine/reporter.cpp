@@ -24,19 +24,19 @@ int PlatformReporter::Ask(EngineQuestion, const char* text, UINT buttons) {
     return MessageBoxA(nullptr, text, "", MB_TASKMODAL | MB_ICONQUESTION | buttons);
 }
 
-void PlatformReporter::Progress(HWND statusWindow, const char* text) {
-    if (statusWindow && IsWindow(statusWindow)) SetWindowTextA(statusWindow, text ? text : "");
+void PlatformReporter::Progress(ProgressSink* sink, const char* text) {
+    if (sink) sink->ShowProgress(text ? text : "");
 }
 
-void Reporter::ProgressCount(HWND statusWindow, const char* format, long count) {
+void Reporter::ProgressCount(ProgressSink* sink, const char* format, long count) {
     char text[128];
     std::snprintf(text, sizeof text, format, count);
-    Progress(statusWindow, text);
+    Progress(sink, text);
 }
 
-void PlatformReporter::ProgressCount(HWND statusWindow, const char* format, long count) {
-    // Loops count every few records: without a window there is nothing to format for.
-    if (statusWindow) Reporter::ProgressCount(statusWindow, format, count);
+void PlatformReporter::ProgressCount(ProgressSink* sink, const char* format, long count) {
+    // Loops count every few records: without a place to show it there is nothing to format for.
+    if (sink) Reporter::ProgressCount(sink, format, count);
 }
 
 void PlatformReporter::BeginWait() {
@@ -64,15 +64,14 @@ Reporter* SetEngineReporter(Reporter* reporter) {
 }
 
 void XDataBase::Progress(const char* text) {
-    // The link to a window that is gone is dropped, so that a new window given the same handle
-    // never receives this table's texts.
-    if (progressWindow && !IsWindow(progressWindow)) progressWindow = nullptr;
-    EngineReporter().Progress(progressWindow, text ? text : "");
+    // A sink whose place is gone is let go, so that nothing new ever receives this table's texts.
+    if (progressSink && !progressSink->Live()) progressSink.reset();
+    EngineReporter().Progress(progressSink.get(), text ? text : "");
 }
 
 void XDataBase::ProgressCount(const char* format, long count) {
-    if (progressWindow && !IsWindow(progressWindow)) progressWindow = nullptr;
-    EngineReporter().ProgressCount(progressWindow, format, count);
+    if (progressSink && !progressSink->Live()) progressSink.reset();
+    EngineReporter().ProgressCount(progressSink.get(), format, count);
 }
 
 void XDataBase::BeginWait() {

@@ -339,7 +339,8 @@ int16_t XDataBase::FindDuplicates() {
         MarkUnique(order, n, keyWidth, bits, wholeValues, laidOut.empty() ? nullptr : laidOut.data());
     };
     bool stopped = false;
-    int16_t sorted = SortList(&s.keys, kCharacter, kKeyOffset, keyWidth, true, true, progressWindow, &stopped, &walk);
+    int16_t sorted =
+        SortList(&s.keys, kCharacter, kKeyOffset, keyWidth, true, true, progressSink.get(), &stopped, &walk);
     if (sorted > 0 || stopped) {
         // A sort stopped half way would pair records that are not neighbours: no view.
         dropSlot();
