@@ -347,7 +347,7 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
         // The write is carried into the related tables.
         int16_t r = WriteIndexedRecord(mode, handle);
         if (r != 0) return r;
-        return CascadeWrite(*this, mode);
+        return engine::CascadeWrite(*this, mode);
     }
     // The write holds the table's lock, and a table rebuilt elsewhere before is taken first. A
     // loop holding its own handle is refused further on when the table was replaced.
@@ -501,7 +501,7 @@ int16_t XDataBase::PrepareNewRecord() {
         }
     }
     // Related tables start new records too, with the same unique number.
-    PrepareRelated(*this);
+    engine::PrepareRelated(*this);
     return 0;
 }
 

@@ -16,9 +16,11 @@
 //   engine/index/       keys (keys.h) and their chunked read (keyread.h), index files
 //                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
 //                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
-//   engine/operations/  query (query.cpp), find (find.cpp), duplicates (dupes.cpp), deleting
-//                       (delete.cpp), rebuilding (rebuild.cpp), fixups (fixup.h), import
-//                       (import.cpp) and relations (relations.h)
+//   engine/operations/  free functions of namespace engine on a table, each group with its
+//                       header: query (query.h), find (find.h), duplicates (dupes.h),
+//                       deleting (delete.h), rebuilding, archiving and copying records
+//                       (rebuild.h), fixups (fixup.h), import (import.h) and relations
+//                       (relations.h); the methods of the same names below forward to them
 //   engine/sharing/     locks (filelock.h) and the shared-table room (sharedtable.h: what
 //                       the table knows of the file it shares, its lock, append place, unique
 //                       number, noticing a rebuild elsewhere and catching up appends)
@@ -328,7 +330,7 @@ class XDataBase {
     // (as dupFields); the first becomes the main key.
     int16_t SortTableByFields(const int16_t* chosen, bool ascending);
 
-    // --- Queries (engine/operations/query.cpp), finding (find.cpp), duplicates (dupes.cpp) ---
+    // --- Queries (engine/operations/query.h), finding (find.h), duplicates (dupes.h) ---
     int16_t RunQuery();
     int16_t ClearQuery();
     int16_t InvertQuery();
@@ -337,13 +339,9 @@ class XDataBase {
     int16_t FindKey(int field, const void* value);
     int16_t FindDuplicates();
 
-    // --- Deleting (engine/operations/delete.cpp), rebuilding and archiving (rebuild.cpp),
-    // fixups (fixup.cpp) ---
-    // Marks or unmarks one record, in the file and in every index (dBase), or the current
-    // node (CSV/FLB). 0; -1 refused (read-only, no records, record changed on disk).
+    // --- Deleting (engine/operations/delete.h), rebuilding and archiving (rebuild.h),
+    // fixups (fixup.h) ---
     int16_t MarkDeleted(int32_t record, bool del, TableHandle* handle = nullptr);
-    // Marks (del) or unmarks every visible record in the current order; the stop poll ends it
-    // early. 0; -1 refused; 1 or 3 when the marks could not be written.
     int16_t DeleteAll(bool del);
     // Drops the marked records: appends them to the archive (created when missing; both names
     // empty for none), copies the others into "$_xtemp.dbf", puts that over the table in one
@@ -356,11 +354,10 @@ class XDataBase {
     // Appends the table's records with (selection 1) or without (2) the deleted mark to the
     // dBase file dir/name. 0; -1 stopped by Esc; 1, 2, 3 or 5 after their messages.
     int16_t CopyRecords(const char* dir, const char* name, int selection);
-    // 0 when the current record on disk equals the raw record in memory; 11 after message 11.
-    // Reads through the loop's handle when one is given.
+    // engine::RecordUnchanged (engine/operations/delete.h).
     int16_t RecordUnchanged(TableHandle* handle = nullptr);
     // The fixup run over every visible record that is not deleted, in the current order (see
-    // engine/fixup.h; FixupRecord works on the working record). 0 (also when read-only); 1
+    // engine/operations/fixup.h; FixupRecord works on the working record). 0 (also when read-only); 1
     // after message 1; the message code of a write that failed and ended the run. Values for
     // fields that are not plain text are converted as the record edit converts typed text
     // (dates in `dateOrder`, a util/dates.h DateOrder); a value that is no value of its field
@@ -386,7 +383,7 @@ class XDataBase {
     std::vector<std::pair<int16_t, ListNode*>>* deferredKeys = nullptr;
 
     // --- CSV (engine/formats/csvread.cpp, csvwrite.cpp), FLB (flb.cpp), import
-    // (engine/operations/import.cpp) ---
+    // (engine/operations/import.h) ---
     int16_t OpenCsv(const char* dir, const char* name, int32_t recordLimit, bool firstLineNames);
     // After an in-memory table was read: it is read-only (kReadOnlyNoWrite) when its file exists
     // and may not be written, so that a save never replaces it.
@@ -396,11 +393,7 @@ class XDataBase {
     int16_t OpenFlb(const char* dir, const char* name, int32_t recordLimit);
     int16_t SaveFlb();
     int16_t ExportFlb(const char* dir, const char* name);
-    // Appends every visible record of `source` (any kind) to this table. mapping[j] is the
-    // 0-based source field that feeds target field j; a number outside the source's fields
-    // leaves field j empty. A deleted record of the source comes with its deleted mark (nothing
-    // of the source is lost, and it stays out of view where deleted records are); `deleted`,
-    // when given, gets how many did. 0; -1 refused (read-only, no source); or a message code.
+    // Appends every visible record of `source` to this table (engine::ImportRecords).
     int16_t ImportRecords(XDataBase* source, const int16_t* mapping, long* deleted = nullptr);
     // Records an import writes to a dBase file per window under one hold of the table's lock
     // (engine/formats/appendrun.h); 0 for the standard window.

@@ -14,6 +14,7 @@
 #include "engine/index/keys.h"
 #include "engine/index/sortlist.h"
 #include "engine/messages.h"
+#include "engine/operations/dupes.h"
 #include "engine/operations/query.h"
 #include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
@@ -279,26 +280,26 @@ void LayOutInOrder(IndexSlot& s, const std::vector<ListNode*>& order) {
 
 }  // namespace
 
-int16_t XDataBase::FindDuplicates() {
-    if (!IsKind(kIsDbf) || !dbf.slots || recordCount < 2) return -1;
+int16_t engine::FindDuplicates(XDataBase& db) {
+    if (!db.IsKind(kIsDbf) || !db.dbf.slots || db.recordCount < 2) return -1;
     int keyWidth = 1;
-    const std::vector<Piece> pieces = KeyPieces(*this, keyWidth);
+    const std::vector<Piece> pieces = KeyPieces(db, keyWidth);
     if (pieces.empty()) return -1;
 
-    const int dupSlot = dbf.fieldCount;
-    BeginWait();
-    Progress("Initializing Query...");
+    const int dupSlot = db.dbf.fieldCount;
+    db.BeginWait();
+    db.Progress("Initializing Query...");
     auto done = [&](int16_t code) {
-        Progress("");
-        EndWait();
+        db.Progress("");
+        db.EndWait();
         return code;
     };
     SelectionBitmap bits;
-    if (!bits.Allocate(SelectionSize(*this))) return done(EngineMessage(kMsgNoMemory));
+    if (!bits.Allocate(SelectionSize(db))) return done(EngineMessage(kMsgNoMemory));
     // Records hidden in the current order stay out of the view; the view of a query on a table
     // without indexes holds only the records it shows. Read before the old view is dropped.
-    const bool viewOnly = QueryViewOnly(*this);
-    if (IndexSlot* cur = CurrentSlot(); cur && (flags & kQueryGroup)) {
+    const bool viewOnly = QueryViewOnly(db);
+    if (IndexSlot* cur = db.CurrentSlot(); cur && (db.flags & kQueryGroup)) {
         if (viewOnly) bits.SetAll();
         ForEachNode(cur->keys, [&](ListNode* n) {
             if (n->flags & kNodeHidden)
@@ -307,14 +308,14 @@ int16_t XDataBase::FindDuplicates() {
                 bits.Clear(KeyHead(n)->record);
         });
     }
-    DropIndex(dupSlot);
+    db.DropIndex(dupSlot);
 
-    IndexSlot& s = dbf.slots[dupSlot];
+    IndexSlot& s = db.dbf.slots[dupSlot];
     auto dropSlot = [&]() {
         FreeList(&s.keys);
         s = IndexSlot{};
     };
-    if (int16_t read = ReadDupKeys(*this, s, pieces, keyWidth)) {
+    if (int16_t read = ReadDupKeys(db, s, pieces, keyWidth)) {
         dropSlot();
         return done(read);
     }
@@ -326,10 +327,10 @@ int16_t XDataBase::FindDuplicates() {
     std::vector<ListNode*> laidOut;  // the new order, kept to lay the nodes out in it
     // A key that may hold less than the values is only a first sieve: among equal keys the
     // whole values decide.
-    WholeValues whole(*this);
+    WholeValues whole(db);
     WholeValues* wholeValues = whole.KeyHoldsAll(pieces) ? nullptr : &whole;
     SortVisitor walk = [&](ListNode* const* order, long n) {
-        Progress("Finding Duplicates...");
+        db.Progress("Finding Duplicates...");
         walked = true;
         try {
             laidOut.assign(order, order + n);
@@ -340,7 +341,7 @@ int16_t XDataBase::FindDuplicates() {
     };
     bool stopped = false;
     int16_t sorted =
-        SortList(&s.keys, kCharacter, kKeyOffset, keyWidth, true, true, progressSink.get(), &stopped, &walk);
+        SortList(&s.keys, kCharacter, kKeyOffset, keyWidth, true, true, db.progressSink.get(), &stopped, &walk);
     if (sorted > 0 || stopped) {
         // A sort stopped half way would pair records that are not neighbours: no view.
         dropSlot();
@@ -354,11 +355,13 @@ int16_t XDataBase::FindDuplicates() {
     }
 
     s.cursor = s.keys;
-    dbf.currentIndex = static_cast<int16_t>(dupSlot + 1);
-    flags |= kDuplicatesView | kIsIndexed;
-    Progress("Updating Indices...");
-    ApplySelection(*this, bits);
-    matchCount = CountVisible(s.keys);
-    Navigate(kNavFirst);
+    db.dbf.currentIndex = static_cast<int16_t>(dupSlot + 1);
+    db.flags |= kDuplicatesView | kIsIndexed;
+    db.Progress("Updating Indices...");
+    ApplySelection(db, bits);
+    db.matchCount = CountVisible(s.keys);
+    db.Navigate(kNavFirst);
     return done(0);
 }
+
+int16_t XDataBase::FindDuplicates() { return engine::FindDuplicates(*this); }

@@ -473,46 +473,46 @@ int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, int dateO
 
 }  // namespace
 
-int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count, int dateOrder) {
-    if (ReadOnly()) return 0;
-    if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
+int16_t engine::ApplyFixups(XDataBase& db, const FixupEntry* list, int count, int dateOrder) {
+    if (db.ReadOnly()) return 0;
+    if (!(db.flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
     // A value that is no value of its field (a date that is no calendar day, a number with
     // letters) would be stored as something else: the run is refused before it starts.
     std::string problem;
-    if (!FixupValuesValid(*this, list, count, dateOrder, &problem)) {
+    if (!FixupValuesValid(db, list, count, dateOrder, &problem)) {
         problem = "The fixup cannot be applied: " + problem + ".\n\nNothing was changed.";
         EngineReporter().ShowMessage(0, problem.c_str());
         return -1;
     }
-    if (IsKind(kIsDbf) && !IsKind(kIsIndexed)) {
-        BeginWait();
+    if (db.IsKind(kIsDbf) && !db.IsKind(kIsIndexed)) {
+        db.BeginWait();
         StopPoll stop(StopKind::kEscOrClick);
-        const int16_t result = FixupWindows(*this, list, count, dateOrder, stop);
+        const int16_t result = FixupWindows(db, list, count, dateOrder, stop);
         // The last record fixed stays current, as it does after a walk with Navigate.
-        Progress("");
-        EndWait();
+        db.Progress("");
+        db.EndWait();
         return result;
     }
     // Reads go through one handle, writes through another: a write never costs the reads
     // their buffer. Records in index order are read with a small buffer.
     TableHandle in, out;
-    if (IsKind(kIsDbf)) {
-        if (!OpenHandle(out, true)) return kMsgCantOpen;
-        if (!OpenHandle(in, false)) {
-            CloseHandle(out);
+    if (db.IsKind(kIsDbf)) {
+        if (!db.OpenHandle(out, true)) return kMsgCantOpen;
+        if (!db.OpenHandle(in, false)) {
+            XDataBase::CloseHandle(out);
             return kMsgCantOpen;
         }
-        if (CurrentSlot()) std::setvbuf(in.file, nullptr, _IOFBF, 4096);
+        if (db.CurrentSlot()) std::setvbuf(in.file, nullptr, _IOFBF, 4096);
     }
     // Keys rewritten in place go to their files together at the end.
     std::vector<std::pair<int16_t, ListNode*>> keys;
-    if (IsKind(kIsIndexed)) deferredKeys = &keys;
-    TableHandle* reader = IsKind(kIsDbf) ? &in : nullptr;
-    TableHandle* writer = IsKind(kIsDbf) ? &out : nullptr;
-    BeginWait();
+    if (db.IsKind(kIsIndexed)) db.deferredKeys = &keys;
+    TableHandle* reader = db.IsKind(kIsDbf) ? &in : nullptr;
+    TableHandle* writer = db.IsKind(kIsDbf) ? &out : nullptr;
+    db.BeginWait();
     StopPoll stop(StopKind::kEscOrClick);
-    std::vector<uint8_t> before(sizeof work);
-    const size_t length = static_cast<size_t>(recordLength);
+    std::vector<uint8_t> before(sizeof db.work);
+    const size_t length = static_cast<size_t>(db.recordLength);
     long done = 0;
     bool wrote = false;
     int16_t result = 0;
@@ -528,15 +528,15 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count, int dateOrder)
     auto endWindow = [&]() -> int16_t {
         int16_t k = 0;
         if (!keys.empty()) {
-            k = WriteDeferredKeys(*this, keys);
+            k = WriteDeferredKeys(db, keys);
             keys.clear();
         }
-        if (marked && k == 0) MarkIndexesChanging(false);
+        if (marked && k == 0) db.MarkIndexesChanging(false);
         marked = false;
         return k;
     };
     auto holdTable = [&]() -> int16_t {
-        if (!IsKind(kIsDbf)) return 0;
+        if (!db.IsKind(kIsDbf)) return 0;
         DWORD now = GetTickCount();
         if (batch.Held() && now - batchStart < 20) return 0;
         if (batch.Held()) {
@@ -544,22 +544,22 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count, int dateOrder)
             batch.Release();
             if (k) return k;
         }
-        if (!LockTable(batch)) return 0;
+        if (!db.LockTable(batch)) return 0;
         batchStart = now;
         char path[kMaxPath];
         // Another program may have rebuilt the table while the lock was free.
-        if (!Files().Table(path) || !IsFileAt(out.file, path)) return EngineFileMessage(kMsgWriteError, file);
-        if (IsKind(kIsIndexed)) {
+        if (!db.Files().Table(path) || !IsFileAt(out.file, path)) return EngineFileMessage(kMsgWriteError, db.file);
+        if (db.IsKind(kIsIndexed)) {
             marked = true;
-            if (!MarkIndexesChanging(true)) return EngineFileMessage(kMsgWriteError, file);
+            if (!db.MarkIndexesChanging(true)) return EngineFileMessage(kMsgWriteError, db.file);
         }
         return 0;
     };
-    for (int16_t r = Navigate(kNavFirst, reader); r == 0 && !stop(); r = Navigate(kNavNext, reader)) {
-        if (!IsDeleted()) {
-            std::memcpy(before.data(), work, length);
-            const std::vector<bool> blanks(workBlank, workBlank + (IsKind(kIsDbf) ? dbf.fieldCount : 0));
-            FixupOutcome o = FixupRecord(*this, list, count, dateOrder);
+    for (int16_t r = db.Navigate(kNavFirst, reader); r == 0 && !stop(); r = db.Navigate(kNavNext, reader)) {
+        if (!db.IsDeleted()) {
+            std::memcpy(before.data(), db.work, length);
+            const std::vector<bool> blanks(db.workBlank, db.workBlank + (db.IsKind(kIsDbf) ? db.dbf.fieldCount : 0));
+            FixupOutcome o = FixupRecord(db, list, count, dateOrder);
             int16_t w = 0;
             if (o == kFixupChange || o == kFixupDelete) {
                 if (int16_t held = holdTable()) {
@@ -568,12 +568,12 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count, int dateOrder)
                 }
             }
             // A record the fixups left as it was is not rewritten.
-            if (o == kFixupChange && (std::memcmp(before.data(), work, length) != 0 ||
-                                      !std::equal(blanks.begin(), blanks.end(), workBlank))) {
-                w = WriteRecord(kWriteUpdate, writer);
+            if (o == kFixupChange && (std::memcmp(before.data(), db.work, length) != 0 ||
+                                      !std::equal(blanks.begin(), blanks.end(), db.workBlank))) {
+                w = db.WriteRecord(kWriteUpdate, writer);
                 wrote = true;
             } else if (o == kFixupDelete) {
-                w = WriteRecord(kWriteDelete, writer);
+                w = db.WriteRecord(kWriteDelete, writer);
                 wrote = true;
             }
             if (w != 0) {
@@ -582,18 +582,22 @@ int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count, int dateOrder)
             }
             if (wrote) TestKillPoint("fixup-record");
         }
-        if (++done % 10 == 0) ProgressCount("Fixup... [ %ld ]  Esc to Stop", done);
+        if (++done % 10 == 0) db.ProgressCount("Fixup... [ %ld ]  Esc to Stop", done);
     }
-    CloseHandle(in);
-    CloseHandle(out);
-    deferredKeys = nullptr;
+    XDataBase::CloseHandle(in);
+    XDataBase::CloseHandle(out);
+    db.deferredKeys = nullptr;
     {
         const int16_t k = endWindow();
         if (k && !result) result = k;
     }
     batch.Release();
-    if (InMemory() && wrote) flags |= kModified;
-    Progress("");
-    EndWait();
+    if (db.InMemory() && wrote) db.flags |= kModified;
+    db.Progress("");
+    db.EndWait();
     return result;
+}
+
+int16_t XDataBase::ApplyFixups(const FixupEntry* list, int count, int dateOrder) {
+    return engine::ApplyFixups(*this, list, count, dateOrder);
 }

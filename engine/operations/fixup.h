@@ -1,5 +1,6 @@
 // Fixups: global repairs of a table. Each entry names one field, one of thirteen commands, an
-// "IF" value for the comparing commands and a new value for the Change commands.
+// "IF" value for the comparing commands and a new value for the Change commands. Offers the
+// commands' names, the work on one record and the run over the whole table.
 #pragma once
 
 #include <cstdint>
@@ -56,3 +57,13 @@ bool FixupValuesValid(XDataBase& db, const FixupEntry* list, int count, int date
 bool FixupProperCase(char* text);
 bool FixupFormatPhone(char* text, int width);
 bool FixupRemovePunctuation(char* text);
+
+namespace engine {
+
+// The fixup run over every visible record that is not deleted, in the current order (each
+// record through FixupRecord). 0 (also when read-only); 1 after message 1; the message code of
+// a write that failed and ended the run. A value that is no value of its field is refused
+// before anything is written: -1 after a message naming the field.
+int16_t ApplyFixups(XDataBase& db, const FixupEntry* list, int count, int dateOrder = 2);
+
+}  // namespace engine

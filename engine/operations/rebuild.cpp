@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/messages.h"
+#include "engine/operations/rebuild.h"
 #include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
 #include "engine/testhook.h"
@@ -111,40 +112,40 @@ struct ArchiveNote {
 
 }  // namespace
 
-int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, int selection) {
-    if (!IsKind(kIsDbf) || (selection != 1 && selection != 2)) return -1;
+int16_t engine::CopyRecords(XDataBase& db, const char* targetDir, const char* targetName, int selection) {
+    if (!db.IsKind(kIsDbf) || (selection != 1 && selection != 2)) return -1;
     char target[kMaxPath];
     TableHandle src;
-    if (!OpenHandle(src, false)) return kMsgCantOpen;
+    if (!db.OpenHandle(src, false)) return kMsgCantOpen;
     FILE* out = TableFiles::Open(targetDir, targetName, "r+b", target);
     if (!out) {
-        CloseHandle(src);
+        XDataBase::CloseHandle(src);
         return EngineFileMessage(kMsgCantOpen, targetName);
     }
     auto finish = [&](int16_t code) {
-        CloseHandle(src);
+        XDataBase::CloseHandle(src);
         if (out) std::fclose(out);
-        Progress("");
+        db.Progress("");
         return code;
     };
     DbfHeader th;
     if (std::fread(&th, 1, sizeof th, out) != sizeof th) return finish(EngineFileMessage(kMsgReadError, targetName));
     // Appending the table to itself would read what it writes without end.
     char own[kMaxPath];
-    if (Files().Table(own) && platform::SameFile(own, target)) return finish(EngineMessage(kMsgCorrupted));
-    if (th.headerLength != dbf.header.headerLength || th.recordLength != dbf.header.recordLength)
+    if (db.Files().Table(own) && platform::SameFile(own, target)) return finish(EngineMessage(kMsgCorrupted));
+    if (th.headerLength != db.dbf.header.headerLength || th.recordLength != db.dbf.header.recordLength)
         return finish(EngineMessage(kMsgCorrupted));
 
-    const long len = dbf.header.recordLength;
+    const long len = db.dbf.header.recordLength;
     const long targetSize = FileSizeOf(out);
     // The records the table's header counts now (never bytes an unfinished append left).
-    const int32_t sourceRecords = AppendPosition(src.file, recordCount);
+    const int32_t sourceRecords = db.AppendPosition(src.file, db.recordCount);
     // The records go after the target's last counted record, over its end-of-file mark, which
     // then follows them again.
     const long place = static_cast<long>(th.headerLength) + static_cast<long>(th.records) * len;
     uint8_t mark = 0;
     const bool targetMark = place < targetSize && ReadFileAt(out, place, &mark, 1) && mark == 0x1A;
-    if (targetSize < 0 || place > targetSize || std::fseek(src.file, dbf.header.headerLength, SEEK_SET) != 0 ||
+    if (targetSize < 0 || place > targetSize || std::fseek(src.file, db.dbf.header.headerLength, SEEK_SET) != 0 ||
         std::fseek(out, place, SEEK_SET) != 0)
         return finish(EngineMessage(kMsgCorrupted));
     std::vector<uint8_t> in(std::max<size_t>(1, kCopyChunk / static_cast<size_t>(len)) * static_cast<size_t>(len));
@@ -159,7 +160,7 @@ int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, in
         TruncateFile(out, targetSize);
         if (targetMark) WriteFileAt(out, place, &mark, 1);
     };
-    BeginWait();
+    db.BeginWait();
     StopPoll esc(StopKind::kEscKey);
     long read = 0, written = 0;
     bool stopped = false, failed = false;
@@ -178,7 +179,7 @@ int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, in
             if (read % 10 == 0) {
                 char text[96];
                 std::snprintf(text, sizeof text, "Writing... [ %ld : %ld ]  Esc to Stop", read, written + 1);
-                Progress(text);
+                db.Progress(text);
             }
             const bool marked = rec[0] == '*';
             if (selection == 1 ? marked : !marked) {
@@ -189,7 +190,7 @@ int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, in
         if (!pending.empty() && std::fwrite(pending.data(), 1, pending.size(), out) != pending.size()) failed = true;
         if (got < batch) break;
     }
-    EndWait();
+    db.EndWait();
     if (!failed && !stopped && targetMark && std::fputc(0x1A, out) == EOF) failed = true;
     if (!failed && !stopped) {
         DbfHeader updated = th;
@@ -201,14 +202,14 @@ int16_t XDataBase::CopyRecords(const char* targetDir, const char* targetName, in
         undo();
         if (failed) EngineFileMessage(kMsgWriteError, targetName);
     }
-    CloseHandle(src);
+    XDataBase::CloseHandle(src);
     bool closed = std::fclose(out) == 0;
     out = nullptr;
     if (!closed && !failed && !stopped) {
         failed = true;
         EngineFileMessage(kMsgWriteError, targetName);
     }
-    Progress("");
+    db.Progress("");
     if (failed) return kMsgWriteError;
     return stopped ? -1 : 0;
 }
@@ -348,16 +349,16 @@ int16_t ArchiveMarked(XDataBase& db, const char* archiveDir, const char* archive
     } else if (!note.Write(archived, table)) {
         return EngineFileMessage(kMsgWriteError, archiveName);
     }
-    return db.CopyRecords(archiveDir, archiveName, 1);
+    return engine::CopyRecords(db, archiveDir, archiveName, 1);
 }
 
 }  // namespace
 
-int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool repair) {
-    if (!IsKind(kIsDbf)) return -1;
-    if (ReadOnly() && !(repair && readOnlyCause == kReadOnlyDamaged)) return -1;
+int16_t engine::Rebuild(XDataBase& db, const char* archiveDir, const char* archiveName, bool repair) {
+    if (!db.IsKind(kIsDbf)) return -1;
+    if (db.ReadOnly() && !(repair && db.readOnlyCause == XDataBase::kReadOnlyDamaged)) return -1;
     char table[kMaxPath], temp[kMaxPath], archive[kMaxPath];
-    if (!Files().Table(table)) return -1;
+    if (!db.Files().Table(table)) return -1;
     // A table reached through a symbolic link is rebuilt where the link points, and the link
     // stays; the temporary file lies beside the file it replaces.
     const std::string final = platform::FinalPath(table);
@@ -372,7 +373,7 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
         EngineReporter().ShowMessage(kMsgCantOpen, text);
         return kMsgCantOpen;
     };
-    if (final.size() + 4 >= kMaxPath) return tooLong(file);
+    if (final.size() + 4 >= kMaxPath) return tooLong(db.file);
     StrCopyN(table, final.c_str(), kMaxPath - 1);
     std::string finalDir = final.substr(0, final.find_last_of('/') == std::string::npos ? 0 : final.find_last_of('/'));
     if (final.find('/') == 0 && finalDir.empty()) finalDir = "/";
@@ -381,14 +382,14 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
     if (archiving && !TableFiles::Join(archiveDir, archiveName, archive))
         return EngineFileMessage(kMsgCantOpen, archiveName);
     // Refused before anything is written.
-    if (archiving && ArchiveIsTheTable(*this, archiveDir, archiveName, archive, table, temp))
+    if (archiving && ArchiveIsTheTable(db, archiveDir, archiveName, archive, table, temp))
         return EngineMessage(kMsgCorrupted);
 
-    BeginWait();
-    KeptTable kept(*this);
+    db.BeginWait();
+    KeptTable kept(db);
     // Other programs' appends wait until the table has its new file.
     TableLock lock;
-    LockTable(lock);
+    db.LockTable(lock);
 
     ArchiveState archived;
     const ArchiveNote note(table);
@@ -398,31 +399,31 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
         archived.Restore();
         note.Remove();
         platform::RemoveFile(temp);
-        EndWait();
+        db.EndWait();
         return code;
     };
     if (archiving) {
-        int16_t c = ArchiveMarked(*this, archiveDir, archiveName, archive, archived, note, table);
+        int16_t c = ArchiveMarked(db, archiveDir, archiveName, archive, archived, note, table);
         if (c != 0) return fail(c);
         TestKillPoint("rebuild-archived");
     }
     // The new file is what the table was: its header and header area as stored (version and
     // memo flag, language byte, a Visual FoxPro back-link), its end-of-file mark, and its mode,
     // owner and group.
-    int16_t c = CreateDbfLike(finalDir.c_str(), kTempName, true);
+    int16_t c = db.CreateDbfLike(finalDir.c_str(), kTempName, true);
     if (c != 0) return fail(c > 0 ? c : -1);
-    c = CopyRecords(finalDir.c_str(), kTempName, 2);
+    c = engine::CopyRecords(db, finalDir.c_str(), kTempName, 2);
     if (c != 0) return fail(c);
     platform::CopyFileAccess(table, temp);
 
-    kept.TakeRelated(*this);
+    kept.TakeRelated(db);
     // The new file is locked before it takes the table's name and stays locked until its
     // indexes are built and the descriptor written: other programs that waited for the old
     // file's lock find the new file under the name and wait on, and then see the rebuilt
     // table whole, never one whose indexes still count the old records.
     TableLock rebuilt;
     rebuilt.Take(temp, sizeof(DbfHeader));
-    CloseTable(false);
+    db.CloseTable(false);
     // The temporary file is on the disk already (synced by the copy): it replaces the table in
     // one step, so that at every moment the table's name holds a whole table.
     if (!platform::RenameFile(temp, table)) {
@@ -432,9 +433,9 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
         note.Remove();
         platform::RemoveFile(temp);
         EngineFileMessage(kMsgWriteError, kept.name);
-        kept.Reopen(*this);
+        kept.Reopen(db);
         kept.DropRelated();
-        EndWait();
+        db.EndWait();
         return kMsgWriteError;
     }
     // The table is swapped: the archive's records are no longer in it.
@@ -442,14 +443,22 @@ int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool
     TestKillPoint("rebuild-swapped");
     lock.Release();
 
-    int16_t opened = kept.Reopen(*this);
+    int16_t opened = kept.Reopen(db);
     if (opened != 0) {
         kept.DropRelated();
-        EndWait();
+        db.EndWait();
         return opened > 0 ? opened : -1;
     }
-    kept.Restore(*this);
-    if (recordCount > 0) Navigate(kNavFirst);
-    EndWait();
+    kept.Restore(db);
+    if (db.recordCount > 0) db.Navigate(kNavFirst);
+    db.EndWait();
     return 0;
+}
+
+int16_t XDataBase::CopyRecords(const char* dir, const char* name, int selection) {
+    return engine::CopyRecords(*this, dir, name, selection);
+}
+
+int16_t XDataBase::Rebuild(const char* archiveDir, const char* archiveName, bool repair) {
+    return engine::Rebuild(*this, archiveDir, archiveName, repair);
 }
