@@ -1,12 +1,12 @@
 // How the engine reaches the user. Every shown message, question, progress text, wait cursor
 // and stop poll of the engine goes through the one reporter installed for the process (the
-// engine runs on the user-interface thread only). Without one installed, the platform
-// reporter does what the program does on screen: the "Runtime Error" box, Yes/No boxes, the
-// progress texts to the place the table's window gave it (a ProgressSink), the wait cursor
-// and looks at the queue.
+// engine runs on the user-interface thread only). The engine knows no window: the program
+// installs its own (docbase/platformreporter.h: boxes, the wait cursor, looks at the queue),
+// the command-line tool another; a table's progress texts go to the ProgressSink its window
+// gave it. Without one installed, the fallback reporter below is in use.
 //
-// Installing one: derive from Reporter (or from PlatformReporter to keep what you do not
-// override), and install it with SetEngineReporter (ScopedReporter for a block).
+// Installing one: derive from Reporter, and install it with SetEngineReporter
+// (ScopedReporter for a block).
 #pragma once
 
 #include <cstdint>
@@ -64,28 +64,23 @@ class Reporter {
     virtual bool StopRequested(StopKind kind) = 0;
 };
 
-// The program's own behaviour on the platform: messages in the "Runtime Error" box
-// (ErrorBox), questions in a task-modal box with an empty caption, progress texts to the
-// table's sink (nothing without one), the IDC_WAIT cursor with the previous one put back at
-// the end, and queue polls (a key-down taken for kEscKey, EscPressed for kEscOrClick).
-class PlatformReporter : public Reporter {
+// The reporter in use while none is installed (a program or a test that installs none):
+// messages and notices go to standard error as one line each ("Runtime Error: [code] text"),
+// questions are answered No, progress texts go to the table's sink, there is no wait cursor
+// and no loop is asked to stop.
+class FallbackReporter : public Reporter {
   public:
     void ShowMessage(int code, const char* text) override;
     int Ask(EngineQuestion question, const char* text, UINT buttons) override;
     void Progress(ProgressSink* sink, const char* text) override;
-    void ProgressCount(ProgressSink* sink, const char* format, long count) override;
-    void BeginWait() override;
-    void EndWait() override;
-    bool StopRequested(StopKind kind) override;
-
-  private:
-    HCURSOR saved_ = nullptr;
-    int depth_ = 0;
+    void BeginWait() override {}
+    void EndWait() override {}
+    bool StopRequested(StopKind) override { return false; }
 };
 
 // The reporter in use.
 Reporter& EngineReporter();
-// Installs `reporter` (null: the platform reporter again) and answers the one it replaces.
+// Installs `reporter` (null: the fallback reporter again) and answers the one it replaces.
 Reporter* SetEngineReporter(Reporter* reporter);
 
 // Installs a reporter for the life of a block and puts the previous one back.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "docbase/document.h"
+#include "docbase/platformreporter.h"
 #include "engine/operations/fixup.h"
 #include "engine/reporter.h"
 #include "engine/xdatabase.h"
