@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         std::vector<FixupEntry> list(static_cast<size_t>(db.fieldCount));
         for (int i = 0; i < db.fieldCount; ++i) list[static_cast<size_t>(i)].field = static_cast<int16_t>(i);
         list[1].command = kFixProperCase;
-        db.dbf.currentIndex = 0;  // file order
+        db.indexes.currentIndex = 0;  // file order
         t = Now();
         r = db.ApplyFixups(list.data(), static_cast<int>(list.size()));
         std::printf("ApplyFixups Proper Case on NAME (already proper), file order: %.2f s (result %d)\n", Now() - t, r);

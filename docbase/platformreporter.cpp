@@ -1,14 +1,11 @@
-// The program's reporter, on the platform's boxes, cursor and message queue.
+// The program's reporter, on the platform's boxes, cursor and message queue (util/uicalls.h).
 #include "docbase/platformreporter.h"
 
-#include "platform/win.h"
-#include "util/messages.h"
+#include "util/uicalls.h"
 
 void PlatformReporter::ShowMessage(int code, const char* text) { ErrorBox(text, code); }
 
-int PlatformReporter::Ask(EngineQuestion, const char* text, UINT buttons) {
-    return MessageBoxA(nullptr, text, "", MB_TASKMODAL | MB_ICONQUESTION | buttons);
-}
+int PlatformReporter::Ask(EngineQuestion, const char* text, UINT buttons) { return QuestionBox(text, buttons); }
 
 void PlatformReporter::Progress(ProgressSink* sink, const char* text) {
     if (sink) sink->ShowProgress(text ? text : "");
@@ -20,19 +17,17 @@ void PlatformReporter::ProgressCount(ProgressSink* sink, const char* format, lon
 }
 
 void PlatformReporter::BeginWait() {
-    if (depth_++ == 0) saved_ = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    if (depth_++ == 0) saved_ = ShowWaitCursor();
 }
 
 void PlatformReporter::EndWait() {
-    if (depth_ > 0 && --depth_ == 0) SetCursor(saved_);
+    if (depth_ > 0 && --depth_ == 0) PutCursorBack(saved_);
 }
 
 bool PlatformReporter::StopRequested(StopKind kind) {
     if (kind == StopKind::kEscOrClick) return EscPressed() != 0;
     // Only a key-down is taken, and only a pending one: the poll never waits.
-    MSG msg;
-    if (!PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) return false;
-    return msg.wParam == VK_ESCAPE;
+    return TakeEscKeyDown();
 }
 
 void InstallPlatformReporter() {

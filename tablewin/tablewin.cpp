@@ -20,6 +20,7 @@
 #include "tablewin/windowtext.h"
 #include "util/dates.h"
 #include "util/strings.h"
+#include "util/uicalls.h"
 #include "xlib/draw.h"
 
 namespace {
@@ -76,10 +77,8 @@ void SetHostStatus(const char* text) {
 class PaneProgress : public ProgressSink {
   public:
     explicit PaneProgress(HWND pane) : pane_(pane) {}
-    void ShowProgress(const char* text) override {
-        if (Live()) SetWindowTextA(pane_, text ? text : "");
-    }
-    bool Live() const override { return pane_ && IsWindow(pane_); }
+    void ShowProgress(const char* text) override { SetLiveWindowText(pane_, text); }
+    bool Live() const override { return WindowAlive(pane_); }
 
   private:
     HWND pane_;

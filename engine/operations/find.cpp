@@ -33,9 +33,9 @@ bool ListFor(XDataBase& db, int field, SearchList& out) {
         out = {db.records, db.current, f.type, f.offset, f.width, -1};
         return true;
     }
-    if (!db.IsKind(kIsDbf) || !db.IsKind(kIsIndexed) || !db.dbf.slots || field < 0 || field > db.dbf.fieldCount)
+    if (!db.IsKind(kIsDbf) || !db.IsKind(kIsIndexed) || !db.indexes.slots || field < 0 || field > db.dbf.fieldCount)
         return false;
-    IndexSlot& s = db.dbf.slots[field];
+    IndexSlot& s = db.indexes.slots[field];
     if (!s.InUse() || !s.keys) return false;
     out = {s.keys, s.cursor, s.header.keyType, kKeyOffset, s.header.keyWidth, field};
     return true;
@@ -89,7 +89,7 @@ class WholeText {
 // Makes a found node current: the list's cursor, then the table's record.
 int16_t MakeCurrent(XDataBase& db, const SearchList& l, ListNode* node) {
     if (l.slot < 0) return db.Navigate(kNavNode, nullptr, node);
-    db.dbf.slots[l.slot].cursor = node;
+    db.indexes.slots[l.slot].cursor = node;
     return MakeRecordCurrent(db, l.slot, node);
 }
 

@@ -310,8 +310,8 @@ void SelectionBitmap::SetAll() {
 }
 
 bool QueryViewOnly(const XDataBase& db) {
-    return db.IsKind(kIsDbf) && db.dbf.slots && db.dbf.slots[db.dbf.fieldCount].InUse() &&
-           db.dbf.slots[db.dbf.fieldCount].viewOnly;
+    return db.IsKind(kIsDbf) && db.indexes.slots && db.indexes.slots[db.dbf.fieldCount].InUse() &&
+           db.indexes.slots[db.dbf.fieldCount].viewOnly;
 }
 
 int32_t CountVisible(ListNode* head) {
@@ -343,17 +343,17 @@ void ForEachList(XDataBase& db, Visit visit) {
         visit(db.records, -1);
         return;
     }
-    if (!db.dbf.slots) return;
+    if (!db.indexes.slots) return;
     for (int i = 0; i <= db.dbf.fieldCount; ++i)
-        if (db.dbf.slots[i].InUse() && db.dbf.slots[i].keys) visit(db.dbf.slots[i].keys, i);
+        if (db.indexes.slots[i].InUse() && db.indexes.slots[i].keys) visit(db.indexes.slots[i].keys, i);
 }
 
 // Record numbers a selection must cover: the table's and those its key lists were built over.
 int32_t SelectionSizeOf(const XDataBase& db) {
     int32_t n = db.recordCount;
-    if (db.IsKind(kIsDbf) && db.dbf.slots)
+    if (db.IsKind(kIsDbf) && db.indexes.slots)
         for (int i = 0; i <= db.dbf.fieldCount; ++i)
-            if (db.dbf.slots[i].InUse()) n = std::max(n, db.dbf.slots[i].header.records);
+            if (db.indexes.slots[i].InUse()) n = std::max(n, db.indexes.slots[i].header.records);
     return n;
 }
 
@@ -392,9 +392,9 @@ bool ScanTestFor(const XDataBase& db, int field, ScanTest* t) {
 }
 
 bool AnySlotInUse(const XDataBase& db) {
-    if (!db.dbf.slots) return false;
+    if (!db.indexes.slots) return false;
     for (int i = 0; i <= db.dbf.fieldCount; ++i)
-        if (db.dbf.slots[i].InUse()) return true;
+        if (db.indexes.slots[i].InUse()) return true;
     return false;
 }
 
@@ -510,7 +510,7 @@ int16_t ScanRecords(XDataBase& db, const std::vector<ScanTest>& tests, Selection
 // (the duplicates key's place) holds the records shown, in file order; nothing is written.
 int16_t BuildQueryView(XDataBase& db, const SelectionBitmap& hidden, const SelectionBitmap& deleted, bool filters) {
     const int viewSlot = db.dbf.fieldCount;
-    IndexSlot& s = db.dbf.slots[viewSlot];
+    IndexSlot& s = db.indexes.slots[viewSlot];
     FreeList(&s.keys);
     s = IndexSlot{};
     IndexHeader& h = s.header;
@@ -543,11 +543,11 @@ int16_t BuildQueryView(XDataBase& db, const SelectionBitmap& hidden, const Selec
     s.cursor = s.keys;
     s.viewOnly = true;
     db.flags |= kIsIndexed;
-    db.dbf.currentIndex = static_cast<int16_t>(viewSlot + 1);
+    db.indexes.currentIndex = static_cast<int16_t>(viewSlot + 1);
     return 0;
 }
 
-bool Queryable(const XDataBase& db) { return db.InMemory() || (db.IsKind(kIsDbf) && db.dbf.slots); }
+bool Queryable(const XDataBase& db) { return db.InMemory() || (db.IsKind(kIsDbf) && db.indexes.slots); }
 
 // Match count of the current order, stored in the table; then the first visible record.
 void Finish(XDataBase& db) {
@@ -614,7 +614,7 @@ void ApplySelection(XDataBase& db, const SelectionBitmap& bits) {
 
 int16_t MakeRecordCurrent(XDataBase& db, int slot, ListNode* node) {
     if (!node) return -1;
-    if (db.dbf.currentIndex == slot + 1) return db.Navigate(kNavNode, nullptr, node);
+    if (db.indexes.currentIndex == slot + 1) return db.Navigate(kNavNode, nullptr, node);
     const int32_t record = KeyHead(node)->record;
     if (IndexSlot* cur = db.CurrentSlot()) {
         ListNode* same = FindRecordNode(*cur, record);
@@ -682,7 +682,7 @@ int16_t RunQuery(XDataBase& db) {
     const bool buildView = viewOnly || !AnySlotInUse(db);
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
         if (db.fields[i].queryOptions == 0) continue;
-        IndexSlot& s = db.dbf.slots[i];
+        IndexSlot& s = db.indexes.slots[i];
         // A number's key does not tell a blank value from zero: numeric comparisons read the
         // records instead.
         const bool numericRange =
@@ -716,7 +716,7 @@ int16_t RunQuery(XDataBase& db) {
         keyed.swap(left);
     }
     for (int i : keyed) {
-        IndexSlot& s = db.dbf.slots[i];
+        IndexSlot& s = db.indexes.slots[i];
         Condition c;
         c.Prepare(db.fields[i], s.header.keyType, s.header.keyWidth, true);
         s.cursor = s.keys;
@@ -759,10 +759,10 @@ int16_t RunQuery(XDataBase& db) {
 
 int16_t ClearQuery(XDataBase& db) {
     if (!(db.flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
-    if (db.IsKind(kIsDbf) && db.dbf.slots) {
-        IndexSlot& dup = db.dbf.slots[db.dbf.fieldCount];
+    if (db.IsKind(kIsDbf) && db.indexes.slots) {
+        IndexSlot& dup = db.indexes.slots[db.dbf.fieldCount];
         // Leaving the duplicates view: the order moves on to an index of a field first.
-        if (db.dbf.currentIndex == db.dbf.fieldCount + 1) db.CycleIndex(1);
+        if (db.indexes.currentIndex == db.dbf.fieldCount + 1) db.CycleIndex(1);
         if (dup.InUse() || dup.keys) db.DropIndex(db.dbf.fieldCount);
     }
     for (int i = 0; i < db.fieldCount; ++i) {
@@ -789,7 +789,7 @@ int16_t InvertQuery(XDataBase& db) {
             db.EndWait();
             return EngineMessage(kMsgNoMemory);
         }
-        ForEachNode(db.dbf.slots[db.dbf.fieldCount].keys, [&](ListNode* n) {
+        ForEachNode(db.indexes.slots[db.dbf.fieldCount].keys, [&](ListNode* n) {
             if (!(n->flags & kNodeHidden)) shown.Set(KeyHead(n)->record);
         });
         int16_t r = ScanRecords(db, {}, shown, &deleted);

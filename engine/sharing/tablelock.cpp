@@ -236,7 +236,7 @@ bool CountsDisagree(const XDataBase& db, FILE* index, IndexHeader* header) {
 }
 
 void NoteDamagedIndex(XDataBase& db, int slot) {
-    if (!db.dbf.slots || slot < 0 || slot >= db.dbf.fieldCount) return;
+    if (!db.indexes.slots || slot < 0 || slot >= db.dbf.fieldCount) return;
     if (!db.shared.damagedIndex) {
         db.shared.damagedIndex = static_cast<int16_t>(slot + 1);
         EngineMessage(kMsgCorrupted);
@@ -254,8 +254,8 @@ void CatchUpAppends(XDataBase& db, const TableLock& lock) {
     const int32_t present = db.RecordsPresent(lock.file());
     const int32_t now = static_cast<int32_t>(std::min<uint32_t>(disk.records, 0x7FFFFFFF));
     if (now <= db.recordCount || now > present) return;
-    for (int i = 0; db.IsKind(kIsIndexed) && db.dbf.slots && i < db.dbf.fieldCount; ++i)
-        if (db.dbf.slots[i].InUse()) db.ReloadAppendedKeys(i);
+    for (int i = 0; db.IsKind(kIsIndexed) && db.indexes.slots && i < db.dbf.fieldCount; ++i)
+        if (db.indexes.slots[i].InUse()) db.ReloadAppendedKeys(i);
     db.dbf.header.records = static_cast<uint32_t>(now);
     db.recordCount = now;
 }

@@ -216,7 +216,7 @@ TEST_F(QueryTest, QueriesNarrowUntilClearedAndCombineFields) {
     SetText(dbf, 1, kQueryBegins, "san");
     ASSERT_EQ(dbf.RunQuery(), 0);
     for (int slot = 0; slot < 4; ++slot) {
-        dbf.dbf.currentIndex = static_cast<int16_t>(slot + 1);
+        dbf.indexes.currentIndex = static_cast<int16_t>(slot + 1);
         EXPECT_EQ(Visible(dbf), (Names{"Ann", "Cy", "Dee", "Gus", "Ivy"})) << "slot " << slot;
     }
 }

@@ -61,7 +61,7 @@ class CodePageTest : public TableWinTest {
         ASSERT_EQ(db.OpenTable(data.c_str(), "CYR.DBF", kDateLong, 0, true, false), 0);
         ASSERT_EQ(db.BuildIndex(0, 11), 0);
         const std::string xdb =
-            "[XDataBase]\ndBase=\"CYR.DBF\"\nIndex=\"NAME\",\"" + std::string(db.dbf.slots[0].file) + "\"\n";
+            "[XDataBase]\ndBase=\"CYR.DBF\"\nIndex=\"NAME\",\"" + std::string(db.indexes.slots[0].file) + "\"\n";
         db.CloseTable(false);
         std::ofstream(data + "/CYR.XDB", std::ios::binary) << xdb;
     }

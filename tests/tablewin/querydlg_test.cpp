@@ -612,7 +612,7 @@ TEST_F(QueryDlgTest, ABlankDateOrNumberSatisfiesNoRangeCondition) {
     }
     ASSERT_EQ(t.BuildIndex(0, 11), 0);
     WriteFile(data + "/B.XDB",
-              "[XDataBase]\ndBase=\"B.DBF\"\nIndex=\"N\",\"" + std::string(t.dbf.slots[0].file) + "\"\n");
+              "[XDataBase]\ndBase=\"B.DBF\"\nIndex=\"N\",\"" + std::string(t.indexes.slots[0].file) + "\"\n");
     t.CloseTable(false);
     RunApp(data + "/B.XDB", {[&] { Key(VK_F4); }, [&] { ClickCentre(DialogItem(kFirstGe)); },
                              [&] { Retype(kFirstEdit, "-10"); }, [&] { ClickCentre(DialogItem(kSecondLe)); },

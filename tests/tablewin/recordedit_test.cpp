@@ -88,7 +88,7 @@ class RecordEditTest : public TableWinTest {
             std::string lines;
             for (int f : indexed) {
                 ASSERT_EQ(t.BuildIndex(f, 11), 0);
-                lines += "Index=\"" + std::string(t.fields[f].name) + "\",\"" + t.dbf.slots[f].file + "\"\n";
+                lines += "Index=\"" + std::string(t.fields[f].name) + "\",\"" + t.indexes.slots[f].file + "\"\n";
             }
             t.CloseTable(false);
             xdbLines = lines;
@@ -814,7 +814,7 @@ void MakeXdbTable(const std::string& dir, const std::string& base, const std::ve
         const int f = t.FindField(name.c_str());
         ASSERT_GE(f, 0) << name;
         ASSERT_EQ(t.BuildIndex(f, 11), 0);
-        xdb += "Index=\"" + name + "\",\"" + t.dbf.slots[f].file + "\"\n";
+        xdb += "Index=\"" + name + "\",\"" + t.indexes.slots[f].file + "\"\n";
     }
     t.CloseTable(false);
     WriteFile(dir + "/" + base + ".XDB", xdb + lines);
