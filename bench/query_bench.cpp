@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/bench_util.h"
+#include "docbase/platformreporter.h"
 #include "engine/operations/find.h"
 #include "engine/operations/query.h"
 #include "engine/xdatabase.h"
@@ -75,6 +76,8 @@ bool PrepareSqlite(const std::string& csv, const std::string& db) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Messages and questions as the program shows them (boxes, answered by the platform).
+    InstallPlatformReporter();
     std::string path = argc > 1 ? argv[1] : "/tmp/people_1m.dbf";
     std::string csv = argc > 2 ? argv[2] : "/tmp/people_1m.csv";
     {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "docbase/platformreporter.h"
 #include "docbase/settings.h"
 #include "engine/operations/query.h"
 #include "engine/xdatabase.h"
@@ -98,6 +99,8 @@ int QueryCity(XTableWin* win) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Messages and questions as the program shows them (boxes, answered by the platform).
+    InstallPlatformReporter();
     if (argc < 2) {
         std::fprintf(stderr, "usage: tablewin-bench TABLE.DBF\n");
         return 2;

@@ -72,9 +72,9 @@ int16_t XDataBase::ReadXdbRetrying(const char* dirName, const char* name, int da
 int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType, int32_t recordLimit,
                              bool firstLineNames, bool readOnlyOpen) {
     // The window the caller gave for progress texts shows the reading of the new table too.
-    const HWND progress = progressWindow;
+    const std::shared_ptr<ProgressSink> progress = progressSink;
     CloseTable(IsKind(kIsIndexed));
-    progressWindow = progress;
+    progressSink = progress;
     Kind kind = KindOf(name);
     if (kind == Kind::kNone) return EngineFileMessage(kMsgBadExtension, name);
     // Only a regular file is a table: a pipe or a device named like one would keep every read
@@ -241,7 +241,7 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     readOnlyCause = kReadOnlyNone;
     textCodePage = 0;
     headerRecords = 0;
-    progressWindow = nullptr;
+    progressSink.reset();
     return 0;
 }
 

@@ -60,6 +60,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,7 @@
 #include "util/nodelist.h"
 
 class TableLock;
+class ProgressSink;
 class ReplacingFile;
 
 // Table state flags.
@@ -189,8 +191,8 @@ class XDataBase {
     // Frees every index slot and the slot array (engine/table.cpp).
     void DropAllIndexes();
 
-    // Progress texts, the wait cursor and the Esc poll, passed to the reporter with the status
-    // window the table is bound to (progressWindow) (engine/reporter.cpp, engine/reporter.h).
+    // Progress texts, the wait cursor and the Esc poll, passed to the reporter with the place
+    // the table's progress goes to (progressSink) (engine/reporter.cpp, engine/reporter.h).
     void Progress(const char* text);
     void ProgressCount(const char* format, long count);
     void BeginWait();
@@ -362,8 +364,10 @@ class XDataBase {
     uint8_t work[kMaxWorkRecord] = {};  // working record
     int16_t dupFields[kMaxFields + 1] = {};
     int32_t matchCount = 0;
-    HWND progressWindow = nullptr;  // the status window the table is bound to, null for none
-    int waitDepth = 0;              // BeginWait calls of this table not yet ended
+    // Where the table's progress texts go (engine/reporter.h), given by the window that shows
+    // them; null for nowhere.
+    std::shared_ptr<ProgressSink> progressSink;
+    int waitDepth = 0;  // BeginWait calls of this table not yet ended
 
     bool IsKind(uint32_t kind) const { return (flags & kind) != 0; }
     bool InMemory() const { return (flags & (kIsCsv | kIsFlb)) != 0; }
@@ -444,9 +448,10 @@ class XDataBase {
     // The width of the index column the table window shows, 0 for the standard one.
     int16_t IndexWidth() const { return indexWidth; }
     void SetIndexWidth(int16_t width) { indexWidth = width; }
-    // The status window the table's progress texts go to (null for none).
-    HWND ProgressWindow() const { return progressWindow; }
-    void SetProgressWindow(HWND window) { progressWindow = window; }
+    // Where the table's progress texts go (null for nowhere): the window that shows them gives
+    // it, and a table opened for this one's work (an import's source) may share it.
+    const std::shared_ptr<ProgressSink>& ProgressSinkInUse() const { return progressSink; }
+    void SetProgressSink(std::shared_ptr<ProgressSink> sink) { progressSink = std::move(sink); }
     const ExportOutcome& LastExport() const { return lastExport; }
     // The dBase side: how many fields the file describes and field `i`'s descriptor as stored
     // (0 for other kinds), and the index slot of field `i` (0-based; the one after the

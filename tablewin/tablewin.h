@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "docbase/document.h"
+#include "docbase/platformreporter.h"
 #include "engine/operations/fixup.h"
 #include "engine/reporter.h"
 #include "engine/xdatabase.h"
@@ -89,7 +90,7 @@ constexpr UINT kTwTitleMessage = WM_USER + 514;
 class TableReporter : public PlatformReporter {
   public:
     explicit TableReporter(XLibTBarWin* statusBar) : bar_(statusBar) {}
-    void Progress(HWND statusWindow, const char* text) override;
+    void Progress(ProgressSink* sink, const char* text) override;
     // Every progress text shown while this reporter was installed (the last 64).
     const std::vector<std::string>& Shown() const { return shown_; }
     // Called with each progress text of any table window once it is shown (tests look at the
