@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/fielddef.h"
+#include "engine/fieldtypes.h"
 #include "engine/formats/dbfformat.h"
 #include "engine/formats/tablehandle.h"
 #include "engine/tablefiles.h"
