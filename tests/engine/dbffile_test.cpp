@@ -52,7 +52,7 @@ TEST_F(DbfFileTest, ReadsConvertsAndWritesBackKeepingFieldsLeftAlone) {
     EXPECT_FALSE(opened.shortFile);
     EXPECT_EQ(dbf->fieldCount, 4);
     EXPECT_TRUE(dbf->eofMark);
-    EXPECT_EQ(dbf->descriptors[1].position, 11u);
+    EXPECT_EQ(uint32_t{dbf->descriptors[1].position}, 11u);  // (a copy: the descriptor is packed)
     EXPECT_EQ(fields[1].type, kDouble);
     EXPECT_EQ(fields[2].type, kLongInt);
     EXPECT_EQ(opened.workLength, 11 + 8 + 4 + 2);
@@ -98,7 +98,7 @@ TEST_F(DbfFileTest, ReadsConvertsAndWritesBackKeepingFieldsLeftAlone) {
     ASSERT_EQ(dbf->WriteRaw(files, 3, nullptr, place, counted), 0);
     EXPECT_TRUE(counted);
     EXPECT_EQ(places, 1);
-    EXPECT_EQ(dbf->header.records, 4u);
+    EXPECT_EQ(uint32_t{dbf->header.records}, 4u);
     EXPECT_EQ(dbf->currentRecord, 3);
     EXPECT_EQ(Stored(3), "*Dee           2.25     F");
     const std::string bytes = fixture::ReadFile(tmp.file("T.DBF"));
@@ -136,7 +136,7 @@ TEST_F(DbfFileTest, AFileItCannotReadLeavesItEmpty) {
         ASSERT_EQ(reporter.messages.size(), 1u);
         EXPECT_EQ(reporter.messages[0].code, c.code);
         EXPECT_EQ(dbf->fieldCount, 0);
-        EXPECT_EQ(dbf->header.recordLength, 0);
+        EXPECT_EQ(uint16_t{dbf->header.recordLength}, 0);
         EXPECT_EQ(dbf->headerAreaLength, 0);
         EXPECT_EQ(dbf->slots, nullptr);
     }
@@ -169,7 +169,7 @@ TEST_F(DbfFileTest, MakesFilesLikeItselfAndNamesItsMemoFile) {
     DbfOpened made;
     ASSERT_EQ(fresh->ReadHeader(given, kDateLong, fields, made), 0);
     EXPECT_EQ(fresh->fieldCount, 2);
-    EXPECT_EQ(fresh->header.recordLength, 8);
+    EXPECT_EQ(uint16_t{fresh->header.recordLength}, 8);
     EXPECT_EQ(made.records, 0);
     EXPECT_FALSE(fresh->eofMark);
 }
