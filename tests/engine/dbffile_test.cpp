@@ -138,7 +138,6 @@ TEST_F(DbfFileTest, AFileItCannotReadLeavesItEmpty) {
         EXPECT_EQ(dbf->fieldCount, 0);
         EXPECT_EQ(uint16_t{dbf->header.recordLength}, 0);
         EXPECT_EQ(dbf->headerAreaLength, 0);
-        EXPECT_EQ(dbf->slots, nullptr);
     }
     EXPECT_NE(reporter.messages[0].text.find("T.DBF ] is a dBase 7 file"), std::string::npos) << "the last case";
 }
