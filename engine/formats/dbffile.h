@@ -18,8 +18,6 @@
 #include "engine/formats/tablehandle.h"
 #include "engine/tablefiles.h"
 
-struct IndexSlot;
-
 // The header after its first 32 bytes as kept: every descriptor, the terminator and a Visual
 // FoxPro back-link area.
 constexpr int kMaxHeaderArea = 32 * 255 + 1 + 263;
