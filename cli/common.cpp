@@ -11,6 +11,7 @@
 #include "cli/command.h"
 #include "engine/fieldtext.h"
 #include "engine/formats/codepage.h"
+#include "engine/formats/parallelwalk.h"
 #include "engine/index/keys.h"
 #include "engine/operations/query.h"
 #include "util/dates.h"
@@ -608,125 +609,40 @@ int CliRecordPrinter::PrintAll() {
     if (!db.IsKind(kIsDbf) || db.InMemory() || !db.SlotAt(0)) return -1;
     for (const Column& c : columns_)
         if (c.kind == Column::kOther || c.kind == Column::kMemo) return -1;
-    // In an index's order (a query's or duplicates' view too) the records shown are listed
-    // first, as a walk would visit them; a record read at random costs about what eight read
-    // in file order do, which the thread count weighs.
-    const bool indexed = db.IsKind(kIsIndexed) && db.CurrentIndex() > 0;
-    std::vector<int32_t> order;
-    if (indexed) {
-        for (int i = 0; i <= db.DbfFieldCount(); ++i)
-            if (db.SlotAt(i)->related) return -1;  // a walk makes related tables follow
-        IndexSlot* s = db.CurrentSlot();
-        if (!s || !s->keys || ((db.Flags() & kQueryGroup) && db.MatchesFound() == 0)) return -1;
-        for (ListNode* n = s->keys; n; n = n->next()) {
-            if (n->flags & kNodeHidden) continue;
-            const int32_t record = KeyHead(n)->record;
-            if (record < 0 || record >= db.RecordCount()) break;  // where a walk stops
-            order.push_back(record);
-        }
-    }
-    const int32_t total = indexed ? static_cast<int32_t>(order.size()) : db.RecordCount();
-    const int threads = ScanThreads(indexed ? static_cast<int32_t>(std::min<int64_t>(8LL * total, INT32_MAX)) : total);
-    if (threads < 2) return -1;
+    VisibleOrder order;
+    if (!PlanVisibleOrder(db, order) || order.threads < 2) return -1;
     TableHandle h;
     if (!db.OpenHandle(h, false)) return 1;
     h.rawOnly = true;
-    const int fd = fileno(h.file);
-    const size_t recLen = db.StoredHeader().recordLength;
-    const long start = static_cast<long>(db.StoredHeader().headerLength);
-    constexpr int32_t kPerThread = 1 << 14;  // records a thread formats a round
-    // A thread's part of a round: its places [from, to) of the order, how many were read
-    // whole, its printer (lines gathering in its buffer) and the places left for the usual
-    // way, each with the place in the buffer where its line goes.
+    // A thread's printer gathers its lines in its buffer.
     struct Part {
         std::unique_ptr<CliRecordPrinter> printer;
-        std::vector<uint8_t> chunk;
-        std::vector<std::pair<int32_t, size_t>> slow;
-        int32_t from = 0, to = 0, got = 0;
+        bool Format(int32_t record, const uint8_t* raw) {
+            return printer->PrintFast(record + 1, reinterpret_cast<const char*>(raw));
+        }
+        const char* Text() const { return printer->buffer_.data(); }
+        size_t Size() const { return printer->used_; }
+        void Clear() { printer->used_ = 0; }
     };
-    std::vector<Part> parts(static_cast<size_t>(threads));
+    std::vector<Part> parts(static_cast<size_t>(order.threads));
     for (Part& part : parts) part.printer = std::make_unique<CliRecordPrinter>(db, nullptr, codepage_);
-    // The usual way from a record on: read through the handle, printed from the raw record.
-    // The record at place k of the order: its number in the file.
-    auto recordAt = [&](int32_t k) { return indexed ? order[static_cast<size_t>(k)] : k; };
-    auto printRead = [&](int32_t k) -> int {
-        const int32_t record = recordAt(k);
-        const int16_t r = indexed ? db.ReadDbfRecord(record, &h) : db.NavigatePlain(kNavNth, &h, record);
-        if (r != 0) return r > 0 ? r : -1;
-        Print(record + 1);
-        return 0;
-    };
-    int result = 0;
-    bool done = false;
-    for (int32_t base = 0; base < total && !done;) {
-        const int32_t count = std::min(total - base, threads * kPerThread);
-        const int32_t per = (count + threads - 1) / threads;
-        auto work = [&](Part& part) {
-            CliRecordPrinter& p = *part.printer;
-            p.used_ = 0;
-            part.slow.clear();
-            part.got = 0;
-            const int32_t n = part.to - part.from;
-            if (n <= 0) return;
-            if (indexed) {
-                // One record at a time where the order takes it; one that cannot be read is
-                // read again the usual way, which tells why.
-                part.chunk.resize(recLen + 16);
-                for (int32_t i = 0; i < n; ++i) {
-                    const int32_t k = base + part.from + i;
-                    const int32_t record = order[static_cast<size_t>(k)];
-                    const long got = ReadRecordsAt(fd, start + static_cast<long>(record) * static_cast<long>(recLen),
-                                                   part.chunk.data(), recLen, 1);
-                    if (got != 1 || !p.PrintFast(record + 1, reinterpret_cast<const char*>(part.chunk.data())))
-                        part.slow.emplace_back(k, p.used_);
-                }
-                part.got = n;
-                return;
-            }
-            part.chunk.resize(static_cast<size_t>(n) * recLen + 16);
-            const long got = ReadRecordsAt(fd, start + static_cast<long>(base + part.from) * static_cast<long>(recLen),
-                                           part.chunk.data(), recLen, static_cast<size_t>(n));
-            part.got = got > 0 ? static_cast<int32_t>(got) : 0;
-            for (int32_t i = 0; i < part.got; ++i) {
-                const int32_t record = base + part.from + i;
-                const char* raw = reinterpret_cast<const char*>(part.chunk.data() + static_cast<size_t>(i) * recLen);
-                if (!p.PrintFast(record + 1, raw)) part.slow.emplace_back(record, p.used_);
-            }
-        };
-        std::vector<std::thread> helpers;
-        for (int t = 0; t < threads; ++t) {
-            Part& part = parts[static_cast<size_t>(t)];
-            part.from = std::min(count, t * per);
-            part.to = std::min(count, (t + 1) * per);
-            if (t > 0) helpers.emplace_back(work, std::ref(part));
-        }
-        work(parts[0]);
-        for (std::thread& t : helpers) t.join();
-        // The parts in record order, each record left for the usual way in its place.
-        for (Part& part : parts) {
-            const char* text = part.printer->buffer_.data();
-            size_t put = 0;
-            for (const auto& [k, at] : part.slow) {
-                Put(text + put, at - put);
-                put = at;
-                if ((result = printRead(k)) != 0) break;
-            }
-            if (result != 0) break;
-            Put(text + put, part.printer->used_ - put);
-            if (part.got < part.to - part.from) {
-                // The file ends (or a read failed) there: from that record on the walk goes the
-                // usual way, and stops where it does.
-                for (int32_t k = base + part.from + part.got; k < total && result == 0; ++k) result = printRead(k);
-                done = true;
-                break;
-            }
-        }
-        if (result != 0) break;
-        base += count;
-    }
+    const ParallelWalkEnd end = WalkInParallel(
+        db, order, h, parts, [](int32_t) { return true; }, [](int32_t) {},
+        [&](const char* text, size_t n) {
+            Put(text, n);
+            return true;
+        },
+        [&](int32_t place) -> int {
+            // The usual way: read through the handle, printed from the raw record.
+            const int32_t record = order.RecordAt(place);
+            const int16_t r = order.indexed ? db.ReadDbfRecord(record, &h) : db.NavigatePlain(kNavNth, &h, record);
+            if (r != 0) return r > 0 ? r : -1;
+            Print(record + 1);
+            return 0;
+        });
     for (Part& part : parts) part.printer->used_ = 0;
     XDataBase::CloseHandle(h);
-    return result > 0 ? result : 0;
+    return end.failure > 0 ? end.failure : 0;
 }
 
 void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {

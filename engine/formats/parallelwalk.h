@@ -1,0 +1,173 @@
+// A walk of the visible records of a large dBase table on several threads, for work that
+// turns each record into text (the CLI's dump, CSV export): each thread reads a range of the
+// records from the file in one block and formats them into its own buffer, and the buffers go
+// out in record order, so that the text is byte for byte what a walk with Navigate gives. A
+// record a thread cannot format from its stored bytes alone is done in its place the usual
+// way (read through the table, which also tells why a read fails).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "engine/formats/tablehandle.h"
+#include "engine/index/keys.h"
+#include "engine/operations/query.h"
+#include "engine/xdatabase.h"
+
+// The places a walk with Navigate visits, in order: the records of the file in its order, or
+// the visible keys of the current index (a query's or duplicates' view too) up to the first
+// that names no record of the file (where a walk stops).
+struct VisibleOrder {
+    bool indexed = false;
+    std::vector<ListNode*> nodes;  // indexed: the key of each place
+    ListNode* stopNode = nullptr;  // indexed: the key naming no record, where the walk stops
+    int32_t total = 0;             // places
+    int threads = 1;               // threads the walk pays for
+    int32_t RecordAt(int32_t place) const {
+        return indexed ? KeyHead(nodes[static_cast<size_t>(place)])->record : place;
+    }
+};
+
+// The order of `db` when a walk of it can be planned without walking: false for a table that is
+// not a dBase file, an order whose walk makes related tables follow, or a query that found
+// nothing. `threads` is one for a small table or a machine of one core.
+bool PlanVisibleOrder(XDataBase& db, VisibleOrder& order);
+
+// How a parallel walk ended.
+struct ParallelWalkEnd {
+    int16_t failure = 0;       // the engine code of a read that failed (shown), else 0
+    bool stopped = false;      // before() asked to stop
+    bool writeFailed = false;  // emit() failed
+};
+
+// Runs the walk over `order` (order.threads parts; the caller gives one Part per thread):
+//   part.Format(record, raw) appends the line of a record from its stored bytes (false, having
+//     appended nothing, when it cannot), called on the part's own thread; part.Text(),
+//     part.Size() and part.Clear() give and reset what it gathered;
+//   before(place) comes before each place in order on the calling thread (false stops the walk
+//     there), after(place) after it;
+//   emit(text, n) writes a piece of the lines in order (false: a write failed, the walk ends);
+//   usual(place) reads the record at `place` through `h` and writes its line the usual way: 0,
+//     a read failure's code (> 0), or -1 where a walk would end quietly.
+template <typename Part, typename Before, typename After, typename Emit, typename Usual>
+ParallelWalkEnd WalkInParallel(XDataBase& db, const VisibleOrder& order, TableHandle& h, std::vector<Part>& parts,
+                               Before before, After after, Emit emit, Usual usual) {
+    ParallelWalkEnd end;
+    const int threads = static_cast<int>(parts.size());
+    const int fd = fileno(h.file);
+    const size_t recLen = db.StoredHeader().recordLength;
+    const long start = static_cast<long>(db.StoredHeader().headerLength);
+    constexpr int32_t kPerThread = 1 << 14;  // records a thread formats a round
+    // A thread's share of a round: its places [from, to), how many were read, the records
+    // read, and where each place's line begins in the part's text (a place left for the usual
+    // way has an empty line: every formatted line ends in at least a line break).
+    struct Share {
+        std::vector<uint8_t> chunk;
+        std::vector<size_t> starts;
+        int32_t from = 0, to = 0, got = 0;
+    };
+    std::vector<Share> shares(static_cast<size_t>(threads));
+    // The usual way from a place on, to the end or where it stops. False when the walk ends.
+    auto goUsual = [&](int32_t place) {
+        if (!before(place)) {
+            end.stopped = true;
+            return false;
+        }
+        const int r = usual(place);
+        if (r != 0) {
+            if (r > 0) end.failure = static_cast<int16_t>(r);
+            return false;
+        }
+        after(place);
+        return true;
+    };
+    for (int32_t base = 0; base < order.total;) {
+        const int32_t count = std::min(order.total - base, threads * kPerThread);
+        const int32_t per = (count + threads - 1) / threads;
+        auto work = [&](int t) {
+            Part& part = parts[static_cast<size_t>(t)];
+            Share& s = shares[static_cast<size_t>(t)];
+            part.Clear();
+            s.starts.clear();
+            s.got = 0;
+            const int32_t n = s.to - s.from;
+            if (n <= 0) return;
+            s.starts.reserve(static_cast<size_t>(n) + 1);
+            if (order.indexed) {
+                // One record at a time where the order takes it; one that cannot be read is
+                // read again the usual way, which tells why.
+                s.chunk.resize(recLen + 16);
+                for (int32_t i = 0; i < n; ++i) {
+                    const int32_t record = order.RecordAt(base + s.from + i);
+                    s.starts.push_back(part.Size());
+                    const long got = ReadRecordsAt(fd, start + static_cast<long>(record) * static_cast<long>(recLen),
+                                                   s.chunk.data(), recLen, 1);
+                    if (got == 1) part.Format(record, s.chunk.data());
+                }
+                s.got = n;
+            } else {
+                s.chunk.resize(static_cast<size_t>(n) * recLen + 16);
+                const long got = ReadRecordsAt(fd, start + static_cast<long>(base + s.from) * static_cast<long>(recLen),
+                                               s.chunk.data(), recLen, static_cast<size_t>(n));
+                s.got = got > 0 ? static_cast<int32_t>(got) : 0;
+                for (int32_t i = 0; i < s.got; ++i) {
+                    s.starts.push_back(part.Size());
+                    part.Format(base + s.from + i, s.chunk.data() + static_cast<size_t>(i) * recLen);
+                }
+            }
+            s.starts.push_back(part.Size());
+        };
+        std::vector<std::thread> helpers;
+        for (int t = 0; t < threads; ++t) {
+            Share& s = shares[static_cast<size_t>(t)];
+            s.from = std::min(count, t * per);
+            s.to = std::min(count, (t + 1) * per);
+            if (t > 0) helpers.emplace_back(work, t);
+        }
+        work(0);
+        for (std::thread& t : helpers) t.join();
+        // The shares in order: runs of formatted lines go out whole, each place left for the
+        // usual way is done in its place.
+        for (int t = 0; t < threads; ++t) {
+            Part& part = parts[static_cast<size_t>(t)];
+            Share& s = shares[static_cast<size_t>(t)];
+            const char* text = part.Text();
+            size_t put = 0;
+            // Writes the lines gathered before `at`. False when the write failed.
+            auto flush = [&](size_t at) {
+                if (at > put && !emit(text + put, at - put)) {
+                    end.writeFailed = true;
+                    return false;
+                }
+                put = at;
+                return true;
+            };
+            for (int32_t i = 0; i < s.got; ++i) {
+                const int32_t place = base + s.from + i;
+                const size_t lineStart = s.starts[static_cast<size_t>(i)];
+                if (s.starts[static_cast<size_t>(i) + 1] == lineStart) {
+                    if (!flush(lineStart) || !goUsual(place)) return end;
+                    continue;
+                }
+                if (!before(place)) {
+                    end.stopped = true;
+                    flush(lineStart);
+                    return end;
+                }
+                after(place);
+            }
+            if (!flush(s.starts.empty() ? 0 : s.starts.back())) return end;
+            if (s.got < s.to - s.from) {
+                // The file ends (or a read failed) there: from that place on the walk goes the
+                // usual way, and stops where it does.
+                for (int32_t place = base + s.from + s.got; place < order.total; ++place)
+                    if (!goUsual(place)) return end;
+                return end;
+            }
+        }
+        base += count;
+    }
+    return end;
+}
