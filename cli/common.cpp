@@ -624,7 +624,7 @@ int CliRecordPrinter::PrintAll() {
         size_t Size() const { return printer->used_; }
         void Clear() { printer->used_ = 0; }
     };
-    std::vector<Part> parts(static_cast<size_t>(order.threads));
+    std::vector<Part> parts(2 * static_cast<size_t>(order.threads));
     for (Part& part : parts) part.printer = std::make_unique<CliRecordPrinter>(db, nullptr, codepage_);
     const ParallelWalkEnd end = WalkInParallel(
         db, order, h, parts, [](int32_t) { return true; }, [](int32_t) {},

@@ -277,7 +277,8 @@ bool ParallelExports(const XDataBase& db) {
 // place back afterwards). False when a write failed; `readFailure` as WriteRecordChunks gives it.
 bool WriteInParallel(XDataBase& db, const VisibleOrder& order, TableHandle& h, ReplacingFile& out, std::string& text,
                      const char* progress, int16_t* readFailure) {
-    struct Part {
+    // (Each on cache lines of its own: its thread appends to it all the time.)
+    struct alignas(64) Part {
         const XDataBase* db;
         std::string text;
         bool Format(int32_t, const uint8_t* raw) { return AppendRawRecord(text, *db, raw); }
@@ -285,8 +286,8 @@ bool WriteInParallel(XDataBase& db, const VisibleOrder& order, TableHandle& h, R
         size_t Size() const { return text.size(); }
         void Clear() { text.clear(); }
     };
-    std::vector<Part> parts(static_cast<size_t>(order.threads), Part{&db, {}});
-    for (Part& part : parts) part.text.reserve(kRecordChunk * 4);
+    std::vector<Part> parts(2 * static_cast<size_t>(order.threads), Part{&db, {}});
+    for (Part& part : parts) part.text.reserve(kRecordChunk * 2);
     StopPoll esc(StopKind::kEscKey);
     long written = 0;
     bool writeFailed = false;

@@ -42,7 +42,8 @@ struct ParallelWalkEnd {
     bool writeFailed = false;  // emit() failed
 };
 
-// Runs the walk over `order` (order.threads parts; the caller gives one Part per thread):
+// Runs the walk over `order` on order.threads threads; the caller gives two Parts a thread
+// (2 x order.threads: one round is formatted into one half while the other is written):
 //   part.Format(record, raw) appends the line of a record from its stored bytes (false, having
 //     appended nothing, when it cannot), called on the part's own thread; part.Text(),
 //     part.Size() and part.Clear() give and reset what it gathered;
@@ -55,20 +56,92 @@ template <typename Part, typename Before, typename After, typename Emit, typenam
 ParallelWalkEnd WalkInParallel(XDataBase& db, const VisibleOrder& order, TableHandle& h, std::vector<Part>& parts,
                                Before before, After after, Emit emit, Usual usual) {
     ParallelWalkEnd end;
-    const int threads = static_cast<int>(parts.size());
+    const int threads = static_cast<int>(parts.size() / 2);
     const int fd = fileno(h.file);
     const size_t recLen = db.StoredHeader().recordLength;
     const long start = static_cast<long>(db.StoredHeader().headerLength);
-    constexpr int32_t kPerThread = 1 << 14;  // records a thread formats a round
-    // A thread's share of a round: its places [from, to), how many were read, the records
-    // read, and where each place's line begins in the part's text (a place left for the usual
-    // way has an empty line: every formatted line ends in at least a line break).
-    struct Share {
+    constexpr int32_t kPerThread = 1 << 13;  // records a thread formats a round
+    // A thread's share of a round: its places [from, to) counted from the round's first, how
+    // many were read, the records read, and where each place's line begins in the part's text
+    // (a place left for the usual way has an empty line: every formatted line ends in at least
+    // a line break). Rounds take turns with two sets of shares and parts: while the lines of
+    // one are written, the threads format the next into the other.
+    // (Each on cache lines of its own: the threads write theirs all the time.)
+    struct alignas(64) Share {
         std::vector<uint8_t> chunk;
         std::vector<size_t> starts;
         int32_t from = 0, to = 0, got = 0;
     };
-    std::vector<Share> shares(static_cast<size_t>(threads));
+    std::vector<Share> shares(parts.size());
+    auto work = [&](size_t at, int32_t base) {
+        Part& part = parts[at];
+        Share& s = shares[at];
+        part.Clear();
+        s.got = 0;
+        const int32_t n = s.to - s.from, first = base + s.from;
+        if (n <= 0) {
+            s.starts.clear();
+            return;
+        }
+        s.starts.resize(static_cast<size_t>(n) + 1);
+        size_t* starts = s.starts.data();
+        int32_t got = 0;
+        if (order.indexed) {
+            // One record at a time where the order takes it; one that cannot be read is read
+            // again the usual way, which tells why.
+            s.chunk.resize(recLen + 16);
+            uint8_t* chunk = s.chunk.data();
+            for (int32_t i = 0; i < n; ++i) {
+                const int32_t record = order.RecordAt(first + i);
+                starts[i] = part.Size();
+                if (ReadRecordsAt(fd, start + static_cast<long>(record) * static_cast<long>(recLen), chunk, recLen,
+                                  1) == 1)
+                    part.Format(record, chunk);
+            }
+            got = n;
+        } else {
+            s.chunk.resize(static_cast<size_t>(n) * recLen + 16);
+            const uint8_t* chunk = s.chunk.data();
+            const long read = ReadRecordsAt(fd, start + static_cast<long>(first) * static_cast<long>(recLen),
+                                            s.chunk.data(), recLen, static_cast<size_t>(n));
+            got = read > 0 ? static_cast<int32_t>(read) : 0;
+            for (int32_t i = 0; i < got; ++i) {
+                starts[i] = part.Size();
+                part.Format(first + i, chunk + static_cast<size_t>(i) * recLen);
+            }
+        }
+        starts[got] = part.Size();
+        s.starts.resize(static_cast<size_t>(got) + 1);
+        s.got = got;
+    };
+    struct Round {
+        int32_t base = 0, count = 0;
+        std::vector<std::thread> helpers;
+    };
+    Round rounds[2];
+    // Set `set` formats the round from `base` on.
+    auto launch = [&](int set, int32_t base) {
+        Round& round = rounds[set];
+        round.base = base;
+        round.count = std::min(order.total - base, threads * kPerThread);
+        const int32_t per = (round.count + threads - 1) / threads;
+        for (int t = 0; t < threads; ++t) {
+            const size_t at = static_cast<size_t>(set * threads + t);
+            shares[at].from = std::min(round.count, t * per);
+            shares[at].to = std::min(round.count, (t + 1) * per);
+            round.helpers.emplace_back(work, at, base);
+        }
+    };
+    auto join = [&](Round& round) {
+        for (std::thread& t : round.helpers) t.join();
+        round.helpers.clear();
+    };
+    // The walk ends: no thread outlives it.
+    auto finish = [&]() {
+        join(rounds[0]);
+        join(rounds[1]);
+        return end;
+    };
     // The usual way from a place on, to the end or where it stops. False when the walk ends.
     auto goUsual = [&](int32_t place) {
         if (!before(place)) {
@@ -83,91 +156,53 @@ ParallelWalkEnd WalkInParallel(XDataBase& db, const VisibleOrder& order, TableHa
         after(place);
         return true;
     };
-    for (int32_t base = 0; base < order.total;) {
-        const int32_t count = std::min(order.total - base, threads * kPerThread);
-        const int32_t per = (count + threads - 1) / threads;
-        auto work = [&](int t) {
-            Part& part = parts[static_cast<size_t>(t)];
-            Share& s = shares[static_cast<size_t>(t)];
-            part.Clear();
-            s.starts.clear();
-            s.got = 0;
-            const int32_t n = s.to - s.from;
-            if (n <= 0) return;
-            s.starts.reserve(static_cast<size_t>(n) + 1);
-            if (order.indexed) {
-                // One record at a time where the order takes it; one that cannot be read is
-                // read again the usual way, which tells why.
-                s.chunk.resize(recLen + 16);
-                for (int32_t i = 0; i < n; ++i) {
-                    const int32_t record = order.RecordAt(base + s.from + i);
-                    s.starts.push_back(part.Size());
-                    const long got = ReadRecordsAt(fd, start + static_cast<long>(record) * static_cast<long>(recLen),
-                                                   s.chunk.data(), recLen, 1);
-                    if (got == 1) part.Format(record, s.chunk.data());
-                }
-                s.got = n;
-            } else {
-                s.chunk.resize(static_cast<size_t>(n) * recLen + 16);
-                const long got = ReadRecordsAt(fd, start + static_cast<long>(base + s.from) * static_cast<long>(recLen),
-                                               s.chunk.data(), recLen, static_cast<size_t>(n));
-                s.got = got > 0 ? static_cast<int32_t>(got) : 0;
-                for (int32_t i = 0; i < s.got; ++i) {
-                    s.starts.push_back(part.Size());
-                    part.Format(base + s.from + i, s.chunk.data() + static_cast<size_t>(i) * recLen);
-                }
-            }
-            s.starts.push_back(part.Size());
-        };
-        std::vector<std::thread> helpers;
-        for (int t = 0; t < threads; ++t) {
-            Share& s = shares[static_cast<size_t>(t)];
-            s.from = std::min(count, t * per);
-            s.to = std::min(count, (t + 1) * per);
-            if (t > 0) helpers.emplace_back(work, t);
-        }
-        work(0);
-        for (std::thread& t : helpers) t.join();
+    if (threads < 1 || order.total <= 0) return end;
+    launch(0, 0);
+    for (int set = 0;; set = 1 - set) {
+        Round& round = rounds[set];
+        join(round);
+        const int32_t base = round.base;
+        if (base + round.count < order.total) launch(1 - set, base + round.count);
         // The shares in order: runs of formatted lines go out whole, each place left for the
         // usual way is done in its place.
         for (int t = 0; t < threads; ++t) {
-            Part& part = parts[static_cast<size_t>(t)];
-            Share& s = shares[static_cast<size_t>(t)];
+            const size_t at = static_cast<size_t>(set * threads + t);
+            Part& part = parts[at];
+            Share& s = shares[at];
             const char* text = part.Text();
             size_t put = 0;
-            // Writes the lines gathered before `at`. False when the write failed.
-            auto flush = [&](size_t at) {
-                if (at > put && !emit(text + put, at - put)) {
+            // Writes the lines gathered before `lineStart`. False when the write failed.
+            auto flush = [&](size_t lineStart) {
+                if (lineStart > put && !emit(text + put, lineStart - put)) {
                     end.writeFailed = true;
                     return false;
                 }
-                put = at;
+                put = lineStart;
                 return true;
             };
             for (int32_t i = 0; i < s.got; ++i) {
                 const int32_t place = base + s.from + i;
                 const size_t lineStart = s.starts[static_cast<size_t>(i)];
                 if (s.starts[static_cast<size_t>(i) + 1] == lineStart) {
-                    if (!flush(lineStart) || !goUsual(place)) return end;
+                    if (!flush(lineStart) || !goUsual(place)) return finish();
                     continue;
                 }
                 if (!before(place)) {
                     end.stopped = true;
                     flush(lineStart);
-                    return end;
+                    return finish();
                 }
                 after(place);
             }
-            if (!flush(s.starts.empty() ? 0 : s.starts.back())) return end;
+            if (!s.starts.empty() && !flush(s.starts.back())) return finish();
             if (s.got < s.to - s.from) {
                 // The file ends (or a read failed) there: from that place on the walk goes the
                 // usual way, and stops where it does.
                 for (int32_t place = base + s.from + s.got; place < order.total; ++place)
-                    if (!goUsual(place)) return end;
-                return end;
+                    if (!goUsual(place)) break;
+                return finish();
             }
         }
-        base += count;
+        if (base + round.count >= order.total) return finish();
     }
-    return end;
 }
