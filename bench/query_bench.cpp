@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/bench_util.h"
+#include "engine/operations/find.h"
 #include "engine/operations/query.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"

@@ -9,6 +9,7 @@
 #include "cli/query_option.h"
 #include "engine/formats/codepage.h"
 #include "engine/index/keys.h"
+#include "engine/operations/find.h"
 #include "engine/operations/query.h"
 
 namespace {

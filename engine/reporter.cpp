@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/xdatabase.h"
-#include "util/messages.h"
+#include "util/uicalls.h"
 
 namespace {
 
@@ -20,13 +20,9 @@ Reporter* g_reporter = nullptr;
 
 void PlatformReporter::ShowMessage(int code, const char* text) { ErrorBox(text, code); }
 
-int PlatformReporter::Ask(EngineQuestion, const char* text, UINT buttons) {
-    return MessageBoxA(nullptr, text, "", MB_TASKMODAL | MB_ICONQUESTION | buttons);
-}
+int PlatformReporter::Ask(EngineQuestion, const char* text, UINT buttons) { return QuestionBox(text, buttons); }
 
-void PlatformReporter::Progress(HWND statusWindow, const char* text) {
-    if (statusWindow && IsWindow(statusWindow)) SetWindowTextA(statusWindow, text ? text : "");
-}
+void PlatformReporter::Progress(HWND statusWindow, const char* text) { SetLiveWindowText(statusWindow, text); }
 
 void Reporter::ProgressCount(HWND statusWindow, const char* format, long count) {
     char text[128];
@@ -40,19 +36,17 @@ void PlatformReporter::ProgressCount(HWND statusWindow, const char* format, long
 }
 
 void PlatformReporter::BeginWait() {
-    if (depth_++ == 0) saved_ = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    if (depth_++ == 0) saved_ = ShowWaitCursor();
 }
 
 void PlatformReporter::EndWait() {
-    if (depth_ > 0 && --depth_ == 0) SetCursor(saved_);
+    if (depth_ > 0 && --depth_ == 0) PutCursorBack(saved_);
 }
 
 bool PlatformReporter::StopRequested(StopKind kind) {
     if (kind == StopKind::kEscOrClick) return EscPressed() != 0;
     // Only a key-down is taken, and only a pending one: the poll never waits.
-    MSG msg;
-    if (!PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) return false;
-    return msg.wParam == VK_ESCAPE;
+    return TakeEscKeyDown();
 }
 
 Reporter& EngineReporter() { return g_reporter ? *g_reporter : Platform(); }
@@ -66,12 +60,12 @@ Reporter* SetEngineReporter(Reporter* reporter) {
 void XDataBase::Progress(const char* text) {
     // The link to a window that is gone is dropped, so that a new window given the same handle
     // never receives this table's texts.
-    if (progressWindow && !IsWindow(progressWindow)) progressWindow = nullptr;
+    if (progressWindow && !WindowAlive(progressWindow)) progressWindow = nullptr;
     EngineReporter().Progress(progressWindow, text ? text : "");
 }
 
 void XDataBase::ProgressCount(const char* format, long count) {
-    if (progressWindow && !IsWindow(progressWindow)) progressWindow = nullptr;
+    if (progressWindow && !WindowAlive(progressWindow)) progressWindow = nullptr;
     EngineReporter().ProgressCount(progressWindow, format, count);
 }
 

@@ -115,7 +115,7 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
     // An indexed table's index files and descriptor are replaced whole (saves, rebuilds, the
     // next unique number): they need a folder that may be written, as CSV and FLB files do.
     if (kind == Kind::kXdb && !ReadOnly()) NoteUnwritableFile(dir, file);
-    if (IsKind(kIsDbf) && !dbf.fileId) NoteTableFile();
+    if (IsKind(kIsDbf) && !shared.fileId) NoteTableFile();
     CheckLocking();
     return 0;
 }
@@ -174,8 +174,8 @@ std::string XDataBase::ReadOnlyReason() const {
             return "files cannot be locked where the table is, and other copies of the program could write it "
                    "at the same time";
         case kReadOnlyIndexDamaged: {
-            const char* index = dbf.slots && dbf.damagedIndex > 0 && dbf.damagedIndex <= dbf.fieldCount
-                                    ? dbf.slots[dbf.damagedIndex - 1].file
+            const char* index = dbf.slots && shared.damagedIndex > 0 && shared.damagedIndex <= dbf.fieldCount
+                                    ? dbf.slots[shared.damagedIndex - 1].file
                                     : "";
             char upper[kMaxPath];
             StrCopyN(upper, index, kMaxPath - 1);
@@ -218,7 +218,8 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     const bool mayWrite = readOnlyCause != kReadOnlyIndexDamaged && readOnlyCause != kReadOnlyNoLocks;
     if (writeXdb && mayWrite && HasFieldIndex()) WriteXdb();
     DropAllIndexes();
-    if (dbf.fileHold) std::fclose(dbf.fileHold);
+    if (shared.fileHold) std::fclose(shared.fileHold);
+    shared = {};
     FreeList(&records);
     current = nullptr;
     std::memset(fields, 0, sizeof fields);
@@ -346,7 +347,7 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
         // The write is carried into the related tables.
         int16_t r = WriteIndexedRecord(mode, handle);
         if (r != 0) return r;
-        return CascadeWrite(*this, mode);
+        return engine::CascadeWrite(*this, mode);
     }
     // The write holds the table's lock, and a table rebuilt elsewhere before is taken first. A
     // loop holding its own handle is refused further on when the table was replaced.
@@ -500,7 +501,7 @@ int16_t XDataBase::PrepareNewRecord() {
         }
     }
     // Related tables start new records too, with the same unique number.
-    PrepareRelated(*this);
+    engine::PrepareRelated(*this);
     return 0;
 }
 

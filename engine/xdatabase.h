@@ -9,18 +9,22 @@
 //                       (messages.h), the reporter (reporter.h: how the engine reaches the
 //                       user), the names of a table's files (tablefiles.h) and the named steps
 //                       where tests stop a write (testhook.h)
-//   engine/formats/     dBase (dbf.cpp), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), the
+//   engine/formats/     dBase (the file: dbffile.h; the table's opening and export: dbf.cpp;
+//                       the handles of long loops: tablehandle.h), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), the
 //                       chunked record writer of saves and exports (recordchunks.h), runs of
 //                       appends written a window at a time (appendrun.h), safe replacing of
 //                       files (safewrite.h) and export targets
 //   engine/index/       keys (keys.h) and their chunked read (keyread.h), index files
 //                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
 //                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
-//   engine/operations/  query (query.cpp), find (find.cpp), duplicates (dupes.h), deleting
-//                       (delete.cpp), rebuilding, archiving and copying records (rebuild.h),
-//                       fixups (fixup.h), import (import.cpp) and relations (relations.h)
-//   engine/sharing/     locks (filelock.h) and the table's lock, append place and unique
-//                       number (tablelock.cpp)
+//   engine/operations/  free functions of namespace engine on a table, each group with its
+//                       header: query (query.h), find (find.h), duplicates (dupes.h),
+//                       deleting (delete.h), rebuilding, archiving and copying records
+//                       (rebuild.h), fixups (fixup.h), import (import.h) and relations
+//                       (relations.h); the methods of the same names below forward to them
+//   engine/sharing/     locks (filelock.h) and the shared-table room (sharedtable.h: what
+//                       the table knows of the file it shares, its lock, append place, unique
+//                       number, noticing a rebuild elsewhere and catching up appends)
 // Each section of the class below names the file that implements it.
 //
 // The record buffers and positions, and when each is valid:
@@ -59,8 +63,11 @@
 
 #include "engine/fielddef.h"
 #include "engine/fieldtypes.h"
+#include "engine/formats/dbffile.h"
 #include "engine/formats/dbfformat.h"
+#include "engine/formats/tablehandle.h"
 #include "engine/index/indexslot.h"
+#include "engine/sharing/sharedtable.h"
 #include "engine/tablefiles.h"
 #include "platform/win/types.h"
 #include "util/nodelist.h"
@@ -87,57 +94,6 @@ enum TableFlags : uint32_t {
 enum NavMode { kNavFirst = 1, kNavLast = 2, kNavPrev = 3, kNavNext = 4, kNavNode = 5, kNavNth = 6 };
 // WriteRecord modes.
 enum WriteMode { kWriteAppend = 1, kWriteUpdate = 2, kWriteDelete = 3, kWriteUndelete = 4 };
-
-// The dBase side of a table.
-// Its location is the table's own (XDataBase::dir and file).
-constexpr int kMaxHeaderArea = 32 * 255 + 1 + 263;
-
-struct DbfFile {
-    int16_t fieldCount;
-    int32_t currentRecord;  // 0-based, last read or written
-    int16_t currentIndex;   // 1-based index slot giving the order, 0 = file order
-    DbfHeader header;
-    DbfDescriptor descriptors[kMaxFields];
-    IndexSlot* slots;         // fieldCount + 1 entries; the last is the duplicates key
-    uint8_t raw[kMaxRecord];  // current record as stored, byte 0 the deleted mark
-    uint64_t fileId;          // identity of the file opened (engine/sharing), 0 when unknown
-    // The file opened, held open while the table is (engine/sharing): a file still open cannot
-    // have its identity given to a new file, however often others rebuild the table.
-    FILE* fileHold;
-    // The header after its first 32 bytes as read (descriptors as stored, the terminator and
-    // whatever follows it, such as the Visual FoxPro back-link area), for files made like it.
-    uint8_t headerArea[kMaxHeaderArea];
-    uint16_t headerAreaLength;
-    bool eofMark;       // the file ends its records with the end-of-file byte 0x1A
-    bool memoReported;  // the memo file's failure was shown
-    // The 1-based slot the multi-user refresh found damaged (shown once), 0 for none.
-    int16_t damagedIndex;
-};
-
-// An open file handle held by a loop, with the position the engine last left it at, so that
-// sequential reads do not pay a seek (or a system call) per record.
-struct TableHandle {
-    FILE* file = nullptr;
-    long pos = -1;
-    // After a read that jumped (records in an index's order): where that record ended, -1
-    // otherwise. Jumps read the one record straight from the file; a read that goes on from
-    // there takes the buffered stream again.
-    long next = -1;
-    // Reads through the handle fill the raw record only and leave the working record as it
-    // was: for a loop that works from the stored bytes and converts (RawToWorking) only the
-    // records it needs in working form.
-    bool rawOnly = false;
-    // Records read in file order come from a block read ahead at once (one system call for
-    // many records): the file's bytes from blockStart, blockBytes of them. The block starts
-    // small after a jump and doubles with each refill in a row, so that index order (short
-    // runs of neighbours) reads little more than it needs and a walk in file order reads
-    // large blocks. A read serves from the block only when it goes on from this handle's
-    // last read (pos), which every write through the handle resets.
-    std::vector<uint8_t> block;
-    long blockStart = -1;
-    size_t blockBytes = 0;
-    size_t blockWant = 0;
-};
 
 class XDataBase {
   public:
@@ -167,7 +123,8 @@ class XDataBase {
     };
     ExportOutcome lastExport;
 
-    // dBase files (engine/formats/dbf.cpp).
+    // dBase tables (engine/formats/dbf.cpp): the record reads and writes, conversions, memo,
+    // handles and empty files below go to the table's dBase file (dbf, engine/formats/dbffile.h).
     int16_t OpenDbf(const char* dir, const char* name, int dateType);
     int16_t ReadDbfRecord(int32_t record, TableHandle* handle);
     int16_t WriteDbfRecord(int32_t record, TableHandle* handle);
@@ -176,8 +133,6 @@ class XDataBase {
     // date of last update becomes today (year - 1900, month, day), written only when it was
     // another day. False when it could not be written.
     bool StampWriteDate(FILE* f);
-    // The working form of a raw record into out (recordLength bytes), as a read gives it.
-    void ConvertRaw(const uint8_t* raw, uint8_t* out) const;
     // Updates the raw record from the working record: only fields whose value changed since
     // the raw record was read are written again, every other field keeps its stored bytes.
     void WorkingToRaw();
@@ -192,16 +147,12 @@ class XDataBase {
     // it; SetNumberBlank sets it for a field that can be blank (others stay false).
     bool NumberBlank(int field) const;
     void SetNumberBlank(int field, bool blank);
-    // Whether a field's stored bytes at `p` are such a blank number (spaces, zero bytes, stars).
-    bool StoredNumberBlank(int field, const uint8_t* raw) const;
     // The working record of a new record: zeroed, every number field of a dBase table blank.
     void ClearWork();
     bool workBlank[kMaxFields] = {};
     // Appends give their record the deleted mark while this is set (an import keeps the marks
     // of the source's deleted records); false for every other append.
     bool appendDeleted = false;
-    // A record with every field empty: spaces, zero bytes for binary fields, mark ' '.
-    void EmptyRaw(uint8_t* raw) const;
     int16_t ExportDbf(const char* dir, const char* name);
     // The memo file beside a dBase table with memo fields ("BASE.DBT", or "BASE.FPT" for
     // FoxPro versions; lower case when the table's extension is); "" when it has none.
@@ -330,8 +281,7 @@ class XDataBase {
     // (as dupFields); the first becomes the main key.
     int16_t SortTableByFields(const int16_t* chosen, bool ascending);
 
-    // --- Queries (engine/operations/query.cpp), finding (find.cpp), duplicates (dupes.h,
-    // forwarding to engine::FindDuplicates) ---
+    // --- Queries (engine/operations/query.h), finding (find.h), duplicates (dupes.h) ---
     int16_t RunQuery();
     int16_t ClearQuery();
     int16_t InvertQuery();
@@ -340,13 +290,9 @@ class XDataBase {
     int16_t FindKey(int field, const void* value);
     int16_t FindDuplicates();
 
-    // --- Deleting (engine/operations/delete.cpp), rebuilding and archiving (rebuild.h),
-    // fixups (fixup.h); the last three forward to the free functions there ---
-    // Marks or unmarks one record, in the file and in every index (dBase), or the current
-    // node (CSV/FLB). 0; -1 refused (read-only, no records, record changed on disk).
+    // --- Deleting (engine/operations/delete.h), rebuilding and archiving (rebuild.h),
+    // fixups (fixup.h) ---
     int16_t MarkDeleted(int32_t record, bool del, TableHandle* handle = nullptr);
-    // Marks (del) or unmarks every visible record in the current order; the stop poll ends it
-    // early. 0; -1 refused; 1 or 3 when the marks could not be written.
     int16_t DeleteAll(bool del);
     // Drops the marked records: appends them to the archive (created when missing; both names
     // empty for none), copies the others into "$_xtemp.dbf", puts that over the table in one
@@ -359,8 +305,7 @@ class XDataBase {
     // Appends the table's records with (selection 1) or without (2) the deleted mark to the
     // dBase file dir/name. 0; -1 stopped by Esc; 1, 2, 3 or 5 after their messages.
     int16_t CopyRecords(const char* dir, const char* name, int selection);
-    // 0 when the current record on disk equals the raw record in memory; 11 after message 11.
-    // Reads through the loop's handle when one is given.
+    // engine::RecordUnchanged (engine/operations/delete.h).
     int16_t RecordUnchanged(TableHandle* handle = nullptr);
     // The fixup run over every visible record that is not deleted, in the current order (see
     // engine/operations/fixup.h; FixupRecord works on the working record). 0 (also when read-only); 1
@@ -370,60 +315,26 @@ class XDataBase {
     // is refused before anything is written: -1 after a message naming the field.
     int16_t ApplyFixups(const struct FixupEntry* list, int count, int dateOrder = 2);
 
-    // --- Sharing with other programs (engine/sharing/tablelock.cpp) ---
-    // Takes the advisory lock of the table's dBase file (released with `lock`); false when the
-    // file cannot be opened. Writers hold it so that records, keys, numbers and whole index
-    // files go one by one; readers hold it `shared` while they read headers that must agree.
-    bool LockTable(TableLock& lock, bool shared = false);
-    // Notes which file the table was opened from (`opened` when given: the handle the table's
-    // lock was taken through), so that its replacement by a rebuild elsewhere is noticed.
-    void NoteTableFile(FILE* opened = nullptr);
-    // After an opening: when the table's file system takes no locks, the user is told once and
-    // the table is only read (unless writes without locks were allowed, engine/sharing).
-    void CheckLocking();
-    // True when the file under the table's lock is no longer the one this table was opened
-    // from, or counts fewer records than this table knows, or has another record layout: a
-    // copy elsewhere rebuilt it. The caller holds `lock`.
-    bool TableReplaced(const TableLock& lock);
-    // Opens the table again from its file (through its XDB descriptor when it had one), after
-    // a rebuild elsewhere, on the same record number (the last record when the new table is
-    // shorter); keeps the progress window, a read-only opening the user asked for and, with
-    // `keepWork` (when the record layout is the same), the working record. 0 or the open's
-    // answer.
-    int16_t ReopenReplaced(bool keepWork = true);
-    // Before a write of a dBase table without indexes (no loop handle held): takes the table's
-    // lock into `lock`, for the caller to hold through the write (a rebuild elsewhere then
-    // waits). A table rebuilt by another copy before is opened again first: an append then
-    // goes into the new table; an update or a mark is refused with message 11 (the record
-    // numbers now name other records), the record of the same number read from the new
-    // table. 0 when the write may go on, else the write's answer.
-    int16_t FollowRebuiltTable(int mode, TableLock& lock);
-    // The multi-user refresh of a dBase table without indexes: a rebuild elsewhere opens the
-    // table again (same record number, or the last), records appended elsewhere are counted.
-    // 1 when something changed, else 0.
-    int16_t RefreshPlain();
-    // The refresh found slot `slot` damaged: message 5 once, and nothing is written to the
-    // table by this copy from now on (read-only, with the index named in the reason).
-    void NoteDamagedIndex(int slot);
-    // On a file system without locks: the index header read into `header` counts other than
-    // the dBase header, perhaps because a writer is between the two. Both are read again for
-    // a moment; false (and `header` the agreeing one) as soon as they agree.
-    bool CountsDisagree(FILE* index, IndexHeader* header);
-    // Under the table's `lock`: takes the records other programs appended since this copy
-    // read the dBase header (their keys into every index in use, the counts up to date).
-    void CatchUpAppends(const TableLock& lock);
-    // Where an append goes: the record count as the file's header says now (the caller holds
-    // the lock), or `record` when the header cannot be read.
-    int32_t AppendPosition(FILE* file, int32_t record);
-    // Before an append to a table with a unique field: rereads the descriptor's next number
-    // and gives it to the record when another program took the one it was prepared with.
-    void ClaimUniqueNumber();
+    // --- Sharing with other programs (engine/sharing/sharedtable.h, tablelock.cpp) ---
+    // Forwards to the free functions of the same names, which say what each does.
+    bool LockTable(TableLock& lock, bool shared = false) { return engine::LockTable(*this, lock, shared); }
+    void NoteTableFile(FILE* opened = nullptr) { engine::NoteTableFile(*this, opened); }
+    void CheckLocking() { engine::CheckLocking(*this); }
+    bool TableReplaced(const TableLock& lock) const { return engine::TableReplaced(*this, lock); }
+    int16_t ReopenReplaced(bool keepWork = true) { return engine::ReopenReplaced(*this, keepWork); }
+    int16_t FollowRebuiltTable(int mode, TableLock& lock) { return engine::FollowRebuiltTable(*this, mode, lock); }
+    int16_t RefreshPlain() { return engine::RefreshPlain(*this); }
+    void NoteDamagedIndex(int slot) { engine::NoteDamagedIndex(*this, slot); }
+    bool CountsDisagree(FILE* index, IndexHeader* header) const { return engine::CountsDisagree(*this, index, header); }
+    void CatchUpAppends(const TableLock& lock) { engine::CatchUpAppends(*this, lock); }
+    int32_t AppendPosition(FILE* file, int32_t record) const { return engine::AppendPosition(*this, file, record); }
+    void ClaimUniqueNumber() { engine::ClaimUniqueNumber(*this); }
     // While set, key rewrites in place (not appends) are gathered here, as (slot, node), for a
     // long run to write them together at its end instead of opening an index file per key.
     std::vector<std::pair<int16_t, ListNode*>>* deferredKeys = nullptr;
 
     // --- CSV (engine/formats/csvread.cpp, csvwrite.cpp), FLB (flb.cpp), import
-    // (engine/operations/import.cpp) ---
+    // (engine/operations/import.h) ---
     int16_t OpenCsv(const char* dir, const char* name, int32_t recordLimit, bool firstLineNames);
     // After an in-memory table was read: it is read-only (kReadOnlyNoWrite) when its file exists
     // and may not be written, so that a save never replaces it.
@@ -433,11 +344,7 @@ class XDataBase {
     int16_t OpenFlb(const char* dir, const char* name, int32_t recordLimit);
     int16_t SaveFlb();
     int16_t ExportFlb(const char* dir, const char* name);
-    // Appends every visible record of `source` (any kind) to this table. mapping[j] is the
-    // 0-based source field that feeds target field j; a number outside the source's fields
-    // leaves field j empty. A deleted record of the source comes with its deleted mark (nothing
-    // of the source is lost, and it stays out of view where deleted records are); `deleted`,
-    // when given, gets how many did. 0; -1 refused (read-only, no source); or a message code.
+    // Appends every visible record of `source` to this table (engine::ImportRecords).
     int16_t ImportRecords(XDataBase* source, const int16_t* mapping, long* deleted = nullptr);
     // Records an import writes to a dBase file per window under one hold of the table's lock
     // (engine/formats/appendrun.h); 0 for the standard window.
@@ -464,7 +371,10 @@ class XDataBase {
     ListNode* records = nullptr;  // CSV/FLB record list
     ListNode* current = nullptr;  // CSV/FLB current node
     FieldDef fields[kMaxFields] = {};
+    // The field table's working form, for the dBase file's conversions.
+    FieldLayout Layout() const { return {fields, recordLength}; }
     DbfFile dbf = {};
+    SharedTable shared;       // what this copy knows of the file it shares with others
     int16_t uniqueField = 0;  // 1-based, 0 = none
     int32_t nextUnique = 0;
     int16_t indexWidth = 0;

@@ -52,6 +52,6 @@ int16_t XDataBase::NavigateIndexed(int mode, TableHandle* handle, ListNode* node
                 break;
             }
     // Related tables follow the new current record.
-    FollowRelations(*this);
+    engine::FollowRelations(*this);
     return 0;
 }

@@ -517,7 +517,7 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
         std::vector<bool> unreadable(static_cast<size_t>(dbf.fieldCount), false);
         for (int i = 0; i < dbf.fieldCount; ++i) {
             IndexSlot& s = dbf.slots[i];
-            if (!s.InUse() || s.memoryOnly || dbf.damagedIndex == i + 1) continue;
+            if (!s.InUse() || s.memoryOnly || this->shared.damagedIndex == i + 1) continue;
             FILE* f = TableFiles::Open(s.dir, s.file, "rb");
             if (f && !ReadFileAt(f, 0, &headers[static_cast<size_t>(i)], sizeof(IndexHeader))) {
                 std::fclose(f);

@@ -1,5 +1,7 @@
 // Deleted marks: single records, all visible records at once, and the guard against records
 // changed by another program.
+#include "engine/operations/delete.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -38,105 +40,108 @@ bool PatchFile(FILE* f, const std::vector<long>& offsets, const void* value, siz
 
 }  // namespace
 
-int16_t XDataBase::RecordUnchanged(TableHandle* handle) {
-    if (!IsKind(kIsDbf)) return 0;
-    const size_t len = dbf.header.recordLength;
+namespace engine {
+
+int16_t RecordUnchanged(XDataBase& db, TableHandle* handle) {
+    if (!db.IsKind(kIsDbf)) return 0;
+    const size_t len = db.dbf.header.recordLength;
     uint8_t* copy = static_cast<uint8_t*>(MemAlloc(static_cast<long>(len)));
     if (!copy) return -1;
-    const int32_t record = dbf.currentRecord;
-    const long offset = static_cast<long>(dbf.header.headerLength) + static_cast<long>(record) * static_cast<long>(len);
+    const int32_t record = db.dbf.currentRecord;
+    const long offset =
+        static_cast<long>(db.dbf.header.headerLength) + static_cast<long>(record) * static_cast<long>(len);
     // The record as it is on disk now, read past the loop handle's buffer (another program
     // may have written since), without touching the working record.
     // The read holds the table's shared lock (no other program is half way through writing
     // the record); the message waits until it is let go. A table rebuilt elsewhere holds
     // other records at these numbers: whatever was read here has changed.
     TableLock shared;
-    LockTable(shared, true);
+    db.LockTable(shared, true);
     TableHandle own;
     TableHandle* h = handle && handle->file ? handle : &own;
     int16_t result = 0;
     bool changed = false;
-    if (TableReplaced(shared)) {
+    if (db.TableReplaced(shared)) {
         changed = true;
-    } else if (!h->file && !OpenHandle(own, false)) {
+    } else if (!h->file && !db.OpenHandle(own, false)) {
         result = kMsgCantOpen;
     } else {
         std::memset(copy, ' ', len);
-        changed = !ReadFileAt(h->file, offset, copy, len) || std::memcmp(copy, dbf.raw, len) != 0;
+        changed = !ReadFileAt(h->file, offset, copy, len) || std::memcmp(copy, db.dbf.raw, len) != 0;
         h->pos = -1;
     }
     shared.Release();
     if (changed) result = EngineMessage(kMsgRecordChanged, static_cast<int>(record + 1));
-    CloseHandle(own);
+    db.CloseHandle(own);
     MemFree(&copy);
     return result;
 }
 
-int16_t XDataBase::MarkDeleted(int32_t record, bool del, TableHandle* handle) {
-    if (ReadOnly()) return -1;
-    if (InMemory()) {
-        if (!current) return -1;
+int16_t MarkDeleted(XDataBase& db, int32_t record, bool del, TableHandle* handle) {
+    if (db.ReadOnly()) return -1;
+    if (db.InMemory()) {
+        if (!db.current) return -1;
         if (del)
-            current->flags |= kNodeDeleted;
+            db.current->flags |= kNodeDeleted;
         else
-            current->flags &= static_cast<uint16_t>(~kNodeDeleted);
-        flags |= kModified;
+            db.current->flags &= static_cast<uint16_t>(~kNodeDeleted);
+        db.flags |= kModified;
         return 0;
     }
-    if (!IsKind(kIsDbf) || recordCount <= 0) return -1;
-    if ((flags & kQueryGroup) && matchCount <= 0) return -1;
-    if (record != dbf.currentRecord) {
-        if (record < 0 || record >= recordCount || ReadDbfRecord(record, handle) != 0) return -1;
+    if (!db.IsKind(kIsDbf) || db.recordCount <= 0) return -1;
+    if ((db.flags & kQueryGroup) && db.matchCount <= 0) return -1;
+    if (record != db.dbf.currentRecord) {
+        if (record < 0 || record >= db.recordCount || db.ReadDbfRecord(record, handle) != 0) return -1;
     }
-    if (RecordUnchanged(handle) != 0) return -1;
-    if (IsKind(kIsIndexed) && CheckIndexFilesWritable() != 0) return -1;
-    const uint8_t mark = dbf.raw[0];
-    dbf.raw[0] = del ? '*' : ' ';
-    if (WriteDbfRecord(record, handle) != 0) {
-        dbf.raw[0] = mark;
+    if (RecordUnchanged(db, handle) != 0) return -1;
+    if (db.IsKind(kIsIndexed) && db.CheckIndexFilesWritable() != 0) return -1;
+    const uint8_t mark = db.dbf.raw[0];
+    db.dbf.raw[0] = del ? '*' : ' ';
+    if (db.WriteDbfRecord(record, handle) != 0) {
+        db.dbf.raw[0] = mark;
         return -1;
     }
     // Every index holds the mark too (the duplicates key only in memory).
-    if (IsKind(kIsIndexed)) return MarkIndexKeys(record, del);
+    if (db.IsKind(kIsIndexed)) return db.MarkIndexKeys(record, del);
     return 0;
 }
 
-int16_t XDataBase::DeleteAll(bool del) {
-    if (ReadOnly()) return -1;
-    if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
+int16_t DeleteAll(XDataBase& db, bool del) {
+    if (db.ReadOnly()) return -1;
+    if (!(db.flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
     const char* format = del ? "Deleting... [ %ld ]  Esc to Stop" : "UnDeleting... [ %ld ]  Esc to Stop";
-    BeginWait();
+    db.BeginWait();
     StopPoll stop(StopKind::kEscOrClick);
     long count = 0;
 
-    if (InMemory()) {
-        for (int16_t r = Navigate(kNavFirst); r == 0 && !stop(); r = Navigate(kNavNext)) {
+    if (db.InMemory()) {
+        for (int16_t r = db.Navigate(kNavFirst); r == 0 && !stop(); r = db.Navigate(kNavNext)) {
             if (del)
-                current->flags |= kNodeDeleted;
+                db.current->flags |= kNodeDeleted;
             else
-                current->flags &= static_cast<uint16_t>(~kNodeDeleted);
-            flags |= kModified;
-            ProgressCount(format, ++count);
+                db.current->flags &= static_cast<uint16_t>(~kNodeDeleted);
+            db.flags |= kModified;
+            db.ProgressCount(format, ++count);
         }
-        Progress("");
-        EndWait();
+        db.Progress("");
+        db.EndWait();
         return 0;
     }
 
     // The visible records in the current order, as far as the stop poll lets the walk go.
     std::vector<int32_t> chosen;
-    IndexSlot* order = IsKind(kIsIndexed) ? CurrentSlot() : nullptr;
+    IndexSlot* order = db.IsKind(kIsIndexed) ? db.CurrentSlot() : nullptr;
     if (order) {
-        if (!((flags & kQueryGroup) && matchCount <= 0))
+        if (!((db.flags & kQueryGroup) && db.matchCount <= 0))
             for (ListNode* n = order->keys; n && !stop(); n = n->next()) {
                 if (n->flags & kNodeHidden) continue;
                 chosen.push_back(KeyHead(n)->record);
-                ProgressCount(format, ++count);
+                db.ProgressCount(format, ++count);
             }
     } else {
-        for (int32_t r = 0; r < recordCount && !stop(); ++r) {
+        for (int32_t r = 0; r < db.recordCount && !stop(); ++r) {
             chosen.push_back(r);
-            ProgressCount(format, ++count);
+            db.ProgressCount(format, ++count);
         }
     }
     std::sort(chosen.begin(), chosen.end());
@@ -146,27 +151,27 @@ int16_t XDataBase::DeleteAll(bool del) {
         // The marks go into the file a window at a time under the table's lock.
         TableLock lock;
         TableHandle h;
-        if (!LockTable(lock)) {
-            result = EngineFileMessage(kMsgCantOpen, file);
-        } else if (TableReplaced(lock)) {
+        if (!db.LockTable(lock)) {
+            result = EngineFileMessage(kMsgCantOpen, db.file);
+        } else if (db.TableReplaced(lock)) {
             // Rebuilt by another program: the numbers chosen name other records now.
             lock.Release();
             result = EngineMessage(kMsgRecordChanged, static_cast<int>(chosen.front() + 1));
-        } else if (!OpenHandle(h, true)) {
+        } else if (!db.OpenHandle(h, true)) {
             result = kMsgCantOpen;
         } else {
             std::vector<long> offsets(chosen.size());
-            const long len = dbf.header.recordLength, start = dbf.header.headerLength;
+            const long len = db.dbf.header.recordLength, start = db.dbf.header.headerLength;
             for (size_t i = 0; i < chosen.size(); ++i) offsets[i] = start + static_cast<long>(chosen[i]) * len;
             const uint8_t mark = del ? '*' : ' ';
-            if (!PatchFile(h.file, offsets, &mark, 1) || !StampWriteDate(h.file))
-                result = EngineFileMessage(kMsgWriteError, file);
-            CloseHandle(h);
+            if (!PatchFile(h.file, offsets, &mark, 1) || !db.StampWriteDate(h.file))
+                result = EngineFileMessage(kMsgWriteError, db.file);
+            db.CloseHandle(h);
         }
         // Then every index: nodes in memory, deleted values in the index files (still under
         // the table's lock, which whoever writes an index file whole holds too).
-        for (int i = 0; result == 0 && IsKind(kIsIndexed) && i <= dbf.fieldCount; ++i) {
-            IndexSlot& s = dbf.slots[i];
+        for (int i = 0; result == 0 && db.IsKind(kIsIndexed) && i <= db.dbf.fieldCount; ++i) {
+            IndexSlot& s = db.dbf.slots[i];
             if (!s.InUse()) continue;
             std::vector<long> at;
             at.reserve(chosen.size());
@@ -181,7 +186,7 @@ int16_t XDataBase::DeleteAll(bool del) {
                 KeyHead(node)->deleted = del ? 1 : 0;
                 at.push_back(64 + static_cast<long>(KeyHead(node)->ordinal) * nodeSize + 8);
             }
-            if (i == dbf.fieldCount || at.empty()) continue;  // the duplicates key has no file
+            if (i == db.dbf.fieldCount || at.empty()) continue;  // the duplicates key has no file
             std::sort(at.begin(), at.end());
             FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
             if (!f) {
@@ -192,7 +197,7 @@ int16_t XDataBase::DeleteAll(bool del) {
             indexLock.Lock(f, sizeof(IndexHeader));
             // Another program may have sorted the file and written it again: the places
             // are found there again.
-            if (!at.empty() && SyncKeyOrdinals(i, f)) {
+            if (!at.empty() && db.SyncKeyOrdinals(i, f)) {
                 at.clear();
                 for (int32_t record : chosen)
                     if (ListNode* node = FindRecordNode(s, record))
@@ -206,12 +211,21 @@ int16_t XDataBase::DeleteAll(bool del) {
             if (!ok) result = EngineFileMessage(kMsgWriteError, s.file);
         }
     }
-    Progress("");
-    EndWait();
+    db.Progress("");
+    db.EndWait();
     // The working record shows the mark as it is now.
     if (order && order->cursor)
-        Navigate(kNavNode, nullptr, order->cursor);
-    else if (recordCount > 0)
-        NavigatePlain(kNavNth, nullptr, std::min(dbf.currentRecord, recordCount - 1));
+        db.Navigate(kNavNode, nullptr, order->cursor);
+    else if (db.recordCount > 0)
+        db.NavigatePlain(kNavNth, nullptr, std::min(db.dbf.currentRecord, db.recordCount - 1));
     return result;
 }
+
+}  // namespace engine
+
+// The table's facade.
+int16_t XDataBase::RecordUnchanged(TableHandle* handle) { return engine::RecordUnchanged(*this, handle); }
+int16_t XDataBase::MarkDeleted(int32_t record, bool del, TableHandle* handle) {
+    return engine::MarkDeleted(*this, record, del, handle);
+}
+int16_t XDataBase::DeleteAll(bool del) { return engine::DeleteAll(*this, del); }

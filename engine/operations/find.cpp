@@ -1,5 +1,7 @@
 // Finding: the stepping search for a find text (FindNext) and the exact key search (FindKey)
 // over the record list of an in-memory table or a key list of an indexed one.
+#include "engine/operations/find.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -93,11 +95,13 @@ int16_t MakeCurrent(XDataBase& db, const SearchList& l, ListNode* node) {
 
 }  // namespace
 
-int16_t XDataBase::FindNext(int field, int direction, bool stepFirst, int32_t* steps) {
+namespace engine {
+
+int16_t FindNext(XDataBase& db, int field, int direction, bool stepFirst, int32_t* steps) {
     if (steps) *steps = 0;
     SearchList l;
-    if (!ListFor(*this, field, l)) return -1;
-    const FieldDef& f = fields[field];
+    if (!ListFor(db, field, l)) return -1;
+    const FieldDef& f = db.fields[field];
     const int n = std::min(static_cast<int>(strnlen(f.findText, sizeof f.findText - 1)), l.width - 1);
     if (n <= 0) return -1;
     char search[32];
@@ -114,8 +118,8 @@ int16_t XDataBase::FindNext(int field, int direction, bool stepFirst, int32_t* s
     // (a substring, a text longer than the key), a key that fills its width is only a first
     // sieve: the record's whole value decides.
     const int findLength = static_cast<int>(strnlen(f.findText, sizeof f.findText - 1));
-    WholeText whole(*this, field, l, findLength, substring);
-    BeginWait();
+    WholeText whole(db, field, l, findLength, substring);
+    db.BeginWait();
     int32_t moved = 0;
     ListNode* found = StepSearch(
         l.head, start, forward, stepFirst,
@@ -129,16 +133,16 @@ int16_t XDataBase::FindNext(int field, int direction, bool stepFirst, int32_t* s
             return whole.Matches(node);
         },
         &moved);
-    EndWait();
+    db.EndWait();
     if (steps) *steps = moved;
     if (!found) return -1;
-    int16_t r = MakeCurrent(*this, l, found);
+    int16_t r = MakeCurrent(db, l, found);
     return r > 0 ? r : (r < 0 ? -1 : 0);
 }
 
-int16_t XDataBase::FindKey(int field, const void* value) {
+int16_t FindKey(XDataBase& db, int field, const void* value) {
     SearchList l;
-    if (!value || !ListFor(*this, field, l)) return -1;
+    if (!value || !ListFor(db, field, l)) return -1;
     const int n = l.width - 1;
     char search[256];
     std::memset(search, 0, sizeof search);
@@ -151,6 +155,14 @@ int16_t XDataBase::FindKey(int field, const void* value) {
         [&](ListNode* node) { return ValueMatches(ValueIn(l, node), l.width, l.type, n, search, false); }, nullptr);
     if (!found) return -1;
     if (found->flags & kNodeHidden) return -2;
-    int16_t r = MakeCurrent(*this, l, found);
+    int16_t r = MakeCurrent(db, l, found);
     return r > 0 ? r : (r < 0 ? -1 : 0);
 }
+
+}  // namespace engine
+
+int16_t XDataBase::FindNext(int field, int direction, bool stepFirst, int32_t* steps) {
+    return engine::FindNext(*this, field, direction, stepFirst, steps);
+}
+
+int16_t XDataBase::FindKey(int field, const void* value) { return engine::FindKey(*this, field, value); }

@@ -1,5 +1,7 @@
 // Importing: appending the visible records of another table of any kind through a mapping of
 // target fields to source fields, converting each value between the field types.
+#include "engine/operations/import.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -216,28 +218,30 @@ void ConvertFieldValue(const FieldDef& target, uint8_t* to, const FieldDef& sour
     }
 }
 
-int16_t XDataBase::ImportRecords(XDataBase* source, const int16_t* mapping, long* deleted) {
+namespace engine {
+
+int16_t ImportRecords(XDataBase& db, XDataBase* source, const int16_t* mapping, long* deleted) {
     if (deleted) *deleted = 0;
     constexpr uint32_t kKinds = kIsCsv | kIsFlb | kIsDbf;
-    if (ReadOnly() || !source || source == this || !mapping) return -1;
-    if (!(flags & kKinds) || !(source->flags & kKinds)) return -1;
+    if (db.ReadOnly() || !source || source == &db || !mapping) return -1;
+    if (!(db.flags & kKinds) || !(source->flags & kKinds)) return -1;
 
     TableHandle target, from;
-    if (IsKind(kIsDbf) && !OpenHandle(target, true)) return kMsgCantOpen;
+    if (db.IsKind(kIsDbf) && !db.OpenHandle(target, true)) return kMsgCantOpen;
     if (source->IsKind(kIsDbf) && !source->OpenHandle(from, false)) {
-        CloseHandle(target);
+        db.CloseHandle(target);
         return kMsgCantOpen;
     }
-    TableHandle* targetNav = IsKind(kIsDbf) ? &target : nullptr;
+    TableHandle* targetNav = db.IsKind(kIsDbf) ? &target : nullptr;
     TableHandle* sourceNav = source->IsKind(kIsDbf) ? &from : nullptr;
 
-    BeginWait();
+    db.BeginWait();
     int16_t result = 0;
     long count = 0;
     StopPoll esc(StopKind::kEscKey);
     // The records go to a dBase file a window at a time, each window under one hold of the
     // table's lock.
-    AppendRun appends(*this, targetNav, appendWindow);
+    AppendRun appends(db, targetNav, db.appendWindow);
     for (bool first = true;; first = false) {
         if (esc()) break;
         int16_t r = source->Navigate(first ? kNavFirst : kNavNext, sourceNav);
@@ -245,48 +249,55 @@ int16_t XDataBase::ImportRecords(XDataBase* source, const int16_t* mapping, long
             if (r > 0) result = r;  // a read failure, already shown
             break;
         }
-        ClearWork();  // as far as the table uses it
-        for (int j = 0; j < fieldCount; ++j) {
+        db.ClearWork();  // as far as the table uses it
+        for (int j = 0; j < db.fieldCount; ++j) {
             int m = mapping[j];
             if (m < 0 || m >= source->fieldCount) continue;
-            const FieldDef& t = fields[j];
+            const FieldDef& t = db.fields[j];
             const FieldDef& s = source->fields[m];
             // A blank number of a dBase source stays blank, a real 0 stays 0. A text field of an
             // in-memory source (a SQL table's column) gives a number when it holds any text and
             // none when it is empty. (A number field in memory holds no blank: its 0 is written
             // blank, as a field not given.)
             if (source->IsKind(kIsDbf)) {
-                SetNumberBlank(j, source->NumberBlank(m));
+                db.SetNumberBlank(j, source->NumberBlank(m));
             } else if (s.type == kCharacter) {
                 const char* text = reinterpret_cast<const char*>(source->work + s.offset);
                 size_t n = strnlen(text, s.width), k = 0;
                 while (k < n && text[k] == ' ') ++k;
-                SetNumberBlank(j, k == n);
+                db.SetNumberBlank(j, k == n);
             }
             int elements = std::min(std::max<int>(1, t.elements), std::max<int>(1, s.elements));
             for (int e = 0; e < elements; ++e)
-                ConvertFieldValue(t, work + t.offset + static_cast<size_t>(e) * t.width, s,
+                ConvertFieldValue(t, db.work + t.offset + static_cast<size_t>(e) * t.width, s,
                                   source->work + s.offset + static_cast<size_t>(e) * s.width);
         }
         // Imported records go to the end of an in-memory table, in the source's order; a
         // deleted record keeps its mark.
-        if (InMemory()) current = nullptr;
-        appendDeleted = source->IsDeleted() == 1;
+        if (db.InMemory()) db.current = nullptr;
+        db.appendDeleted = source->IsDeleted() == 1;
         int16_t w = appends.Append();
-        if (w == 0 && appendDeleted && deleted) ++*deleted;
-        appendDeleted = false;
+        if (w == 0 && db.appendDeleted && deleted) ++*deleted;
+        db.appendDeleted = false;
         if (w != 0) {
-            result = w > 0 ? w : EngineFileMessage(kMsgWriteError, file);
+            result = w > 0 ? w : EngineFileMessage(kMsgWriteError, db.file);
             break;
         }
-        if (++count % 10 == 0) ProgressCount("Importing... [ %ld ]  Esc to Stop", count);
+        if (++count % 10 == 0) db.ProgressCount("Importing... [ %ld ]  Esc to Stop", count);
     }
     // What is held is written also after a stop or a read failure: every record taken is kept.
     if (int16_t w = appends.Finish(); w != 0 && result == 0)
-        result = w > 0 ? w : EngineFileMessage(kMsgWriteError, file);
-    CloseHandle(target);
+        result = w > 0 ? w : EngineFileMessage(kMsgWriteError, db.file);
+    db.CloseHandle(target);
     source->CloseHandle(from);
-    Progress("");
-    EndWait();
+    db.Progress("");
+    db.EndWait();
     return result;
+}
+
+}  // namespace engine
+
+// The table's facade.
+int16_t XDataBase::ImportRecords(XDataBase* source, const int16_t* mapping, long* deleted) {
+    return engine::ImportRecords(*this, source, mapping, deleted);
 }

@@ -623,19 +623,21 @@ int16_t MakeRecordCurrent(XDataBase& db, int slot, ListNode* node) {
     return db.NavigatePlain(kNavNth, nullptr, record);
 }
 
-int16_t XDataBase::RunQuery() {
-    if (!Queryable(*this) || recordCount < 2) return -1;
-    BeginWait();
-    Progress("Initializing Query...");
-    if (InMemory()) {
-        Progress("Executing Query...");
-        flags |= kQueryActive;
+namespace engine {
+
+int16_t RunQuery(XDataBase& db) {
+    if (!Queryable(db) || db.recordCount < 2) return -1;
+    db.BeginWait();
+    db.Progress("Initializing Query...");
+    if (db.InMemory()) {
+        db.Progress("Executing Query...");
+        db.flags |= kQueryActive;
         Condition conditions[kMaxFields];
         int count = 0;
-        for (int i = 0; i < fieldCount; ++i)
-            if (fields[i].queryOptions != 0 && fields[i].offset + fields[i].width <= recordLength)
-                conditions[count++].Prepare(fields[i], fields[i].type, fields[i].width, false);
-        for (ListNode* n = records; n; n = n->next()) {
+        for (int i = 0; i < db.fieldCount; ++i)
+            if (db.fields[i].queryOptions != 0 && db.fields[i].offset + db.fields[i].width <= db.recordLength)
+                conditions[count++].Prepare(db.fields[i], db.fields[i].type, db.fields[i].width, false);
+        for (ListNode* n = db.records; n; n = n->next()) {
             if (n->flags & kNodeHidden) continue;
             const uint8_t* record = static_cast<const uint8_t*>(n->data());
             for (int k = 0; k < count; ++k)
@@ -644,22 +646,22 @@ int16_t XDataBase::RunQuery() {
                     break;
                 }
         }
-        Progress("Updating Indices...");
-        ApplyDeletedFilters(*this);
-        Finish(*this);
+        db.Progress("Updating Indices...");
+        ApplyDeletedFilters(db);
+        Finish(db);
         return 0;
     }
 
     SelectionBitmap bits;
-    if (!bits.Allocate(SelectionSize(*this))) {
-        Progress("");
-        EndWait();
+    if (!bits.Allocate(SelectionSize(db))) {
+        db.Progress("");
+        db.EndWait();
         return -1;
     }
     // Records hidden in the current order stay hidden: queries narrow what is visible. A view
     // of a table without indexes holds only the records it shows.
-    const bool viewOnly = QueryViewOnly(*this);
-    if (IndexSlot* cur = CurrentSlot(); cur && (flags & kQueryGroup)) {
+    const bool viewOnly = QueryViewOnly(db);
+    if (IndexSlot* cur = db.CurrentSlot(); cur && (db.flags & kQueryGroup)) {
         if (viewOnly) bits.SetAll();
         ForEachNode(cur->keys, [&](ListNode* n) {
             if (n->flags & kNodeHidden)
@@ -668,8 +670,8 @@ int16_t XDataBase::RunQuery() {
                 bits.Clear(KeyHead(n)->record);
         });
     }
-    Progress("Executing Query...");
-    flags |= kQueryActive;
+    db.Progress("Executing Query...");
+    db.flags |= kQueryActive;
     // Conditions on fields with an index in use can test its keys; the others test the
     // records themselves, read once from the file. A walk of the keys costs a pass over the
     // whole index, so the keys serve only when they spare that read: when the records are
@@ -677,27 +679,28 @@ int16_t XDataBase::RunQuery() {
     // condition is tested on them in that one pass.
     std::vector<ScanTest> scan;
     std::vector<int> keyed;
-    const bool buildView = viewOnly || !AnySlotInUse(*this);
-    for (int i = 0; i < dbf.fieldCount; ++i) {
-        if (fields[i].queryOptions == 0) continue;
-        IndexSlot& s = dbf.slots[i];
+    const bool buildView = viewOnly || !AnySlotInUse(db);
+    for (int i = 0; i < db.dbf.fieldCount; ++i) {
+        if (db.fields[i].queryOptions == 0) continue;
+        IndexSlot& s = db.dbf.slots[i];
         // A number's key does not tell a blank value from zero: numeric comparisons read the
         // records instead.
         const bool numericRange =
-            s.InUse() && s.header.keyType != kCharacter && s.header.keyType != kDateLong && Ranged(fields[i]);
+            s.InUse() && s.header.keyType != kCharacter && s.header.keyType != kDateLong && Ranged(db.fields[i]);
         // A Character key holds the first characters of the value only: a condition the cut
         // can hide (a substring, a text longer than the key, a length) reads the records.
         const int keyChars = s.header.keyWidth - 1;
-        const int queryLength = static_cast<int>(strnlen(fields[i].queryText, sizeof fields[i].queryText - 1));
-        const bool cutMatters = s.InUse() && s.header.keyType == kCharacter && dbf.descriptors[i].length > keyChars &&
-                                ((fields[i].queryOptions & kQueryContains) || queryLength > keyChars ||
-                                 std::memchr(fields[i].queryText, '?', static_cast<size_t>(queryLength)));
+        const int queryLength = static_cast<int>(strnlen(db.fields[i].queryText, sizeof db.fields[i].queryText - 1));
+        const bool cutMatters = s.InUse() && s.header.keyType == kCharacter &&
+                                db.dbf.descriptors[i].length > keyChars &&
+                                ((db.fields[i].queryOptions & kQueryContains) || queryLength > keyChars ||
+                                 std::memchr(db.fields[i].queryText, '?', static_cast<size_t>(queryLength)));
         if (s.InUse() && !numericRange && !cutMatters) {
             if (IndexKeyTested(s.header.keyType)) keyed.push_back(i);
             continue;
         }
         ScanTest t;
-        if (!ScanTestFor(*this, i, &t)) continue;
+        if (!ScanTestFor(db, i, &t)) continue;
         scan.push_back(t);
     }
     if (!scan.empty() || buildView) {
@@ -705,7 +708,7 @@ int16_t XDataBase::RunQuery() {
         std::vector<int> left;
         for (int i : keyed) {
             ScanTest t;
-            if (ScanTestFor(*this, i, &t))
+            if (ScanTestFor(db, i, &t))
                 scan.push_back(t);
             else
                 left.push_back(i);
@@ -713,9 +716,9 @@ int16_t XDataBase::RunQuery() {
         keyed.swap(left);
     }
     for (int i : keyed) {
-        IndexSlot& s = dbf.slots[i];
+        IndexSlot& s = db.dbf.slots[i];
         Condition c;
-        c.Prepare(fields[i], s.header.keyType, s.header.keyWidth, true);
+        c.Prepare(db.fields[i], s.header.keyType, s.header.keyWidth, true);
         s.cursor = s.keys;
         ForEachNode(s.keys, [&](ListNode* n) {
             if (n->flags & kNodeHidden) return;
@@ -726,87 +729,95 @@ int16_t XDataBase::RunQuery() {
     }
     SelectionBitmap deleted;
     if (!scan.empty() || buildView) {
-        if (buildView && !deleted.Allocate(recordCount)) {
-            Progress("");
-            EndWait();
+        if (buildView && !deleted.Allocate(db.recordCount)) {
+            db.Progress("");
+            db.EndWait();
             return EngineMessage(kMsgNoMemory);
         }
-        int16_t r = ScanRecords(*this, scan, bits, buildView ? &deleted : nullptr);
+        int16_t r = ScanRecords(db, scan, bits, buildView ? &deleted : nullptr);
         if (r != 0) {
-            Progress("");
-            EndWait();
+            db.Progress("");
+            db.EndWait();
             return r;
         }
     }
-    Progress("Updating Indices...");
+    db.Progress("Updating Indices...");
     if (buildView) {
-        int16_t r = BuildQueryView(*this, bits, deleted, true);
+        int16_t r = BuildQueryView(db, bits, deleted, true);
         if (r != 0) {
-            flags &= ~kQueryActive;
-            Progress("");
-            EndWait();
+            db.flags &= ~kQueryActive;
+            db.Progress("");
+            db.EndWait();
             return r;
         }
     } else {
-        ApplySelection(*this, bits);
+        ApplySelection(db, bits);
     }
-    Finish(*this);
+    Finish(db);
     return 0;
 }
 
-int16_t XDataBase::ClearQuery() {
-    if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
-    if (IsKind(kIsDbf) && dbf.slots) {
-        IndexSlot& dup = dbf.slots[dbf.fieldCount];
+int16_t ClearQuery(XDataBase& db) {
+    if (!(db.flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
+    if (db.IsKind(kIsDbf) && db.dbf.slots) {
+        IndexSlot& dup = db.dbf.slots[db.dbf.fieldCount];
         // Leaving the duplicates view: the order moves on to an index of a field first.
-        if (dbf.currentIndex == dbf.fieldCount + 1) CycleIndex(1);
-        if (dup.InUse() || dup.keys) DropIndex(dbf.fieldCount);
+        if (db.dbf.currentIndex == db.dbf.fieldCount + 1) db.CycleIndex(1);
+        if (dup.InUse() || dup.keys) db.DropIndex(db.dbf.fieldCount);
     }
-    for (int i = 0; i < fieldCount; ++i) {
-        fields[i].queryOptions = 0;
-        std::memset(fields[i].queryText, 0, sizeof fields[i].queryText);
-        fields[i].number1 = fields[i].number2 = 0;
+    for (int i = 0; i < db.fieldCount; ++i) {
+        db.fields[i].queryOptions = 0;
+        std::memset(db.fields[i].queryText, 0, sizeof db.fields[i].queryText);
+        db.fields[i].number1 = db.fields[i].number2 = 0;
     }
-    std::memset(dupFields, 0, sizeof dupFields);
-    ForEachList(*this, [&](ListNode* head, int) { ForEachNode(head, [&](ListNode* n) { n->flags &= kNotHidden; }); });
-    flags &= ~kQueryGroup;
-    matchCount = 0;
-    Navigate(kNavFirst);
+    std::memset(db.dupFields, 0, sizeof db.dupFields);
+    ForEachList(db, [&](ListNode* head, int) { ForEachNode(head, [&](ListNode* n) { n->flags &= kNotHidden; }); });
+    db.flags &= ~kQueryGroup;
+    db.matchCount = 0;
+    db.Navigate(kNavFirst);
     return 0;
 }
 
-int16_t XDataBase::InvertQuery() {
-    if (!(flags & kQueryGroup) || !Queryable(*this)) return -1;
-    BeginWait();
-    if (QueryViewOnly(*this)) {
+int16_t InvertQuery(XDataBase& db) {
+    if (!(db.flags & kQueryGroup) || !Queryable(db)) return -1;
+    db.BeginWait();
+    if (QueryViewOnly(db)) {
         // The view holds only the records shown: it becomes the records it left out, the
         // deleted filters reversed with the rest as on an indexed table.
         SelectionBitmap shown, deleted;
-        if (!shown.Allocate(recordCount) || !deleted.Allocate(recordCount)) {
-            EndWait();
+        if (!shown.Allocate(db.recordCount) || !deleted.Allocate(db.recordCount)) {
+            db.EndWait();
             return EngineMessage(kMsgNoMemory);
         }
-        ForEachNode(dbf.slots[dbf.fieldCount].keys, [&](ListNode* n) {
+        ForEachNode(db.dbf.slots[db.dbf.fieldCount].keys, [&](ListNode* n) {
             if (!(n->flags & kNodeHidden)) shown.Set(KeyHead(n)->record);
         });
-        int16_t r = ScanRecords(*this, {}, shown, &deleted);
-        if (r == 0) r = BuildQueryView(*this, shown, deleted, false);
+        int16_t r = ScanRecords(db, {}, shown, &deleted);
+        if (r == 0) r = BuildQueryView(db, shown, deleted, false);
         if (r != 0) {
-            EndWait();
+            db.EndWait();
             return r;
         }
-        Finish(*this);
+        Finish(db);
         return 0;
     }
-    ForEachList(*this, [&](ListNode* head, int) { ForEachNode(head, [&](ListNode* n) { n->flags ^= kNodeHidden; }); });
-    Finish(*this);
+    ForEachList(db, [&](ListNode* head, int) { ForEachNode(head, [&](ListNode* n) { n->flags ^= kNodeHidden; }); });
+    Finish(db);
     return 0;
 }
 
-int32_t XDataBase::MatchCount() {
-    if (!Queryable(*this)) return -1;
-    if (!(flags & kQueryGroup)) return recordCount;
-    ListNode** list = CurrentList();
-    matchCount = list ? CountVisible(*list) : 0;
-    return matchCount;
+int32_t MatchCount(XDataBase& db) {
+    if (!Queryable(db)) return -1;
+    if (!(db.flags & kQueryGroup)) return db.recordCount;
+    ListNode** list = db.CurrentList();
+    db.matchCount = list ? CountVisible(*list) : 0;
+    return db.matchCount;
 }
+
+}  // namespace engine
+
+// The table's facade.
+int16_t XDataBase::RunQuery() { return engine::RunQuery(*this); }
+int16_t XDataBase::ClearQuery() { return engine::ClearQuery(*this); }
+int16_t XDataBase::InvertQuery() { return engine::InvertQuery(*this); }
+int32_t XDataBase::MatchCount() { return engine::MatchCount(*this); }

@@ -1,6 +1,7 @@
-// Queries, finding and duplicates: the value test shared by find, query texts and key search,
-// the per-field query conditions, the selection bitmap of indexed tables and the walks over
-// the in-memory lists that these operations share.
+// Queries: running, clearing and inverting a query over a table's fields' conditions, and
+// counting its matches; with what find and duplicates share with them: the value test shared
+// by find, query texts and key search, the per-field query conditions, the selection bitmap of
+// indexed tables and the walks over the in-memory lists.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +25,6 @@ enum QueryOption : uint32_t {
     kQueryEq2 = 0x2000,     // second number: equal
     kQueryGe2 = 0x4000,     // second number: greater-or-equal
 };
-
-// FindNext directions.
-enum FindDirection { kFindBackward = -1, kFindFromStart = 0, kFindForward = 1 };
 
 // The value test: does the stored value of this type match the search value over n
 // characters? Text types (1, 2, 4): n == 0 matches a value that is blank after removing
@@ -117,6 +115,30 @@ int32_t CountVisible(ListNode* head);
 // Makes the record of a key node of `slot` (a slot of an indexed table) the table's current
 // record, whichever index is current: 0 or the Navigate result.
 int16_t MakeRecordCurrent(XDataBase& db, int slot, ListNode* node);
+
+namespace engine {
+
+// Runs the query of the fields' conditions (queryOptions, queryText, number1, number2): the
+// records that fail any condition are hidden, in addition to those hidden before (queries
+// narrow the view), then the deleted filters of the table's flags apply. An in-memory table
+// tests its records; a dBase table tests the keys of fields with an index in use where they
+// tell, else the records in the file (in parallel for a large table; Esc stops it, leaving out
+// what was not read); a table without indexes gets a view of the records shown. The match
+// count is kept and the first visible record is current. 0; -1 refused (fewer than two records,
+// no table, no memory); a message code.
+int16_t RunQuery(XDataBase& db);
+// Ends the query or duplicates view: every condition and the duplicates fields cleared, every
+// record shown (the duplicates view's order gives way to a field's index); the first record
+// current. 0; -1 no table.
+int16_t ClearQuery(XDataBase& db);
+// Shows the records the query or duplicates view hid and hides those it showed. 0; -1 when no
+// query is active; a message code.
+int16_t InvertQuery(XDataBase& db);
+// The visible records of the current order (counted again and kept), the record count while
+// no query is active; -1 when the table cannot be queried.
+int32_t MatchCount(XDataBase& db);
+
+}  // namespace engine
 
 // --- Template definitions ---
 

@@ -126,6 +126,8 @@ void PutUnique(XDataBase& r) {
 
 }  // namespace
 
+namespace engine {
+
 void FollowRelations(XDataBase& db) {
     if (g_holdFollow > 0 || !db.IsKind(kIsIndexed) || !db.dbf.slots) return;
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
@@ -203,3 +205,5 @@ void PrepareRelated(XDataBase& db) {
         PrepareRelated(r);
     }
 }
+
+}  // namespace engine

@@ -7,6 +7,8 @@
 
 class XDataBase;
 
+namespace engine {
+
 // After a record of an indexed table was loaded: each related table's working record is
 // cleared and the related table moves to the first record whose key of the related field
 // equals this record's value of the slot's field (its own relations follow in turn).
@@ -26,3 +28,5 @@ int16_t CascadeWrite(XDataBase& db, int mode);
 // table's next number and gets that number, so that a new record and its related records carry
 // the same number; related tables are prepared in turn.
 void PrepareRelated(XDataBase& db);
+
+}  // namespace engine

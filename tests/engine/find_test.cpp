@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbf_fixture.h"
+#include "engine/operations/find.h"
 #include "engine/operations/query.h"
 #include "engine/xdatabase.h"
 

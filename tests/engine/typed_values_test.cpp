@@ -10,6 +10,7 @@
 
 #include "dbf_fixture.h"
 #include "engine/formats/csvtext.h"
+#include "engine/operations/find.h"
 #include "engine/operations/fixup.h"
 #include "engine/operations/importconvert.h"
 #include "engine/operations/query.h"
