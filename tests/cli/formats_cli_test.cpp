@@ -1,6 +1,7 @@
 // tabulor-cli across the three table kinds: exports, imports and saves keep the records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "run_cli.h"
@@ -291,8 +292,15 @@ TEST(DumpThreadsCliTest, AnIndexOrderOfManyRoundsPrintsAsOnOneThread) {
             ASSERT_EQ(r.status, 0) << r.err;
             outputs[pass] = r.out;
         }
-        EXPECT_GT(Lines(outputs[0]).size(), 60000u);
-        EXPECT_EQ(outputs[0], outputs[1]);
+        // The first line that differs (a diff of the whole outputs would be too large to show).
+        const std::vector<std::string> one = Lines(outputs[0]), many = Lines(outputs[1]);
+        EXPECT_GT(one.size(), 60000u);
+        EXPECT_EQ(one.size(), many.size());
+        const auto differ = std::mismatch(one.begin(), one.end(), many.begin(), many.end());
+        if (differ.first != one.end() || differ.second != many.end())
+            ADD_FAILURE() << "line " << (differ.first - one.begin()) << ": one thread '"
+                          << (differ.first != one.end() ? *differ.first : "") << "', three '"
+                          << (differ.second != many.end() ? *differ.second : "") << "'";
     }
 }
 
