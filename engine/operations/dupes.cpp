@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -182,10 +183,11 @@ void OnThreads(int threads, Work work) {
 struct KeyRows {
     int width = 0;
     int32_t count = 0;  // records read: the file may end before its header's count
-    std::vector<uint8_t> keys;
-    std::vector<uint8_t> deleted;
+    // Left unset until the reading threads fill them (their pages are touched there first).
+    std::unique_ptr<uint8_t[]> keys;
+    std::unique_ptr<uint8_t[]> deleted;
     const uint8_t* Row(int32_t record) const {
-        return keys.data() + static_cast<size_t>(record) * static_cast<size_t>(width);
+        return keys.get() + static_cast<size_t>(record) * static_cast<size_t>(width);
     }
 };
 
@@ -202,8 +204,8 @@ int16_t ReadKeyRows(XDataBase& db, const std::vector<Piece>& pieces, int keyWidt
     const size_t perChunk = std::max<size_t>(1, kKeyReadChunk / recLen);
     std::vector<std::vector<uint8_t>> chunks;
     try {
-        rows.keys.resize(static_cast<size_t>(total) * static_cast<size_t>(keyWidth));
-        rows.deleted.resize(static_cast<size_t>(total));
+        rows.keys.reset(new uint8_t[static_cast<size_t>(total) * static_cast<size_t>(keyWidth)]);
+        rows.deleted.reset(new uint8_t[static_cast<size_t>(total)]);
         chunks.assign(static_cast<size_t>(threads), std::vector<uint8_t>(perChunk * recLen));
     } catch (const std::bad_alloc&) {
         XDataBase::CloseHandle(in);
@@ -225,7 +227,7 @@ int16_t ReadKeyRows(XDataBase& db, const std::vector<Piece>& pieces, int keyWidt
                 const int32_t record = at + static_cast<int32_t>(i);
                 rows.deleted[static_cast<size_t>(record)] = raw[0] == '*' ? 1 : 0;
                 BuildDupKey(pieces, raw, static_cast<int>(recLen),
-                            rows.keys.data() + static_cast<size_t>(record) * static_cast<size_t>(keyWidth), keyWidth);
+                            rows.keys.get() + static_cast<size_t>(record) * static_cast<size_t>(keyWidth), keyWidth);
             }
             if (n > 0) {
                 got[static_cast<size_t>(t)] += static_cast<int32_t>(n);
@@ -254,6 +256,25 @@ struct SortEntry {
     uint64_t next;  // the eight characters after the first eight (read with them)
     int32_t record;
     uint32_t first;
+};
+
+// An array of sort entries, its memory left unset until the sort fills it (on its threads).
+struct Entries {
+    std::unique_ptr<SortEntry[]> at;
+    size_t n = 0;
+    bool Allocate(size_t count) {
+        try {
+            at.reset(new SortEntry[count]);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        n = count;
+        return true;
+    }
+    size_t size() const { return n; }
+    SortEntry* data() { return at.get(); }
+    SortEntry& operator[](size_t i) { return at[i]; }
+    const SortEntry& operator[](size_t i) const { return at[i]; }
 };
 
 inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
@@ -357,15 +378,10 @@ void SortRun(SortEntry* a, SortEntry* tmp, size_t n, const KeyRows& rows, int of
 // one before. A large table is sorted on several threads: the entries are dealt into buckets
 // by their first two characters (in record order within each), and the buckets are sorted
 // each on its own. False when memory runs out.
-bool SortKeys(const KeyRows& rows, std::vector<SortEntry>& order) {
+bool SortKeys(const KeyRows& rows, Entries& order) {
     const int32_t n = rows.count;
-    std::vector<SortEntry> entries;
-    try {
-        entries.resize(static_cast<size_t>(n));
-        order.resize(static_cast<size_t>(n));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    Entries entries;
+    if (!entries.Allocate(static_cast<size_t>(n)) || !order.Allocate(static_cast<size_t>(n))) return false;
     if (n == 0) return true;
     const int threads = ScanThreads(n);
     constexpr int kBuckets = 1 << 16;
@@ -406,13 +422,23 @@ bool SortKeys(const KeyRows& rows, std::vector<SortEntry>& order) {
             order[place[e.key >> 48]++] = e;
         }
     });
-    std::atomic<int> next{0};
+    // The buckets go to the threads in runs of about an equal number of entries, a run at a
+    // time as each thread is free.
+    std::vector<int> runs = {0};
+    const size_t share = std::max<size_t>(1, static_cast<size_t>(n) / (static_cast<size_t>(threads) * 32));
+    for (int b = 0; b < kBuckets; ++b)
+        if (bucketStart[static_cast<size_t>(b) + 1] - bucketStart[static_cast<size_t>(runs.back())] >= share)
+            runs.push_back(b + 1);
+    if (runs.back() != kBuckets) runs.push_back(kBuckets);
+    std::atomic<size_t> next{0};
     OnThreads(threads, [&](int) {
-        for (int b = next++; b < kBuckets; b = next++) {
-            const size_t from = bucketStart[static_cast<size_t>(b)], to = bucketStart[static_cast<size_t>(b) + 1];
-            if (from == to) continue;
-            SortRun(order.data() + from, entries.data() + from, to - from, rows, 0, 2);
-            order[from].first = 1;
+        for (size_t r = next++; r + 1 < runs.size(); r = next++) {
+            for (int b = runs[r]; b < runs[r + 1]; ++b) {
+                const size_t from = bucketStart[static_cast<size_t>(b)], to = bucketStart[static_cast<size_t>(b) + 1];
+                if (from == to) continue;
+                SortRun(order.data() + from, entries.data() + from, to - from, rows, 0, 2);
+                order[from].first = 1;
+            }
         }
     });
     return true;
@@ -423,7 +449,7 @@ bool SortKeys(const KeyRows& rows, std::vector<SortEntry>& order) {
 // hid (already in `bits`) take no part. With `whole`, records of equal keys pair only when
 // their whole values are equal too, and those of equal whole values are put next to each other
 // in `order`, in the order of their values.
-void MarkUnique(std::vector<SortEntry>& order, const KeyRows& rows, SelectionBitmap& bits, WholeValues* whole) {
+void MarkUnique(Entries& order, const KeyRows& rows, SelectionBitmap& bits, WholeValues* whole) {
     const size_t n = order.size();
     std::vector<size_t> part;
     std::vector<std::pair<std::string, int32_t>> values;
@@ -464,7 +490,7 @@ void MarkUnique(std::vector<SortEntry>& order, const KeyRows& rows, SelectionBit
 // that order (a walk of the view reads memory front to back): the nodes are made first, then
 // filled from the keys on several threads. 0, or 7 after its message when memory runs out (the
 // slot then holds no keys).
-int16_t FillDupSlot(XDataBase& db, IndexSlot& s, const KeyRows& rows, const std::vector<SortEntry>& order) {
+int16_t FillDupSlot(XDataBase& db, IndexSlot& s, const KeyRows& rows, const Entries& order) {
     IndexHeader& h = s.header;
     std::memcpy(h.magic, "XB32", 4);
     StrCopyN(h.dbfName, db.file, 15);
@@ -550,7 +576,7 @@ int16_t engine::FindDuplicates(XDataBase& db) {
     };
     // The keys are read into one array, sorted there and made nodes of the slot once, in
     // their new order.
-    std::vector<SortEntry> order;
+    Entries order;
     {
         KeyRows rows;
         if (int16_t read = ReadKeyRows(db, pieces, keyWidth, rows)) {
