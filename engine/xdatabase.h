@@ -10,11 +10,14 @@
 //                       user), the names of a table's files (tablefiles.h) and the named steps
 //                       where tests stop a write (testhook.h)
 //   engine/formats/     dBase (the file: dbffile.h; the table's opening and export: dbf.cpp;
-//                       the handles of long loops: tablehandle.h), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), the
+//                       the handles of long loops: tablehandle.h), in-memory tables
+//                       (memorytable.h: the record list, its navigation and writing), CSV
+//                       (csvtable.h, csv*.cpp), FLB (flb.h, flb*.cpp), XDB (xdb.cpp), the
 //                       chunked record writer of saves and exports (recordchunks.h), runs of
 //                       appends written a window at a time (appendrun.h), safe replacing of
 //                       files (safewrite.h) and export targets
-//   engine/index/       keys (keys.h) and their chunked read (keyread.h), index files
+//   engine/index/       the set of indexes (indexset.h: slots, current index, deferred keys),
+//                       keys (keys.h) and their chunked read (keyread.h), index files
 //                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
 //                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
 //   engine/operations/  free functions of namespace engine on a table, each group with its
@@ -46,8 +49,8 @@
 //                       written (0 when none). A failed read sets it to 0, as does first or
 //                       last on an empty table; stepping past either end or a go-to out of
 //                       range leaves it. In memory:
-//                       `current`, the node last loaded or appended (null when none).
-//   current index       dBase: dbf.currentIndex, the 1-based slot whose key list gives the
+//                       `memory.current`, the node last loaded or appended (null when none).
+//   current index       dBase: indexes.currentIndex, the 1-based slot whose key list gives the
 //                       order (0 = file order; the slot after the last field's is the
 //                       duplicates key), and that slot's `cursor`, the key node of the current
 //                       record. Valid while the slot is in use (CurrentSlot() is not null).
@@ -57,6 +60,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,7 +69,9 @@
 #include "engine/fieldtypes.h"
 #include "engine/formats/dbffile.h"
 #include "engine/formats/dbfformat.h"
+#include "engine/formats/memorytable.h"
 #include "engine/formats/tablehandle.h"
+#include "engine/index/indexset.h"
 #include "engine/index/indexslot.h"
 #include "engine/sharing/sharedtable.h"
 #include "engine/tablefiles.h"
@@ -73,6 +79,7 @@
 #include "util/nodelist.h"
 
 class TableLock;
+class ProgressSink;
 class ReplacingFile;
 
 // Table state flags.
@@ -176,18 +183,16 @@ class XDataBase {
 
     // Navigation and writing by kind, called by Navigate and WriteRecord (engine/table.cpp;
     // NavigateIndexed in engine/index/indexnav.cpp, WriteIndexedRecord in
-    // engine/index/indexwrite.cpp).
-    int16_t NavigateMemory(int mode, ListNode* node, int32_t n);
+    // engine/index/indexwrite.cpp; in-memory tables in engine/formats/memorytable.h).
     int16_t NavigateIndexed(int mode, TableHandle* handle, ListNode* node, int32_t n);
     int16_t NavigatePlain(int mode, TableHandle* handle, int32_t n);
-    int16_t WriteMemoryRecord(int mode);
     // Append, update and delete marking of an indexed dBase table (keys kept in step).
     int16_t WriteIndexedRecord(int mode, TableHandle* handle);
     // Frees every index slot and the slot array (engine/table.cpp).
     void DropAllIndexes();
 
-    // Progress texts, the wait cursor and the Esc poll, passed to the reporter with the status
-    // window the table is bound to (progressWindow) (engine/reporter.cpp, engine/reporter.h).
+    // Progress texts, the wait cursor and the Esc poll, passed to the reporter with the place
+    // the table's progress goes to (progressSink) (engine/reporter.cpp, engine/reporter.h).
     void Progress(const char* text);
     void ProgressCount(const char* format, long count);
     void BeginWait();
@@ -210,21 +215,10 @@ class XDataBase {
     // a read-only table allows.
     int16_t BuildIndex(int field, int width, bool save = true);
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType);
-    // An index file whose header was checked (with the dBase count, under the table's shared
-    // lock) and whose keys are still to be read, after the lock is let go.
-    struct PendingKeys {
-        FILE* file = nullptr;  // open at its header, owned until read
-        int slot = -1;
-        int16_t previousIndex = 0;  // the current index before, again when the keys fail
-        // The file does not match the table (its count differs, it bears the changing mark of
-        // a run stopped half-way, or its keys are damaged): the index is built again from the
-        // table instead of being read (RepairIndex).
-        bool rebuild = false;
-    };
-    // LoadIndexFile's checks: the slot is set up with the header and no keys yet, `later` gets
-    // the open file; ReadPendingKeys reads the keys the header counts and closes it (a failure
-    // drops the slot after its message). The open table's own descriptor reads use these to
-    // keep other programs waiting no longer than the headers take.
+    // LoadIndexFile's checks (PendingKeys in engine/index/indexset.h): the slot is set up with the header and no keys
+    // yet, `later` gets the open file; ReadPendingKeys reads the keys the header counts and closes it (a failure drops
+    // the slot after its message). The open table's own descriptor reads use these to keep other programs waiting no
+    // longer than the headers take.
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType, PendingKeys* later);
     int16_t ReadPendingKeys(PendingKeys& later);
     // Builds the index of a pending slot again from the table, after telling the user why;
@@ -274,11 +268,9 @@ class XDataBase {
     // mark was written; 0, -1 when a slot holds no node for the record, or a message code.
     int16_t MarkIndexKeys(int32_t record, bool del);
 
-    // --- Sorting (engine/index/sort.cpp) ---
-    // Sorts a CSV/FLB table by field `field` (0-based) and makes the first record current.
+    // --- Sorting (engine/index/sortlist.h, sort.cpp) ---
+    // Sorts a CSV/FLB table by one field or several (engine::SortTable, SortTableByFields).
     int16_t SortTable(int field, bool ascending, bool shellMode);
-    // Sorts a CSV/FLB table by several fields: `chosen` holds 1-based field numbers ended by 0
-    // (as dupFields); the first becomes the main key.
     int16_t SortTableByFields(const int16_t* chosen, bool ascending);
 
     // --- Queries (engine/operations/query.h), finding (find.h), duplicates (dupes.h) ---
@@ -329,27 +321,17 @@ class XDataBase {
     void CatchUpAppends(const TableLock& lock) { engine::CatchUpAppends(*this, lock); }
     int32_t AppendPosition(FILE* file, int32_t record) const { return engine::AppendPosition(*this, file, record); }
     void ClaimUniqueNumber() { engine::ClaimUniqueNumber(*this); }
-    // While set, key rewrites in place (not appends) are gathered here, as (slot, node), for a
-    // long run to write them together at its end instead of opening an index file per key.
-    std::vector<std::pair<int16_t, ListNode*>>* deferredKeys = nullptr;
 
-    // --- CSV (engine/formats/csvread.cpp, csvwrite.cpp), FLB (flb.cpp), import
-    // (engine/operations/import.h) ---
-    int16_t OpenCsv(const char* dir, const char* name, int32_t recordLimit, bool firstLineNames);
+    // --- In-memory tables (engine/formats/memorytable.h: CSV in csvtable.h, FLB in flb.h),
+    // import (engine/operations/import.h) ---
     // After an in-memory table was read: it is read-only (kReadOnlyNoWrite) when its file exists
     // and may not be written, so that a save never replaces it.
     void NoteUnwritableFile(const char* dir, const char* name);
-    int16_t SaveCsv();
-    int16_t ExportCsv(const char* dir, const char* name);
-    int16_t OpenFlb(const char* dir, const char* name, int32_t recordLimit);
-    int16_t SaveFlb();
-    int16_t ExportFlb(const char* dir, const char* name);
     // Appends every visible record of `source` to this table (engine::ImportRecords).
     int16_t ImportRecords(XDataBase* source, const int16_t* mapping, long* deleted = nullptr);
     // Records an import writes to a dBase file per window under one hold of the table's lock
     // (engine/formats/appendrun.h); 0 for the standard window.
     int32_t appendWindow = 0;
-    bool flbScrambled = false;  // FLB table read from a scrambled file: saved scrambled
 
     // --- State (public for the engine, the CLI and the tests; the windows use the accessors
     // below) ---
@@ -368,12 +350,13 @@ class XDataBase {
     int32_t recordLength = 0;
     int16_t fieldCount = 0;
     int32_t recordCount = 0;
-    ListNode* records = nullptr;  // CSV/FLB record list
-    ListNode* current = nullptr;  // CSV/FLB current node
+    MemoryTable memory;  // CSV/FLB: the record list and the current node
     FieldDef fields[kMaxFields] = {};
     // The field table's working form, for the dBase file's conversions.
     FieldLayout Layout() const { return {fields, recordLength}; }
     DbfFile dbf = {};
+    // The index slots, the current index and the deferred key rewrites (engine/index/indexset.h).
+    IndexSet indexes;
     SharedTable shared;       // what this copy knows of the file it shares with others
     int16_t uniqueField = 0;  // 1-based, 0 = none
     int32_t nextUnique = 0;
@@ -381,8 +364,10 @@ class XDataBase {
     uint8_t work[kMaxWorkRecord] = {};  // working record
     int16_t dupFields[kMaxFields + 1] = {};
     int32_t matchCount = 0;
-    HWND progressWindow = nullptr;  // the status window the table is bound to, null for none
-    int waitDepth = 0;              // BeginWait calls of this table not yet ended
+    // Where the table's progress texts go (engine/reporter.h), given by the window that shows
+    // them; null for nowhere.
+    std::shared_ptr<ProgressSink> progressSink;
+    int waitDepth = 0;  // BeginWait calls of this table not yet ended
 
     bool IsKind(uint32_t kind) const { return (flags & kind) != 0; }
     bool InMemory() const { return (flags & (kIsCsv | kIsFlb)) != 0; }
@@ -431,10 +416,9 @@ class XDataBase {
     int16_t FieldCount() const { return fieldCount; }
     // Field `i` (0-based, below FieldCount()).
     const FieldDef& Field(int i) const { return fields[i]; }
-    // The find and query conditions of field `i`: its findText, findOptions, queryOptions,
-    // queryText, number1 and number2, which the find and query dialogs set. Its layout
-    // (name, type, offset, widths) belongs to the engine and is not changed through this.
-    FieldDef& FieldConditions(int i) { return fields[i]; }
+    // The find and query conditions of field `i`, which the find and query dialogs set; the
+    // rest of the field (name, type, offset, widths) belongs to the engine.
+    FieldDef::Conditions& FieldConditions(int i) { return fields[i].conditions; }
     int32_t RecordCount() const { return recordCount; }
     // Bytes of the working record in use.
     int32_t RecordLength() const { return recordLength; }
@@ -455,25 +439,26 @@ class XDataBase {
     int32_t MatchesFound() const { return matchCount; }
     // An in-memory table's records: the head of its list (null for a dBase table or none),
     // and the head itself for a control that walks the list as it changes.
-    ListNode* Records() const { return records; }
-    ListNode** RecordList() { return &records; }
+    ListNode* Records() const { return memory.records; }
+    ListNode** RecordList() { return &memory.records; }
     // An in-memory table's current node as last loaded or appended (null for a dBase table).
-    ListNode* InMemoryCurrent() const { return current; }
+    ListNode* InMemoryCurrent() const { return memory.current; }
     // Makes an in-memory table's next kWriteAppend add its record at the end of the list.
-    void AppendAtEnd() { current = nullptr; }
+    void AppendAtEnd() { memory.current = nullptr; }
     // The width of the index column the table window shows, 0 for the standard one.
     int16_t IndexWidth() const { return indexWidth; }
     void SetIndexWidth(int16_t width) { indexWidth = width; }
-    // The status window the table's progress texts go to (null for none).
-    HWND ProgressWindow() const { return progressWindow; }
-    void SetProgressWindow(HWND window) { progressWindow = window; }
+    // Where the table's progress texts go (null for nowhere): the window that shows them gives
+    // it, and a table opened for this one's work (an import's source) may share it.
+    const std::shared_ptr<ProgressSink>& ProgressSinkInUse() const { return progressSink; }
+    void SetProgressSink(std::shared_ptr<ProgressSink> sink) { progressSink = std::move(sink); }
     const ExportOutcome& LastExport() const { return lastExport; }
     // The dBase side: how many fields the file describes and field `i`'s descriptor as stored
     // (0 for other kinds), and the index slot of field `i` (0-based; the one after the
     // last field's is the duplicates key), null when the table has no slots.
     int16_t DbfFieldCount() const { return dbf.fieldCount; }
     const DbfDescriptor& Descriptor(int i) const { return dbf.descriptors[i]; }
-    IndexSlot* SlotAt(int i) { return dbf.slots ? &dbf.slots[i] : nullptr; }
+    IndexSlot* SlotAt(int i) { return indexes.slots ? &indexes.slots[i] : nullptr; }
     // The dBase header as read (version, header and record lengths), and the current record
     // as stored (kMaxRecord bytes, byte 0 the deleted mark).
     const DbfHeader& StoredHeader() const { return dbf.header; }
@@ -483,7 +468,7 @@ class XDataBase {
     // 0-based number of the current dBase record (see the states above); 0 for other kinds.
     int32_t CurrentRecord() const { return IsKind(kIsDbf) ? dbf.currentRecord : 0; }
     // The 1-based index slot giving the order, 0 for file order or a table without indexes.
-    int16_t CurrentIndex() const { return IsKind(kIsDbf) ? dbf.currentIndex : 0; }
+    int16_t CurrentIndex() const { return IsKind(kIsDbf) ? indexes.currentIndex : 0; }
     // Makes slot `index` (1-based; 0 = file order) give the order. With `rewind` the slot's
     // cursor goes to its first key. False, and nothing changed, when that slot is not in use.
     bool UseIndex(int16_t index, bool rewind = false);

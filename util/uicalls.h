@@ -1,7 +1,7 @@
-// The window manager's few services that a layer without windows of its own needs (the
-// engine's platform reporter): the error box and the question box, the text of a status
-// window, the wait cursor and the polls of the queue that stop long loops. Declared with the
-// platform's types only, so that including this brings in none of its window headers.
+// The window manager's few services that the program's reporter (docbase/platformreporter.h)
+// and the table window's progress sink need: the error box and the question box, the text of a
+// status window, the wait cursor and the polls of the queue that stop long loops. Declared with
+// the platform's types only, so that including this brings in none of its window headers.
 #pragma once
 
 #include <string>

@@ -49,12 +49,10 @@ int16_t XDataBase::OpenDbf(const char* dirName, const char* name, int dateType) 
     if (int16_t code = dbf.ReadHeader(given, dateType, fields, opened)) return code;
     const int fieldsFound = dbf.fieldCount;
 
-    dbf.slots = new (std::nothrow) IndexSlot[static_cast<size_t>(fieldsFound) + 1];
-    if (!dbf.slots) {
+    if (!indexes.Allocate(fieldsFound)) {
         std::memset(&dbf, 0, sizeof dbf);
         return EngineMessage(kMsgNoMemory);
     }
-    dbf.currentIndex = 0;
     indexWidth = 160;
     flags = kIsDbf;
     StrCopyN(dir, d, kMaxPath - 1);

@@ -48,10 +48,8 @@ struct DbfOpened {
 struct DbfFile {
     int16_t fieldCount;
     int32_t currentRecord;  // 0-based, last read or written
-    int16_t currentIndex;   // 1-based index slot giving the order, 0 = file order
     DbfHeader header;
     DbfDescriptor descriptors[kMaxFields];
-    IndexSlot* slots;         // fieldCount + 1 entries; the last is the duplicates key
     uint8_t raw[kMaxRecord];  // current record as stored, byte 0 the deleted mark
     // The header after its first 32 bytes as read (descriptors as stored, the terminator and
     // whatever follows it, such as the Visual FoxPro back-link area), for files made like it.

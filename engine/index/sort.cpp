@@ -131,7 +131,7 @@ constexpr size_t kInitialRun = 24;
 
 template <typename Less>
 SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, PassPoll& poll, bool shellMode, bool report,
-                     HWND progress, bool pollFirst);
+                     ProgressSink* progress, bool pollFirst);
 
 // Orders each run of sorted[from, to) whose keys are equal and hold eight characters (no
 // terminator among them) by the texts' characters from `offset` on, eight at a time: the
@@ -163,9 +163,9 @@ void RefineRuns(SortEntry* sorted, SortEntry* other, long from, long to, uint16_
 // Stable sort of a[0..n) with tmp as the merge buffer; answers the array holding the result.
 // After a stop the result is a permutation of the entries, sorted as far as the sort got.
 template <typename Less>
-// With `report`, each pass shows its progress text for the status window `progress`.
+// With `report`, each pass shows its progress text at `progress`.
 SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, PassPoll& poll, bool shellMode, bool report,
-                     HWND progress, bool pollFirst) {
+                     ProgressSink* progress, bool pollFirst) {
     long pass = 0;
     if (pollFirst) poll.Check();
     // Short runs by insertion.
@@ -228,7 +228,7 @@ constexpr long kRadixMinNodes = 4096;
 // shows each pass's progress text; answers the array holding the result (after a stop a
 // permutation of the entries, sorted by the bytes done so far).
 SortEntry* RadixSort(SortEntry* a, SortEntry* tmp, size_t n, bool ascending, PassPoll& poll, bool shellMode,
-                     HWND progress) {
+                     ProgressSink* progress) {
     // Descending order is the ascending order of the keys' complements (equal keys keep their
     // order either way).
     const uint64_t flip = ascending ? 0 : ~0ULL;
@@ -279,7 +279,7 @@ int CompareValues(uint16_t valueType, const void* a, const void* b, int compareL
 }
 
 int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareLen, bool ascending, bool shellMode,
-                 HWND progress, bool* stopped, const SortVisitor* visit) {
+                 ProgressSink* progress, bool* stopped, const SortVisitor* visit) {
     if (stopped) *stopped = false;
     if (!head || !*head) return -1;
     long n = CountNodes(*head);
@@ -340,28 +340,39 @@ int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareL
     return 0;
 }
 
-// Sorting an in-memory table by one field (0-based).
-int16_t XDataBase::SortTable(int field, bool ascending, bool shellMode) {
-    if (!InMemory() || field < 0 || field >= fieldCount) return -1;
-    const FieldDef& f = fields[field];
-    BeginWait();
-    int16_t rc = SortList(&records, f.type, f.offset, f.width, ascending, shellMode, progressWindow);
-    EndWait();
+namespace engine {
+
+int16_t SortTable(XDataBase& db, int field, bool ascending, bool shellMode) {
+    if (!db.InMemory() || field < 0 || field >= db.fieldCount) return -1;
+    const FieldDef& f = db.fields[field];
+    db.BeginWait();
+    int16_t rc = SortList(&db.memory.records, f.type, f.offset, f.width, ascending, shellMode, db.progressSink.get());
+    db.EndWait();
     if (rc != 0) return rc;
-    current = records;
-    return Navigate(kNavFirst);
+    db.memory.current = db.memory.records;
+    return db.Navigate(kNavFirst);
 }
 
-// Sorting an in-memory table by several fields: the last field first, each later sort keeping
-// the order of the earlier ones among equal values, so the first field becomes the main key.
-int16_t XDataBase::SortTableByFields(const int16_t* chosen, bool ascending) {
-    if (!InMemory() || !chosen) return -1;
+// The last field first, each later sort keeping the order of the earlier ones among equal
+// values, so the first field becomes the main key.
+int16_t SortTableByFields(XDataBase& db, const int16_t* chosen, bool ascending) {
+    if (!db.InMemory() || !chosen) return -1;
     int count = 0;
     while (count < kMaxFields && chosen[count] > 0) ++count;
     if (count == 0) return -1;
     for (int k = count - 1; k >= 0; --k) {
-        int16_t rc = SortTable(chosen[k] - 1, ascending, k == count - 1);
+        int16_t rc = SortTable(db, chosen[k] - 1, ascending, k == count - 1);
         if (rc != 0) return rc;
     }
     return 0;
+}
+
+}  // namespace engine
+
+// The table's facade.
+int16_t XDataBase::SortTable(int field, bool ascending, bool shellMode) {
+    return engine::SortTable(*this, field, ascending, shellMode);
+}
+int16_t XDataBase::SortTableByFields(const int16_t* chosen, bool ascending) {
+    return engine::SortTableByFields(*this, chosen, ascending);
 }

@@ -80,11 +80,11 @@ int16_t RecordUnchanged(XDataBase& db, TableHandle* handle) {
 int16_t MarkDeleted(XDataBase& db, int32_t record, bool del, TableHandle* handle) {
     if (db.ReadOnly()) return -1;
     if (db.InMemory()) {
-        if (!db.current) return -1;
+        if (!db.memory.current) return -1;
         if (del)
-            db.current->flags |= kNodeDeleted;
+            db.memory.current->flags |= kNodeDeleted;
         else
-            db.current->flags &= static_cast<uint16_t>(~kNodeDeleted);
+            db.memory.current->flags &= static_cast<uint16_t>(~kNodeDeleted);
         db.flags |= kModified;
         return 0;
     }
@@ -117,9 +117,9 @@ int16_t DeleteAll(XDataBase& db, bool del) {
     if (db.InMemory()) {
         for (int16_t r = db.Navigate(kNavFirst); r == 0 && !stop(); r = db.Navigate(kNavNext)) {
             if (del)
-                db.current->flags |= kNodeDeleted;
+                db.memory.current->flags |= kNodeDeleted;
             else
-                db.current->flags &= static_cast<uint16_t>(~kNodeDeleted);
+                db.memory.current->flags &= static_cast<uint16_t>(~kNodeDeleted);
             db.flags |= kModified;
             db.ProgressCount(format, ++count);
         }
@@ -171,7 +171,7 @@ int16_t DeleteAll(XDataBase& db, bool del) {
         // Then every index: nodes in memory, deleted values in the index files (still under
         // the table's lock, which whoever writes an index file whole holds too).
         for (int i = 0; result == 0 && db.IsKind(kIsIndexed) && i <= db.dbf.fieldCount; ++i) {
-            IndexSlot& s = db.dbf.slots[i];
+            IndexSlot& s = db.indexes.slots[i];
             if (!s.InUse()) continue;
             std::vector<long> at;
             at.reserve(chosen.size());

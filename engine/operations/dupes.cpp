@@ -540,7 +540,7 @@ int16_t FillDupSlot(XDataBase& db, IndexSlot& s, const KeyRows& rows, const Entr
 }  // namespace
 
 int16_t engine::FindDuplicates(XDataBase& db) {
-    if (!db.IsKind(kIsDbf) || !db.dbf.slots || db.recordCount < 2) return -1;
+    if (!db.IsKind(kIsDbf) || !db.indexes.slots || db.recordCount < 2) return -1;
     int keyWidth = 1;
     const std::vector<Piece> pieces = KeyPieces(db, keyWidth);
     if (pieces.empty()) return -1;
@@ -569,7 +569,7 @@ int16_t engine::FindDuplicates(XDataBase& db) {
     }
     db.DropIndex(dupSlot);
 
-    IndexSlot& s = db.dbf.slots[dupSlot];
+    IndexSlot& s = db.indexes.slots[dupSlot];
     auto dropSlot = [&]() {
         FreeList(&s.keys);
         s = IndexSlot{};
@@ -621,7 +621,7 @@ int16_t engine::FindDuplicates(XDataBase& db) {
     }
 
     s.cursor = s.keys;
-    db.dbf.currentIndex = static_cast<int16_t>(dupSlot + 1);
+    db.indexes.currentIndex = static_cast<int16_t>(dupSlot + 1);
     db.flags |= kDuplicatesView | kIsIndexed;
     db.Progress("Updating Indices...");
     ApplySelection(db, bits);
