@@ -1,6 +1,7 @@
 // Finding duplicates: a temporary order over a combination of fields (the duplicates slot,
 // after the last field's slot) that shows only the records whose combination occurs more than
 // once.
+#include <sys/mman.h>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -179,13 +180,39 @@ void OnThreads(int threads, Work work) {
     for (std::thread& h : helpers) h.join();
 }
 
+// A large array straight from the system: zero pages, each touched first by whoever fills it
+// (the threads), in large pages where the system gives them, so that a million keys take a
+// few hundred page faults instead of tens of thousands.
+class BigArray {
+  public:
+    BigArray() = default;
+    BigArray(const BigArray&) = delete;
+    BigArray& operator=(const BigArray&) = delete;
+    ~BigArray() {
+        if (at_) ::munmap(at_, size_);
+    }
+    bool Allocate(size_t bytes) {
+        size_ = std::max<size_t>(bytes, 1);
+        void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return false;
+        ::madvise(p, size_, MADV_HUGEPAGE);
+        at_ = static_cast<uint8_t*>(p);
+        return true;
+    }
+    uint8_t* get() const { return at_; }
+
+  private:
+    uint8_t* at_ = nullptr;
+    size_t size_ = 0;
+};
+
 // Every record's key, row r for record r (keyWidth bytes each), with its deleted mark.
 struct KeyRows {
     int width = 0;
     int32_t count = 0;  // records read: the file may end before its header's count
     // Left unset until the reading threads fill them (their pages are touched there first).
-    std::unique_ptr<uint8_t[]> keys;
-    std::unique_ptr<uint8_t[]> deleted;
+    BigArray keys;
+    BigArray deleted;
     const uint8_t* Row(int32_t record) const {
         return keys.get() + static_cast<size_t>(record) * static_cast<size_t>(width);
     }
@@ -203,11 +230,14 @@ int16_t ReadKeyRows(XDataBase& db, const std::vector<Piece>& pieces, int keyWidt
     const int threads = ScanThreads(total);
     const size_t perChunk = std::max<size_t>(1, kKeyReadChunk / recLen);
     std::vector<std::vector<uint8_t>> chunks;
+    bool room = rows.keys.Allocate(static_cast<size_t>(total) * static_cast<size_t>(keyWidth)) &&
+                rows.deleted.Allocate(static_cast<size_t>(total));
     try {
-        rows.keys.reset(new uint8_t[static_cast<size_t>(total) * static_cast<size_t>(keyWidth)]);
-        rows.deleted.reset(new uint8_t[static_cast<size_t>(total)]);
-        chunks.assign(static_cast<size_t>(threads), std::vector<uint8_t>(perChunk * recLen));
+        if (room) chunks.assign(static_cast<size_t>(threads), std::vector<uint8_t>(perChunk * recLen));
     } catch (const std::bad_alloc&) {
+        room = false;
+    }
+    if (!room) {
         XDataBase::CloseHandle(in);
         return EngineMessage(kMsgNoMemory);
     }
@@ -225,7 +255,7 @@ int16_t ReadKeyRows(XDataBase& db, const std::vector<Piece>& pieces, int keyWidt
             for (long i = 0; i < n; ++i) {
                 const uint8_t* raw = chunk + static_cast<size_t>(i) * recLen;
                 const int32_t record = at + static_cast<int32_t>(i);
-                rows.deleted[static_cast<size_t>(record)] = raw[0] == '*' ? 1 : 0;
+                rows.deleted.get()[static_cast<size_t>(record)] = raw[0] == '*' ? 1 : 0;
                 BuildDupKey(pieces, raw, static_cast<int>(recLen),
                             rows.keys.get() + static_cast<size_t>(record) * static_cast<size_t>(keyWidth), keyWidth);
             }
@@ -260,21 +290,17 @@ struct SortEntry {
 
 // An array of sort entries, its memory left unset until the sort fills it (on its threads).
 struct Entries {
-    std::unique_ptr<SortEntry[]> at;
+    BigArray memory;
     size_t n = 0;
     bool Allocate(size_t count) {
-        try {
-            at.reset(new SortEntry[count]);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
+        if (!memory.Allocate(count * sizeof(SortEntry))) return false;
         n = count;
         return true;
     }
     size_t size() const { return n; }
-    SortEntry* data() { return at.get(); }
-    SortEntry& operator[](size_t i) { return at[i]; }
-    const SortEntry& operator[](size_t i) const { return at[i]; }
+    SortEntry* data() const { return reinterpret_cast<SortEntry*>(memory.get()); }
+    SortEntry& operator[](size_t i) { return data()[i]; }
+    const SortEntry& operator[](size_t i) const { return data()[i]; }
 };
 
 inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
@@ -363,7 +389,10 @@ void SortRun(SortEntry* a, SortEntry* tmp, size_t n, const KeyRows& rows, int of
             if (offset == 0) {
                 for (size_t k = i; k < j; ++k) a[k].key = a[k].next;
             } else {
-                for (size_t k = i; k < j; ++k) a[k].key = KeyPrefix(rows.Row(a[k].record), offset + 8, rows.width);
+                for (size_t k = i; k < j; ++k) {
+                    if (k + 8 < j) __builtin_prefetch(rows.Row(a[k + 8].record) + offset + 8);
+                    a[k].key = KeyPrefix(rows.Row(a[k].record), offset + 8, rows.width);
+                }
             }
             SortRun(a + i, tmp + i, j - i, rows, offset + 8, 0);
         }
@@ -460,7 +489,7 @@ void MarkUnique(Entries& order, const KeyRows& rows, SelectionBitmap& bits, Whol
         part.clear();
         for (size_t i = a; i < b; ++i) {
             const int32_t r = order[i].record;
-            if (rows.deleted[static_cast<size_t>(r)]) {
+            if (rows.deleted.get()[static_cast<size_t>(r)]) {
                 bits.Set(r);
                 continue;
             }
@@ -525,7 +554,7 @@ int16_t FillDupSlot(XDataBase& db, IndexSlot& s, const KeyRows& rows, const Entr
             if (k + 8 < to) __builtin_prefetch(rows.Row(order[static_cast<size_t>(k + 8)].record));
             const int32_t record = order[static_cast<size_t>(k)].record;
             ListNode* node = made[static_cast<size_t>(k)];
-            const uint16_t deleted = rows.deleted[static_cast<size_t>(record)];
+            const uint16_t deleted = rows.deleted.get()[static_cast<size_t>(record)];
             const KeyNodeHead head{record, record, deleted};
             std::memcpy(node->data(), &head, sizeof head);
             std::memcpy(static_cast<uint8_t*>(node->data()) + kKeyOffset, rows.Row(record),
@@ -610,7 +639,7 @@ int16_t engine::FindDuplicates(XDataBase& db) {
         WholeValues whole(db);
         if (order.size() == 1) {
             // One record only: it is unique.
-            if (!rows.deleted[0]) bits.Set(0);
+            if (!rows.deleted.get()[0]) bits.Set(0);
         } else {
             MarkUnique(order, rows, bits, whole.KeyHoldsAll(pieces) ? nullptr : &whole);
         }
