@@ -649,7 +649,8 @@ int CliRecordPrinter::PrintAll() {
     std::vector<uint8_t> roundRaw;
     std::vector<char> roundHave;
     if (indexed) {
-        roundRaw.resize(static_cast<size_t>(std::min(perRound, total)) * recLen);
+        // Room after the last record: values are copied sixteen bytes at a time.
+        roundRaw.resize(static_cast<size_t>(std::min(perRound, total)) * recLen + 16);
         roundHave.resize(static_cast<size_t>(std::min(perRound, total)));
     }
     std::vector<std::vector<uint64_t>> wanted(static_cast<size_t>(threads));
