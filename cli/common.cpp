@@ -646,11 +646,14 @@ int CliRecordPrinter::PrintAll() {
         indexed ? std::max<int32_t>(threads * 256,
                                     std::min<int32_t>(threads * kPerThread, static_cast<int32_t>(kRoundBytes / recLen)))
                 : threads * kPerThread;
-    std::vector<uint8_t> roundRaw;
+    // Left unset (every place is filled by a read before it is printed), but for its end.
+    std::unique_ptr<uint8_t[]> roundRaw;
     std::vector<char> roundHave;
     if (indexed) {
         // Room after the last record: values are copied sixteen bytes at a time.
-        roundRaw.resize(static_cast<size_t>(std::min(perRound, total)) * recLen + 16);
+        const size_t bytes = static_cast<size_t>(std::min(perRound, total)) * recLen + 16;
+        roundRaw.reset(new uint8_t[bytes]);
+        std::memset(roundRaw.get() + bytes - 16, 0, 16);
         roundHave.resize(static_cast<size_t>(std::min(perRound, total)));
     }
     std::vector<std::vector<uint64_t>> wanted(static_cast<size_t>(threads));
@@ -692,7 +695,7 @@ int CliRecordPrinter::PrintAll() {
                 const bool whole = got > 0 && r - first < got;
                 roundHave[k] = whole ? 1 : 0;
                 if (whole)
-                    std::memcpy(roundRaw.data() + k * recLen, span.data() + static_cast<size_t>(r - first) * recLen,
+                    std::memcpy(roundRaw.get() + k * recLen, span.data() + static_cast<size_t>(r - first) * recLen,
                                 recLen);
             }
             a = b;
@@ -745,7 +748,7 @@ int CliRecordPrinter::PrintAll() {
                     const int32_t record = order[static_cast<size_t>(k)];
                     const size_t at = static_cast<size_t>(k - base);
                     if (!roundHave[at] ||
-                        !p.PrintFast(record + 1, reinterpret_cast<const char*>(roundRaw.data() + at * recLen)))
+                        !p.PrintFast(record + 1, reinterpret_cast<const char*>(roundRaw.get() + at * recLen)))
                         part.slow.emplace_back(k, p.used_);
                 }
                 part.got = n;
