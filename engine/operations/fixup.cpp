@@ -501,6 +501,9 @@ int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, int dateO
                 FixWindowRecord(w, raw, windowFirst + i, list, count, dateOrder, h.before.data()) ? 1 : 0;
         }
     };
+    // The case forms of the table's code page are made on first use: made here, before the
+    // threads read them.
+    CaseOfCodePage(db.CodePage());
     std::barrier sync(threads > 1 ? threads : 1);
     bool quit = false;
     std::vector<std::thread> pool;
