@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -192,6 +191,8 @@ class BigArray {
         if (at_) ::munmap(at_, size_);
     }
     bool Allocate(size_t bytes) {
+        if (at_) ::munmap(at_, size_);
+        at_ = nullptr;
         size_ = std::max<size_t>(bytes, 1);
         void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return false;
