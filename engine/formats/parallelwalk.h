@@ -1,13 +1,16 @@
 // A walk of the visible records of a large dBase table on several threads, for work that
 // turns each record into text (the CLI's dump, CSV export): each thread reads a range of the
-// records from the file in one block and formats them into its own buffer, and the buffers go
-// out in record order, so that the text is byte for byte what a walk with Navigate gives. A
+// records from the file in one block (in an index's order, the round's records are read in
+// file order first, a part of the file a thread) and formats them into its own buffer, and the
+// buffers go out in record order, so that the text is byte for byte what a walk with Navigate gives. A
 // record a thread cannot format from its stored bytes alone is done in its place the usual
 // way (read through the table, which also tells why a read fails).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -61,6 +64,78 @@ ParallelWalkEnd WalkInParallel(XDataBase& db, const VisibleOrder& order, TableHa
     const size_t recLen = db.StoredHeader().recordLength;
     const long start = static_cast<long>(db.StoredHeader().headerLength);
     constexpr int32_t kPerThread = 1 << 13;  // records a thread formats a round
+    // In an index's order a round's records are first read into one array, in file order: each
+    // thread takes a part of the file and reads the round's records there in blocks (records
+    // close together in one read), so that a round costs a few large reads instead of one per
+    // record. The array (one for each set) is bounded in bytes.
+    constexpr size_t kRoundBytes = size_t(16) << 20;
+    constexpr size_t kSpanBytes = size_t(1) << 20;  // the most one read takes
+    constexpr size_t kGapBytes = size_t(16) << 10;  // records this close share a read
+    const int32_t perRound =
+        order.indexed ? std::max<int32_t>(threads * 256, std::min<int32_t>(threads * kPerThread,
+                                                                           static_cast<int32_t>(kRoundBytes / recLen)))
+                      : threads * kPerThread;
+    struct RoundRecords {
+        std::unique_ptr<uint8_t[]> raw;  // left unset (every place is read before it is formatted), but for its end
+        std::vector<char> have;          // which places were read whole
+        std::vector<std::vector<uint64_t>> wanted;
+        std::vector<std::vector<uint8_t>> spans;
+    };
+    RoundRecords roundRecords[2];
+    if (order.indexed)
+        for (RoundRecords& rr : roundRecords) {
+            // Room after the last record: values are copied sixteen bytes at a time.
+            const size_t bytes = static_cast<size_t>(std::min(perRound, order.total)) * recLen + 16;
+            rr.raw.reset(new uint8_t[bytes]);
+            std::memset(rr.raw.get() + bytes - 16, 0, 16);
+            rr.have.resize(static_cast<size_t>(std::min(perRound, order.total)));
+            rr.wanted.resize(static_cast<size_t>(threads));
+            rr.spans.resize(static_cast<size_t>(threads));
+        }
+    // Thread t's part of the round [base, base + count) of set `set`: the records of its share of
+    // the file, read into the set's array at their places in the round.
+    auto readRound = [&](int set, int t, int32_t base, int32_t count) {
+        RoundRecords& rr = roundRecords[set];
+        const int64_t records = db.RecordCount();
+        const int32_t lo = static_cast<int32_t>(records * t / threads);
+        const int32_t hi = static_cast<int32_t>(records * (t + 1) / threads);
+        std::vector<uint64_t>& mine = rr.wanted[static_cast<size_t>(t)];
+        mine.clear();
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t record = order.RecordAt(base + k);
+            if (record >= lo && record < hi)
+                mine.push_back((static_cast<uint64_t>(record) << 32) | static_cast<uint32_t>(k));
+        }
+        std::sort(mine.begin(), mine.end());
+        std::vector<uint8_t>& span = rr.spans[static_cast<size_t>(t)];
+        for (size_t a = 0; a < mine.size();) {
+            const int32_t first = static_cast<int32_t>(mine[a] >> 32);
+            size_t b = a + 1;
+            while (b < mine.size()) {
+                const int32_t r = static_cast<int32_t>(mine[b] >> 32);
+                const int32_t last = static_cast<int32_t>(mine[b - 1] >> 32);
+                if (static_cast<size_t>(r - last) * recLen > kGapBytes ||
+                    static_cast<size_t>(r - first + 1) * recLen > kSpanBytes)
+                    break;
+                ++b;
+            }
+            const int32_t last = static_cast<int32_t>(mine[b - 1] >> 32);
+            const size_t want = static_cast<size_t>(last - first + 1);
+            span.resize(want * recLen + 16);
+            const long got = ReadRecordsAt(fd, start + static_cast<long>(first) * static_cast<long>(recLen),
+                                           span.data(), recLen, want);
+            for (size_t i = a; i < b; ++i) {
+                const int32_t r = static_cast<int32_t>(mine[i] >> 32);
+                const size_t k = static_cast<uint32_t>(mine[i]);
+                const bool whole = got > 0 && r - first < got;
+                rr.have[k] = whole ? 1 : 0;
+                if (whole)
+                    std::memcpy(rr.raw.get() + k * recLen, span.data() + static_cast<size_t>(r - first) * recLen,
+                                recLen);
+            }
+            a = b;
+        }
+    };
     // A thread's share of a round: its places [from, to) counted from the round's first, how
     // many were read, the records read, and where each place's line begins in the part's text
     // (a place left for the usual way has an empty line: every formatted line ends in at least
@@ -87,16 +162,13 @@ ParallelWalkEnd WalkInParallel(XDataBase& db, const VisibleOrder& order, TableHa
         size_t* starts = s.starts.data();
         int32_t got = 0;
         if (order.indexed) {
-            // One record at a time where the order takes it; one that cannot be read is read
-            // again the usual way, which tells why.
-            s.chunk.resize(recLen + 16);
-            uint8_t* chunk = s.chunk.data();
+            // From the round's records read before; one that could not be read is read again
+            // the usual way, which tells why.
+            const RoundRecords& rr = roundRecords[at / static_cast<size_t>(threads)];
             for (int32_t i = 0; i < n; ++i) {
-                const int32_t record = order.RecordAt(first + i);
+                const size_t k = static_cast<size_t>(s.from + i);
                 starts[i] = part.Size();
-                if (ReadRecordsAt(fd, start + static_cast<long>(record) * static_cast<long>(recLen), chunk, recLen,
-                                  1) == 1)
-                    part.Format(record, chunk);
+                if (rr.have[k]) part.Format(order.RecordAt(first + i), rr.raw.get() + k * recLen);
             }
             got = n;
         } else {
@@ -123,14 +195,24 @@ ParallelWalkEnd WalkInParallel(XDataBase& db, const VisibleOrder& order, TableHa
     auto launch = [&](int set, int32_t base) {
         Round& round = rounds[set];
         round.base = base;
-        round.count = std::min(order.total - base, threads * kPerThread);
-        const int32_t per = (round.count + threads - 1) / threads;
+        round.count = std::min(order.total - base, perRound);
+        const int32_t count = round.count, per = (count + threads - 1) / threads;
         for (int t = 0; t < threads; ++t) {
             const size_t at = static_cast<size_t>(set * threads + t);
-            shares[at].from = std::min(round.count, t * per);
-            shares[at].to = std::min(round.count, (t + 1) * per);
-            round.helpers.emplace_back(work, at, base);
+            shares[at].from = std::min(count, t * per);
+            shares[at].to = std::min(count, (t + 1) * per);
+            if (!order.indexed) round.helpers.emplace_back(work, at, base);
         }
+        if (order.indexed)
+            // The round's records read first (a part of the file a thread), then formatted.
+            round.helpers.emplace_back([&, set, base, count] {
+                std::vector<std::thread> team;
+                for (int t = 0; t < threads; ++t) team.emplace_back(readRound, set, t, base, count);
+                for (std::thread& t : team) t.join();
+                team.clear();
+                for (int t = 0; t < threads; ++t) team.emplace_back(work, static_cast<size_t>(set * threads + t), base);
+                for (std::thread& t : team) t.join();
+            });
     };
     auto join = [&](Round& round) {
         for (std::thread& t : round.helpers) t.join();
