@@ -226,6 +226,9 @@ class XDataBase {
     // engine/index/indexwrite.cpp).
     int16_t NavigateMemory(int mode, ListNode* node, int32_t n);
     int16_t NavigateIndexed(int mode, TableHandle* handle, ListNode* node, int32_t n);
+    // The end of an indexed move: reads `record` (the current index's cursor names its key)
+    // and makes the related tables follow. 0 or the read's answer.
+    int16_t ReadIndexedRecord(int32_t record, TableHandle* handle);
     int16_t NavigatePlain(int mode, TableHandle* handle, int32_t n);
     int16_t WriteMemoryRecord(int mode);
     // Append, update and delete marking of an indexed dBase table (keys kept in step).
@@ -267,6 +270,25 @@ class XDataBase {
     // kept in memory only when the table or its folder may not be written. 0, or the build's
     // message code (the slot is then dropped).
     int16_t RepairIndex(PendingKeys& later);
+    // Keys read on first use: an opening through an XDB descriptor checks each index file's
+    // header (as LoadIndexFile does) and keeps the file open; its keys are read when they are
+    // first needed. LoadWaitingKeys reads those of every slot that waits, LoadKeys those of
+    // one, with ReadPendingKeys' checks (damaged keys are built again from the table with the
+    // notice; other failures drop the slot after their message). The table's position, its
+    // working record and the query's hidden records stay as they were. 0 or the first
+    // failure's code. Whatever reaches the slots' keys loads them first; the facade's
+    // CurrentSlot, SlotAt, CurrentList and CurrentNode do.
+    int16_t LoadWaitingKeys();
+    int16_t LoadKeys(int slot);
+    // Leaves the keys of a pending index file (its header checked) waiting in the open file
+    // for their first use. False, and nothing kept, when they are to be read now: the file
+    // is shorter than its header's count, or the index is to be built again.
+    bool KeepKeysWaiting(PendingKeys& later);
+    // For a slot whose keys wait: the first visible key's place in the file and its record
+    // (place -1 when none is visible), read from the file without making nodes; with `count`
+    // the whole file is read, its visible keys counted and checked as ReadPendingKeys checks
+    // them. False when the keys must be loaded instead (damaged, cut short, unreadable).
+    bool WaitingKeysVisible(int slot, int32_t* firstPlace, int32_t* firstRecord, int32_t* count = nullptr);
     // Set by OpenTable while it opens a table the user asked to open read-only.
     bool openingReadOnly = false;
     int16_t SaveIndexFile(int slot);
@@ -448,8 +470,10 @@ class XDataBase {
     // Whether an index of a field is in use (kIsIndexed is also set while only the view of a
     // query or of duplicates on a table without indexes is).
     bool HasFieldIndex() const;
-    // The current index slot, or null in file order.
+    // The current index slot, or null in file order (its keys loaded when they waited).
     IndexSlot* CurrentSlot();
+    // Whether the table is in the order of an index in use (nothing loaded).
+    bool InIndexOrder() const { return IsKind(kIsDbf) && indexes.Current(); }
     // Index of a field by name (case-insensitive), -1 when unknown.
     int FindField(const char* name) const;
 
@@ -506,7 +530,10 @@ class XDataBase {
     // last field's is the duplicates key), null when the table has no slots.
     int16_t DbfFieldCount() const { return dbf.fieldCount; }
     const DbfDescriptor& Descriptor(int i) const { return dbf.descriptors[i]; }
-    IndexSlot* SlotAt(int i) { return indexes.slots ? &indexes.slots[i] : nullptr; }
+    IndexSlot* SlotAt(int i) {
+        LoadWaitingKeys();
+        return indexes.slots ? &indexes.slots[i] : nullptr;
+    }
     // The dBase header as read (version, header and record lengths), and the current record
     // as stored (kMaxRecord bytes, byte 0 the deleted mark).
     const DbfHeader& StoredHeader() const { return dbf.header; }
@@ -521,7 +548,8 @@ class XDataBase {
     // cursor goes to its first key. False, and nothing changed, when that slot is not in use.
     bool UseIndex(int16_t index, bool rewind = false);
     // The index slot of field `field` (0-based; fieldCount is the duplicates key) when it is
-    // in use, else null.
+    // in use, else null: for its header (its keys may still wait in its file; SlotAt loads
+    // them).
     const IndexSlot* IndexOf(int field) const;
     // The language byte of a dBase file's header (names its code page), 0 for other kinds.
     uint8_t LanguageByte() const { return IsKind(kIsDbf) ? dbf.header.reserved[17] : 0; }

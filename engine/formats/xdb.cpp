@@ -200,7 +200,8 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             for (size_t i = 0; i < pending.size(); ++i) {
                 if (pending[i].keys.rebuild != (pass == 1) || (!pending[i].keys.file && !pending[i].keys.rebuild))
                     continue;
-                if (ReadPendingKeys(pending[i].keys) == 0) continue;
+                // Keys are read when first needed; those that cannot wait are read now.
+                if (KeepKeysWaiting(pending[i].keys) || ReadPendingKeys(pending[i].keys) == 0) continue;
                 std::string text = pending[i].line;
                 return closeWith(kMsgXdbBadIndex, true, true, &text);
             }

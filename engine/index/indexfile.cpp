@@ -1,9 +1,12 @@
 // Index files: building a key list from the dBase file, saving and loading index files with
 // their checks, dropping, cycling through and sorting indexes.
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/formats/safewrite.h"
@@ -11,6 +14,8 @@
 #include "engine/index/keys.h"
 #include "engine/index/sortlist.h"
 #include "engine/messages.h"
+#include "engine/operations/query.h"
+#include "engine/operations/relations.h"
 #include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
@@ -173,6 +178,8 @@ int16_t XDataBase::SaveIndexFile(int slot) {
     if (!IsKind(kIsDbf) || !indexes.slots || slot < 0 || slot >= dbf.fieldCount || !indexes.slots[slot].InUse())
         return -1;
     if (indexes.slots[slot].memoryOnly) return 0;
+    LoadKeys(slot);
+    if (!indexes.slots[slot].InUse()) return -1;
     // Keys other programs appended since this copy read them are written too: the file must
     // keep covering every record of the dBase file.
     TableLock table;
@@ -285,6 +292,7 @@ int16_t XDataBase::RepairIndex(PendingKeys& later) {
                   "damaged): it is built again from the table%s",
                   EngineMessageFormat(kMsgCorrupted), upper, save ? "" : " for this opening");
     EngineReporter().ShowNotice(kMsgCorrupted, text);
+    later.repaired = true;
     const int16_t previous = later.previousIndex;
     const int16_t r = BuildIndex(later.slot, width, save);
     if (!indexes.slots[later.slot].InUse()) {
@@ -343,6 +351,8 @@ int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
     std::vector<bool> seen(static_cast<size_t>(std::max<int32_t>(recordCount, 0)), false);
     // Exactly the nodes the header counts: another program may be appending behind them.
     size_t left = h.records > 0 ? static_cast<size_t>(h.records) : 0;
+    const size_t total = left;
+    ListNode* cursor = nullptr;
     while (left > 0 && result == 0) {
         const size_t want = std::min(left, chunk.size() / nodeSize);
         const size_t got = std::fread(chunk.data(), nodeSize, want, f);
@@ -369,6 +379,10 @@ int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
                 std::memcpy(&head, chunk.data() + static_cast<size_t>(i) * nodeSize, sizeof head);
                 if (head.deleted) nodes[static_cast<size_t>(i)]->flags |= kNodeDeleted;
             }
+            const size_t place = total - left;
+            if (later.cursorPlace >= 0 && static_cast<size_t>(later.cursorPlace) >= place &&
+                static_cast<size_t>(later.cursorPlace) < place + static_cast<size_t>(added))
+                cursor = nodes[static_cast<size_t>(later.cursorPlace) - place];
             if (added < static_cast<long>(good)) result = EngineMessage(kMsgNoMemory);
         }
         if (result == 0 && got < want) result = EngineFileMessage(kMsgReadError, s.file);  // cut short
@@ -378,7 +392,7 @@ int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
     if (damaged) return repair();
     if (result) return fail(result);
     std::fclose(f);
-    s.cursor = s.keys;
+    s.cursor = cursor ? cursor : s.keys;
     return 0;
 }
 
@@ -392,6 +406,7 @@ int16_t XDataBase::DropIndex(int slot) {
         s.related = nullptr;
     }
     FreeList(&s.keys);
+    if (s.waitingFile) std::fclose(s.waitingFile);
     s = IndexSlot{};
     s.dropped = true;
     if (!indexes.AnyInUse(true)) {
@@ -412,6 +427,7 @@ int16_t XDataBase::DropIndex(int slot) {
 
 int16_t XDataBase::CycleIndex(int direction) {
     if (!IsKind(kIsDbf) || !indexes.slots) return 0;
+    LoadWaitingKeys();
     const int ring = dbf.fieldCount + ((flags & kDuplicatesView) ? 1 : 0);
     if (ring <= 0) return 0;
     const int step = direction >= 0 ? 1 : -1;
@@ -436,6 +452,7 @@ int16_t XDataBase::CycleIndex(int direction) {
 
 int16_t XDataBase::SortIndex(int slot, bool ascending) {
     if (!IsKind(kIsDbf) || !indexes.slots || slot < 0 || slot > dbf.fieldCount) return -1;
+    LoadKeys(slot);
     IndexSlot& s = indexes.slots[slot];
     if (!s.InUse() || !s.keys) return -1;
     BeginWait();
@@ -443,4 +460,196 @@ int16_t XDataBase::SortIndex(int slot, bool ascending) {
     EndWait();
     s.cursor = s.keys;
     return r;
+}
+
+int16_t XDataBase::LoadKeys(int slot) {
+    IndexSlot* s = indexes.InUse(slot);
+    if (!s || !s->waitingFile) return 0;
+    PendingKeys later;
+    later.file = s->waitingFile;
+    later.slot = slot;
+    later.cursorPlace = s->waitingCursor;
+    s->waitingFile = nullptr;
+    s->waitingCursor = -1;
+    // Nothing of the table's position changes: a repair builds the index again (which moves
+    // to the first record), and a failure may leave file order; both are put back.
+    const int16_t current = indexes.currentIndex;
+    const int32_t record = dbf.currentRecord;
+    const std::vector<uint8_t> raw(dbf.raw, dbf.raw + sizeof dbf.raw);
+    const std::vector<uint8_t> working(work, work + sizeof work);
+    const std::vector<uint8_t> blanks(workBlank, workBlank + sizeof workBlank);
+    // A file cut short since the opening (checked whole then) was damaged by another program:
+    // as when the refresh finds that, the user is told once and this copy writes nothing from
+    // then on; its keys are made from the table for this opening.
+    struct stat st;
+    const long long need =
+        static_cast<long long>(sizeof(IndexHeader)) +
+        static_cast<long long>(std::max<int32_t>(s->header.records, 0)) * (kKeyOffset + s->header.keyWidth);
+    int16_t r;
+    if (fstat(fileno(later.file), &st) != 0 || static_cast<long long>(st.st_size) < need) {
+        std::fclose(later.file);
+        later.file = nullptr;
+        r = BuildIndex(slot, s->header.keyWidth, false);
+        later.repaired = true;
+        NoteDamagedIndex(slot);
+    } else {
+        r = ReadPendingKeys(later);
+    }
+    IndexSlot& loaded = indexes.slots[slot];
+    if (later.repaired || r != 0) {
+        std::memcpy(dbf.raw, raw.data(), raw.size());
+        std::memcpy(work, working.data(), working.size());
+        std::copy(blanks.begin(), blanks.end(), workBlank);
+        dbf.currentRecord = record;
+        if (current > 0 && indexes.InUse(current - 1)) {
+            indexes.currentIndex = current;
+            if (current == slot + 1 && loaded.InUse()) {
+                ListNode* node = FindRecordNodeOnce(loaded, record);
+                loaded.cursor = node ? node : loaded.keys;
+            }
+        } else {
+            indexes.currentIndex = 0;
+        }
+        if (later.repaired) engine::FollowRelations(*this);
+    }
+    // The query in force hid the keys of the records it left out, in memory: these too.
+    if (loaded.InUse() && (!indexes.hideOnLoad.empty() || indexes.hideUnmarked || indexes.hideMarked)) {
+        for (ListNode* n = loaded.keys; n; n = n->next()) {
+            if (indexes.HiddenOnLoad(KeyHead(n)->record, (n->flags & kNodeDeleted) != 0))
+                n->flags |= kNodeHidden;
+            else
+                n->flags &= static_cast<uint16_t>(~kNodeHidden);
+        }
+    }
+    if (!indexes.AnyWaiting()) {
+        indexes.hideOnLoad.clear();
+        indexes.hideOnLoad.shrink_to_fit();
+        indexes.hideUnmarked = indexes.hideMarked = false;
+    }
+    return r;
+}
+
+int16_t XDataBase::LoadWaitingKeys() {
+    if (!IsKind(kIsDbf) || !indexes.AnyWaiting()) return 0;
+    int16_t first = 0;
+    for (int i = 0; i <= indexes.fields; ++i)
+        if (indexes.slots[i].waitingFile) {
+            const int16_t r = LoadKeys(i);
+            if (r != 0 && first == 0) first = r;
+        }
+    return first;
+}
+
+bool XDataBase::WaitingKeysVisible(int slot, int32_t* firstPlace, int32_t* firstRecord, int32_t* count) {
+    IndexSlot* s = indexes.InUse(slot);
+    *firstPlace = -1;
+    *firstRecord = -1;
+    if (!s || !s->waitingFile) return false;
+    const size_t nodeSize = kKeyOffset + s->header.keyWidth;
+    const int fd = fileno(s->waitingFile);
+    const int32_t total = std::max<int32_t>(s->header.records, 0);
+    const int32_t records = std::max<int32_t>(recordCount, 0);
+    // Each record of the table has one key, as reading checks (shared by the threads).
+    std::vector<uint8_t> seen;
+    if (count) seen.assign(static_cast<size_t>(records) / 8 + 1, 0);
+    std::atomic<bool> bad{false};
+    const size_t most = kReadChunk / nodeSize;
+    // A range of the file's keys: its first visible key and how many are visible.
+    struct Part {
+        int32_t from = 0, to = 0;
+        int32_t first = -1, firstRecord = -1, visible = 0;
+    };
+    auto walk = [&](Part& p) {
+        // The first visible key is often near the start: without a count the reads start
+        // small and grow.
+        size_t per = count ? most : std::min<size_t>(most, 256);
+        std::vector<uint8_t> chunk(std::min(most, static_cast<size_t>(std::max(p.to - p.from, 0))) * nodeSize);
+        for (int32_t at = p.from; at < p.to && !bad.load(std::memory_order_relaxed);) {
+            const size_t want = std::min({per, most, static_cast<size_t>(p.to - at)});
+            const long offset =
+                static_cast<long>(sizeof(IndexHeader)) + static_cast<long>(at) * static_cast<long>(nodeSize);
+            const long got = ReadRecordsAt(fd, offset, chunk.data(), nodeSize, want);
+            if (got != static_cast<long>(want)) {  // cut short or unreadable: reading tells
+                bad = true;
+                return;
+            }
+            for (long i = 0; i < got; ++i) {
+                KeyNodeHead head;
+                std::memcpy(&head, chunk.data() + static_cast<size_t>(i) * nodeSize, sizeof head);
+                if (head.record < 0 || head.record >= records) {
+                    bad = true;
+                    return;
+                }
+                if (count) {
+                    const uint8_t bit = static_cast<uint8_t>(1u << (head.record & 7));
+                    if (std::atomic_ref<uint8_t>(seen[static_cast<size_t>(head.record) >> 3]).fetch_or(bit) & bit) {
+                        bad = true;
+                        return;
+                    }
+                }
+                if (indexes.HiddenOnLoad(head.record, head.deleted != 0)) continue;
+                if (p.first < 0) {
+                    p.first = at + static_cast<int32_t>(i);
+                    p.firstRecord = head.record;
+                    if (!count) return;
+                }
+                ++p.visible;
+            }
+            at += static_cast<int32_t>(got);
+            per *= 2;
+        }
+    };
+    std::vector<Part> parts;
+    int32_t from = 0;
+    if (!count) {
+        // A first look at the start on this thread alone (an opening finds its key there).
+        Part probe{0, std::min<int32_t>(total, 4096)};
+        walk(probe);
+        if (bad) return false;
+        if (probe.first >= 0) {
+            *firstPlace = probe.first;
+            *firstRecord = probe.firstRecord;
+            return true;
+        }
+        from = probe.to;
+    }
+    // The rest in ranges on as many threads as a scan of the table would take.
+    const int threads = ScanThreads(total - from);
+    const int32_t each = (total - from + threads - 1) / std::max(threads, 1);
+    for (int t = 0; t < threads; ++t) {
+        Part p;
+        p.from = std::min(total, from + t * each);
+        p.to = std::min(total, from + (t + 1) * each);
+        parts.push_back(p);
+    }
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < parts.size(); ++t) helpers.emplace_back(walk, std::ref(parts[t]));
+    if (!parts.empty()) walk(parts[0]);
+    for (std::thread& h : helpers) h.join();
+    if (bad) return false;
+    int32_t visible = 0;
+    for (const Part& p : parts) {
+        if (p.first >= 0 && *firstPlace < 0) {
+            *firstPlace = p.first;
+            *firstRecord = p.firstRecord;
+        }
+        visible += p.visible;
+    }
+    if (count) *count = visible;
+    return true;
+}
+
+bool XDataBase::KeepKeysWaiting(PendingKeys& later) {
+    IndexSlot* s = indexes.InUse(later.slot);
+    if (!s || !later.file || later.rebuild || s->header.records <= 0 || later.slot >= dbf.fieldCount) return false;
+    struct stat st;
+    const long long need = static_cast<long long>(sizeof(IndexHeader)) +
+                           static_cast<long long>(s->header.records) * (kKeyOffset + s->header.keyWidth);
+    if (fstat(fileno(later.file), &st) != 0 || static_cast<long long>(st.st_size) < need) return false;
+    s->waitingFile = later.file;
+    s->waitingCursor = -1;
+    s->keys = s->cursor = nullptr;
+    ClearRecordMap(*s);
+    later.file = nullptr;
+    return true;
 }

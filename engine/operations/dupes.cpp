@@ -281,6 +281,7 @@ void LayOutInOrder(IndexSlot& s, const std::vector<ListNode*>& order) {
 }  // namespace
 
 int16_t engine::FindDuplicates(XDataBase& db) {
+    db.LoadWaitingKeys();
     if (!db.IsKind(kIsDbf) || !db.indexes.slots || db.recordCount < 2) return -1;
     int keyWidth = 1;
     const std::vector<Piece> pieces = KeyPieces(db, keyWidth);

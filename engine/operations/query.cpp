@@ -551,6 +551,20 @@ bool Queryable(const XDataBase& db) { return db.InMemory() || (db.IsKind(kIsDbf)
 
 // Match count of the current order, stored in the table; then the first visible record.
 void Finish(XDataBase& db) {
+    // An order whose keys still wait is counted in its file (which also finds its first
+    // visible key) rather than read into memory.
+    IndexSlot* cur = db.IsKind(kIsDbf) ? db.indexes.Current() : nullptr;
+    int32_t place = -1, record = -1, count = 0;
+    if (cur && cur->waitingFile && db.WaitingKeysVisible(db.indexes.currentIndex - 1, &place, &record, &count)) {
+        db.matchCount = count;
+        if (place >= 0) {
+            cur->waitingCursor = place;
+            db.ReadIndexedRecord(record, nullptr);
+        }
+        db.Progress("");
+        db.EndWait();
+        return;
+    }
     ListNode** list = db.CurrentList();
     db.matchCount = list ? CountVisible(*list) : 0;
     db.Navigate(kNavFirst);
@@ -661,7 +675,13 @@ int16_t RunQuery(XDataBase& db) {
     // Records hidden in the current order stay hidden: queries narrow what is visible. A view
     // of a table without indexes holds only the records it shows.
     const bool viewOnly = QueryViewOnly(db);
-    if (IndexSlot* cur = db.CurrentSlot(); cur && (db.flags & kQueryGroup)) {
+    // Keys still waiting in their files hide nothing, unless a query before this one hid
+    // records in them: those are read first.
+    if (const IndexSlot* cur = db.indexes.Current();
+        cur && cur->waitingFile && (db.flags & kQueryGroup) &&
+        (!db.indexes.hideOnLoad.empty() || db.indexes.hideUnmarked || db.indexes.hideMarked))
+        db.LoadWaitingKeys();
+    if (IndexSlot* cur = db.indexes.Current(); cur && !cur->waitingFile && (db.flags & kQueryGroup)) {
         if (viewOnly) bits.SetAll();
         ForEachNode(cur->keys, [&](ListNode* n) {
             if (n->flags & kNodeHidden)
@@ -676,13 +696,23 @@ int16_t RunQuery(XDataBase& db) {
     // records themselves, read once from the file. A walk of the keys costs a pass over the
     // whole index, so the keys serve only when they spare that read: when the records are
     // read anyway (another condition needs them, or the view is built from them), every
-    // condition is tested on them in that one pass.
+    // condition is tested on them in that one pass. Keys that still wait in their files are
+    // not read for a query: reading them (the whole file, a node each) costs more than the
+    // scan of the records, which runs on every core.
     std::vector<ScanTest> scan;
     std::vector<int> keyed;
     const bool buildView = viewOnly || !AnySlotInUse(db);
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
         if (db.fields[i].queryOptions == 0) continue;
         IndexSlot& s = db.indexes.slots[i];
+        ScanTest t;
+        if (s.waitingFile) {
+            if (ScanTestFor(db, i, &t)) {
+                scan.push_back(t);
+                continue;
+            }
+            db.LoadKeys(i);
+        }
         // A number's key does not tell a blank value from zero: numeric comparisons read the
         // records instead.
         const bool numericRange =
@@ -699,7 +729,6 @@ int16_t RunQuery(XDataBase& db) {
             if (IndexKeyTested(s.header.keyType)) keyed.push_back(i);
             continue;
         }
-        ScanTest t;
         if (!ScanTestFor(db, i, &t)) continue;
         scan.push_back(t);
     }
@@ -752,12 +781,19 @@ int16_t RunQuery(XDataBase& db) {
         }
     } else {
         ApplySelection(db, bits);
+        // Keys still waiting are hidden likewise when they are read.
+        if (db.indexes.AnyWaiting()) {
+            db.indexes.hideOnLoad.assign(bits.Bytes(), bits.Bytes() + bits.ByteCount());
+            db.indexes.hideUnmarked = (db.flags & kShowDeletedOnly) != 0;
+            db.indexes.hideMarked = (db.flags & kShowNotDeleted) != 0;
+        }
     }
     Finish(db);
     return 0;
 }
 
 int16_t ClearQuery(XDataBase& db) {
+    db.LoadWaitingKeys();
     if (!(db.flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
     if (db.IsKind(kIsDbf) && db.indexes.slots) {
         IndexSlot& dup = db.indexes.slots[db.dbf.fieldCount];
@@ -779,6 +815,7 @@ int16_t ClearQuery(XDataBase& db) {
 }
 
 int16_t InvertQuery(XDataBase& db) {
+    db.LoadWaitingKeys();
     if (!(db.flags & kQueryGroup) || !Queryable(db)) return -1;
     db.BeginWait();
     if (QueryViewOnly(db)) {
@@ -807,6 +844,7 @@ int16_t InvertQuery(XDataBase& db) {
 }
 
 int32_t MatchCount(XDataBase& db) {
+    db.LoadWaitingKeys();
     if (!Queryable(db)) return -1;
     if (!(db.flags & kQueryGroup)) return db.recordCount;
     ListNode** list = db.CurrentList();
