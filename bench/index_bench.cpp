@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "docbase/platformreporter.h"
 #include "engine/index/keys.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
@@ -68,6 +69,8 @@ double SqliteCreateIndex(const std::string& csv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Messages and questions as the program shows them (boxes, answered by the platform).
+    InstallPlatformReporter();
     std::string path = argc > 1 ? argv[1] : "/tmp/people_1m.dbf";
     std::string csv = argc > 2 ? argv[2] : "/tmp/people_1m.csv";
     std::string dir, name;

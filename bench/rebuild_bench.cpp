@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "docbase/platformreporter.h"
 #include "engine/operations/fixup.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
@@ -57,6 +58,8 @@ bool OpenIndexed(XDataBase& db, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Messages and questions as the program shows them (boxes, answered by the platform).
+    InstallPlatformReporter();
     std::string source = argc > 1 ? argv[1] : "/tmp/people_1000000.dbf";
     std::string dir = argc > 2 ? argv[2] : "/tmp/rebuild-bench";
     mkdir(dir.c_str(), 0755);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/formats/codepage.h"
+#include "engine/formats/csvtable.h"
+#include "engine/formats/flb.h"
 #include "engine/messages.h"
 #include "engine/operations/relations.h"
 #include "engine/reporter.h"
@@ -70,9 +72,9 @@ int16_t XDataBase::ReadXdbRetrying(const char* dirName, const char* name, int da
 int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType, int32_t recordLimit,
                              bool firstLineNames, bool readOnlyOpen) {
     // The window the caller gave for progress texts shows the reading of the new table too.
-    const HWND progress = progressWindow;
+    const std::shared_ptr<ProgressSink> progress = progressSink;
     CloseTable(IsKind(kIsIndexed));
-    progressWindow = progress;
+    progressSink = progress;
     Kind kind = KindOf(name);
     if (kind == Kind::kNone) return EngineFileMessage(kMsgBadExtension, name);
     // Only a regular file is a table: a pipe or a device named like one would keep every read
@@ -95,8 +97,8 @@ int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType
     int16_t result;
     openingReadOnly = readOnlyOpen;
     switch (kind) {
-        case Kind::kCsv: result = OpenCsv(dirName, name, recordLimit, firstLineNames); break;
-        case Kind::kFlb: result = OpenFlb(dirName, name, recordLimit); break;
+        case Kind::kCsv: result = engine::OpenCsv(*this, dirName, name, recordLimit, firstLineNames); break;
+        case Kind::kFlb: result = engine::OpenFlb(*this, dirName, name, recordLimit); break;
         case Kind::kXdb: result = ReadXdbRetrying(dirName, name, dateType); break;
         default: result = OpenDbf(dirName, name, dateType); break;
     }
@@ -220,8 +222,7 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     indexes.currentIndex = 0;
     if (shared.fileHold) std::fclose(shared.fileHold);
     shared = {};
-    FreeList(&records);
-    current = nullptr;
+    memory.Clear();
     std::memset(fields, 0, sizeof fields);
     std::memset(&dbf, 0, sizeof dbf);
     std::memset(work, 0, sizeof work);
@@ -237,11 +238,10 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     nextUnique = 0;
     indexWidth = 0;
     matchCount = 0;
-    flbScrambled = false;
     readOnlyCause = kReadOnlyNone;
     textCodePage = 0;
     headerRecords = 0;
-    progressWindow = nullptr;
+    progressSink.reset();
     return 0;
 }
 
@@ -250,7 +250,7 @@ int16_t XDataBase::SaveTable() {
     if (ReadOnly()) return -1;
     if (IsKind(kIsCsv) || IsKind(kIsFlb)) {
         if (!(flags & kModified)) return 0;
-        int16_t r = IsKind(kIsCsv) ? SaveCsv() : SaveFlb();
+        int16_t r = IsKind(kIsCsv) ? engine::SaveCsv(*this) : engine::SaveFlb(*this);
         if (r == 0) flags &= ~kModified;
         return r;
     }
@@ -265,7 +265,7 @@ int16_t XDataBase::SaveTable() {
 }
 
 int16_t XDataBase::Navigate(int mode, TableHandle* handle, ListNode* node, int32_t n) {
-    if (InMemory()) return NavigateMemory(mode, node, n);
+    if (InMemory()) return engine::NavigateMemory(*this, mode, node, n);
     if (!IsKind(kIsDbf)) return -1;
     if (IsKind(kIsIndexed) && indexes.currentIndex > 0) return NavigateIndexed(mode, handle, node, n);
     return NavigatePlain(mode, handle, n);
@@ -300,50 +300,10 @@ int16_t XDataBase::NavigatePlain(int mode, TableHandle* handle, int32_t n) {
     return 0;
 }
 
-int16_t XDataBase::NavigateMemory(int mode, ListNode* node, int32_t n) {
-    auto visible = [](ListNode* x) { return x && !(x->flags & kNodeHidden); };
-    ListNode* target = nullptr;
-    switch (mode) {
-        case kNavFirst:
-            for (target = records; target && !visible(target); target = target->next()) {}
-            break;
-        case kNavLast:
-            if (!records) break;
-            for (target = records->prev(); target && !visible(target);
-                 target = target == records ? nullptr : target->prev()) {}
-            break;
-        case kNavNext:
-            if (!current) return -1;
-            for (target = current->next(); target && !visible(target); target = target->next()) {}
-            break;
-        case kNavPrev:
-            if (!current) return -1;
-            if (current == records) {
-                target = current;
-                break;
-            }
-            for (target = current->prev(); target && !visible(target);
-                 target = target == records ? nullptr : target->prev()) {}
-            break;
-        case kNavNode: target = node ? node : current; break;
-        case kNavNth: {
-            if (n < 0 || n >= recordCount) return -1;
-            target = StepNodes(records, records, n, 1);
-            while (target && !visible(target)) target = target->next();
-            break;
-        }
-        default: return -1;
-    }
-    if (!target) return -1;
-    current = target;
-    std::memcpy(work, target->data(), static_cast<size_t>(std::min<int>(recordLength, target->length)));
-    return 0;
-}
-
 int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
     LoadWaitingKeys();
     if (ReadOnly()) return -1;
-    if (InMemory()) return WriteMemoryRecord(mode);
+    if (InMemory()) return engine::WriteMemoryRecord(*this, mode);
     if (!IsKind(kIsDbf)) return -1;
     if (IsKind(kIsIndexed)) {
         // The write is carried into the related tables.
@@ -380,37 +340,8 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
     }
 }
 
-int16_t XDataBase::WriteMemoryRecord(int mode) {
-    switch (mode) {
-        case kWriteAppend: {
-            ListNode* n = current ? InsertNode(&records, current, work, recordLength, 0)
-                                  : InsertNode(&records, records ? records->prev() : nullptr, work, recordLength, 1);
-            if (!n) return EngineMessage(kMsgNoMemory);
-            if (appendDeleted) n->flags |= kNodeDeleted;
-            current = n;
-            ++recordCount;
-            break;
-        }
-        case kWriteUpdate:
-            if (!current) return -1;
-            std::memcpy(current->data(), work, static_cast<size_t>(recordLength));
-            break;
-        case kWriteDelete:
-        case kWriteUndelete:
-            if (!current) return -1;
-            if (mode == kWriteDelete)
-                current->flags |= kNodeDeleted;
-            else
-                current->flags &= static_cast<uint16_t>(~kNodeDeleted);
-            break;
-        default: return -1;
-    }
-    flags |= kModified;
-    return 0;
-}
-
 int16_t XDataBase::IsDeleted() {
-    if (InMemory()) return current && (current->flags & kNodeDeleted) ? 1 : 0;
+    if (InMemory()) return memory.current && (memory.current->flags & kNodeDeleted) ? 1 : 0;
     if (IsKind(kIsDbf)) return dbf.raw[0] == '*' ? 1 : 0;
     return 0;
 }
@@ -447,13 +378,13 @@ IndexSlot* XDataBase::CurrentSlot() {
 }
 
 ListNode* XDataBase::CurrentNode() {
-    if (InMemory()) return current;
+    if (InMemory()) return memory.current;
     IndexSlot* s = CurrentSlot();
     return s ? s->cursor : nullptr;
 }
 
 ListNode** XDataBase::CurrentList() {
-    if (InMemory()) return &records;
+    if (InMemory()) return &memory.records;
     IndexSlot* s = CurrentSlot();
     return s ? &s->keys : nullptr;
 }
@@ -503,11 +434,11 @@ int16_t XDataBase::ExportTable(const char* dirName, const char* name) {
     }
     const Kind kind = KindOf(name);
     if (kind == Kind::kCsv)
-        r = ExportCsv(dirName, name);
+        r = engine::ExportCsv(*this, dirName, name);
     else if (kind == Kind::kDbf)
         r = ExportDbf(dirName, name);
     else if (kind == Kind::kFlb)
-        r = ExportFlb(dirName, name);
+        r = engine::ExportFlb(*this, dirName, name);
     else
         return EngineFileMessage(kMsgBadExtension, name);
     if (InMemory() || CurrentSlot()) {

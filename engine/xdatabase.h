@@ -9,7 +9,10 @@
 //                       (messages.h), the reporter (reporter.h: how the engine reaches the
 //                       user), the names of a table's files (tablefiles.h) and the named steps
 //                       where tests stop a write (testhook.h)
-//   engine/formats/     dBase (dbf.cpp), CSV (csv*.cpp), FLB (flb*.cpp), XDB (xdb.cpp), the
+//   engine/formats/     dBase (the file: dbffile.h; the table's opening and export: dbf.cpp;
+//                       the handles of long loops: tablehandle.h), in-memory tables
+//                       (memorytable.h: the record list, its navigation and writing), CSV
+//                       (csvtable.h, csv*.cpp), FLB (flb.h, flb*.cpp), XDB (xdb.cpp), the
 //                       chunked record writer of saves and exports (recordchunks.h), runs of
 //                       appends written a window at a time (appendrun.h), safe replacing of
 //                       files (safewrite.h) and export targets
@@ -46,7 +49,7 @@
 //                       written (0 when none). A failed read sets it to 0, as does first or
 //                       last on an empty table; stepping past either end or a go-to out of
 //                       range leaves it. In memory:
-//                       `current`, the node last loaded or appended (null when none).
+//                       `memory.current`, the node last loaded or appended (null when none).
 //   current index       dBase: indexes.currentIndex, the 1-based slot whose key list gives the
 //                       order (0 = file order; the slot after the last field's is the
 //                       duplicates key), and that slot's `cursor`, the key node of the current
@@ -57,13 +60,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/fielddef.h"
 #include "engine/fieldtypes.h"
+#include "engine/formats/dbffile.h"
 #include "engine/formats/dbfformat.h"
+#include "engine/formats/memorytable.h"
+#include "engine/formats/tablehandle.h"
 #include "engine/index/indexset.h"
 #include "engine/index/indexslot.h"
 #include "engine/sharing/sharedtable.h"
@@ -72,6 +79,7 @@
 #include "util/nodelist.h"
 
 class TableLock;
+class ProgressSink;
 class ReplacingFile;
 
 // Table state flags.
@@ -93,49 +101,6 @@ enum TableFlags : uint32_t {
 enum NavMode { kNavFirst = 1, kNavLast = 2, kNavPrev = 3, kNavNext = 4, kNavNode = 5, kNavNth = 6 };
 // WriteRecord modes.
 enum WriteMode { kWriteAppend = 1, kWriteUpdate = 2, kWriteDelete = 3, kWriteUndelete = 4 };
-
-// The dBase side of a table.
-// Its location is the table's own (XDataBase::dir and file).
-constexpr int kMaxHeaderArea = 32 * 255 + 1 + 263;
-
-struct DbfFile {
-    int16_t fieldCount;
-    int32_t currentRecord;  // 0-based, last read or written
-    DbfHeader header;
-    DbfDescriptor descriptors[kMaxFields];
-    uint8_t raw[kMaxRecord];  // current record as stored, byte 0 the deleted mark
-    // The header after its first 32 bytes as read (descriptors as stored, the terminator and
-    // whatever follows it, such as the Visual FoxPro back-link area), for files made like it.
-    uint8_t headerArea[kMaxHeaderArea];
-    uint16_t headerAreaLength;
-    bool eofMark;       // the file ends its records with the end-of-file byte 0x1A
-    bool memoReported;  // the memo file's failure was shown
-};
-
-// An open file handle held by a loop, with the position the engine last left it at, so that
-// sequential reads do not pay a seek (or a system call) per record.
-struct TableHandle {
-    FILE* file = nullptr;
-    long pos = -1;
-    // After a read that jumped (records in an index's order): where that record ended, -1
-    // otherwise. Jumps read the one record straight from the file; a read that goes on from
-    // there takes the buffered stream again.
-    long next = -1;
-    // Reads through the handle fill the raw record only and leave the working record as it
-    // was: for a loop that works from the stored bytes and converts (RawToWorking) only the
-    // records it needs in working form.
-    bool rawOnly = false;
-    // Records read in file order come from a block read ahead at once (one system call for
-    // many records): the file's bytes from blockStart, blockBytes of them. The block starts
-    // small after a jump and doubles with each refill in a row, so that index order (short
-    // runs of neighbours) reads little more than it needs and a walk in file order reads
-    // large blocks. A read serves from the block only when it goes on from this handle's
-    // last read (pos), which every write through the handle resets.
-    std::vector<uint8_t> block;
-    long blockStart = -1;
-    size_t blockBytes = 0;
-    size_t blockWant = 0;
-};
 
 class XDataBase {
   public:
@@ -165,7 +130,8 @@ class XDataBase {
     };
     ExportOutcome lastExport;
 
-    // dBase files (engine/formats/dbf.cpp).
+    // dBase tables (engine/formats/dbf.cpp): the record reads and writes, conversions, memo,
+    // handles and empty files below go to the table's dBase file (dbf, engine/formats/dbffile.h).
     int16_t OpenDbf(const char* dir, const char* name, int dateType);
     int16_t ReadDbfRecord(int32_t record, TableHandle* handle);
     int16_t WriteDbfRecord(int32_t record, TableHandle* handle);
@@ -174,8 +140,6 @@ class XDataBase {
     // date of last update becomes today (year - 1900, month, day), written only when it was
     // another day. False when it could not be written.
     bool StampWriteDate(FILE* f);
-    // The working form of a raw record into out (recordLength bytes), as a read gives it.
-    void ConvertRaw(const uint8_t* raw, uint8_t* out) const;
     // Updates the raw record from the working record: only fields whose value changed since
     // the raw record was read are written again, every other field keeps its stored bytes.
     void WorkingToRaw();
@@ -190,16 +154,12 @@ class XDataBase {
     // it; SetNumberBlank sets it for a field that can be blank (others stay false).
     bool NumberBlank(int field) const;
     void SetNumberBlank(int field, bool blank);
-    // Whether a field's stored bytes at `p` are such a blank number (spaces, zero bytes, stars).
-    bool StoredNumberBlank(int field, const uint8_t* raw) const;
     // The working record of a new record: zeroed, every number field of a dBase table blank.
     void ClearWork();
     bool workBlank[kMaxFields] = {};
     // Appends give their record the deleted mark while this is set (an import keeps the marks
     // of the source's deleted records); false for every other append.
     bool appendDeleted = false;
-    // A record with every field empty: spaces, zero bytes for binary fields, mark ' '.
-    void EmptyRaw(uint8_t* raw) const;
     int16_t ExportDbf(const char* dir, const char* name);
     // The memo file beside a dBase table with memo fields ("BASE.DBT", or "BASE.FPT" for
     // FoxPro versions; lower case when the table's extension is); "" when it has none.
@@ -223,21 +183,19 @@ class XDataBase {
 
     // Navigation and writing by kind, called by Navigate and WriteRecord (engine/table.cpp;
     // NavigateIndexed in engine/index/indexnav.cpp, WriteIndexedRecord in
-    // engine/index/indexwrite.cpp).
-    int16_t NavigateMemory(int mode, ListNode* node, int32_t n);
+    // engine/index/indexwrite.cpp; in-memory tables in engine/formats/memorytable.h).
     int16_t NavigateIndexed(int mode, TableHandle* handle, ListNode* node, int32_t n);
     // The end of an indexed move: reads `record` (the current index's cursor names its key)
     // and makes the related tables follow. 0 or the read's answer.
     int16_t ReadIndexedRecord(int32_t record, TableHandle* handle);
     int16_t NavigatePlain(int mode, TableHandle* handle, int32_t n);
-    int16_t WriteMemoryRecord(int mode);
     // Append, update and delete marking of an indexed dBase table (keys kept in step).
     int16_t WriteIndexedRecord(int mode, TableHandle* handle);
     // Frees every index slot and the slot array (engine/table.cpp).
     void DropAllIndexes();
 
-    // Progress texts, the wait cursor and the Esc poll, passed to the reporter with the status
-    // window the table is bound to (progressWindow) (engine/reporter.cpp, engine/reporter.h).
+    // Progress texts, the wait cursor and the Esc poll, passed to the reporter with the place
+    // the table's progress goes to (progressSink) (engine/reporter.cpp, engine/reporter.h).
     void Progress(const char* text);
     void ProgressCount(const char* format, long count);
     void BeginWait();
@@ -388,23 +346,16 @@ class XDataBase {
     int32_t AppendPosition(FILE* file, int32_t record) const { return engine::AppendPosition(*this, file, record); }
     void ClaimUniqueNumber() { engine::ClaimUniqueNumber(*this); }
 
-    // --- CSV (engine/formats/csvread.cpp, csvwrite.cpp), FLB (flb.cpp), import
-    // (engine/operations/import.h) ---
-    int16_t OpenCsv(const char* dir, const char* name, int32_t recordLimit, bool firstLineNames);
+    // --- In-memory tables (engine/formats/memorytable.h: CSV in csvtable.h, FLB in flb.h),
+    // import (engine/operations/import.h) ---
     // After an in-memory table was read: it is read-only (kReadOnlyNoWrite) when its file exists
     // and may not be written, so that a save never replaces it.
     void NoteUnwritableFile(const char* dir, const char* name);
-    int16_t SaveCsv();
-    int16_t ExportCsv(const char* dir, const char* name);
-    int16_t OpenFlb(const char* dir, const char* name, int32_t recordLimit);
-    int16_t SaveFlb();
-    int16_t ExportFlb(const char* dir, const char* name);
     // Appends every visible record of `source` to this table (engine::ImportRecords).
     int16_t ImportRecords(XDataBase* source, const int16_t* mapping, long* deleted = nullptr);
     // Records an import writes to a dBase file per window under one hold of the table's lock
     // (engine/formats/appendrun.h); 0 for the standard window.
     int32_t appendWindow = 0;
-    bool flbScrambled = false;  // FLB table read from a scrambled file: saved scrambled
 
     // --- State (public for the engine, the CLI and the tests; the windows use the accessors
     // below) ---
@@ -423,9 +374,10 @@ class XDataBase {
     int32_t recordLength = 0;
     int16_t fieldCount = 0;
     int32_t recordCount = 0;
-    ListNode* records = nullptr;  // CSV/FLB record list
-    ListNode* current = nullptr;  // CSV/FLB current node
+    MemoryTable memory;  // CSV/FLB: the record list and the current node
     FieldDef fields[kMaxFields] = {};
+    // The field table's working form, for the dBase file's conversions.
+    FieldLayout Layout() const { return {fields, recordLength}; }
     DbfFile dbf = {};
     // The index slots, the current index and the deferred key rewrites (engine/index/indexset.h).
     IndexSet indexes;
@@ -436,8 +388,10 @@ class XDataBase {
     uint8_t work[kMaxWorkRecord] = {};  // working record
     int16_t dupFields[kMaxFields + 1] = {};
     int32_t matchCount = 0;
-    HWND progressWindow = nullptr;  // the status window the table is bound to, null for none
-    int waitDepth = 0;              // BeginWait calls of this table not yet ended
+    // Where the table's progress texts go (engine/reporter.h), given by the window that shows
+    // them; null for nowhere.
+    std::shared_ptr<ProgressSink> progressSink;
+    int waitDepth = 0;  // BeginWait calls of this table not yet ended
 
     bool IsKind(uint32_t kind) const { return (flags & kind) != 0; }
     bool InMemory() const { return (flags & (kIsCsv | kIsFlb)) != 0; }
@@ -488,10 +442,9 @@ class XDataBase {
     int16_t FieldCount() const { return fieldCount; }
     // Field `i` (0-based, below FieldCount()).
     const FieldDef& Field(int i) const { return fields[i]; }
-    // The find and query conditions of field `i`: its findText, findOptions, queryOptions,
-    // queryText, number1 and number2, which the find and query dialogs set. Its layout
-    // (name, type, offset, widths) belongs to the engine and is not changed through this.
-    FieldDef& FieldConditions(int i) { return fields[i]; }
+    // The find and query conditions of field `i`, which the find and query dialogs set; the
+    // rest of the field (name, type, offset, widths) belongs to the engine.
+    FieldDef::Conditions& FieldConditions(int i) { return fields[i].conditions; }
     int32_t RecordCount() const { return recordCount; }
     // Bytes of the working record in use.
     int32_t RecordLength() const { return recordLength; }
@@ -512,18 +465,19 @@ class XDataBase {
     int32_t MatchesFound() const { return matchCount; }
     // An in-memory table's records: the head of its list (null for a dBase table or none),
     // and the head itself for a control that walks the list as it changes.
-    ListNode* Records() const { return records; }
-    ListNode** RecordList() { return &records; }
+    ListNode* Records() const { return memory.records; }
+    ListNode** RecordList() { return &memory.records; }
     // An in-memory table's current node as last loaded or appended (null for a dBase table).
-    ListNode* InMemoryCurrent() const { return current; }
+    ListNode* InMemoryCurrent() const { return memory.current; }
     // Makes an in-memory table's next kWriteAppend add its record at the end of the list.
-    void AppendAtEnd() { current = nullptr; }
+    void AppendAtEnd() { memory.current = nullptr; }
     // The width of the index column the table window shows, 0 for the standard one.
     int16_t IndexWidth() const { return indexWidth; }
     void SetIndexWidth(int16_t width) { indexWidth = width; }
-    // The status window the table's progress texts go to (null for none).
-    HWND ProgressWindow() const { return progressWindow; }
-    void SetProgressWindow(HWND window) { progressWindow = window; }
+    // Where the table's progress texts go (null for nowhere): the window that shows them gives
+    // it, and a table opened for this one's work (an import's source) may share it.
+    const std::shared_ptr<ProgressSink>& ProgressSinkInUse() const { return progressSink; }
+    void SetProgressSink(std::shared_ptr<ProgressSink> sink) { progressSink = std::move(sink); }
     const ExportOutcome& LastExport() const { return lastExport; }
     // The dBase side: how many fields the file describes and field `i`'s descriptor as stored
     // (0 for other kinds), and the index slot of field `i` (0-based; the one after the

@@ -241,7 +241,7 @@ long ReadCsvRecords(XDataBase& db, FILE* f, const char* name, CsvScan& scan, Sto
             break;
         }
         LineToRecord(db, line, record);
-        ListNode* node = InsertNodeSized(&db.records, last, record, db.recordLength, 1, 65536);
+        ListNode* node = InsertNodeSized(&db.memory.records, last, record, db.recordLength, 1, 65536);
         if (!node) {
             // Opening only part of the file would lose the rest at the next save.
             EngineMessage(kMsgNoMemory);
@@ -260,11 +260,13 @@ long ReadCsvRecords(XDataBase& db, FILE* f, const char* name, CsvScan& scan, Sto
 
 }  // namespace
 
-int16_t XDataBase::OpenCsv(const char* dirName, const char* name, int32_t recordLimit, bool firstLineNames) {
+namespace engine {
+
+int16_t OpenCsv(XDataBase& db, const char* dirName, const char* name, int32_t recordLimit, bool firstLineNames) {
     auto fail = [&]() -> int16_t {
-        Progress("");
-        flags &= ~kModified;
-        CloseTable(false);
+        db.Progress("");
+        db.flags &= ~kModified;
+        db.CloseTable(false);
         return -1;
     };
     FILE* f = OpenCsvFile(dirName, name);
@@ -272,20 +274,22 @@ int16_t XDataBase::OpenCsv(const char* dirName, const char* name, int32_t record
     CsvScan scan;
     StopPoll esc(StopKind::kEscKey);
     long read = -1;
-    if (ScanCsv(*this, f, name, recordLimit, firstLineNames, esc, scan) && DecideFields(*this, scan))
-        read = ReadCsvRecords(*this, f, name, scan, esc);
+    if (ScanCsv(db, f, name, recordLimit, firstLineNames, esc, scan) && DecideFields(db, scan))
+        read = ReadCsvRecords(db, f, name, scan, esc);
     std::fclose(f);
     if (read < 0) return fail();
-    Progress("");
+    db.Progress("");
 
-    recordCount = static_cast<int32_t>(read);
+    db.recordCount = static_cast<int32_t>(read);
     // A table holding only part of its file (record limit, Esc) must not be saved over it.
-    flags = kIsCsv | (scan.more ? static_cast<uint32_t>(kReadOnly) : 0u);
-    NoteUnwritableFile(dirName, name);
-    current = records;
-    std::memset(work, 0, sizeof work);
-    if (current) std::memcpy(work, current->data(), static_cast<size_t>(recordLength));
-    StrCopyN(dir, dirName ? dirName : "", sizeof dir - 1);
-    StrCopyN(file, name ? name : "", sizeof file - 1);
+    db.flags = kIsCsv | (scan.more ? static_cast<uint32_t>(kReadOnly) : 0u);
+    db.NoteUnwritableFile(dirName, name);
+    db.memory.current = db.memory.records;
+    std::memset(db.work, 0, sizeof db.work);
+    if (db.memory.current) std::memcpy(db.work, db.memory.current->data(), static_cast<size_t>(db.recordLength));
+    StrCopyN(db.dir, dirName ? dirName : "", sizeof db.dir - 1);
+    StrCopyN(db.file, name ? name : "", sizeof db.file - 1);
     return 0;
 }
+
+}  // namespace engine

@@ -28,3 +28,19 @@ struct CsvColumnStats {
 
 // Working-record widths of the CSV field types.
 constexpr int kCsvTextMaxSource = 1023;
+
+class XDataBase;
+
+namespace engine {
+
+// Opens dir/name as a CSV table in memory (the first line the fields' names when asked; at
+// most recordLimit records when above 0, the table then read-only). 0, or -1 after the
+// message (the table is closed).
+int16_t OpenCsv(XDataBase& db, const char* dir, const char* name, int32_t recordLimit, bool firstLineNames);
+// Writes a CSV table back over its file (names line and every record). 0 or a message code.
+int16_t SaveCsv(XDataBase& db);
+// Writes the visible records of any table, in its current order, to the CSV file dir/name.
+// 0 or a message code; db.lastExport says what was written.
+int16_t ExportCsv(XDataBase& db, const char* dir, const char* name);
+
+}  // namespace engine

@@ -232,30 +232,32 @@ void AppendRecord(std::string& out, const FieldDef* fields, int count, const uin
 
 }  // namespace
 
-int16_t XDataBase::SaveCsv() {
-    if (!IsKind(kIsCsv)) return -1;
+namespace engine {
+
+int16_t SaveCsv(XDataBase& db) {
+    if (!db.IsKind(kIsCsv)) return -1;
     std::string head;
-    AppendHeader(head, fields, fieldCount);
-    return SaveStoredRecords(*this, 1 << 20, std::move(head), [&](std::string& b, const uint8_t* record) {
-        AppendRecord(b, fields, fieldCount, record, false);
+    AppendHeader(head, db.fields, db.fieldCount);
+    return SaveStoredRecords(db, 1 << 20, std::move(head), [&](std::string& b, const uint8_t* record) {
+        AppendRecord(b, db.fields, db.fieldCount, record, false);
     });
 }
 
-int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
+int16_t ExportCsv(XDataBase& db, const char* dirName, const char* name) {
     char path[kMaxPath];
-    if (!TableFiles::Join(dirName, name, path) || IsTableOwnFile(*this, path))
+    if (!TableFiles::Join(dirName, name, path) || IsTableOwnFile(db, path))
         return EngineFileMessage(kMsgCantOpen, name);
     TableHandle h;
-    if (IsKind(kIsDbf) && !OpenHandle(h, false)) return kMsgCantOpen;
+    if (db.IsKind(kIsDbf) && !db.OpenHandle(h, false)) return kMsgCantOpen;
     ReplacingFile out;
     if (!out.Open(path)) {
-        CloseHandle(h);
+        db.CloseHandle(h);
         return EngineFileMessage(kMsgCantOpen, name);
     }
-    BeginWait();
+    db.BeginWait();
     std::string text;
     text.reserve(kRecordChunk + 65536);
-    AppendHeader(text, fields, fieldCount);
+    AppendHeader(text, db.fields, db.fieldCount);
     // A read failure (already shown) keeps the old file.
     int16_t failure = 0;
     // A dBase table's records are read into the raw record only: most values are written
@@ -263,17 +265,18 @@ int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
     h.rawOnly = true;
     bool converted = true;
     bool ok = WriteRecordChunks(
-        *this, RecordWalk::kVisible, IsKind(kIsDbf) ? &h : nullptr, out, text, "Writing CSV... [ %ld ]  Esc to Stop",
+        db, RecordWalk::kVisible, db.IsKind(kIsDbf) ? &h : nullptr, out, text, "Writing CSV... [ %ld ]  Esc to Stop",
         [&](std::string& b, const uint8_t* record) {
-            converted = !IsKind(kIsDbf);
-            AppendRecord(b, fields, fieldCount, record, IsKind(kIsDbf), IsKind(kIsDbf) ? this : nullptr, &converted);
+            converted = !db.IsKind(kIsDbf);
+            AppendRecord(b, db.fields, db.fieldCount, record, db.IsKind(kIsDbf), db.IsKind(kIsDbf) ? &db : nullptr,
+                         &converted);
         },
-        &failure, &lastExport.stopped, &lastExport.records);
-    CloseHandle(h);
+        &failure, &db.lastExport.stopped, &db.lastExport.records);
+    db.CloseHandle(h);
     // The working record is the current record's again (after a failed read the raw record
     // no longer holds it: it is read again).
-    if (IsKind(kIsDbf) && !failure) RawToWorking();
-    if (IsKind(kIsDbf) && failure && recordCount > 0) ReadDbfRecord(dbf.currentRecord, nullptr);
+    if (db.IsKind(kIsDbf) && !failure) db.RawToWorking();
+    if (db.IsKind(kIsDbf) && failure && db.recordCount > 0) db.ReadDbfRecord(db.dbf.currentRecord, nullptr);
     if (failure) {
         out.Abandon();
     } else {
@@ -283,7 +286,9 @@ int16_t XDataBase::ExportCsv(const char* dirName, const char* name) {
             failure = EngineFileMessage(kMsgWriteError, name);
         }
     }
-    Progress("");
-    EndWait();
+    db.Progress("");
+    db.EndWait();
     return failure;
 }
+
+}  // namespace engine

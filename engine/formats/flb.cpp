@@ -52,11 +52,13 @@ bool FixLongDates(ListNode* records, const FieldDef* fields, int count) {
 
 }  // namespace
 
-int16_t XDataBase::OpenFlb(const char* dirName, const char* name, int32_t recordLimit) {
+namespace engine {
+
+int16_t OpenFlb(XDataBase& db, const char* dirName, const char* name, int32_t recordLimit) {
     auto fail = [&]() -> int16_t {
-        Progress("");
-        flags &= ~kModified;
-        CloseTable(false);
+        db.Progress("");
+        db.flags &= ~kModified;
+        db.CloseTable(false);
         return -1;
     };
     const TableFiles files(dirName, name);
@@ -98,14 +100,14 @@ int16_t XDataBase::OpenFlb(const char* dirName, const char* name, int32_t record
             for (size_t k = 0; k < inChunk && read < wanted; ++k) {
                 uint8_t* rec = chunk.data() + k * static_cast<size_t>(length);
                 if (dict.scrambled) ScrambleRecord(rec, length);
-                ListNode* node = InsertNodeSized(&records, last, rec, length, 1, 65536);
+                ListNode* node = InsertNodeSized(&db.memory.records, last, rec, length, 1, 65536);
                 if (!node) {
                     std::fclose(f);
                     EngineMessage(kMsgNoMemory);
                     return fail();
                 }
                 last = node;
-                if (++read % 100 == 0) ProgressCount("Reading... [ %ld ]", read);
+                if (++read % 100 == 0) db.ProgressCount("Reading... [ %ld ]", read);
             }
             if (got < chunk.size()) {
                 partial = got % static_cast<size_t>(length) != 0 || std::ferror(f);
@@ -121,45 +123,45 @@ int16_t XDataBase::OpenFlb(const char* dirName, const char* name, int32_t record
         // short, or not read whole), and saving the records as read would scramble the file.
         badLayout = size > 0 && size % length != 0;
     }
-    Progress("");
+    db.Progress("");
 
-    std::memcpy(fields, dict.fields, sizeof fields);
-    fieldCount = dict.fieldCount;
-    recordLength = dict.recordLength;
-    recordCount = static_cast<int32_t>(read);
-    flbScrambled = dict.scrambled;
+    std::memcpy(db.fields, dict.fields, sizeof db.fields);
+    db.fieldCount = dict.fieldCount;
+    db.recordLength = dict.recordLength;
+    db.recordCount = static_cast<int32_t>(read);
+    db.memory.flbScrambled = dict.scrambled;
     // A table holding only part of its file must not be saved over it.
-    flags = kIsFlb | (more ? static_cast<uint32_t>(kReadOnly) : 0u);
-    NoteUnwritableFile(dirName, name);
+    db.flags = kIsFlb | (more ? static_cast<uint32_t>(kReadOnly) : 0u);
+    db.NoteUnwritableFile(dirName, name);
     if (badLayout) {
-        flags |= kReadOnly;
-        readOnlyCause = kReadOnlyBadLayout;
+        db.flags |= kReadOnly;
+        db.readOnlyCause = XDataBase::kReadOnlyBadLayout;
     }
-    if (dict.fixLongDate && FixLongDates(records, fields, fieldCount)) flags |= kModified;
-    current = records;
-    std::memset(work, 0, sizeof work);
-    if (current) std::memcpy(work, current->data(), static_cast<size_t>(recordLength));
-    StrCopyN(dir, dirName ? dirName : "", sizeof dir - 1);
-    StrCopyN(file, name ? name : "", sizeof file - 1);
+    if (dict.fixLongDate && FixLongDates(db.memory.records, db.fields, db.fieldCount)) db.flags |= kModified;
+    db.memory.current = db.memory.records;
+    std::memset(db.work, 0, sizeof db.work);
+    if (db.memory.current) std::memcpy(db.work, db.memory.current->data(), static_cast<size_t>(db.recordLength));
+    StrCopyN(db.dir, dirName ? dirName : "", sizeof db.dir - 1);
+    StrCopyN(db.file, name ? name : "", sizeof db.file - 1);
     return 0;
 }
 
-int16_t XDataBase::SaveFlb() {
-    if (!IsKind(kIsFlb)) return -1;
-    return SaveStoredRecords(*this, 0, std::string(), [&](std::string& b, const uint8_t* record) {
-        AppendFlbRecord(b, record, recordLength, flbScrambled);
+int16_t SaveFlb(XDataBase& db) {
+    if (!db.IsKind(kIsFlb)) return -1;
+    return SaveStoredRecords(db, 0, std::string(), [&](std::string& b, const uint8_t* record) {
+        AppendFlbRecord(b, record, db.recordLength, db.memory.flbScrambled);
     });
 }
 
-int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {
+int16_t ExportFlb(XDataBase& db, const char* dirName, const char* name) {
     const TableFiles target(dirName, name);
     const std::string dictText = target.DictionaryName();
     const char* dictName = dictText.c_str();
     char flbPath[kMaxPath], dictPath[kMaxPath];
-    if (!target.Table(flbPath) || !target.Beside(dictName, dictPath) || IsTableOwnFile(*this, flbPath) ||
-        IsTableOwnFile(*this, dictPath))
+    if (!target.Table(flbPath) || !target.Beside(dictName, dictPath) || IsTableOwnFile(db, flbPath) ||
+        IsTableOwnFile(db, dictPath))
         return EngineFileMessage(kMsgCantOpen, name);
-    if (fieldCount < 1 || recordLength < 1) return -1;
+    if (db.fieldCount < 1 || db.recordLength < 1) return -1;
 
     bool scramble = EngineReporter().Ask(EngineQuestion::kScrambleFlb, kFlbScrambleQuestion, MB_YESNO) == IDYES;
 
@@ -167,24 +169,24 @@ int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {
     // the end, so a failed export leaves any earlier pair as it was.
     ReplacingFile dict;
     if (!dict.Open(dictPath, 0)) return EngineFileMessage(kMsgCantOpen, dictName);
-    if (!WriteDictionaryText(dict.file(), name, fields, fieldCount, scramble))
+    if (!WriteDictionaryText(dict.file(), name, db.fields, db.fieldCount, scramble))
         return EngineFileMessage(kMsgWriteError, dictName);
     TableHandle h;
-    if (IsKind(kIsDbf) && !OpenHandle(h, false)) return kMsgCantOpen;
+    if (db.IsKind(kIsDbf) && !db.OpenHandle(h, false)) return kMsgCantOpen;
     ReplacingFile out;
     if (!out.Open(flbPath, 0)) {
-        CloseHandle(h);
+        db.CloseHandle(h);
         return EngineFileMessage(kMsgCantOpen, name);
     }
-    BeginWait();
+    db.BeginWait();
     std::string chunk;
-    chunk.reserve(kRecordChunk + static_cast<size_t>(recordLength));
+    chunk.reserve(kRecordChunk + static_cast<size_t>(db.recordLength));
     int16_t failure = 0;  // a read failure, already shown
     bool ok = WriteRecordChunks(
-        *this, RecordWalk::kVisible, IsKind(kIsDbf) ? &h : nullptr, out, chunk, "Writing FLB... [ %ld ]  Esc to Stop",
-        [&](std::string& b, const uint8_t* record) { AppendFlbRecord(b, record, recordLength, scramble); }, &failure,
-        &lastExport.stopped, &lastExport.records);
-    CloseHandle(h);
+        db, RecordWalk::kVisible, db.IsKind(kIsDbf) ? &h : nullptr, out, chunk, "Writing FLB... [ %ld ]  Esc to Stop",
+        [&](std::string& b, const uint8_t* record) { AppendFlbRecord(b, record, db.recordLength, scramble); }, &failure,
+        &db.lastExport.stopped, &db.lastExport.records);
+    db.CloseHandle(h);
     if (!failure) {
         ok = ok && out.Write(chunk.data(), chunk.size());
         if (!ok || !dict.Commit() || !out.Commit()) failure = EngineFileMessage(kMsgWriteError, name);
@@ -193,7 +195,9 @@ int16_t XDataBase::ExportFlb(const char* dirName, const char* name) {
         out.Abandon();
         dict.Abandon();
     }
-    Progress("");
-    EndWait();
+    db.Progress("");
+    db.EndWait();
     return failure;
 }
+
+}  // namespace engine

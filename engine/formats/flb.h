@@ -36,3 +36,18 @@ int16_t WriteDictionary(const char* dir, const char* flbName, const FieldDef* fi
 // Writes the dictionary text of `fields` for the FLB file `flbName` to an open file; false
 // after a write error.
 bool WriteDictionaryText(FILE* f, const char* flbName, const FieldDef* fields, int count, bool scrambled);
+
+class XDataBase;
+
+namespace engine {
+
+// Opens dir/name as an FLB table in memory through its dictionary (at most recordLimit
+// records when above 0, the table then read-only). 0, or -1 after the message.
+int16_t OpenFlb(XDataBase& db, const char* dir, const char* name, int32_t recordLimit);
+// Writes an FLB table back over its file (scrambled when it was read so). 0 or a message code.
+int16_t SaveFlb(XDataBase& db);
+// Writes the visible records of any table, in its current order, to the FLB file dir/name
+// and its dictionary (the user is asked whether to scramble). 0 or a message code.
+int16_t ExportFlb(XDataBase& db, const char* dir, const char* name);
+
+}  // namespace engine

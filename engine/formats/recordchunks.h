@@ -46,7 +46,7 @@ bool WriteRecordChunks(XDataBase& db, RecordWalk walk, TableHandle* nav, Replaci
         return true;
     };
     if (walk == RecordWalk::kStored) {
-        for (ListNode* n = db.records; n; n = n->next()) {
+        for (ListNode* n = db.memory.records; n; n = n->next()) {
             if (n->flags & kNodeDeleted) continue;
             append(buffer, static_cast<const uint8_t*>(n->data()));
             if (!next()) return false;

@@ -288,7 +288,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             StrCopyN(slot.relXdb, third, kMaxPath - 1);
             XDataBase* related = new (std::nothrow) XDataBase();
             if (!related) return relationError(kMsgNoMemory);
-            related->progressWindow = progressWindow;
+            related->progressSink = progressSink;
             related->openingReadOnly = openingReadOnly;  // a repair writes nothing then either
             delete slot.related;
             slot.related = related;

@@ -161,7 +161,7 @@ int16_t XDataBase::BuildIndex(int field, int width, bool save) {
     };
     s.memoryOnly = memoryOnly;
     if (s.keys)
-        SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressWindow, nullptr,
+        SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressSink.get(), nullptr,
                  memoryOnly ? nullptr : &writer);
     s.cursor = s.keys;
     if (!written && !memoryOnly) saved = ReadOnly() ? -1 : WriteIndexFile(*this, s, nullptr, 0);
@@ -456,7 +456,8 @@ int16_t XDataBase::SortIndex(int slot, bool ascending) {
     IndexSlot& s = indexes.slots[slot];
     if (!s.InUse() || !s.keys) return -1;
     BeginWait();
-    int16_t r = SortList(&s.keys, s.header.keyType, kKeyOffset, s.header.keyWidth - 1, ascending, true, progressWindow);
+    int16_t r =
+        SortList(&s.keys, s.header.keyType, kKeyOffset, s.header.keyWidth - 1, ascending, true, progressSink.get());
     EndWait();
     s.cursor = s.keys;
     return r;

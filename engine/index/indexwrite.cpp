@@ -585,7 +585,8 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
     for (int i = 0; i < dbf.fieldCount; ++i) {
         IndexSlot& s = indexes.slots[i];
         if (!s.InUse() || !s.header.resort) continue;
-        if (s.keys) SortList(&s.keys, s.header.keyType, kKeyOffset, s.header.keyWidth - 1, true, true, progressWindow);
+        if (s.keys)
+            SortList(&s.keys, s.header.keyType, kKeyOffset, s.header.keyWidth - 1, true, true, progressSink.get());
         s.header.resort = 0;
         RewriteSortedIndex(i);
         return 1;

@@ -81,11 +81,11 @@ int16_t MarkDeleted(XDataBase& db, int32_t record, bool del, TableHandle* handle
     db.LoadWaitingKeys();
     if (db.ReadOnly()) return -1;
     if (db.InMemory()) {
-        if (!db.current) return -1;
+        if (!db.memory.current) return -1;
         if (del)
-            db.current->flags |= kNodeDeleted;
+            db.memory.current->flags |= kNodeDeleted;
         else
-            db.current->flags &= static_cast<uint16_t>(~kNodeDeleted);
+            db.memory.current->flags &= static_cast<uint16_t>(~kNodeDeleted);
         db.flags |= kModified;
         return 0;
     }
@@ -119,9 +119,9 @@ int16_t DeleteAll(XDataBase& db, bool del) {
     if (db.InMemory()) {
         for (int16_t r = db.Navigate(kNavFirst); r == 0 && !stop(); r = db.Navigate(kNavNext)) {
             if (del)
-                db.current->flags |= kNodeDeleted;
+                db.memory.current->flags |= kNodeDeleted;
             else
-                db.current->flags &= static_cast<uint16_t>(~kNodeDeleted);
+                db.memory.current->flags &= static_cast<uint16_t>(~kNodeDeleted);
             db.flags |= kModified;
             db.ProgressCount(format, ++count);
         }

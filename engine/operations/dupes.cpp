@@ -342,7 +342,7 @@ int16_t engine::FindDuplicates(XDataBase& db) {
     };
     bool stopped = false;
     int16_t sorted =
-        SortList(&s.keys, kCharacter, kKeyOffset, keyWidth, true, true, db.progressWindow, &stopped, &walk);
+        SortList(&s.keys, kCharacter, kKeyOffset, keyWidth, true, true, db.progressSink.get(), &stopped, &walk);
     if (sorted > 0 || stopped) {
         // A sort stopped half way would pair records that are not neighbours: no view.
         dropSlot();

@@ -275,7 +275,7 @@ int16_t ImportRecords(XDataBase& db, XDataBase* source, const int16_t* mapping, 
         }
         // Imported records go to the end of an in-memory table, in the source's order; a
         // deleted record keeps its mark.
-        if (db.InMemory()) db.current = nullptr;
+        if (db.InMemory()) db.memory.current = nullptr;
         db.appendDeleted = source->IsDeleted() == 1;
         int16_t w = appends.Append();
         if (w == 0 && db.appendDeleted && deleted) ++*deleted;

@@ -118,19 +118,19 @@ struct Condition {
         field = &f;
         type = valueType;
         width = valueWidth;
-        queryLength = static_cast<int>(strnlen(f.queryText, sizeof f.queryText - 1));
+        queryLength = static_cast<int>(strnlen(f.conditions.queryText, sizeof f.conditions.queryText - 1));
         n = index ? std::min(queryLength, valueWidth - 1) : queryLength;
         if (n < 0) n = 0;
-        substring = (f.queryOptions & kQueryContains) != 0;
-        questionMark =
-            index && valueType == kCharacter && std::memchr(f.queryText, '?', static_cast<size_t>(queryLength));
-        negate = (f.queryOptions & kQueryNot) != 0;
+        substring = (f.conditions.queryOptions & kQueryContains) != 0;
+        questionMark = index && valueType == kCharacter &&
+                       std::memchr(f.conditions.queryText, '?', static_cast<size_t>(queryLength));
+        negate = (f.conditions.queryOptions & kQueryNot) != 0;
     }
 
     // A text value of len characters (no terminator within them), the Not bit applied.
     bool PassesText(const char* value, int len) const {
-        const bool pass =
-            questionMark ? len == queryLength : ValueMatches(value, len, type, n, field->queryText, substring);
+        const bool pass = questionMark ? len == queryLength
+                                       : ValueMatches(value, len, type, n, field->conditions.queryText, substring);
         return negate ? !pass : pass;
     }
 
@@ -141,19 +141,20 @@ struct Condition {
             if (questionMark) {
                 pass = TextLength(reinterpret_cast<const char*>(value), width) == queryLength;
             } else {
-                pass = ValueMatches(value, width, type, n, field->queryText, substring);
+                pass = ValueMatches(value, width, type, n, field->conditions.queryText, substring);
             }
         } else {
             double x;
             if (!NumberOf(type, value, &x)) {
                 pass = true;
             } else if (type == kDateLong && x == 0 &&
-                       (field->queryOptions &
+                       (field->conditions.queryOptions &
                         (kQueryLe1 | kQueryEq1 | kQueryGe1 | kQueryLe2 | kQueryEq2 | kQueryGe2))) {
                 // No date lies in no range and compares with no date, whichever way round.
                 return false;
             } else {
-                pass = NumberPasses(field->queryOptions, x, field->number1, field->number2);
+                pass = NumberPasses(field->conditions.queryOptions, x, field->conditions.number1,
+                                    field->conditions.number2);
             }
         }
         return negate ? !pass : pass;
@@ -280,7 +281,7 @@ void SearchValueOf(uint16_t type, const char* text, void* out) {
 }
 
 bool FieldTestPasses(const FieldDef& f, const uint8_t* record, int recordLength) {
-    if (f.queryOptions == 0) return true;
+    if (f.conditions.queryOptions == 0) return true;
     if (f.offset + f.width > recordLength) return true;
     Condition c;
     c.Prepare(f, f.type, f.width, false);
@@ -288,7 +289,7 @@ bool FieldTestPasses(const FieldDef& f, const uint8_t* record, int recordLength)
 }
 
 bool IndexTestPasses(const FieldDef& f, const IndexSlot& slot, const ListNode* node) {
-    if (f.queryOptions == 0 || !IndexKeyTested(slot.header.keyType)) return true;
+    if (f.conditions.queryOptions == 0 || !IndexKeyTested(slot.header.keyType)) return true;
     Condition c;
     c.Prepare(f, slot.header.keyType, slot.header.keyWidth, true);
     return c.Passes(static_cast<const uint8_t*>(node->data()) + kKeyOffset);
@@ -340,7 +341,7 @@ constexpr uint16_t kNotHidden = static_cast<uint16_t>(~kNodeHidden);
 template <typename Visit>
 void ForEachList(XDataBase& db, Visit visit) {
     if (db.InMemory()) {
-        visit(db.records, -1);
+        visit(db.memory.records, -1);
         return;
     }
     if (!db.indexes.slots) return;
@@ -369,7 +370,7 @@ struct ScanTest {
 
 // Conditions that compare a value with a number or date: a blank value satisfies none of them.
 bool Ranged(const FieldDef& f) {
-    return (f.queryOptions & (kQueryLe1 | kQueryEq1 | kQueryGe1 | kQueryLe2 | kQueryEq2 | kQueryGe2)) != 0;
+    return (f.conditions.queryOptions & (kQueryLe1 | kQueryEq1 | kQueryGe1 | kQueryLe2 | kQueryEq2 | kQueryGe2)) != 0;
 }
 
 // A numeric field's stored text holds no number (spaces or zero bytes only).
@@ -649,9 +650,10 @@ int16_t RunQuery(XDataBase& db) {
         Condition conditions[kMaxFields];
         int count = 0;
         for (int i = 0; i < db.fieldCount; ++i)
-            if (db.fields[i].queryOptions != 0 && db.fields[i].offset + db.fields[i].width <= db.recordLength)
+            if (db.fields[i].conditions.queryOptions != 0 &&
+                db.fields[i].offset + db.fields[i].width <= db.recordLength)
                 conditions[count++].Prepare(db.fields[i], db.fields[i].type, db.fields[i].width, false);
-        for (ListNode* n = db.records; n; n = n->next()) {
+        for (ListNode* n = db.memory.records; n; n = n->next()) {
             if (n->flags & kNodeHidden) continue;
             const uint8_t* record = static_cast<const uint8_t*>(n->data());
             for (int k = 0; k < count; ++k)
@@ -703,7 +705,7 @@ int16_t RunQuery(XDataBase& db) {
     std::vector<int> keyed;
     const bool buildView = viewOnly || !AnySlotInUse(db);
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
-        if (db.fields[i].queryOptions == 0) continue;
+        if (db.fields[i].conditions.queryOptions == 0) continue;
         IndexSlot& s = db.indexes.slots[i];
         ScanTest t;
         if (s.waitingFile) {
@@ -720,11 +722,12 @@ int16_t RunQuery(XDataBase& db) {
         // A Character key holds the first characters of the value only: a condition the cut
         // can hide (a substring, a text longer than the key, a length) reads the records.
         const int keyChars = s.header.keyWidth - 1;
-        const int queryLength = static_cast<int>(strnlen(db.fields[i].queryText, sizeof db.fields[i].queryText - 1));
+        const int queryLength =
+            static_cast<int>(strnlen(db.fields[i].conditions.queryText, sizeof db.fields[i].conditions.queryText - 1));
         const bool cutMatters = s.InUse() && s.header.keyType == kCharacter &&
                                 db.dbf.descriptors[i].length > keyChars &&
-                                ((db.fields[i].queryOptions & kQueryContains) || queryLength > keyChars ||
-                                 std::memchr(db.fields[i].queryText, '?', static_cast<size_t>(queryLength)));
+                                ((db.fields[i].conditions.queryOptions & kQueryContains) || queryLength > keyChars ||
+                                 std::memchr(db.fields[i].conditions.queryText, '?', static_cast<size_t>(queryLength)));
         if (s.InUse() && !numericRange && !cutMatters) {
             if (IndexKeyTested(s.header.keyType)) keyed.push_back(i);
             continue;
@@ -802,9 +805,9 @@ int16_t ClearQuery(XDataBase& db) {
         if (dup.InUse() || dup.keys) db.DropIndex(db.dbf.fieldCount);
     }
     for (int i = 0; i < db.fieldCount; ++i) {
-        db.fields[i].queryOptions = 0;
-        std::memset(db.fields[i].queryText, 0, sizeof db.fields[i].queryText);
-        db.fields[i].number1 = db.fields[i].number2 = 0;
+        db.fields[i].conditions.queryOptions = 0;
+        std::memset(db.fields[i].conditions.queryText, 0, sizeof db.fields[i].conditions.queryText);
+        db.fields[i].conditions.number1 = db.fields[i].conditions.number2 = 0;
     }
     std::memset(db.dupFields, 0, sizeof db.dupFields);
     ForEachList(db, [&](ListNode* head, int) { ForEachNode(head, [&](ListNode* n) { n->flags &= kNotHidden; }); });

@@ -243,7 +243,7 @@ struct KeptTable {
     std::vector<Slot> slots;
     int16_t currentIndex = 0, unique = 0, indexWidth = 0;
     int32_t nextUnique = 0;
-    HWND progress = nullptr;
+    std::shared_ptr<ProgressSink> progress;
     int dateType = kDateLong;
     char dir[kMaxPath] = {}, name[kMaxPath] = {};
     bool hadDescriptor = false;
@@ -260,7 +260,7 @@ struct KeptTable {
         unique = db.uniqueField;
         nextUnique = db.nextUnique;
         indexWidth = db.indexWidth;
-        progress = db.progressWindow;
+        progress = db.progressSink;
         for (int i = 0; i < db.fieldCount; ++i)
             if (db.fields[i].type == kDateChar) dateType = kDateChar;
         StrCopyN(dir, db.dir, kMaxPath - 1);
@@ -293,7 +293,7 @@ struct KeptTable {
     }
     int16_t Reopen(XDataBase& db) const {
         int16_t opened = db.OpenTable(dir, name, dateType, 0, false, false);
-        db.progressWindow = progress;
+        db.progressSink = progress;
         return opened;
     }
     // Builds the indexes again and gives the reopened table back what it had.

@@ -161,7 +161,7 @@ int16_t ReopenReplaced(XDataBase& db, bool keepWork) {
     for (int i = 0; i < db.fieldCount; ++i)
         if (db.fields[i].type == kDateChar) dateType = kDateChar;
     const bool readOnly = db.ReadOnly() && db.readOnlyCause == XDataBase::kReadOnlyAsked;
-    HWND keptProgress = db.progressWindow;
+    const std::shared_ptr<ProgressSink> keptProgress = db.progressSink;
     const int32_t keptLength = db.recordLength;
     const int32_t keptRecord = db.dbf.currentRecord;
     std::vector<uint8_t> keptWork(db.work, db.work + sizeof db.work);
@@ -169,7 +169,7 @@ int16_t ReopenReplaced(XDataBase& db, bool keepWork) {
     db.flags &= ~kModified;
     db.CloseTable(false);
     int16_t r = db.OpenTable(d, viaXdb ? x : n, dateType, 0, false, readOnly);
-    db.progressWindow = keptProgress;
+    db.progressSink = keptProgress;
     // The same record number when the new table still has it, else its last record.
     if (r == 0 && db.recordCount > 0) db.NavigatePlain(kNavNth, nullptr, std::min(keptRecord, db.recordCount - 1));
     if (r == 0 && keepWork && db.recordLength == keptLength) {

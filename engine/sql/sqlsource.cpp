@@ -221,7 +221,7 @@ int16_t BuildTable(XDataBase& db, SqlRows& rows, const XDataBase& target, const 
             const std::string& cell = rows.cells[i * n + j];
             std::memcpy(record.data() + f.offset, cell.data(), std::min<size_t>(cell.size(), f.sourceWidth));
         }
-        ListNode* node = InsertNodeSized(&db.records, last, record.data(), db.recordLength, 1, 65536);
+        ListNode* node = InsertNodeSized(&db.memory.records, last, record.data(), db.recordLength, 1, 65536);
         if (!node) return EngineMessage(kMsgNoMemory);
         if (mark >= 0 && rows.cells[i * n + static_cast<size_t>(mark)] == "T") node->flags |= kNodeDeleted;
         last = node;
@@ -229,9 +229,9 @@ int16_t BuildTable(XDataBase& db, SqlRows& rows, const XDataBase& target, const 
     db.recordCount = static_cast<int32_t>(rows.rows);
     db.flags = kIsCsv | kReadOnly;
     db.readOnlyCause = XDataBase::kReadOnlyAsked;
-    db.current = db.records;
+    db.memory.current = db.memory.records;
     std::memset(db.work, 0, sizeof db.work);
-    if (db.current) std::memcpy(db.work, db.current->data(), static_cast<size_t>(db.recordLength));
+    if (db.memory.current) std::memcpy(db.work, db.memory.current->data(), static_cast<size_t>(db.recordLength));
     StrCopyN(db.file, name.c_str(), sizeof db.file - 1);
     return 0;
 }

@@ -238,8 +238,8 @@ TEST(AppendRun, AnAppendByAnotherCopyBetweenWindowsIsRespected) {
 
 // A reporter whose progress takes time, so that the Esc poll looks again during the import.
 struct SlowReporter : RecordingReporter {
-    void Progress(HWND w, const char* text) override {
-        RecordingReporter::Progress(w, text);
+    void Progress(ProgressSink* sink, const char* text) override {
+        RecordingReporter::Progress(sink, text);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 };

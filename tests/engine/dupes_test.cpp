@@ -127,8 +127,8 @@ TEST_F(DupesTest, CompositeKeysDeletedRecordsAndUniqueEnds) {
 TEST_F(DupesTest, RecordsHiddenByAQueryTakeNoPart) {
     Open({{{"A", "x"}}, {{"B", "x"}}, {{"B", "y"}}, {{"C", "x"}}, {{"C", "x"}}});
     ASSERT_EQ(db.BuildIndex(1, 11), 0);
-    db.fields[1].queryOptions = kQueryBegins;
-    std::strcpy(db.fields[1].queryText, "x");
+    db.fields[1].conditions.queryOptions = kQueryBegins;
+    std::strcpy(db.fields[1].conditions.queryText, "x");
     ASSERT_EQ(db.RunQuery(), 0);
     Choose({1});
     ASSERT_EQ(db.FindDuplicates(), 0);

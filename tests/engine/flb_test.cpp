@@ -136,7 +136,7 @@ TEST(FlbDictionary, WrittenLayoutReadsBack) {
     EXPECT_EQ(db.recordCount, 0);
     EXPECT_EQ(db.recordLength, 33);
     EXPECT_EQ(db.fields[1].offset, 12);
-    EXPECT_TRUE(db.flbScrambled);
+    EXPECT_TRUE(db.memory.flbScrambled);
 }
 
 // A table of one Long Int and one Character(9) field with the given records.

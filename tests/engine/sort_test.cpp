@@ -275,14 +275,16 @@ class TableSortTest : public ::testing::Test {
             uint8_t rec[12] = {};
             std::strncpy(reinterpret_cast<char*>(rec), r.a, 7);
             std::memcpy(rec + 8, &r.b, 4);
-            ASSERT_NE(InsertNode(&db.records, db.records ? db.records->prev() : nullptr, rec, 12, 1), nullptr);
+            ASSERT_NE(
+                InsertNode(&db.memory.records, db.memory.records ? db.memory.records->prev() : nullptr, rec, 12, 1),
+                nullptr);
             ++db.recordCount;
         }
-        db.current = db.records;
+        db.memory.current = db.memory.records;
     }
     std::vector<std::string> Order() {
         std::vector<std::string> out;
-        for (ListNode* n = db.records; n; n = n->next()) {
+        for (ListNode* n = db.memory.records; n; n = n->next()) {
             int32_t b;
             std::memcpy(&b, static_cast<uint8_t*>(n->data()) + 8, 4);
             out.push_back(std::string(static_cast<char*>(n->data())) + ":" + std::to_string(b));
@@ -295,7 +297,7 @@ TEST_F(TableSortTest, TwoFieldsGiveTheFirstAsMainKey) {
     int16_t chosen[] = {1, 2, 0};
     ASSERT_EQ(db.SortTableByFields(chosen, true), 0);
     EXPECT_EQ(Order(), (std::vector<std::string>{"apple:3", "APPLE:3", "apple:9", "fig:5", "Pear:1", "pear:2"}));
-    EXPECT_EQ(db.current, db.records);
+    EXPECT_EQ(db.memory.current, db.memory.records);
     ASSERT_EQ(db.SortTableByFields(chosen, false), 0);
     EXPECT_EQ(Order(), (std::vector<std::string>{"pear:2", "Pear:1", "fig:5", "apple:9", "apple:3", "APPLE:3"}));
 }
