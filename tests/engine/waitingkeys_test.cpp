@@ -89,21 +89,22 @@ class WaitingKeysTest : public ::testing::Test {
             what.clear();
             const uint32_t used = 1 + Next(15);
             for (int field = 0; field < 4; ++field) {
-                db->fields[field].queryOptions = 0;
+                db->fields[field].conditions.queryOptions = 0;
                 if (!(used & (1u << field))) continue;
                 const uint32_t negate = Next(4) == 0 ? static_cast<uint32_t>(kQueryNot) : 0u;
                 if (field < 2) {
-                    db->fields[field].queryOptions = (Next(3) == 0 ? kQueryContains : kQueryBegins) | negate;
-                    std::strcpy(db->fields[field].queryText, texts[Next(8)]);
+                    db->fields[field].conditions.queryOptions = (Next(3) == 0 ? kQueryContains : kQueryBegins) | negate;
+                    std::strcpy(db->fields[field].conditions.queryText, texts[Next(8)]);
                 } else {
-                    db->fields[field].queryOptions = ranges[Next(5)] | negate;
+                    db->fields[field].conditions.queryOptions = ranges[Next(5)] | negate;
                     const double a = field == 2 ? (static_cast<int>(Next(300)) - 50)
                                                 : PackedDateOfText("19700101") + Next(40) * 65536;
-                    db->fields[field].number1 = a;
-                    db->fields[field].number2 = a + (field == 2 ? Next(200) : Next(20) * 65536);
+                    db->fields[field].conditions.number1 = a;
+                    db->fields[field].conditions.number2 = a + (field == 2 ? Next(200) : Next(20) * 65536);
                 }
-                what += " " + std::to_string(field) + ":" + std::to_string(db->fields[field].queryOptions) + ":" +
-                        db->fields[field].queryText + ":" + std::to_string(db->fields[field].number1);
+                what += " " + std::to_string(field) + ":" + std::to_string(db->fields[field].conditions.queryOptions) +
+                        ":" + db->fields[field].conditions.queryText + ":" +
+                        std::to_string(db->fields[field].conditions.number1);
             }
             db->flags &= ~(kShowNotDeleted | kShowDeletedOnly);
             if (round % 3 == 1) db->flags |= kShowNotDeleted;
@@ -162,9 +163,9 @@ TEST_F(WaitingKeysTest, QueriesOnKeysStillWaitingAnswerAsOnKeysRead) {
         }
         if (round % 4 == 3) {
             // A second query narrows the first, here too while the keys wait.
-            lazy.fields[0].queryOptions = read.fields[0].queryOptions = kQueryContains;
-            std::strcpy(lazy.fields[0].queryText, "n");
-            std::strcpy(read.fields[0].queryText, "n");
+            lazy.fields[0].conditions.queryOptions = read.fields[0].conditions.queryOptions = kQueryContains;
+            std::strcpy(lazy.fields[0].conditions.queryText, "n");
+            std::strcpy(read.fields[0].conditions.queryText, "n");
             ASSERT_EQ(lazy.RunQuery(), 0);
             ASSERT_EQ(read.RunQuery(), 0);
             EXPECT_EQ(lazy.MatchesFound(), read.MatchesFound());
