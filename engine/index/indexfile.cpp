@@ -49,7 +49,43 @@ int16_t WriteIndexBody(XDataBase& db, IndexSlot& s, ListNode* const* order, long
         size_t used = 0;
         int32_t ordinal = 0;
         ListNode* walk = order ? nullptr : s.keys;
-        for (;; ++ordinal) {
+        // A large index in a given order: the nodes are copied out on several threads (each
+        // thread a range of places, the ordinals set as they go), then written a chunk at a
+        // time.
+        const int threads = order ? ScanThreads(static_cast<int32_t>(std::min<long>(n, 0x7FFFFFFF))) : 1;
+        if (threads > 1) {
+            const size_t total = static_cast<size_t>(n);
+            auto copy = [&](uint8_t* to, size_t from, size_t end) {
+                for (size_t k = from; k < end; ++k) {
+                    if (k + 16 < end) __builtin_prefetch(order[k + 16], 1);
+                    ListNode* node = order[k];
+                    KeyHead(node)->ordinal = static_cast<int32_t>(k);
+                    uint8_t* dst = to + (k - from) * nodeSize;
+                    const size_t have = std::min<size_t>(node->length, nodeSize);
+                    std::memcpy(dst, node->data(), have);
+                    if (have < nodeSize) std::memset(dst + have, 0, nodeSize - have);
+                }
+            };
+            // Rounds of chunks, a chunk a thread; the rounds' buffers written in order.
+            std::vector<uint8_t> round(static_cast<size_t>(threads) * perChunk * nodeSize);
+            for (size_t at = 0; at < total && result == 0;) {
+                const size_t count = std::min(total - at, static_cast<size_t>(threads) * perChunk);
+                std::vector<std::thread> helpers;
+                for (int t = 1; t < threads; ++t) {
+                    const size_t from = at + std::min(count, static_cast<size_t>(t) * perChunk);
+                    const size_t end = at + std::min(count, static_cast<size_t>(t + 1) * perChunk);
+                    if (from < end) helpers.emplace_back(copy, round.data() + (from - at) * nodeSize, from, end);
+                }
+                copy(round.data(), at, at + std::min(count, perChunk));
+                for (std::thread& h : helpers) h.join();
+                if (std::fwrite(round.data(), 1, count * nodeSize, f) != count * nodeSize) result = kMsgWriteError;
+                at += count;
+                db.ProgressCount("Writing... [ %ld ]", static_cast<long>(at));
+            }
+            ordinal = static_cast<int32_t>(n);
+            walk = nullptr;
+        }
+        for (; threads <= 1; ++ordinal) {
             ListNode* node;
             if (order) {
                 if (ordinal >= n) break;
