@@ -290,11 +290,9 @@ class XDataBase {
     // mark was written; 0, -1 when a slot holds no node for the record, or a message code.
     int16_t MarkIndexKeys(int32_t record, bool del);
 
-    // --- Sorting (engine/index/sort.cpp) ---
-    // Sorts a CSV/FLB table by field `field` (0-based) and makes the first record current.
+    // --- Sorting (engine/index/sortlist.h, sort.cpp) ---
+    // Sorts a CSV/FLB table by one field or several (engine::SortTable, SortTableByFields).
     int16_t SortTable(int field, bool ascending, bool shellMode);
-    // Sorts a CSV/FLB table by several fields: `chosen` holds 1-based field numbers ended by 0
-    // (as dupFields); the first becomes the main key.
     int16_t SortTableByFields(const int16_t* chosen, bool ascending);
 
     // --- Queries (engine/operations/query.h), finding (find.h), duplicates (dupes.h) ---
