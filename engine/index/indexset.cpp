@@ -43,12 +43,6 @@ bool IndexSet::AnyWaiting() const {
     return false;
 }
 
-bool IndexSet::HiddenOnLoad(int32_t record, bool deleted) const {
-    if ((hideUnmarked && !deleted) || (hideMarked && deleted)) return true;
-    if (hideOnLoad.empty() || record < 0 || static_cast<size_t>(record >> 3) >= hideOnLoad.size()) return false;
-    return (hideOnLoad[static_cast<size_t>(record >> 3)] & (1u << (record & 7))) != 0;
-}
-
 bool IndexSet::Use(int16_t index, bool rewind) {
     if (!slots || index < 0 || index > fields + 1) return false;
     if (index == 0) {

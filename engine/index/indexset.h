@@ -73,7 +73,11 @@ class IndexSet {
     bool AnyWaiting() const;
     // Whether the keys of a record are hidden when they are read, by the query waiting for
     // them (see hideOnLoad): its record number and the deleted value of its key.
-    bool HiddenOnLoad(int32_t record, bool deleted) const;
+    bool HiddenOnLoad(int32_t record, bool deleted) const {
+        if ((hideUnmarked && !deleted) || (hideMarked && deleted)) return true;
+        const size_t byte = static_cast<size_t>(record) >> 3;
+        return record >= 0 && byte < hideOnLoad.size() && (hideOnLoad[byte] & (1u << (record & 7))) != 0;
+    }
     // Makes slot `index` (1-based; 0 = file order) give the order; with `rewind` its cursor
     // goes to its first key. False, and nothing changed, when that slot is not in use.
     bool Use(int16_t index, bool rewind);
