@@ -17,6 +17,7 @@
 //                       appends written a window at a time (appendrun.h), safe replacing of
 //                       files (safewrite.h) and export targets
 //   engine/index/       the set of indexes (indexset.h: slots, current index, deferred keys),
+//                       keys read on first use (waitingkeys.h),
 //                       keys (keys.h) and their chunked read (keyread.h), index files
 //                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
 //                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
@@ -228,25 +229,10 @@ class XDataBase {
     // kept in memory only when the table or its folder may not be written. 0, or the build's
     // message code (the slot is then dropped).
     int16_t RepairIndex(PendingKeys& later);
-    // Keys read on first use: an opening through an XDB descriptor checks each index file's
-    // header (as LoadIndexFile does) and keeps the file open; its keys are read when they are
-    // first needed. LoadWaitingKeys reads those of every slot that waits, LoadKeys those of
-    // one, with ReadPendingKeys' checks (damaged keys are built again from the table with the
-    // notice; other failures drop the slot after their message). The table's position, its
-    // working record and the query's hidden records stay as they were. 0 or the first
-    // failure's code. Whatever reaches the slots' keys loads them first; the facade's
-    // CurrentSlot, SlotAt, CurrentList and CurrentNode do.
+    // Keys read on first use (engine/index/waitingkeys.h): the keys of every slot that still
+    // waits in its file, or of one slot, read now. 0 or the first failure's code.
     int16_t LoadWaitingKeys();
     int16_t LoadKeys(int slot);
-    // Leaves the keys of a pending index file (its header checked) waiting in the open file
-    // for their first use. False, and nothing kept, when they are to be read now: the file
-    // is shorter than its header's count, or the index is to be built again.
-    bool KeepKeysWaiting(PendingKeys& later);
-    // For a slot whose keys wait: the first visible key's place in the file and its record
-    // (place -1 when none is visible), read from the file without making nodes; with `count`
-    // the whole file is read, its visible keys counted and checked as ReadPendingKeys checks
-    // them. False when the keys must be loaded instead (damaged, cut short, unreadable).
-    bool WaitingKeysVisible(int slot, int32_t* firstPlace, int32_t* firstRecord, int32_t* count = nullptr);
     // Set by OpenTable while it opens a table the user asked to open read-only.
     bool openingReadOnly = false;
     int16_t SaveIndexFile(int slot);

@@ -1,5 +1,6 @@
 // Browsing an indexed dBase table in the order of its current index.
 #include "engine/index/keys.h"
+#include "engine/index/waitingkeys.h"
 #include "engine/operations/relations.h"
 #include "engine/xdatabase.h"
 
@@ -22,7 +23,7 @@ int16_t XDataBase::NavigateIndexed(int mode, TableHandle* handle, ListNode* node
         // The first visible record is found in the index file itself while its keys wait (an
         // opening, a query's result); every other move reads them.
         int32_t place = -1, record = -1;
-        if (mode == kNavFirst && WaitingKeysVisible(indexes.currentIndex - 1, &place, &record)) {
+        if (mode == kNavFirst && engine::WaitingKeysVisible(*this, indexes.currentIndex - 1, &place, &record)) {
             if (place < 0) return -1;
             s->waitingCursor = place;
             return ReadIndexedRecord(record, handle);

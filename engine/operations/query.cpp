@@ -16,6 +16,7 @@
 
 #include "engine/fieldtypes.h"
 #include "engine/index/keys.h"
+#include "engine/index/waitingkeys.h"
 #include "engine/messages.h"
 #include "engine/xdatabase.h"
 #include "util/strings.h"
@@ -556,7 +557,8 @@ void Finish(XDataBase& db) {
     // visible key) rather than read into memory.
     IndexSlot* cur = db.IsKind(kIsDbf) ? db.indexes.Current() : nullptr;
     int32_t place = -1, record = -1, count = 0;
-    if (cur && cur->waitingFile && db.WaitingKeysVisible(db.indexes.currentIndex - 1, &place, &record, &count)) {
+    if (cur && cur->waitingFile &&
+        engine::WaitingKeysVisible(db, db.indexes.currentIndex - 1, &place, &record, &count)) {
         db.matchCount = count;
         if (place >= 0) {
             cur->waitingCursor = place;
