@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -214,6 +215,62 @@ bool KeepKeysWaiting(XDataBase& db, PendingKeys& later) {
     ClearRecordMap(*s);
     later.file = nullptr;
     return true;
+}
+
+void ReadWaitingOrder(const XDataBase& db, int slot, WaitingOrder& out) {
+    out = WaitingOrder{};
+    if (!db.indexes.slots || slot < 0 || slot > db.indexes.fields) return;
+    const IndexSlot& s = db.indexes.slots[slot];
+    if (!s.InUse() || !s.waitingFile) return;
+    const size_t nodeSize = kKeyOffset + s.header.keyWidth;
+    const int fd = fileno(s.waitingFile);
+    const int32_t total = std::max<int32_t>(s.header.records, 0);
+    const int32_t records = std::max<int32_t>(db.recordCount, 0);
+    try {
+        out.records.resize(static_cast<size_t>(total));
+        out.deleted.resize(static_cast<size_t>(total));
+        std::vector<uint8_t> seen(static_cast<size_t>(records) / 8 + 1, 0);
+        const size_t most = kReadChunk / nodeSize;
+        std::vector<uint8_t> chunk(most * nodeSize);
+        for (int32_t at = 0; at < total;) {
+            const size_t want = std::min(most, static_cast<size_t>(total - at));
+            const long offset =
+                static_cast<long>(sizeof(IndexHeader)) + static_cast<long>(at) * static_cast<long>(nodeSize);
+            if (ReadRecordsAt(fd, offset, chunk.data(), nodeSize, want) != static_cast<long>(want)) return;
+            for (size_t i = 0; i < want; ++i) {
+                KeyNodeHead head;
+                std::memcpy(&head, chunk.data() + i * nodeSize, sizeof head);
+                if (head.record < 0 || head.record >= records) return;
+                uint8_t& bits = seen[static_cast<size_t>(head.record) >> 3];
+                const uint8_t bit = static_cast<uint8_t>(1u << (head.record & 7));
+                if (bits & bit) return;
+                bits |= bit;
+                out.records[static_cast<size_t>(at) + i] = head.record;
+                out.deleted[static_cast<size_t>(at) + i] = head.deleted != 0;
+            }
+            at += static_cast<int32_t>(want);
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    out.sound = true;
+}
+
+void VisibleInOrder(const IndexSet& set, const WaitingOrder& order, int32_t* firstPlace, int32_t* firstRecord,
+                    int32_t* count) {
+    *firstPlace = -1;
+    *firstRecord = -1;
+    int32_t visible = 0;
+    const size_t n = order.records.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (set.HiddenOnLoad(order.records[i], order.deleted[i] != 0)) continue;
+        if (*firstPlace < 0) {
+            *firstPlace = static_cast<int32_t>(i);
+            *firstRecord = order.records[i];
+        }
+        ++visible;
+    }
+    *count = visible;
 }
 
 }  // namespace engine

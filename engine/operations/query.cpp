@@ -552,13 +552,16 @@ int16_t BuildQueryView(XDataBase& db, const SelectionBitmap& hidden, const Selec
 bool Queryable(const XDataBase& db) { return db.InMemory() || (db.IsKind(kIsDbf) && db.indexes.slots); }
 
 // Match count of the current order, stored in the table; then the first visible record.
-void Finish(XDataBase& db) {
+void Finish(XDataBase& db, const engine::WaitingOrder* order = nullptr) {
     // An order whose keys still wait is counted in its file (which also finds its first
-    // visible key) rather than read into memory.
+    // visible key) rather than read into memory: from the order read beside the scan when
+    // there is one.
     IndexSlot* cur = db.IsKind(kIsDbf) ? db.indexes.Current() : nullptr;
     int32_t place = -1, record = -1, count = 0;
+    const bool counted = cur && cur->waitingFile && order && order->sound;
+    if (counted) engine::VisibleInOrder(db.indexes, *order, &place, &record, &count);
     if (cur && cur->waitingFile &&
-        engine::WaitingKeysVisible(db, db.indexes.currentIndex - 1, &place, &record, &count)) {
+        (counted || engine::WaitingKeysVisible(db, db.indexes.currentIndex - 1, &place, &record, &count))) {
         db.matchCount = count;
         if (place >= 0) {
             cur->waitingCursor = place;
@@ -762,6 +765,19 @@ int16_t RunQuery(XDataBase& db) {
         });
     }
     SelectionBitmap deleted;
+    // The order's keys that still wait are read from their file (their records and deleted
+    // values only) on a thread of their own while the records are scanned: the count and
+    // the first record of the result come from them.
+    engine::WaitingOrder order;
+    struct OrderReader {
+        std::thread thread;
+        ~OrderReader() {
+            if (thread.joinable()) thread.join();
+        }
+    } reader;
+    if (const IndexSlot* cur = db.indexes.Current(); cur && cur->waitingFile && !buildView && !scan.empty())
+        reader.thread =
+            std::thread([&db, &order] { engine::ReadWaitingOrder(db, db.indexes.currentIndex - 1, order); });
     if (!scan.empty() || buildView) {
         if (buildView && !deleted.Allocate(db.recordCount)) {
             db.Progress("");
@@ -785,6 +801,7 @@ int16_t RunQuery(XDataBase& db) {
             return r;
         }
     } else {
+        if (reader.thread.joinable()) reader.thread.join();
         ApplySelection(db, bits);
         // Keys still waiting are hidden likewise when they are read.
         if (db.indexes.AnyWaiting()) {
@@ -793,7 +810,7 @@ int16_t RunQuery(XDataBase& db) {
             db.indexes.hideMarked = (db.flags & kShowNotDeleted) != 0;
         }
     }
-    Finish(db);
+    Finish(db, &order);
     return 0;
 }
 
