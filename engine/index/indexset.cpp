@@ -18,6 +18,7 @@ void IndexSet::Free() {
             if (slots[i].waitingFile) std::fclose(slots[i].waitingFile);
     hideOnLoad.clear();
     hideUnmarked = hideMarked = false;
+    loading = 0;
     delete[] slots;
     slots = nullptr;
     fields = 0;

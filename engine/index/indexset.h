@@ -48,6 +48,9 @@ class IndexSet {
     std::vector<uint8_t> hideOnLoad;
     bool hideUnmarked = false;
     bool hideMarked = false;
+    // Loads of waiting keys under way (a repair's build may read other slots' keys meanwhile):
+    // the hidden records are let go only once none waits and none is being read.
+    int loading = 0;
     // The fields the slot array was made for (slots has fields + 1 entries).
     int16_t fields = 0;
     // The 1-based slot giving the order, 0 = file order.

@@ -34,6 +34,7 @@ int16_t LoadKeys(XDataBase& db, int slot) {
     later.cursorPlace = s->waitingCursor;
     s->waitingFile = nullptr;
     s->waitingCursor = -1;
+    ++db.indexes.loading;
     // Nothing of the table's position changes: a repair builds the index again (which moves
     // to the first record), and a failure may leave file order; both are put back.
     const int16_t current = db.indexes.currentIndex;
@@ -84,7 +85,8 @@ int16_t LoadKeys(XDataBase& db, int slot) {
                 n->flags &= static_cast<uint16_t>(~kNodeHidden);
         }
     }
-    if (!db.indexes.AnyWaiting()) {
+    --db.indexes.loading;
+    if (db.indexes.loading == 0 && !db.indexes.AnyWaiting()) {
         db.indexes.hideOnLoad.clear();
         db.indexes.hideOnLoad.shrink_to_fit();
         db.indexes.hideUnmarked = db.indexes.hideMarked = false;

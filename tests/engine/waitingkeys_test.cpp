@@ -87,7 +87,8 @@ class WaitingKeysTest : public ::testing::Test {
         for (XDataBase* db : tables) {
             seed = start;
             what.clear();
-            const uint32_t used = 1 + Next(15);
+            // Every sixth round only a deleted filter: nothing is scanned then.
+            const uint32_t used = round % 6 == 5 ? 0 : 1 + Next(15);
             for (int field = 0; field < 4; ++field) {
                 db->fields[field].conditions.queryOptions = 0;
                 if (!(used & (1u << field))) continue;
@@ -108,7 +109,7 @@ class WaitingKeysTest : public ::testing::Test {
             }
             db->flags &= ~(kShowNotDeleted | kShowDeletedOnly);
             if (round % 3 == 1) db->flags |= kShowNotDeleted;
-            if (round % 5 == 2) db->flags |= kShowDeletedOnly;
+            if (round % 5 == 2 || (round % 6 == 5 && round % 3 != 1)) db->flags |= kShowDeletedOnly;
         }
         return what;
     }
@@ -216,6 +217,33 @@ TEST_F(WaitingKeysTest, DamagedKeysFoundOnFirstUseAreBuiltAgainWhereTheTableStan
     EXPECT_EQ(again.LoadWaitingKeys(), 0);
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
     EXPECT_EQ(CountNodes(again.indexes.slots[0].keys), again.recordCount);
+}
+
+// Damaged keys of the current order found by a query (which reads that order's file to count
+// its matches): the index is built again with the notice, and the query answers as on the
+// keys of a sound file.
+TEST_F(WaitingKeysTest, AQueryThatFindsItsOrderDamagedAnswersFromTheIndexBuiltAgain) {
+    XDataBase sound;
+    Open(sound);
+    ASSERT_EQ(sound.LoadWaitingKeys(), 0);
+    std::string bytes = fixture::ReadFile(tmp.file("T.X01"));  // CITY, the current order
+    const size_t node = 10 + 11;
+    bytes.replace(64 + 5 * node, 4, bytes.substr(64 + 2 * node, 4));
+    fixture::WriteFile(tmp.file("T.X01"), bytes);
+    XDataBase db;
+    Open(db);
+    for (XDataBase* t : {&sound, &db}) {
+        t->fields[1].conditions.queryOptions = kQueryBegins;
+        std::strcpy(t->fields[1].conditions.queryText, "san");
+        t->flags |= kShowNotDeleted;
+        ASSERT_EQ(t->RunQuery(), 0);
+    }
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.last().find("does not match its table"), std::string::npos) << boxes.last();
+    EXPECT_EQ(db.MatchesFound(), sound.MatchesFound());
+    EXPECT_GT(db.MatchesFound(), 0);
+    EXPECT_EQ(db.CurrentRecord(), sound.CurrentRecord());
+    EXPECT_EQ(Walk(db), Walk(sound));
 }
 
 // A write reads every index's keys first, so that each stays in step with the records.
