@@ -19,7 +19,7 @@
 //   engine/index/       the set of indexes (indexset.h: slots, current index, deferred keys),
 //                       keys read on first use (waitingkeys.h),
 //                       keys (keys.h) and their chunked read (keyread.h), index files
-//                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
+//                       (indexfile.h), keeping them in step with writes (indexwrite.cpp),
 //                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
 //   engine/operations/  free functions of namespace engine on a table, each group with its
 //                       header: query (query.h), find (find.h), duplicates (dupes.h),
@@ -212,7 +212,7 @@ class XDataBase {
     int16_t WriteXdb();
     int16_t RereadUniqueField();
 
-    // --- Index files (engine/index/indexfile.cpp; WriteKey, ReloadAppendedKeys, RefreshShared
+    // --- Index files (engine/index/indexfile.h, which these forward to; WriteKey, ReloadAppendedKeys, RefreshShared
     // and MarkIndexKeys in engine/index/indexwrite.cpp) ---
     // Builds the index of a field and writes its index file (refused, -1, on a read-only
     // table); with `save` false the index is kept in memory only and no file is written, which
