@@ -1,11 +1,13 @@
 #include "engine/fieldtext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/datetext.h"
 #include "engine/formats/codepage.h"
+#include "engine/formats/memorytable.h"
 #include "engine/numtext.h"
 #include "util/dates.h"
 
@@ -232,9 +234,16 @@ bool SetFieldValueText(XDataBase& db, int field, int element, const char* text, 
                 p[0] = static_cast<uint8_t>(text[0]);
                 break;
             }
+            // A CSV field grows to hold a longer value; any other keeps its width.
+            const size_t length = std::strlen(text);
+            if (db.IsKind(kIsCsv) && f.type == kCharacter && length > f.sourceWidth &&
+                engine::WidenTextField(db, field, static_cast<int>(std::min<size_t>(length, 0xFFFF))) > 0) {
+                p = db.work + f.offset + element * f.width;
+                std::memset(p, 0, f.width);
+            }
             size_t limit = f.width > 0 ? f.width - 1u : 0u;
             if (f.sourceWidth > 0 && f.sourceWidth < limit) limit = f.sourceWidth;
-            std::memcpy(p, text, std::min(std::strlen(text), limit));
+            std::memcpy(p, text, std::min(length, limit));
             break;
         }
     }

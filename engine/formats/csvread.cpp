@@ -1,5 +1,8 @@
-// Opening a CSV file: one pass that types every column from all of its values, then one pass
-// that reads every line into the record list.
+// Opening a CSV file: one pass over the file types every column from all of its values and
+// keeps the values packed (no quotes, no separators) a large block at a time; once the fields
+// are decided the blocks become the records, each block given back as soon as it is done.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -74,8 +77,8 @@ void CsvColumnStats::Decide(FieldDef& f) const {
     f.decimals = 0;
     bool isText = !anyValue || text || (wide && !real);
     if (isText) {
-        int32_t b = anyValue || longest > 0 ? longest : 7;
-        int32_t source = std::min<int32_t>(kCsvTextMaxSource, std::max<int32_t>(1, (b | 7) + 8));
+        // Exactly as wide as the longest value (an edit that needs more widens the field).
+        int32_t source = std::min<int32_t>(kCsvTextMaxSource, std::max<int32_t>(1, longest));
         f.type = kCharacter;
         f.sourceWidth = static_cast<uint16_t>(source);
         f.width = static_cast<uint16_t>(source + 1);
@@ -104,6 +107,66 @@ FILE* OpenCsvFile(const char* dir, const char* name) {
 
 namespace {
 
+// The values of the lines read, packed one line after another in blocks taken straight from
+// the system (so that each block given back leaves the process at once): per line its value
+// count, then per value its length and bytes, both counts as 16 bits. A value is kept to the
+// most a field holds (kCsvTextMaxSource characters; a longer one is text, cut there).
+class PackedLines {
+  public:
+    static constexpr size_t kBlock = 8u << 20;  // holds the longest line (255 values of 1023)
+    PackedLines() = default;
+    PackedLines(const PackedLines&) = delete;
+    PackedLines& operator=(const PackedLines&) = delete;
+    ~PackedLines() {
+        for (size_t b = 0; b < blocks_.size(); ++b) Release(b);
+    }
+    // False when memory ran out.
+    bool Add(const CsvLine& line, int count) {
+        const int n = std::min(count, line.count);
+        size_t need = 2;
+        for (int j = 0; j < n; ++j) need += 2 + static_cast<size_t>(Kept(line.values[j].length));
+        if (blocks_.empty() || used_.back() + need > kBlock) {
+            void* p = ::mmap(nullptr, kBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) return false;
+            blocks_.push_back(static_cast<char*>(p));
+            used_.push_back(0);
+        }
+        char* at = blocks_.back() + used_.back();
+        Put16(at, n);
+        for (int j = 0; j < n; ++j) {
+            const int32_t len = Kept(line.values[j].length);
+            Put16(at, len);
+            std::memcpy(at, line.values[j].text, static_cast<size_t>(len));
+            at += len;
+        }
+        used_.back() = static_cast<size_t>(at - blocks_.back());
+        return true;
+    }
+    size_t Blocks() const { return blocks_.size(); }
+    const char* Begin(size_t b) const { return blocks_[b]; }
+    const char* End(size_t b) const { return blocks_[b] + used_[b]; }
+    void Release(size_t b) {
+        if (blocks_[b]) ::munmap(blocks_[b], kBlock);
+        blocks_[b] = nullptr;
+    }
+    static int Get16(const char*& p) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        p += 2;
+        return v;
+    }
+
+  private:
+    static int32_t Kept(int32_t length) { return std::min<int32_t>(length, kCsvTextMaxSource); }
+    static void Put16(char*& at, int v) {
+        const uint16_t u = static_cast<uint16_t>(v);
+        std::memcpy(at, &u, 2);
+        at += 2;
+    }
+    std::vector<char*> blocks_;
+    std::vector<size_t> used_;
+};
+
 // What the typing pass learnt: the columns, their statistics and names, and how many data
 // lines the reading takes.
 struct CsvScan {
@@ -113,9 +176,11 @@ struct CsvScan {
     bool more = false;   // lines remain beyond the record limit or an Esc
     bool haveNames = false;
     char names[kMaxFields][32] = {};
+    PackedLines lines;  // the data lines' values
 };
 
-// The typing pass: every line that will be read. False after the message of a failure.
+// The one pass over the file: every line that will be read, typed and kept. False after the
+// message of a failure.
 bool ScanCsv(XDataBase& db, FILE* f, const char* name, int32_t recordLimit, bool firstLineNames, StopPoll& esc,
              CsvScan& scan) {
     CsvLine line;
@@ -149,6 +214,11 @@ bool ScanCsv(XDataBase& db, FILE* f, const char* name, int32_t recordLimit, bool
         int n = std::min(scan.count, line.count);
         for (int j = 0; j < n; ++j)
             scan.stats[static_cast<size_t>(j)].Observe(line.values[j].text, line.values[j].length);
+        if (!scan.lines.Add(line, scan.count)) {
+            // Opening only part of the file would lose the rest at the next save.
+            EngineMessage(kMsgNoMemory);
+            return false;
+        }
         ++scan.dataLines;
         if (scan.dataLines % 1000 == 0) db.ProgressCount("Scanning CSV... [ %ld ]  Esc to Stop", scan.dataLines);
     }
@@ -197,64 +267,73 @@ bool DecideFields(XDataBase& db, CsvScan& scan) {
     return true;
 }
 
-// One line's values in the record (cleared first) at the fields' places and types.
-void LineToRecord(const XDataBase& db, const CsvLine& line, uint8_t* record) {
+// One packed line's values (from `p`, which moves past them) in the record (cleared first) at
+// the fields' places and types.
+void PackedToRecord(const XDataBase& db, const char*& p, uint8_t* record) {
     std::memset(record, 0, static_cast<size_t>(db.recordLength));
-    int n = std::min<int>(db.fieldCount, line.count);
+    const int n = PackedLines::Get16(p);
     for (int j = 0; j < n; ++j) {
+        const int len = PackedLines::Get16(p);
+        const char* text = p;
+        p += len;
+        if (j >= db.fieldCount) continue;
         const FieldDef& fd = db.fields[j];
-        const CsvValue& v = line.values[j];
         uint8_t* at = record + fd.offset;
         if (fd.type == kCharacter) {
-            std::memcpy(at, v.text, static_cast<size_t>(std::min<int32_t>(v.length, fd.sourceWidth)));
+            std::memcpy(at, text, static_cast<size_t>(std::min<int>(len, fd.sourceWidth)));
         } else if (fd.type == kLongInt) {
-            int32_t x = static_cast<int32_t>(TextToLong(v.text, v.length));
+            int32_t x = static_cast<int32_t>(TextToLong(text, len));
             std::memcpy(at, &x, 4);
         } else {
-            double x = TextToDouble(v.text, v.length);
+            double x = TextToDouble(text, len);
             std::memcpy(at, &x, 8);
         }
     }
 }
 
-// The reading pass: the same lines again from the start, each converted into one record of
-// the list. The number read, or -1 after the message of a failure.
-long ReadCsvRecords(XDataBase& db, FILE* f, const char* name, CsvScan& scan, StopPoll& esc) {
-    if (std::fseek(f, 0, SEEK_SET) != 0) {
-        EngineFileMessage(kMsgReadError, name);
+// The packed lines become the record list, a batch of records appended at a time, each block
+// of lines given back once its records are made. The number read, or -1 after the message of
+// a failure.
+long ReadCsvRecords(XDataBase& db, CsvScan& scan, StopPoll& esc) {
+    const size_t length = static_cast<size_t>(db.recordLength);
+    constexpr long kBatch = 1024;
+    std::vector<uint8_t> batch(static_cast<size_t>(kBatch) * length);
+    long read = 0, inBatch = 0;
+    auto flush = [&]() {
+        if (inBatch == 0) return true;
+        if (AppendNodes(&db.memory.records, batch.data(), inBatch, db.recordLength, 65536, nullptr) < inBatch)
+            return false;
+        read += inBatch;
+        inBatch = 0;
+        db.ProgressCount("Reading CSV... [ %ld ]  Esc to Stop", read);
+        return true;
+    };
+    bool stopped = false;
+    for (size_t b = 0; b < scan.lines.Blocks() && !stopped; ++b) {
+        const char* p = scan.lines.Begin(b);
+        const char* end = scan.lines.End(b);
+        while (p < end && read + inBatch < scan.dataLines) {
+            PackedToRecord(db, p, batch.data() + static_cast<size_t>(inBatch) * length);
+            if (++inBatch == kBatch) {
+                if (!flush()) {
+                    // Opening only part of the file would lose the rest at the next save.
+                    EngineMessage(kMsgNoMemory);
+                    return -1;
+                }
+                if (esc()) {
+                    scan.more = true;
+                    stopped = true;
+                    break;
+                }
+            }
+        }
+        scan.lines.Release(b);
+    }
+    if (!flush()) {
+        EngineMessage(kMsgNoMemory);
         return -1;
     }
-    CsvReader reading(f);
-    CsvLine line;
-    uint8_t record[kMaxRecord];
-    ListNode* last = nullptr;
-    bool skipNames = scan.haveNames;
-    long read = 0;
-    int r = 0;
-    while (read < scan.dataLines && (r = reading.Next(line)) == 1) {
-        if (skipNames) {
-            skipNames = false;
-            continue;
-        }
-        if (esc()) {
-            scan.more = true;
-            break;
-        }
-        LineToRecord(db, line, record);
-        ListNode* node = InsertNodeSized(&db.memory.records, last, record, db.recordLength, 1, 65536);
-        if (!node) {
-            // Opening only part of the file would lose the rest at the next save.
-            EngineMessage(kMsgNoMemory);
-            return -1;
-        }
-        last = node;
-        ++read;
-        if (read % 100 == 0) db.ProgressCount("Reading CSV... [ %ld ]  Esc to Stop", read);
-    }
-    if (r < 0) {
-        EngineFileMessage(kMsgReadError, name);
-        return -1;
-    }
+    if (!stopped && read < scan.dataLines) scan.more = true;
     return read;
 }
 
@@ -274,9 +353,9 @@ int16_t OpenCsv(XDataBase& db, const char* dirName, const char* name, int32_t re
     CsvScan scan;
     StopPoll esc(StopKind::kEscKey);
     long read = -1;
-    if (ScanCsv(db, f, name, recordLimit, firstLineNames, esc, scan) && DecideFields(db, scan))
-        read = ReadCsvRecords(db, f, name, scan, esc);
+    const bool scanned = ScanCsv(db, f, name, recordLimit, firstLineNames, esc, scan);
     std::fclose(f);
+    if (scanned && DecideFields(db, scan)) read = ReadCsvRecords(db, scan, esc);
     if (read < 0) return fail();
     db.Progress("");
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "util/nodelist.h"
 
@@ -14,6 +15,9 @@ struct MemoryTable {
     ListNode* records = nullptr;  // the record list, in the table's order
     ListNode* current = nullptr;  // the node last loaded or appended, null when none
     bool flbScrambled = false;    // FLB table read from a scrambled file: saved scrambled
+    // Called after the record layout changed (a CSV text field widened): every node of the
+    // list held before is gone, the list and the current node are new. Kept over a close.
+    std::function<void()> layoutChanged;
 
     // Frees the records and leaves the empty state.
     void Clear() {
@@ -33,5 +37,12 @@ int16_t NavigateMemory(XDataBase& db, int mode, ListNode* node, int32_t n);
 // over the current node, or sets or clears its deleted mark (the WriteMode modes). 0; -1
 // when there is no current node; a message code when memory ran out.
 int16_t WriteMemoryRecord(XDataBase& db, int mode);
+// A CSV text field is held exactly as wide as its longest value; a longer value makes it wider
+// (a CSV file has no widths): every record is laid out again with the field `sourceWidth`
+// characters wide (at most kCsvTextMaxSource), the working record too, and layoutChanged is
+// called. What a save writes is the same as before. 1 when it widened; 0 when the field was
+// wide enough already; -1 when it cannot (not a CSV text field, or the record would be too
+// long: the value is then cut as before); a message code when memory ran out (nothing changed).
+int16_t WidenTextField(XDataBase& db, int field, int sourceWidth);
 
 }  // namespace engine

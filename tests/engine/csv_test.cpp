@@ -61,20 +61,20 @@ TEST(CsvTyping, EachColumnTakesTheTypeThatKeepsEveryValueWhole) {
     const Case cases[] = {
         {{"12", "7"}, kLongInt, 0, 10},
         {{"3.50", "1.2"}, kDouble, 2, 16},
-        {{"Smith", "Jones"}, kCharacter, 0, 15},
-        {{"0800", "1234"}, kCharacter, 0, 15},  // leading zero keeps codes as text
+        {{"Smith", "Jones"}, kCharacter, 0, 5},
+        {{"0800", "1234"}, kCharacter, 0, 4},  // leading zero keeps codes as text
         {{"0.5"}, kDouble, 1, 16},
         {{"0", "-3"}, kLongInt, 0, 10},
-        {{"555-1234"}, kCharacter, 0, 23},  // numeric characters that do not convert whole
-        {{"1998-05-17"}, kCharacter, 0, 23},
-        {{"1.2.3"}, kCharacter, 0, 15},
-        {{"1e5"}, kCharacter, 0, 15},
-        {{"12", "5551234567"}, kCharacter, 0, 23},  // beyond 32 bits
+        {{"555-1234"}, kCharacter, 0, 8},  // numeric characters that do not convert whole
+        {{"1998-05-17"}, kCharacter, 0, 10},
+        {{"1.2.3"}, kCharacter, 0, 5},
+        {{"1e5"}, kCharacter, 0, 3},
+        {{"12", "5551234567"}, kCharacter, 0, 10},  // beyond 32 bits
         {{"2147483647", "-2147483648"}, kLongInt, 0, 10},
         {{"12", "3.5", "2.125"}, kDouble, 3, 16},  // the widest decimals decide
-        {{"-05"}, kCharacter, 0, 15},
-        {{"1234567890123456.5"}, kCharacter, 0, 31},  // more digits than a double keeps
-        {{"", ""}, kCharacter, 0, 15},                // an empty column: width 16
+        {{"-05"}, kCharacter, 0, 3},
+        {{"1234567890123456.5"}, kCharacter, 0, 18},  // more digits than a double keeps
+        {{"", ""}, kCharacter, 0, 1},                 // an empty column: one character
         {{"12", ""}, kLongInt, 0, 10},                // empty values do not make text
     };
     for (const Case& c : cases) {
@@ -103,7 +103,7 @@ TEST(CsvTyping, ThreeColumnsReadIntoTheirTypes) {
     EXPECT_EQ(t.db.fields[2].type, kCharacter);
     EXPECT_EQ(t.db.fields[1].offset, 4);
     EXPECT_EQ(t.db.fields[2].offset, 12);
-    EXPECT_EQ(t.db.recordLength, 12 + 16);
+    EXPECT_EQ(t.db.recordLength, 12 + 6);
     EXPECT_EQ(Long(t.db, 0), 12);
     EXPECT_DOUBLE_EQ(Real(t.db, 1), 3.5);
     EXPECT_EQ(Text(t.db, 2), "Smith");
@@ -176,14 +176,14 @@ TEST(CsvReading, ColumnAndRecordLimits) {
         EXPECT_FALSE(t.db.IsKind(kIsCsv));
     }
     {
-        Opened t(line(32, "C") + line(32, std::string(1000, 'v')));  // 32 x 1016 bytes
+        Opened t(line(32, "C") + line(32, std::string(1000, 'v')));  // 32 x 1001 bytes
         EXPECT_EQ(t.result, 0);
-        EXPECT_EQ(t.db.recordLength, 32512);
+        EXPECT_EQ(t.db.recordLength, 32032);
     }
     {
-        Opened t(line(33, "C") + line(33, std::string(1000, 'v')));  // 33 x 1016 bytes
+        Opened t(line(33, "C") + line(33, std::string(1000, 'v')));  // 33 x 1001 bytes
         EXPECT_NE(t.result, 0);
-        EXPECT_EQ(t.boxes.last(), "[9] Record size  33528  exceeds limit  32767");
+        EXPECT_EQ(t.boxes.last(), "[9] Record size  33033  exceeds limit  32767");
         EXPECT_FALSE(t.db.IsKind(kIsCsv));
     }
     {
