@@ -113,7 +113,7 @@ namespace {
 // most a field holds (kCsvTextMaxSource characters; a longer one is text, cut there).
 class PackedLines {
   public:
-    static constexpr size_t kBlock = 8u << 20;  // holds the longest line (255 values of 1023)
+    static constexpr size_t kBlock = 1u << 20;  // holds the longest line (255 values of 1023)
     PackedLines() = default;
     PackedLines(const PackedLines&) = delete;
     PackedLines& operator=(const PackedLines&) = delete;
@@ -301,7 +301,8 @@ long ReadCsvRecords(XDataBase& db, CsvScan& scan, StopPoll& esc) {
     long read = 0, inBatch = 0;
     auto flush = [&]() {
         if (inBatch == 0) return true;
-        if (AppendNodes(&db.memory.records, batch.data(), inBatch, db.recordLength, 65536, nullptr) < inBatch)
+        if (AppendNodes(&db.memory.records, batch.data(), inBatch, db.recordLength,
+                        engine::MemoryBlockSize(db.recordLength), nullptr) < inBatch)
             return false;
         read += inBatch;
         inBatch = 0;

@@ -100,7 +100,7 @@ int16_t OpenFlb(XDataBase& db, const char* dirName, const char* name, int32_t re
             for (size_t k = 0; k < inChunk && read < wanted; ++k) {
                 uint8_t* rec = chunk.data() + k * static_cast<size_t>(length);
                 if (dict.scrambled) ScrambleRecord(rec, length);
-                ListNode* node = InsertNodeSized(&db.memory.records, last, rec, length, 1, 65536);
+                ListNode* node = InsertNodeSized(&db.memory.records, last, rec, length, 1, MemoryBlockSize(length));
                 if (!node) {
                     std::fclose(f);
                     EngineMessage(kMsgNoMemory);

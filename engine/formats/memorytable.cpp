@@ -111,7 +111,7 @@ int16_t WidenTextField(XDataBase& db, int field, int sourceWidth) {
             from[static_cast<size_t>(k)] = n;
             relay(static_cast<const uint8_t*>(n->data()), payloads.data() + static_cast<size_t>(k) * newLength);
         }
-        if (AppendNodes(&fresh, payloads.data(), k, newLength, 65536, made.data()) < k) {
+        if (AppendNodes(&fresh, payloads.data(), k, newLength, MemoryBlockSize(newLength), made.data()) < k) {
             FreeList(&fresh);
             return EngineMessage(kMsgNoMemory);
         }

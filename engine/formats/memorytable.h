@@ -29,6 +29,16 @@ struct MemoryTable {
 
 namespace engine {
 
+// The block size for a record list of `recordLength`-byte records: as many whole nodes as
+// 64 KiB of pages hold, so that no block takes a page for a part of one node.
+inline long MemoryBlockSize(int recordLength) {
+    const long stride = (recordLength + kNodeHeader + kNodeAlign - 1) / kNodeAlign * kNodeAlign;
+    long n = (65536 - kNodeBlockHeader) / stride;
+    if (n < 1) n = 1;
+    if (n > kMaxSlots) n = kMaxSlots;
+    return kNodeBlockHeader + n * stride;
+}
+
 // Navigation of an in-memory table (the NavMode modes; hidden nodes are stepped over): the
 // node reached becomes current and is loaded into the working record. 0, or -1 when there is
 // no such record (nothing changed then).

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "dbf_fixture.h"
+#include "engine/fieldtext.h"
+#include "engine/formats/csvtable.h"
+#include "engine/formats/memorytable.h"
 #include "engine/xdatabase.h"
 #include "util/dates.h"
 
@@ -224,6 +227,58 @@ TEST(CsvSaving, RoundTripKeepsEveryValueAndDropsDeletedRecords) {
     ASSERT_EQ(again.OpenTable(t.dir.path().c_str(), "t.csv", 16, 0, true, false), 0);
     EXPECT_EQ(again.recordCount, 2);
     EXPECT_EQ(Column(again, 0), (std::vector<std::string>{"Smith, J", "say \"hi\""}));
+}
+
+TEST(CsvWidening, ALongerValueWidensItsFieldAndEveryOtherByteStays) {
+    Opened t("Name,Qty,City\nAnn,1,Oslo\nBob,2,Rome\nCy,3,Paris\n");
+    ASSERT_EQ(t.result, 0);
+    ASSERT_EQ(t.db.fields[0].sourceWidth, 3);
+    const int cityAt = t.db.fields[2].offset, length = t.db.recordLength;
+    int calls = 0;
+    t.db.SetLayoutListener([&] { ++calls; });
+    ASSERT_EQ(t.db.Navigate(kNavNth, nullptr, nullptr, 2), 0);  // Cy, deleted
+    ASSERT_EQ(t.db.WriteRecord(kWriteDelete), 0);
+    ASSERT_EQ(t.db.Navigate(kNavNth, nullptr, nullptr, 1), 0);  // Bob
+    const std::string longName(40, 'n');
+    ASSERT_TRUE(SetFieldValueText(t.db, 0, 0, longName.c_str(), kOrderYMD));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(t.db.fields[0].sourceWidth, 40);
+    EXPECT_EQ(t.db.fields[2].offset, cityAt + 37);
+    EXPECT_EQ(t.db.recordLength, length + 37);
+    // The working record keeps the other values, and the current node is Bob's in the new list.
+    EXPECT_EQ(Text(t.db, 0), longName);
+    EXPECT_EQ(Long(t.db, 1), 2);
+    EXPECT_EQ(Text(t.db, 2), "Rome");
+    ASSERT_NE(t.db.CurrentNode(), nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(t.db.CurrentNode()->data())), "Bob");
+    ASSERT_EQ(t.db.WriteRecord(kWriteUpdate), 0);
+    // A value that fits needs nothing more.
+    ASSERT_TRUE(SetFieldValueText(t.db, 2, 0, "Bern", kOrderYMD));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(t.db.Navigate(kNavFirst), 0);
+    EXPECT_EQ(Text(t.db, 0), "Ann");
+    EXPECT_EQ(Text(t.db, 2), "Oslo");
+    ASSERT_EQ(t.db.Navigate(kNavLast), 0);
+    EXPECT_EQ(t.db.IsDeleted(), 1) << "node flags go with the records";
+    // Numbers and text past the most a field holds do not widen.
+    EXPECT_EQ(engine::WidenTextField(t.db, 1, 20), -1);
+    ASSERT_TRUE(SetFieldValueText(t.db, 2, 0, std::string(2000, 'c').c_str(), kOrderYMD));
+    EXPECT_EQ(t.db.fields[2].sourceWidth, kCsvTextMaxSource);
+    EXPECT_EQ(Text(t.db, 2), std::string(kCsvTextMaxSource, 'c'));
+    ASSERT_EQ(t.db.SaveTable(), 0);
+    EXPECT_EQ(ReadFile(t.dir.file("t.csv")),
+              "\"Name\",\"Qty\",\"City\"\n\"Ann\",\"1\",\"Oslo\"\n\"" + longName + "\",\"2\",\"Rome\"\n");
+}
+
+TEST(CsvWidening, AnImportIntoACsvKeepsTheSourceValuesWhole) {
+    Opened t("Name\nAl\n");
+    ASSERT_EQ(t.result, 0);
+    WriteFile(t.dir.file("src.csv"), "Who\nMaximilian Longfellow\nBo\n");
+    XDataBase source;
+    ASSERT_EQ(source.OpenTable(t.dir.path().c_str(), "src.csv", 16, 0, true, false), 0);
+    const int16_t mapping[] = {0};
+    ASSERT_EQ(t.db.ImportRecords(&source, mapping), 0);
+    EXPECT_EQ(Column(t.db, 0), (std::vector<std::string>{"Al", "Maximilian Longfellow", "Bo"}));
 }
 
 TEST(CsvSaving, AFailedSaveLeavesTheOldFile) {
