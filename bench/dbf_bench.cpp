@@ -7,12 +7,15 @@
 #include <string>
 
 #include "bench/bench_util.h"
+#include "docbase/platformreporter.h"
 #include "engine/fieldtext.h"
 #include "engine/xdatabase.h"
 #include "util/dates.h"
 #include "util/paths.h"
 
 int main(int argc, char** argv) {
+    // Messages and questions as the program shows them (boxes, answered by the platform).
+    InstallPlatformReporter();
     if (argc < 2) {
         std::fprintf(stderr, "usage: dbf-bench TABLE.DBF [WORKDIR]\n");
         return 2;

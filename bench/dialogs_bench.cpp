@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/bench_util.h"
+#include "docbase/platformreporter.h"
 #include "engine/reporter.h"
 #include "engine/xdatabase.h"
 #include "tablewin/analyzedlg.h"

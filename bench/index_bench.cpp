@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "docbase/platformreporter.h"
 #include "engine/index/keys.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
@@ -68,6 +69,8 @@ double SqliteCreateIndex(const std::string& csv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Messages and questions as the program shows them (boxes, answered by the platform).
+    InstallPlatformReporter();
     std::string path = argc > 1 ? argv[1] : "/tmp/people_1m.dbf";
     std::string csv = argc > 2 ? argv[2] : "/tmp/people_1m.csv";
     std::string dir, name;
@@ -97,7 +100,8 @@ int main(int argc, char** argv) {
         double t2 = Now();
         std::printf(
             "BuildIndex NAME (width %d, key width %d, %ld records): %.3f s (open %.3f s + build and save %.3f s)\n",
-            width, db.dbf.slots[field].header.keyWidth, static_cast<long>(db.recordCount), t2 - t0, t1 - t0, t2 - t1);
+            width, db.indexes.slots[field].header.keyWidth, static_cast<long>(db.recordCount), t2 - t0, t1 - t0,
+            t2 - t1);
         db.CloseTable(false);
     }
     for (const char* other : {"CITY", "AMOUNT", "BORN"}) {
@@ -115,7 +119,7 @@ int main(int argc, char** argv) {
     // INDEX_BENCH_WIDTH picks another requested width for the load, sort and memory figures.
     const char* w = std::getenv("INDEX_BENCH_WIDTH");
     db.BuildIndex(field, w ? std::atoi(w) : 31);
-    std::printf("Loaded index: key width %d\n", db.dbf.slots[field].header.keyWidth);
+    std::printf("Loaded index: key width %d\n", db.indexes.slots[field].header.keyWidth);
     db.CloseTable(false);
 
     char indexName[300];
@@ -143,7 +147,7 @@ int main(int argc, char** argv) {
         memory = std::max(memory, after - before);
         // Check the order: every key not below the previous one.
         ListNode* prev = nullptr;
-        for (ListNode* n = t.dbf.slots[field].keys; n; prev = n, n = n->next())
+        for (ListNode* n = t.indexes.slots[field].keys; n; prev = n, n = n->next())
             if (prev &&
                 strncasecmp(reinterpret_cast<char*>(KeyBytes(prev)), reinterpret_cast<char*>(KeyBytes(n)), 30) > 0) {
                 std::fprintf(stderr, "index out of order\n");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "docbase/platformreporter.h"
 #include "engine/xdatabase.h"
 #include "reports/generate.h"
 #include "reports/template.h"
@@ -54,6 +55,8 @@ bool FirstRecords(const std::string& from, const std::string& to, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Messages and questions as the program shows them (boxes, answered by the platform).
+    InstallPlatformReporter();
     if (argc < 2) {
         std::fprintf(stderr, "usage: print-bench TABLE.DBF [WORKDIR]\n");
         return 2;

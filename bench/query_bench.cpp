@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/bench_util.h"
+#include "docbase/platformreporter.h"
 #include "engine/operations/find.h"
 #include "engine/operations/query.h"
 #include "engine/xdatabase.h"
@@ -75,6 +76,8 @@ bool PrepareSqlite(const std::string& csv, const std::string& db) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Messages and questions as the program shows them (boxes, answered by the platform).
+    InstallPlatformReporter();
     std::string path = argc > 1 ? argv[1] : "/tmp/people_1m.dbf";
     std::string csv = argc > 2 ? argv[2] : "/tmp/people_1m.csv";
     {
@@ -124,11 +127,11 @@ int main(int argc, char** argv) {
                 loadAll.Seconds());
 
     auto setQuery = [&]() {
-        db.fields[fCity].queryOptions = kQueryBegins;
-        std::strcpy(db.fields[fCity].queryText, "San");
-        db.fields[fAmount].queryOptions = kQueryGe1 | kQueryLe2;
-        db.fields[fAmount].number1 = 100;
-        db.fields[fAmount].number2 = 200;
+        db.fields[fCity].conditions.queryOptions = kQueryBegins;
+        std::strcpy(db.fields[fCity].conditions.queryText, "San");
+        db.fields[fAmount].conditions.queryOptions = kQueryGe1 | kQueryLe2;
+        db.fields[fAmount].conditions.number1 = 100;
+        db.fields[fAmount].conditions.number2 = 200;
         db.flags |= kShowNotDeleted;  // the CSV holds the records without the deleted mark
     };
     double bestQuery = 1e9, bestInvert = 1e9;
@@ -163,8 +166,8 @@ int main(int argc, char** argv) {
     // A substring that no name holds: the search passes every key of the NAME index.
     double bestFind = 1e9;
     int32_t steps = 0;
-    std::strcpy(db.fields[fName].findText, "qqzx");
-    db.fields[fName].findOptions = 1;
+    std::strcpy(db.fields[fName].conditions.findText, "qqzx");
+    db.fields[fName].conditions.findOptions = 1;
     for (int round = 0; round < 3; ++round) {
         Stopwatch f;
         if (db.FindNext(fName, kFindFromStart, false, &steps) != -1) return 1;

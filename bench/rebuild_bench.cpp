@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "docbase/platformreporter.h"
 #include "engine/operations/fixup.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
@@ -57,6 +58,8 @@ bool OpenIndexed(XDataBase& db, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Messages and questions as the program shows them (boxes, answered by the platform).
+    InstallPlatformReporter();
     std::string source = argc > 1 ? argv[1] : "/tmp/people_1000000.dbf";
     std::string dir = argc > 2 ? argv[2] : "/tmp/rebuild-bench";
     mkdir(dir.c_str(), 0755);
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
         std::vector<FixupEntry> list(static_cast<size_t>(db.fieldCount));
         for (int i = 0; i < db.fieldCount; ++i) list[static_cast<size_t>(i)].field = static_cast<int16_t>(i);
         list[1].command = kFixProperCase;
-        db.dbf.currentIndex = 0;  // file order
+        db.indexes.currentIndex = 0;  // file order
         t = Now();
         r = db.ApplyFixups(list.data(), static_cast<int>(list.size()));
         std::printf("ApplyFixups Proper Case on NAME (already proper), file order: %.2f s (result %d)\n", Now() - t, r);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "docbase/platformreporter.h"
 #include "engine/xdatabase.h"
 #include "platform/win/user.h"
 
@@ -187,6 +188,8 @@ double Run(int writers, int readers, bool perProcess, double seconds, long* slow
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Messages and questions as the program shows them (boxes, answered by the platform).
+    InstallPlatformReporter();
     double seconds = 2.0;
     if (argc > 1 && std::atof(argv[1]) > 0) seconds = std::atof(argv[1]);
 #ifdef TABULOR_CLI

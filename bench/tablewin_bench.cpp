@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "docbase/platformreporter.h"
 #include "docbase/settings.h"
 #include "engine/operations/query.h"
 #include "engine/xdatabase.h"
@@ -87,17 +88,19 @@ bool MakeDescriptor(const std::string& dir, const std::string& name, std::string
 
 int QueryCity(XTableWin* win) {
     XDataBase* db = win->Database();
-    for (int i = 0; i < db->fieldCount; ++i) db->fields[i].queryOptions = 0;
+    for (int i = 0; i < db->fieldCount; ++i) db->fields[i].conditions.queryOptions = 0;
     FieldDef& f = db->fields[db->FindField("CITY")];
-    std::memset(f.queryText, 0, sizeof f.queryText);
-    std::strcpy(f.queryText, "B");
-    f.queryOptions = kQueryBegins;
+    std::memset(f.conditions.queryText, 0, sizeof f.conditions.queryText);
+    std::strcpy(f.conditions.queryText, "B");
+    f.conditions.queryOptions = kQueryBegins;
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Messages and questions as the program shows them (boxes, answered by the platform).
+    InstallPlatformReporter();
     if (argc < 2) {
         std::fprintf(stderr, "usage: tablewin-bench TABLE.DBF\n");
         return 2;

@@ -67,7 +67,7 @@ int RunFind(CliContext& c) {
         }
         if (r != 0) return c.Usage("--at names no record of the table");
     }
-    FieldDef& fd = db.FieldConditions(f);
+    FieldDef::Conditions& fd = db.FieldConditions(f);
     std::memset(fd.findText, 0, sizeof fd.findText);
     std::memcpy(fd.findText, text.data(), text.size());
     fd.findOptions = contains ? 1 : 0;

@@ -34,9 +34,10 @@ std::string OneLine(const std::string& text) {
 }
 
 // The engine's messages go to standard error as one line; its questions are answered by
-// --yes, the FLB export's scrambling also by --encrypt. Progress, the wait cursor and the
-// stop poll stay the platform's (no window is bound, the queue stays empty).
-class CliReporter : public PlatformReporter {
+// --yes, the FLB export's scrambling also by --encrypt. No table is given a place for progress
+// texts, there is no cursor to change, and nobody can press Esc at a command line (a signal
+// ends a run, and the table keeps what was written before it).
+class CliReporter : public Reporter {
   public:
     void ShowMessage(int code, const char* text) override {
         messageShown = true;
@@ -52,6 +53,11 @@ class CliReporter : public PlatformReporter {
         std::fprintf(stderr, "%s [%s]\n", OneLine(text ? text : "").c_str(), yes ? "Yes" : "No");
         return yes ? IDYES : IDNO;
     }
+    void Progress(ProgressSink*, const char*) override {}
+    void ProgressCount(ProgressSink*, const char*, long) override {}
+    void BeginWait() override {}
+    void EndWait() override {}
+    bool StopRequested(StopKind) override { return false; }
 };
 
 // Any other message box (none is expected) goes to standard error too, and is answered No

@@ -127,20 +127,21 @@ int CliApplyQuery(XDataBase& db, const QueryRequest& q) {
         byField[f].push_back(&w);
     }
     for (auto& [f, list] : byField) {
-        FieldDef& fd = db.FieldConditions(f);
+        FieldDef::Conditions& fd = db.FieldConditions(f);
+        const char* name = db.Field(f).name;
         const uint16_t type = TestedType(db, f);
-        if (type == 0) return Fail(kCliUsage, "field '%s' cannot be queried (it cannot be indexed)", fd.name);
-        if (list.size() > 2) return Fail(kCliUsage, "more than two conditions on '%s'", fd.name);
+        if (type == 0) return Fail(kCliUsage, "field '%s' cannot be queried (it cannot be indexed)", name);
+        if (list.size() > 2) return Fail(kCliUsage, "more than two conditions on '%s'", name);
         if (IsTextType(type)) {
             const QueryCondition& w = *list[0];
-            if (list.size() > 1) return Fail(kCliUsage, "one text condition per field ('%s')", fd.name);
+            if (list.size() > 1) return Fail(kCliUsage, "one text condition per field ('%s')", name);
             if (w.op != "begins" && w.op != "contains")
-                return Fail(kCliUsage, "'%s' is a text field: use begins or contains", fd.name);
+                return Fail(kCliUsage, "'%s' is a text field: use begins or contains", name);
             std::string value, problem;
             if (!CliTableText(db, w.value, value, problem))
-                return Fail(kCliUsage, "the text for '%s': %s", fd.name, problem);
+                return Fail(kCliUsage, "the text for '%s': %s", name, problem);
             if (value.size() > sizeof fd.queryText - 1)
-                return Fail(kCliUsage, "the text for '%s' is longer than 31 characters", fd.name);
+                return Fail(kCliUsage, "the text for '%s' is longer than 31 characters", name);
             std::memset(fd.queryText, 0, sizeof fd.queryText);
             std::memcpy(fd.queryText, value.data(), value.size());
             if (w.op == "contains") {
@@ -157,19 +158,19 @@ int CliApplyQuery(XDataBase& db, const QueryRequest& q) {
             for (size_t k = 0; k < list.size(); ++k) {
                 const QueryCondition& w = *list[k];
                 if (w.op == "begins" || w.op == "contains")
-                    return Fail(kCliUsage, "'%s' is not a text field: use <=, = or >=", fd.name);
+                    return Fail(kCliUsage, "'%s' is not a text field: use <=, = or >=", name);
                 if (!NumberOfValue(type, w.value, &numbers[k]))
                     return Fail(kCliUsage,
                                 IsDateType(type) ? "'%s' is not a date (year/month/day) for '%s'"
                                                  : "'%s' is not a number for '%s'",
-                                w.value, fd.name);
+                                w.value, name);
                 uint32_t bit = w.op == "<=" ? kQueryLe1 : w.op == "=" ? kQueryEq1 : kQueryGe1;
                 options |= k == 0 ? bit : bit << 4;
             }
             if (list.size() == 2 && options != (kQueryGe1 | kQueryLe2) && options != (kQueryLe1 | kQueryGe2))
                 return Fail(kCliUsage,
                             "two conditions on '%s' must be >= and <= (inside a range) or <= and >= (outside it)",
-                            fd.name);
+                            name);
             fd.queryOptions = options;
             fd.number1 = numbers[0];
             fd.number2 = numbers[1];

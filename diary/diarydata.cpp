@@ -229,7 +229,7 @@ std::vector<DiaryStore::Appointment> DiaryStore::ListDay(PackedDate day) {
     // Keys appended since the last sort go to their places first.
     db->SortIndex(0, true);
     db->ClearQuery();
-    FieldDef& range = db->FieldConditions(0);
+    FieldDef::Conditions& range = db->FieldConditions(0);
     range.queryOptions = kQueryGe1 | kQueryLe2;
     range.number1 = StoredKey(first);
     range.number2 = StoredKey(last);

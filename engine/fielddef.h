@@ -16,6 +16,17 @@ constexpr int kMaxWorkRecord = kMaxRecord + 16 * kMaxFields;
 constexpr int32_t kMaxRecords = 2147483647;
 
 struct FieldDef {
+    // What finding and queries look for in the field: set by the find and query dialogs (and
+    // the command line), the only part of a field they may change; read by engine/operations.
+    struct Conditions {
+        char findText[32];      // find command
+        uint16_t findOptions;   // 1: a value that contains the text, 0: one that begins with it
+        uint32_t queryOptions;  // query condition (QueryOption bits), 0 = takes no part
+        char queryText[32];
+        double number1;
+        double number2;
+    };
+
     char name[32];         // at most 31 characters
     uint16_t type;         // FieldType code
     uint16_t offset;       // first element in the working record
@@ -23,12 +34,7 @@ struct FieldDef {
     uint16_t sourceWidth;  // dBase field length, FLB/CSV display width
     uint16_t decimals;
     uint16_t elements;  // array elements, 1 for a plain field
-    char findText[32];  // find command
-    uint16_t findOptions;
-    uint32_t queryOptions;  // query condition, 0 = takes no part
-    char queryText[32];
-    double number1;
-    double number2;
+    Conditions conditions;
     uint8_t storage;  // FieldStorage: how a dBase field is stored when not as text
 };
 

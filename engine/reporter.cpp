@@ -1,78 +1,74 @@
-// The reporter in use, the platform reporter, and the table's progress, wait and Esc calls
+// The reporter in use, the fallback reporter, and the table's progress, wait and Esc calls
 // that go through it.
 #include "engine/reporter.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/xdatabase.h"
-#include "util/messages.h"
 
 namespace {
 
-PlatformReporter& Platform() {
-    static PlatformReporter platform;
-    return platform;
+FallbackReporter& Fallback() {
+    static FallbackReporter fallback;
+    return fallback;
 }
 
 Reporter* g_reporter = nullptr;
 
+// One line: each run of line breaks becomes one space.
+std::string OneLine(const char* text) {
+    std::string line;
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p != '\n')
+            line += *p;
+        else if (line.empty() || line.back() != ' ')
+            line += ' ';
+    }
+    return line;
+}
+
 }  // namespace
 
-void PlatformReporter::ShowMessage(int code, const char* text) { ErrorBox(text, code); }
-
-int PlatformReporter::Ask(EngineQuestion, const char* text, UINT buttons) {
-    return MessageBoxA(nullptr, text, "", MB_TASKMODAL | MB_ICONQUESTION | buttons);
-}
-
-void PlatformReporter::Progress(HWND statusWindow, const char* text) {
-    if (statusWindow && IsWindow(statusWindow)) SetWindowTextA(statusWindow, text ? text : "");
-}
-
-void Reporter::ProgressCount(HWND statusWindow, const char* format, long count) {
+void Reporter::ProgressCount(ProgressSink* sink, const char* format, long count) {
     char text[128];
     std::snprintf(text, sizeof text, format, count);
-    Progress(statusWindow, text);
+    Progress(sink, text);
 }
 
-void PlatformReporter::ProgressCount(HWND statusWindow, const char* format, long count) {
-    // Loops count every few records: without a window there is nothing to format for.
-    if (statusWindow) Reporter::ProgressCount(statusWindow, format, count);
+void FallbackReporter::ShowMessage(int code, const char* text) {
+    if (code != 0 && text && text[0])
+        std::fprintf(stderr, "Runtime Error: [%d] %s\n", code, OneLine(text).c_str());
+    else
+        std::fprintf(stderr, "Runtime Error: %s\n", OneLine(text).c_str());
 }
 
-void PlatformReporter::BeginWait() {
-    if (depth_++ == 0) saved_ = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+int FallbackReporter::Ask(EngineQuestion, const char* text, UINT) {
+    std::fprintf(stderr, "%s [No]\n", OneLine(text).c_str());
+    return IDNO;
 }
 
-void PlatformReporter::EndWait() {
-    if (depth_ > 0 && --depth_ == 0) SetCursor(saved_);
+void FallbackReporter::Progress(ProgressSink* sink, const char* text) {
+    if (sink) sink->ShowProgress(text ? text : "");
 }
 
-bool PlatformReporter::StopRequested(StopKind kind) {
-    if (kind == StopKind::kEscOrClick) return EscPressed() != 0;
-    // Only a key-down is taken, and only a pending one: the poll never waits.
-    MSG msg;
-    if (!PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) return false;
-    return msg.wParam == VK_ESCAPE;
-}
-
-Reporter& EngineReporter() { return g_reporter ? *g_reporter : Platform(); }
+Reporter& EngineReporter() { return g_reporter ? *g_reporter : Fallback(); }
 
 Reporter* SetEngineReporter(Reporter* reporter) {
-    Reporter* previous = g_reporter ? g_reporter : &Platform();
-    g_reporter = reporter == &Platform() ? nullptr : reporter;
+    Reporter* previous = g_reporter ? g_reporter : &Fallback();
+    g_reporter = reporter == &Fallback() ? nullptr : reporter;
     return previous;
 }
 
 void XDataBase::Progress(const char* text) {
-    // The link to a window that is gone is dropped, so that a new window given the same handle
-    // never receives this table's texts.
-    if (progressWindow && !IsWindow(progressWindow)) progressWindow = nullptr;
-    EngineReporter().Progress(progressWindow, text ? text : "");
+    // A sink whose place is gone is let go, so that nothing new ever receives this table's texts.
+    if (progressSink && !progressSink->Live()) progressSink.reset();
+    EngineReporter().Progress(progressSink.get(), text ? text : "");
 }
 
 void XDataBase::ProgressCount(const char* format, long count) {
-    if (progressWindow && !IsWindow(progressWindow)) progressWindow = nullptr;
-    EngineReporter().ProgressCount(progressWindow, format, count);
+    if (progressSink && !progressSink->Live()) progressSink.reset();
+    EngineReporter().ProgressCount(progressSink.get(), format, count);
 }
 
 void XDataBase::BeginWait() {

@@ -1,11 +1,12 @@
 // How the engine reaches the user. Every shown message, question, progress text, wait cursor
 // and stop poll of the engine goes through the one reporter installed for the process (the
-// engine runs on the user-interface thread only). Without one installed, the platform
-// reporter does what the program does on screen: the "Runtime Error" box, Yes/No boxes, the
-// text of the status window a table is bound to, the wait cursor and looks at the queue.
+// engine runs on the user-interface thread only). The engine knows no window: the program
+// installs its own (docbase/platformreporter.h: boxes, the wait cursor, looks at the queue),
+// the command-line tool another; a table's progress texts go to the ProgressSink its window
+// gave it. Without one installed, the fallback reporter below is in use.
 //
-// Installing one: derive from Reporter (or from PlatformReporter to keep what you do not
-// override), and install it with SetEngineReporter (ScopedReporter for a block).
+// Installing one: derive from Reporter, and install it with SetEngineReporter
+// (ScopedReporter for a block).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,18 @@ enum class StopKind {
     kEscOrClick,  // the queue is only looked at: a pending Esc or mouse-button press means stop
 };
 
+// Where a table's progress texts go: the window that shows them (its status line) gives the
+// table one (XDataBase::SetProgressSink), and the reporter passes each text on to it. The
+// engine knows nothing of the window behind it.
+class ProgressSink {
+  public:
+    virtual ~ProgressSink() = default;
+    // Shows `text` ("" at an operation's end).
+    virtual void ShowProgress(const char* text) = 0;
+    // False once the place the texts went is gone for good: the table then lets the sink go.
+    virtual bool Live() const { return true; }
+};
+
 class Reporter {
   public:
     virtual ~Reporter() = default;
@@ -38,12 +51,12 @@ class Reporter {
     virtual void ShowNotice(int code, const char* text) { ShowMessage(code, text); }
     // A question with its buttons (MB_YESNO); answers the button chosen (IDYES, IDNO, ...).
     virtual int Ask(EngineQuestion question, const char* text, UINT buttons) = 0;
-    // The progress text of a long operation ("" at its end), for the status window the table
-    // is bound to (null when it is bound to none).
-    virtual void Progress(HWND statusWindow, const char* text) = 0;
+    // The progress text of a long operation ("" at its end), for the place the table's window
+    // gave (null when it gave none).
+    virtual void Progress(ProgressSink* sink, const char* text) = 0;
     // A counting progress text: `format` with one %ld filled with `count`. By default
     // formatted and passed to Progress.
-    virtual void ProgressCount(HWND statusWindow, const char* format, long count);
+    virtual void ProgressCount(ProgressSink* sink, const char* format, long count);
     // The wait cursor: BeginWait when an operation starts, EndWait when it ends; they nest.
     virtual void BeginWait() = 0;
     virtual void EndWait() = 0;
@@ -51,28 +64,23 @@ class Reporter {
     virtual bool StopRequested(StopKind kind) = 0;
 };
 
-// The program's own behaviour on the platform: messages in the "Runtime Error" box
-// (ErrorBox), questions in a task-modal box with an empty caption, progress texts as the text of
-// a live status window (nothing without one), the IDC_WAIT cursor with the previous one put
-// back at the end, and queue polls (a key-down taken for kEscKey, EscPressed for kEscOrClick).
-class PlatformReporter : public Reporter {
+// The reporter in use while none is installed (a program or a test that installs none):
+// messages and notices go to standard error as one line each ("Runtime Error: [code] text"),
+// questions are answered No, progress texts go to the table's sink, there is no wait cursor
+// and no loop is asked to stop.
+class FallbackReporter : public Reporter {
   public:
     void ShowMessage(int code, const char* text) override;
     int Ask(EngineQuestion question, const char* text, UINT buttons) override;
-    void Progress(HWND statusWindow, const char* text) override;
-    void ProgressCount(HWND statusWindow, const char* format, long count) override;
-    void BeginWait() override;
-    void EndWait() override;
-    bool StopRequested(StopKind kind) override;
-
-  private:
-    HCURSOR saved_ = nullptr;
-    int depth_ = 0;
+    void Progress(ProgressSink* sink, const char* text) override;
+    void BeginWait() override {}
+    void EndWait() override {}
+    bool StopRequested(StopKind) override { return false; }
 };
 
 // The reporter in use.
 Reporter& EngineReporter();
-// Installs `reporter` (null: the platform reporter again) and answers the one it replaces.
+// Installs `reporter` (null: the fallback reporter again) and answers the one it replaces.
 Reporter* SetEngineReporter(Reporter* reporter);
 
 // Installs a reporter for the life of a block and puts the previous one back.

@@ -72,9 +72,9 @@ int16_t XDataBase::ReadXdbRetrying(const char* dirName, const char* name, int da
 int16_t XDataBase::OpenTable(const char* dirName, const char* name, int dateType, int32_t recordLimit,
                              bool firstLineNames, bool readOnlyOpen) {
     // The window the caller gave for progress texts shows the reading of the new table too.
-    const HWND progress = progressWindow;
+    const std::shared_ptr<ProgressSink> progress = progressSink;
     CloseTable(IsKind(kIsIndexed));
-    progressWindow = progress;
+    progressSink = progress;
     Kind kind = KindOf(name);
     if (kind == Kind::kNone) return EngineFileMessage(kMsgBadExtension, name);
     // Only a regular file is a table: a pipe or a device named like one would keep every read
@@ -176,8 +176,8 @@ std::string XDataBase::ReadOnlyReason() const {
             return "files cannot be locked where the table is, and other copies of the program could write it "
                    "at the same time";
         case kReadOnlyIndexDamaged: {
-            const char* index = dbf.slots && shared.damagedIndex > 0 && shared.damagedIndex <= dbf.fieldCount
-                                    ? dbf.slots[shared.damagedIndex - 1].file
+            const char* index = indexes.slots && shared.damagedIndex > 0 && shared.damagedIndex <= dbf.fieldCount
+                                    ? indexes.slots[shared.damagedIndex - 1].file
                                     : "";
             char upper[kMaxPath];
             StrCopyN(upper, index, kMaxPath - 1);
@@ -194,16 +194,15 @@ std::string XDataBase::ReadOnlyReason() const {
 }
 
 void XDataBase::DropAllIndexes() {
-    if (!dbf.slots) return;
+    if (!indexes.slots) return;
     // No order is left to move to: dropping the current slot must not look for its record in
     // the next one (which would build that slot's record map only to free it).
-    dbf.currentIndex = 0;
+    indexes.currentIndex = 0;
     // A relation on a field without an index of its own holds its related table in a slot
     // that is not in use: that table is closed too.
     for (int i = 0; i <= dbf.fieldCount; ++i)
-        if (dbf.slots[i].InUse() || dbf.slots[i].keys || dbf.slots[i].related) DropIndex(i);
-    delete[] dbf.slots;
-    dbf.slots = nullptr;
+        if (indexes.slots[i].InUse() || indexes.slots[i].keys || indexes.slots[i].related) DropIndex(i);
+    indexes.Free();
 }
 
 int16_t XDataBase::CloseTable(bool writeXdb) {
@@ -220,6 +219,7 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     const bool mayWrite = readOnlyCause != kReadOnlyIndexDamaged && readOnlyCause != kReadOnlyNoLocks;
     if (writeXdb && mayWrite && HasFieldIndex()) WriteXdb();
     DropAllIndexes();
+    indexes.currentIndex = 0;
     if (shared.fileHold) std::fclose(shared.fileHold);
     shared = {};
     memory.Clear();
@@ -241,7 +241,7 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
     readOnlyCause = kReadOnlyNone;
     textCodePage = 0;
     headerRecords = 0;
-    progressWindow = nullptr;
+    progressSink.reset();
     return 0;
 }
 
@@ -253,9 +253,9 @@ int16_t XDataBase::SaveTable() {
         if (r == 0) flags &= ~kModified;
         return r;
     }
-    if (IsKind(kIsIndexed) && dbf.slots) {
+    if (IsKind(kIsIndexed) && indexes.slots) {
         for (int i = 0; i < dbf.fieldCount; ++i)
-            if (dbf.slots[i].InUse()) {
+            if (indexes.slots[i].InUse()) {
                 int16_t r = SaveIndexFile(i);
                 if (r > 0) return r;
             }
@@ -266,7 +266,7 @@ int16_t XDataBase::SaveTable() {
 int16_t XDataBase::Navigate(int mode, TableHandle* handle, ListNode* node, int32_t n) {
     if (InMemory()) return engine::NavigateMemory(*this, mode, node, n);
     if (!IsKind(kIsDbf)) return -1;
-    if (IsKind(kIsIndexed) && dbf.currentIndex > 0) return NavigateIndexed(mode, handle, node, n);
+    if (IsKind(kIsIndexed) && indexes.currentIndex > 0) return NavigateIndexed(mode, handle, node, n);
     return NavigatePlain(mode, handle, n);
 }
 
@@ -346,12 +346,7 @@ int16_t XDataBase::IsDeleted() {
     return 0;
 }
 
-bool XDataBase::HasFieldIndex() const {
-    if (!IsKind(kIsDbf) || !IsKind(kIsIndexed) || !dbf.slots) return false;
-    for (int i = 0; i < dbf.fieldCount; ++i)
-        if (dbf.slots[i].InUse()) return true;
-    return false;
-}
+bool XDataBase::HasFieldIndex() const { return IsKind(kIsDbf) && IsKind(kIsIndexed) && indexes.AnyInUse(false); }
 
 int16_t XDataBase::FileInfo(char* text) {
     if (!text) return -1;
@@ -376,11 +371,7 @@ int16_t XDataBase::FileInfo(char* text) {
     return 0;
 }
 
-IndexSlot* XDataBase::CurrentSlot() {
-    if (!IsKind(kIsDbf) || !dbf.slots || dbf.currentIndex <= 0 || dbf.currentIndex > dbf.fieldCount + 1) return nullptr;
-    IndexSlot* s = &dbf.slots[dbf.currentIndex - 1];
-    return s->InUse() ? s : nullptr;
-}
+IndexSlot* XDataBase::CurrentSlot() { return IsKind(kIsDbf) ? indexes.Current() : nullptr; }
 
 ListNode* XDataBase::CurrentNode() {
     if (InMemory()) return memory.current;
@@ -394,23 +385,9 @@ ListNode** XDataBase::CurrentList() {
     return s ? &s->keys : nullptr;
 }
 
-bool XDataBase::UseIndex(int16_t index, bool rewind) {
-    if (!IsKind(kIsDbf) || !dbf.slots || index < 0 || index > dbf.fieldCount + 1) return false;
-    if (index == 0) {
-        dbf.currentIndex = 0;
-        return true;
-    }
-    IndexSlot& s = dbf.slots[index - 1];
-    if (!s.InUse()) return false;
-    dbf.currentIndex = index;
-    if (rewind) s.cursor = s.keys;
-    return true;
-}
+bool XDataBase::UseIndex(int16_t index, bool rewind) { return IsKind(kIsDbf) && indexes.Use(index, rewind); }
 
-const IndexSlot* XDataBase::IndexOf(int field) const {
-    if (!IsKind(kIsDbf) || !dbf.slots || field < 0 || field > dbf.fieldCount) return nullptr;
-    return dbf.slots[field].InUse() ? &dbf.slots[field] : nullptr;
-}
+const IndexSlot* XDataBase::IndexOf(int field) const { return IsKind(kIsDbf) ? indexes.InUse(field) : nullptr; }
 
 int XDataBase::FindField(const char* name) const {
     if (!name) return -1;

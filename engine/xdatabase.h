@@ -9,12 +9,15 @@
 //                       (messages.h), the reporter (reporter.h: how the engine reaches the
 //                       user), the names of a table's files (tablefiles.h) and the named steps
 //                       where tests stop a write (testhook.h)
-//   engine/formats/     dBase (dbf.cpp), in-memory tables (memorytable.h: the record list,
-//                       its navigation and writing), CSV (csvtable.h, csv*.cpp), FLB (flb.h,
-//                       flb*.cpp), XDB (xdb.cpp), the chunked record writer of saves and
-//                       exports (recordchunks.h), runs of appends written a window at a time
-//                       (appendrun.h), safe replacing of files (safewrite.h) and export targets
-//   engine/index/       keys (keys.h) and their chunked read (keyread.h), index files
+//   engine/formats/     dBase (the file: dbffile.h; the table's opening and export: dbf.cpp;
+//                       the handles of long loops: tablehandle.h), in-memory tables
+//                       (memorytable.h: the record list, its navigation and writing), CSV
+//                       (csvtable.h, csv*.cpp), FLB (flb.h, flb*.cpp), XDB (xdb.cpp), the
+//                       chunked record writer of saves and exports (recordchunks.h), runs of
+//                       appends written a window at a time (appendrun.h), safe replacing of
+//                       files (safewrite.h) and export targets
+//   engine/index/       the set of indexes (indexset.h: slots, current index, deferred keys),
+//                       keys (keys.h) and their chunked read (keyread.h), index files
 //                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
 //                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
 //   engine/operations/  free functions of namespace engine on a table, each group with its
@@ -47,7 +50,7 @@
 //                       last on an empty table; stepping past either end or a go-to out of
 //                       range leaves it. In memory:
 //                       `memory.current`, the node last loaded or appended (null when none).
-//   current index       dBase: dbf.currentIndex, the 1-based slot whose key list gives the
+//   current index       dBase: indexes.currentIndex, the 1-based slot whose key list gives the
 //                       order (0 = file order; the slot after the last field's is the
 //                       duplicates key), and that slot's `cursor`, the key node of the current
 //                       record. Valid while the slot is in use (CurrentSlot() is not null).
@@ -58,14 +61,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/fielddef.h"
 #include "engine/fieldtypes.h"
+#include "engine/formats/dbffile.h"
 #include "engine/formats/dbfformat.h"
 #include "engine/formats/memorytable.h"
+#include "engine/formats/tablehandle.h"
+#include "engine/index/indexset.h"
 #include "engine/index/indexslot.h"
 #include "engine/sharing/sharedtable.h"
 #include "engine/tablefiles.h"
@@ -73,6 +80,7 @@
 #include "util/nodelist.h"
 
 class TableLock;
+class ProgressSink;
 class ReplacingFile;
 
 // Table state flags.
@@ -94,51 +102,6 @@ enum TableFlags : uint32_t {
 enum NavMode { kNavFirst = 1, kNavLast = 2, kNavPrev = 3, kNavNext = 4, kNavNode = 5, kNavNth = 6 };
 // WriteRecord modes.
 enum WriteMode { kWriteAppend = 1, kWriteUpdate = 2, kWriteDelete = 3, kWriteUndelete = 4 };
-
-// The dBase side of a table.
-// Its location is the table's own (XDataBase::dir and file).
-constexpr int kMaxHeaderArea = 32 * 255 + 1 + 263;
-
-struct DbfFile {
-    int16_t fieldCount;
-    int32_t currentRecord;  // 0-based, last read or written
-    int16_t currentIndex;   // 1-based index slot giving the order, 0 = file order
-    DbfHeader header;
-    DbfDescriptor descriptors[kMaxFields];
-    IndexSlot* slots;         // fieldCount + 1 entries; the last is the duplicates key
-    uint8_t raw[kMaxRecord];  // current record as stored, byte 0 the deleted mark
-    // The header after its first 32 bytes as read (descriptors as stored, the terminator and
-    // whatever follows it, such as the Visual FoxPro back-link area), for files made like it.
-    uint8_t headerArea[kMaxHeaderArea];
-    uint16_t headerAreaLength;
-    bool eofMark;       // the file ends its records with the end-of-file byte 0x1A
-    bool memoReported;  // the memo file's failure was shown
-};
-
-// An open file handle held by a loop, with the position the engine last left it at, so that
-// sequential reads do not pay a seek (or a system call) per record.
-struct TableHandle {
-    FILE* file = nullptr;
-    long pos = -1;
-    // After a read that jumped (records in an index's order): where that record ended, -1
-    // otherwise. Jumps read the one record straight from the file; a read that goes on from
-    // there takes the buffered stream again.
-    long next = -1;
-    // Reads through the handle fill the raw record only and leave the working record as it
-    // was: for a loop that works from the stored bytes and converts (RawToWorking) only the
-    // records it needs in working form.
-    bool rawOnly = false;
-    // Records read in file order come from a block read ahead at once (one system call for
-    // many records): the file's bytes from blockStart, blockBytes of them. The block starts
-    // small after a jump and doubles with each refill in a row, so that index order (short
-    // runs of neighbours) reads little more than it needs and a walk in file order reads
-    // large blocks. A read serves from the block only when it goes on from this handle's
-    // last read (pos), which every write through the handle resets.
-    std::vector<uint8_t> block;
-    long blockStart = -1;
-    size_t blockBytes = 0;
-    size_t blockWant = 0;
-};
 
 class XDataBase {
   public:
@@ -168,7 +131,8 @@ class XDataBase {
     };
     ExportOutcome lastExport;
 
-    // dBase files (engine/formats/dbf.cpp).
+    // dBase tables (engine/formats/dbf.cpp): the record reads and writes, conversions, memo,
+    // handles and empty files below go to the table's dBase file (dbf, engine/formats/dbffile.h).
     int16_t OpenDbf(const char* dir, const char* name, int dateType);
     int16_t ReadDbfRecord(int32_t record, TableHandle* handle);
     int16_t WriteDbfRecord(int32_t record, TableHandle* handle);
@@ -177,8 +141,6 @@ class XDataBase {
     // date of last update becomes today (year - 1900, month, day), written only when it was
     // another day. False when it could not be written.
     bool StampWriteDate(FILE* f);
-    // The working form of a raw record into out (recordLength bytes), as a read gives it.
-    void ConvertRaw(const uint8_t* raw, uint8_t* out) const;
     // Updates the raw record from the working record: only fields whose value changed since
     // the raw record was read are written again, every other field keeps its stored bytes.
     void WorkingToRaw();
@@ -193,16 +155,12 @@ class XDataBase {
     // it; SetNumberBlank sets it for a field that can be blank (others stay false).
     bool NumberBlank(int field) const;
     void SetNumberBlank(int field, bool blank);
-    // Whether a field's stored bytes at `p` are such a blank number (spaces, zero bytes, stars).
-    bool StoredNumberBlank(int field, const uint8_t* raw) const;
     // The working record of a new record: zeroed, every number field of a dBase table blank.
     void ClearWork();
     bool workBlank[kMaxFields] = {};
     // Appends give their record the deleted mark while this is set (an import keeps the marks
     // of the source's deleted records); false for every other append.
     bool appendDeleted = false;
-    // A record with every field empty: spaces, zero bytes for binary fields, mark ' '.
-    void EmptyRaw(uint8_t* raw) const;
     int16_t ExportDbf(const char* dir, const char* name);
     // The memo file beside a dBase table with memo fields ("BASE.DBT", or "BASE.FPT" for
     // FoxPro versions; lower case when the table's extension is); "" when it has none.
@@ -234,8 +192,8 @@ class XDataBase {
     // Frees every index slot and the slot array (engine/table.cpp).
     void DropAllIndexes();
 
-    // Progress texts, the wait cursor and the Esc poll, passed to the reporter with the status
-    // window the table is bound to (progressWindow) (engine/reporter.cpp, engine/reporter.h).
+    // Progress texts, the wait cursor and the Esc poll, passed to the reporter with the place
+    // the table's progress goes to (progressSink) (engine/reporter.cpp, engine/reporter.h).
     void Progress(const char* text);
     void ProgressCount(const char* format, long count);
     void BeginWait();
@@ -258,21 +216,10 @@ class XDataBase {
     // a read-only table allows.
     int16_t BuildIndex(int field, int width, bool save = true);
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType);
-    // An index file whose header was checked (with the dBase count, under the table's shared
-    // lock) and whose keys are still to be read, after the lock is let go.
-    struct PendingKeys {
-        FILE* file = nullptr;  // open at its header, owned until read
-        int slot = -1;
-        int16_t previousIndex = 0;  // the current index before, again when the keys fail
-        // The file does not match the table (its count differs, it bears the changing mark of
-        // a run stopped half-way, or its keys are damaged): the index is built again from the
-        // table instead of being read (RepairIndex).
-        bool rebuild = false;
-    };
-    // LoadIndexFile's checks: the slot is set up with the header and no keys yet, `later` gets
-    // the open file; ReadPendingKeys reads the keys the header counts and closes it (a failure
-    // drops the slot after its message). The open table's own descriptor reads use these to
-    // keep other programs waiting no longer than the headers take.
+    // LoadIndexFile's checks (PendingKeys in engine/index/indexset.h): the slot is set up with the header and no keys
+    // yet, `later` gets the open file; ReadPendingKeys reads the keys the header counts and closes it (a failure drops
+    // the slot after its message). The open table's own descriptor reads use these to keep other programs waiting no
+    // longer than the headers take.
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType, PendingKeys* later);
     int16_t ReadPendingKeys(PendingKeys& later);
     // Builds the index of a pending slot again from the table, after telling the user why;
@@ -377,9 +324,6 @@ class XDataBase {
     void CatchUpAppends(const TableLock& lock) { engine::CatchUpAppends(*this, lock); }
     int32_t AppendPosition(FILE* file, int32_t record) const { return engine::AppendPosition(*this, file, record); }
     void ClaimUniqueNumber() { engine::ClaimUniqueNumber(*this); }
-    // While set, key rewrites in place (not appends) are gathered here, as (slot, node), for a
-    // long run to write them together at its end instead of opening an index file per key.
-    std::vector<std::pair<int16_t, ListNode*>>* deferredKeys = nullptr;
 
     // --- In-memory tables (engine/formats/memorytable.h: CSV in csvtable.h, FLB in flb.h),
     // import (engine/operations/import.h) ---
@@ -411,7 +355,11 @@ class XDataBase {
     int32_t recordCount = 0;
     MemoryTable memory;  // CSV/FLB: the record list and the current node
     FieldDef fields[kMaxFields] = {};
+    // The field table's working form, for the dBase file's conversions.
+    FieldLayout Layout() const { return {fields, recordLength}; }
     DbfFile dbf = {};
+    // The index slots, the current index and the deferred key rewrites (engine/index/indexset.h).
+    IndexSet indexes;
     SharedTable shared;       // what this copy knows of the file it shares with others
     int16_t uniqueField = 0;  // 1-based, 0 = none
     int32_t nextUnique = 0;
@@ -419,8 +367,10 @@ class XDataBase {
     uint8_t work[kMaxWorkRecord] = {};  // working record
     int16_t dupFields[kMaxFields + 1] = {};
     int32_t matchCount = 0;
-    HWND progressWindow = nullptr;  // the status window the table is bound to, null for none
-    int waitDepth = 0;              // BeginWait calls of this table not yet ended
+    // Where the table's progress texts go (engine/reporter.h), given by the window that shows
+    // them; null for nowhere.
+    std::shared_ptr<ProgressSink> progressSink;
+    int waitDepth = 0;  // BeginWait calls of this table not yet ended
 
     bool IsKind(uint32_t kind) const { return (flags & kind) != 0; }
     bool InMemory() const { return (flags & (kIsCsv | kIsFlb)) != 0; }
@@ -469,10 +419,9 @@ class XDataBase {
     int16_t FieldCount() const { return fieldCount; }
     // Field `i` (0-based, below FieldCount()).
     const FieldDef& Field(int i) const { return fields[i]; }
-    // The find and query conditions of field `i`: its findText, findOptions, queryOptions,
-    // queryText, number1 and number2, which the find and query dialogs set. Its layout
-    // (name, type, offset, widths) belongs to the engine and is not changed through this.
-    FieldDef& FieldConditions(int i) { return fields[i]; }
+    // The find and query conditions of field `i`, which the find and query dialogs set; the
+    // rest of the field (name, type, offset, widths) belongs to the engine.
+    FieldDef::Conditions& FieldConditions(int i) { return fields[i].conditions; }
     int32_t RecordCount() const { return recordCount; }
     // Bytes of the working record in use.
     int32_t RecordLength() const { return recordLength; }
@@ -507,16 +456,17 @@ class XDataBase {
     // The width of the index column the table window shows, 0 for the standard one.
     int16_t IndexWidth() const { return indexWidth; }
     void SetIndexWidth(int16_t width) { indexWidth = width; }
-    // The status window the table's progress texts go to (null for none).
-    HWND ProgressWindow() const { return progressWindow; }
-    void SetProgressWindow(HWND window) { progressWindow = window; }
+    // Where the table's progress texts go (null for nowhere): the window that shows them gives
+    // it, and a table opened for this one's work (an import's source) may share it.
+    const std::shared_ptr<ProgressSink>& ProgressSinkInUse() const { return progressSink; }
+    void SetProgressSink(std::shared_ptr<ProgressSink> sink) { progressSink = std::move(sink); }
     const ExportOutcome& LastExport() const { return lastExport; }
     // The dBase side: how many fields the file describes and field `i`'s descriptor as stored
     // (0 for other kinds), and the index slot of field `i` (0-based; the one after the
     // last field's is the duplicates key), null when the table has no slots.
     int16_t DbfFieldCount() const { return dbf.fieldCount; }
     const DbfDescriptor& Descriptor(int i) const { return dbf.descriptors[i]; }
-    IndexSlot* SlotAt(int i) { return dbf.slots ? &dbf.slots[i] : nullptr; }
+    IndexSlot* SlotAt(int i) { return indexes.slots ? &indexes.slots[i] : nullptr; }
     // The dBase header as read (version, header and record lengths), and the current record
     // as stored (kMaxRecord bytes, byte 0 the deleted mark).
     const DbfHeader& StoredHeader() const { return dbf.header; }
@@ -526,7 +476,7 @@ class XDataBase {
     // 0-based number of the current dBase record (see the states above); 0 for other kinds.
     int32_t CurrentRecord() const { return IsKind(kIsDbf) ? dbf.currentRecord : 0; }
     // The 1-based index slot giving the order, 0 for file order or a table without indexes.
-    int16_t CurrentIndex() const { return IsKind(kIsDbf) ? dbf.currentIndex : 0; }
+    int16_t CurrentIndex() const { return IsKind(kIsDbf) ? indexes.currentIndex : 0; }
     // Makes slot `index` (1-based; 0 = file order) give the order. With `rewind` the slot's
     // cursor goes to its first key. False, and nothing changed, when that slot is not in use.
     bool UseIndex(int16_t index, bool rewind = false);

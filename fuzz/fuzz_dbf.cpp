@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "docbase/platformreporter.h"
 #include "engine/fieldtext.h"
 #include "engine/xdatabase.h"
 #include "platform/win/user.h"
@@ -26,6 +27,7 @@ std::string Directory() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {
+        InstallPlatformReporter();
         platform::SetMessageBoxResponder(
             [](const platform::MessageBoxRequest& r) { return platform::DefaultMessageBoxAnswer(r.type); });
         return true;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "docbase/platformreporter.h"
 #include "engine/fieldtext.h"
 #include "engine/xdatabase.h"
 #include "platform/win/user.h"
@@ -34,6 +35,7 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {
+        InstallPlatformReporter();
         platform::SetMessageBoxResponder(
             [](const platform::MessageBoxRequest& r) { return platform::DefaultMessageBoxAnswer(r.type); });
         return true;

@@ -2,7 +2,10 @@
 # Fails when a source file includes a header of a room above its own floor. Each room (a
 # top-level folder, or a folder of resources/) may include the rooms listed for it below and
 # nothing else of ours; system and library headers are not looked at. Includes are resolved
-# as the compiler does: "folder/file.h" from the top of the tree, or relative to the file.
+# as the compiler does: "folder/file.h" (or <folder/file.h>) from the top of the tree, or
+# "file.h" relative to the file. The engine's rule on the platform's headers is followed
+# through every header of ours it includes, so that no engine file compiles with a window,
+# GDI or control header however it reaches it.
 # Usage: check-floors.sh [TREE]   (the test runs it on the repository; TREE for a copy)
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
@@ -14,7 +17,7 @@ declare -A allowed=(
     [engine]="platform util engine"
     [cli]="platform util engine cli"
     [xlib]="platform util xlib"
-    [docbase]="platform util xlib docbase"
+    [docbase]="platform util engine xlib docbase"
     [tablewin]="platform util engine xlib docbase tablewin reports"
     [reports]="platform util engine xlib docbase reports"
     [diary]="platform util engine xlib docbase diary reports"
@@ -42,16 +45,19 @@ room_of() {
 }
 
 bad=0
-re='^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"'
+re='^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]*("([^"]+)"|<([^>]+)>)'
+# The headers of ours each file includes, resolved (for following the engine's includes).
+declare -A includes=() engine_files=()
 while IFS= read -r line; do
     [[ $line =~ $re ]] || continue
-    file=${BASH_REMATCH[1]} target=${BASH_REMATCH[2]}
+    file=${BASH_REMATCH[1]} target=${BASH_REMATCH[3]}${BASH_REMATCH[4]} angled=${BASH_REMATCH[4]:+1}
     room_of "$file"
     from=$room
-    [[ -n ${allowed[$from]+x} ]] || continue
     first=${target%%/*}
     if [[ $target == */* && " ${rooms[*]} " == *" $first "* ]]; then
         resolved=$target
+    elif [[ -n $angled ]]; then
+        continue  # a system or library header
     else
         # Relative to the including file; outside the tree it is not ours.
         resolved="${file%/*}/$target"
@@ -60,6 +66,9 @@ while IFS= read -r line; do
             [[ $resolved == ../* ]] && continue
         fi
     fi
+    includes[$file]+=" $resolved"
+    [[ -n ${allowed[$from]+x} ]] || continue
+    [[ $from == engine ]] && engine_files[$file]=1
     room_of "$resolved"
     to=$room
     if [[ " ${allowed[$from]} " != *" $to "* ]]; then
@@ -69,8 +78,38 @@ while IFS= read -r line; do
         echo "$file: includes \"$target\" (the engine takes only the platform's kernel and type headers)" >&2
         bad=1
     fi
-done < <(grep -rHE --include='*.cpp' --include='*.h' --include='*.c' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \
+done < <(grep -rHE --include='*.cpp' --include='*.h' --include='*.c' '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' \
     platform util engine cli xlib docbase tablewin reports diary shell setup resources 2>/dev/null || true)
+
+# Through the headers of ours an engine file includes (of any room), the platform headers it
+# reaches: per header the chain of includes to the first forbidden one ("" when none), once.
+declare -A chain=()
+chain_of() {
+    local header=$1 next
+    [[ -n ${chain[$header]+x} ]] && return
+    chain[$header]=""  # in progress: a circle of headers adds nothing
+    if [[ $header == platform/* && $engine_platform != *" $header "* ]]; then
+        chain[$header]=$header
+        return
+    fi
+    for next in ${includes[$header]-}; do
+        chain_of "$next"
+        if [[ -n ${chain[$next]} ]]; then
+            chain[$header]="$header -> ${chain[$next]}"
+            return
+        fi
+    done
+}
+for file in "${!engine_files[@]}"; do
+    for next in ${includes[$file]-}; do
+        [[ $next == platform/* ]] && continue  # a direct include, judged above
+        chain_of "$next"
+        if [[ -n ${chain[$next]} ]]; then
+            echo "$file: reaches ${chain[$next]##* } ($file -> ${chain[$next]}; the engine takes only the platform's kernel and type headers)" >&2
+            bad=1
+        fi
+    done
+done
 if [[ $bad != 0 ]]; then
     echo "Includes cross a floor the wrong way (see the table in scripts/check-floors.sh)." >&2
     exit 1

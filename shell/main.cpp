@@ -9,6 +9,7 @@
 
 #include "diary/diarywin.h"
 #include "diary/editwin.h"
+#include "docbase/platformreporter.h"
 #include "shell/app.h"
 #include "shell/optionsdlg.h"
 #include "tablewin/tablewin.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tabulor: the file name is longer than 259 characters: %s\n", file.c_str());
         file.clear();
     }
+    // The engine reaches the user through the program's boxes, cursor and queue.
+    InstallPlatformReporter();
     if (!platform::StartHost()) {
         std::fprintf(stderr, "tabulor: no display host can start\n");
         return 1;

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +12,7 @@
 
 #include "docbase/filedialog.h"
 #include "docbase/settings.h"
-#include "engine/index/keys.h"
 #include "engine/operations/fixup.h"
-#include "engine/operations/query.h"
 #include "platform/win.h"
 #include "tablewin/dialogs.h"
 #include "tablewin/tablewin.h"
@@ -67,19 +64,6 @@ bool IsTableFile(XDataBase& db, const char* dir, const char* name) {
         if (FileIdentity(p, &d, &i) && d == td && i == ti) return true;
     }
     return false;
-}
-
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
-    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
-
-// The type a query tests a field's values as: the key type on a dBase table, the field's type
-// in memory.
-uint16_t TestedType(const XDataBase& db, int field) {
-    if (db.InMemory()) return db.Field(field).type;
-    KeySpec spec{};
-    return KeySpecFor(db.Field(field).type, db.Field(field).sourceWidth + 1, &spec) ? spec.keyType : 0;
 }
 
 }  // namespace
@@ -143,7 +127,6 @@ void XTableWin::Command(int id) {
             // The grids let go of the table's lists before they are freed.
             ClearDisplay();
             db_->CloseTable(true);
-            markedFields_.clear();
             ShowButtons();
             AfterChange();
             return;
@@ -272,20 +255,11 @@ void XTableWin::Sort(bool ascending) {
         ResendStatus();
         return;
     }
-    // In memory: the fields chosen in the select-fields dialog; until it exists, the columns
-    // marked in the record grid in the order they were marked, else the current column.
+    // In memory: the fields chosen in the select-fields dialog.
     int16_t chosen[kMaxFields + 1] = {};
     TableDialogs& dlg = TableDialogHooks();
-    bool accepted = true;
-    if (dlg.selectFields) {
-        const char* title = ascending ? "Select Sort Fields [Ascending]" : "Select Sort Fields [Descending]";
-        accepted = WithDialog([&] { return dlg.selectFields(this, title, chosen); }) == 0;
-    } else {
-        int n = 0;
-        for (int f : markedFields_)
-            if (n < kMaxFields) chosen[n++] = static_cast<int16_t>(f);
-        if (n == 0) chosen[n++] = static_cast<int16_t>(CurrentField() + 1);
-    }
+    const char* title = ascending ? "Select Sort Fields [Ascending]" : "Select Sort Fields [Descending]";
+    const bool accepted = dlg.selectFields && WithDialog([&] { return dlg.selectFields(this, title, chosen); }) == 0;
     // A new order is a change of the table: Save writes it (the sort itself does not say so).
     if (accepted && chosen[0] > 0 && db_->SortTableByFields(chosen, ascending) == 0) db_->SetFlags(kModified, true);
     BuildRecordColumns();
@@ -301,18 +275,11 @@ void XTableWin::Duplicates() {
     db_->ClearQuery();
     int16_t chosen[kMaxFields + 1] = {};
     TableDialogs& dlg = TableDialogHooks();
-    if (dlg.selectFields) {
-        char title[300];
-        std::snprintf(title, sizeof title, "Find Duplicates [ %s ]", db_->File());
-        if (WithDialog([&] { return dlg.selectFields(this, title, chosen); }) != 0 || chosen[0] <= 0) {
-            AfterChange();
-            return;
-        }
-    } else {
-        int n = 0;
-        for (int f : markedFields_)
-            if (n < kMaxFields) chosen[n++] = static_cast<int16_t>(f);
-        if (n == 0) chosen[n++] = static_cast<int16_t>(CurrentField() + 1);
+    char title[300];
+    std::snprintf(title, sizeof title, "Find Duplicates [ %s ]", db_->File());
+    if (!dlg.selectFields || WithDialog([&] { return dlg.selectFields(this, title, chosen); }) != 0 || chosen[0] <= 0) {
+        AfterChange();
+        return;
     }
     db_->SetDupFields(chosen);
     int16_t r = db_->FindDuplicates();
@@ -331,35 +298,9 @@ void XTableWin::Find(int direction, bool repeat) {
     if (field < 0 || field >= db_->FieldCount() + (db_->IsKind(kIsIndexed) ? 1 : 0)) return;
     if (!repeat) {
         TableDialogs& dlg = TableDialogHooks();
-        if (dlg.find) {
-            int16_t before = db_->CurrentIndex();
-            if (WithDialog([&] { return dlg.find(this, &field); }) != 0) return;
-            if (db_->CurrentIndex() != before) BuildIndexColumns();
-        } else {
-            // Until the find dialog exists: the text to look for in the current field.
-            FieldDef& f = db_->FieldConditions(field);
-            std::string text = f.findText;
-            char prompt[160];
-            std::snprintf(prompt, sizeof prompt,
-                          "Find in %s (the start of the value; *text for a value that "
-                          "contains it):",
-                          f.name);
-            text = WindowTextOfTable(*db_, text);
-            if (LineEntry(this, "Find", prompt, text) != 0) return;
-            std::string problem;
-            if (!TableTextOfWindow(*db_, text, text, &problem)) {
-                Refuse(RefusedTextMessage(*db_, field, problem).c_str());
-                return;
-            }
-            std::memset(f.findText, 0, sizeof f.findText);
-            f.findOptions = 0;
-            if (!text.empty() && text[0] == '*') {
-                text.erase(0, 1);
-                for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                f.findOptions = 1;
-            }
-            StrCopyN(f.findText, text.c_str(), sizeof f.findText - 1);
-        }
+        const int16_t before = db_->CurrentIndex();
+        if (!dlg.find || WithDialog([&] { return dlg.find(this, &field); }) != 0) return;
+        if (db_->CurrentIndex() != before) BuildIndexColumns();
         direction = 1;
     }
     lastFindField_ = field;
@@ -367,8 +308,10 @@ void XTableWin::Find(int direction, bool repeat) {
     int32_t steps = 0;
     if (db_->FindNext(field, direction, repeat, &steps) != 0) {
         char text[120];
-        std::snprintf(text, sizeof text, "Not found: %.60s",
-                      WindowTextOfTable(*db_, db_->Field(field).findText, sizeof db_->Field(field).findText).c_str());
+        std::snprintf(
+            text, sizeof text, "Not found: %.60s",
+            WindowTextOfTable(*db_, db_->Field(field).conditions.findText, sizeof db_->Field(field).conditions.findText)
+                .c_str());
         reporter_.Progress(nullptr, text);
         return;
     }
@@ -398,74 +341,7 @@ void XTableWin::Query(int which) {
         db_->InvertQuery();
     } else {
         TableDialogs& dlg = TableDialogHooks();
-        if (dlg.query) {
-            if (WithDialog([&] { return dlg.query(this); }) != 0) return;
-        } else {
-            // Until the query dialog exists: one condition typed as FIELD OPERATOR VALUE.
-            std::string text;
-            if (LineEntry(this, "Query",
-                          "Query until the query dialog comes: FIELD begins|contains TEXT, or FIELD <=|=|>= "
-                          "VALUE (dates as year/month/day)",
-                          text) != 0)
-                return;
-            std::string line = Trim(text);
-            size_t s1 = line.find(' ');
-            size_t s2 = s1 == std::string::npos ? std::string::npos : line.find(' ', s1 + 1);
-            std::string name = line.substr(0, s1), op, value;
-            if (s2 != std::string::npos) {
-                op = line.substr(s1 + 1, s2 - s1 - 1);
-                value = Trim(line.substr(s2 + 1));
-            }
-            int field = db_->FindField(name.c_str());
-            const uint16_t type = field >= 0 ? TestedType(*db_, field) : 0;
-            bool text_ = field >= 0 && IsTextType(type);
-            bool ok = field >= 0 && type != 0 && !value.empty() && value.size() < 32 &&
-                      (text_ ? (op == "begins" || op == "contains") : (op == "<=" || op == "=" || op == ">="));
-            if (ok && db_->IsKind(kIsDbf) && !db_->IndexOf(field)) {
-                char msg[160];
-                std::snprintf(msg, sizeof msg, "A query on %s needs its index: create it first.",
-                              db_->Field(field).name);
-                Refuse(msg);
-                return;
-            }
-            double number = 0;
-            if (ok && !text_) {
-                if (IsDateType(type)) {
-                    number = PackedDateOfText(value.c_str());
-                    ok = number != 0;
-                } else {
-                    char* end = nullptr;
-                    number = std::strtod(value.c_str(), &end);
-                    ok = end && *end == 0;
-                }
-            }
-            if (!ok) {
-                char msg[400];
-                std::snprintf(msg, sizeof msg,
-                              "\"%.200s\" is not a query: write FIELD begins|contains TEXT for a "
-                              "text field, FIELD <=|=|>= VALUE for a number or a date.",
-                              line.c_str());
-                Refuse(msg);
-                return;
-            }
-            std::string problem;
-            if (text_ && !TableTextOfWindow(*db_, value, value, &problem)) {
-                Refuse(RefusedTextMessage(*db_, field, problem).c_str());
-                return;
-            }
-            for (int i = 0; i < db_->FieldCount(); ++i) db_->FieldConditions(i).queryOptions = 0;
-            FieldDef& f = db_->FieldConditions(field);
-            std::memset(f.queryText, 0, sizeof f.queryText);
-            if (text_) {
-                if (op == "contains")
-                    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                StrCopyN(f.queryText, value.c_str(), sizeof f.queryText - 1);
-                f.queryOptions = op == "contains" ? kQueryContains : kQueryBegins;
-            } else {
-                f.queryOptions = op == "<=" ? kQueryLe1 : op == "=" ? kQueryEq1 : kQueryGe1;
-                f.number1 = number;
-            }
-        }
+        if (!dlg.query || WithDialog([&] { return dlg.query(this); }) != 0) return;
         if (db_->RunQuery() != 0) db_->ClearQuery();
     }
     AfterChange();
@@ -576,49 +452,7 @@ void XTableWin::Rebuild() {
 
 void XTableWin::Fixup() {
     TableDialogs& dlg = TableDialogHooks();
-    if (dlg.fixup) {
-        if (WithDialog([&] { return dlg.fixup(this, script_, kMaxFields); }) != 0) return;
-    } else {
-        // Until the fixup dialog exists: one command typed as FIELD: Command[; if value[; new value]].
-        std::string text;
-        if (LineEntry(this, "Fixup",
-                      "Fixup until the fixup dialog comes: FIELD: Command[; IF value[; NEW value]], e.g. "
-                      "LAST: Upper Case",
-                      text) != 0)
-            return;
-        size_t colon = text.find(':');
-        std::string name = Trim(text.substr(0, colon));
-        std::vector<std::string> parts;
-        if (colon != std::string::npos) {
-            std::string rest = text.substr(colon + 1);
-            size_t p = 0;
-            for (;;) {
-                size_t q = rest.find(';', p);
-                parts.push_back(Trim(rest.substr(p, q == std::string::npos ? std::string::npos : q - p)));
-                if (q == std::string::npos) break;
-                p = q + 1;
-            }
-        }
-        int field = db_->FindField(name.c_str());
-        int command = parts.empty() ? -1 : FixupCommandByName(parts[0].c_str());
-        if (field < 0 || command <= 0) {
-            Refuse(
-                "That is not a fixup: write FIELD: Command, with a command such as Upper Case, Lower Case, "
-                "Proper Case, Format Phone, Remove Punctuation, Change To; new value.");
-            return;
-        }
-        for (FixupEntry& e : script_) e = FixupEntry{};
-        FixupEntry& e = script_[0];
-        e.command = static_cast<int16_t>(command);
-        e.field = static_cast<int16_t>(field);
-        bool changeTo = command == kFixChangeTo || command == kFixChangeToIfBlank;
-        if (changeTo && parts.size() > 1) StrCopyN(e.newValue, parts[1].c_str(), 63);
-        if (!changeTo && parts.size() > 1) StrCopyN(e.ifValue, parts[1].c_str(), 63);
-        if (!changeTo && parts.size() > 2) StrCopyN(e.newValue, parts[2].c_str(), 63);
-        if (Ask("This applies Global Changes to the Database.\n\nDo you wish to proceed ?", MB_YESNO | MB_ICONHAND) !=
-            IDYES)
-            return;
-    }
+    if (!dlg.fixup || WithDialog([&] { return dlg.fixup(this, script_, kMaxFields); }) != 0) return;
     int count = 0;
     while (count < kMaxFields && script_[count].command != kFixNone) ++count;
     if (count == 0) return;

@@ -1,10 +1,9 @@
 // The entry points through which the table window opens the dialogs of the database commands,
-// set in one place (dialogs.cpp). A test or a benchmark may put another dialog in; with an
-// entry left null the window does what it can without it (see the table window's commands).
+// set in one place (dialogs.cpp). A test or a benchmark may put another dialog in; a command
+// whose entry is left null does nothing.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 class XTableWin;
 struct FixupEntry;
@@ -29,7 +28,3 @@ struct TableDialogs {
 
 // The entries in use.
 TableDialogs& TableDialogHooks();
-
-// A one-line entry box: a caption, a prompt, an edit field with `text` as its start, OK and
-// Cancel. 0 with the typed text in `text` when OK was chosen, -1 otherwise.
-int16_t LineEntry(XTableWin* win, const char* caption, const char* prompt, std::string& text);

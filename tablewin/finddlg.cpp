@@ -36,9 +36,9 @@ class FindDlg : public XLibDialog {
             if (db->InMemory() || db->IndexOf(f)) fields_.push_back(f);
         for (int f = 0; f < db->FieldCount(); ++f) {
             Kept k = {};
-            std::memcpy(k.text, db->Field(f).findText, sizeof k.text);
+            std::memcpy(k.text, db->Field(f).conditions.findText, sizeof k.text);
             k.text[31] = 0;
-            k.mode = db->Field(f).findOptions;
+            k.mode = db->Field(f).conditions.findOptions;
             kept_.push_back(k);
         }
         for (size_t i = 0; i < fields_.size(); ++i)
@@ -91,7 +91,7 @@ class FindDlg : public XLibDialog {
         }
         if (!Keep()) return FALSE;
         for (int f = 0; f < db_->FieldCount(); ++f) {
-            FieldDef& conditions = db_->FieldConditions(f);
+            FieldDef::Conditions& conditions = db_->FieldConditions(f);
             std::memset(conditions.findText, 0, sizeof conditions.findText);
             std::memcpy(conditions.findText, kept_[f].text, 31);
             conditions.findOptions = kept_[f].mode;

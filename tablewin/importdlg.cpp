@@ -155,7 +155,7 @@ int ImportDialog(XTableWin* win) {
         return -1;
     }
     auto source = std::make_unique<XDataBase>();
-    source->SetProgressWindow(db->ProgressWindow());
+    source->SetProgressSink(db->ProgressSinkInUse());
     if (IsSqliteTarget(name)) {
         // A SQLite file: one of its tables, chosen when it holds more than one.
         char path[kMaxPath];

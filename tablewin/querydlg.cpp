@@ -223,7 +223,7 @@ void QueryDlg::Init() {
 
 void QueryDlg::MarkSet() {
     for (size_t r = 0; r < fields_.size(); ++r)
-        grid_->SetCellText(3, static_cast<int64_t>(r), db_->Field(fields_[r]).queryOptions ? " Set" : "");
+        grid_->SetCellText(3, static_cast<int64_t>(r), db_->Field(fields_[r]).conditions.queryOptions ? " Set" : "");
     if (grid_->Body && grid_->Body->Hwnd) InvalidateRect(grid_->Body->Hwnd, nullptr, FALSE);
 }
 
@@ -232,7 +232,7 @@ void QueryDlg::ShowRow() {
     showNot_->SetChecked(db_->Flags() & kShowNotDeleted);
     const int f = Field();
     const FieldDef* d = f >= 0 ? &db_->Field(f) : nullptr;
-    const uint32_t q = d ? d->queryOptions : 0;
+    const uint32_t q = d ? d->conditions.queryOptions : 0;
     not_->SetChecked(q & kQueryNot);
     const FieldClass c = f >= 0 ? ClassOf(f) : kClassChar;
     Visible(charGroup_, c == kClassChar);
@@ -249,12 +249,12 @@ void QueryDlg::ShowRow() {
     char text[64] = {};
     if (c == kClassChar) {
         CheckOne(charRadios_, 3, (q & kQueryBegins) ? 1 : (q & kQueryContains) ? 2 : 0);
-        text_->SetText(WindowTextOfTable(*db_, d->queryText, sizeof d->queryText - 1).c_str());
+        text_->SetText(WindowTextOfTable(*db_, d->conditions.queryText, sizeof d->conditions.queryText - 1).c_str());
         return;
     }
     CheckOne(firstRadios_, 4, (q & kQueryLe1) ? 1 : (q & kQueryEq1) ? 2 : (q & kQueryGe1) ? 3 : 0);
     if (c == kClassDate) {
-        const PackedDate v = static_cast<PackedDate>(d->number1);
+        const PackedDate v = static_cast<PackedDate>(d->conditions.number1);
         if (v != 0) FormatDate(v, DateOrder(), 0, 2, 2, 2, "", "/", "/", text);
         first_->SetText(text);
         // The edit's hint names the date order the text is read in.
@@ -264,9 +264,9 @@ void QueryDlg::ShowRow() {
     }
     std::snprintf(firstHint_, sizeof firstHint_, "Enter the first numeric query");
     CheckOne(secondRadios_, 4, (q & kQueryLe2) ? 1 : (q & kQueryEq2) ? 2 : (q & kQueryGe2) ? 3 : 0);
-    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(d->decimals), d->number1);
+    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(d->decimals), d->conditions.number1);
     first_->SetText(text);
-    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(d->decimals), d->number2);
+    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(d->decimals), d->conditions.number2);
     second_->SetText(text);
 }
 
@@ -278,7 +278,7 @@ bool QueryDlg::Store() {
     db_->SetFlags(flags & (kShowDeletedOnly | kShowNotDeleted), true);
     const int f = Field();
     if (f < 0) return true;
-    FieldDef& d = db_->FieldConditions(f);
+    FieldDef::Conditions& d = db_->FieldConditions(f);
     uint32_t q = d.queryOptions & ~static_cast<uint32_t>(kQueryNot);
     if (not_->IsChecked()) q |= kQueryNot;
     const FieldClass c = ClassOf(f);
@@ -362,7 +362,7 @@ LRESULT QueryDlg::WndProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
     } else if (id == kClear) {
         const int f = Field();
         if (f >= 0) {
-            FieldDef& d = db_->FieldConditions(f);
+            FieldDef::Conditions& d = db_->FieldConditions(f);
             d.queryOptions = 0;
             std::memset(d.queryText, 0, sizeof d.queryText);
             d.number1 = d.number2 = 0;
@@ -371,7 +371,7 @@ LRESULT QueryDlg::WndProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
         MarkSet();
     } else if (id == kClearAll) {
         for (int f = 0; f < db_->FieldCount(); ++f) {
-            FieldDef& d = db_->FieldConditions(f);
+            FieldDef::Conditions& d = db_->FieldConditions(f);
             d.queryOptions = 0;
             std::memset(d.queryText, 0, sizeof d.queryText);
             d.number1 = d.number2 = 0;

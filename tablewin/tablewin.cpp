@@ -20,6 +20,7 @@
 #include "tablewin/windowtext.h"
 #include "util/dates.h"
 #include "util/strings.h"
+#include "util/uicalls.h"
 #include "xlib/draw.h"
 
 namespace {
@@ -71,19 +72,31 @@ void SetHostStatus(const char* text) {
     if (DocumentHost* host = CurrentDocumentHost()) host->SetStatusText(text);
 }
 
+// Where the table's progress texts go: the text of the frame's status pane. A pane that is
+// gone is let go, so that a window given its handle later never receives them.
+class PaneProgress : public ProgressSink {
+  public:
+    explicit PaneProgress(HWND pane) : pane_(pane) {}
+    void ShowProgress(const char* text) override { SetLiveWindowText(pane_, text); }
+    bool Live() const override { return WindowAlive(pane_); }
+
+  private:
+    HWND pane_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The reporter.
 
-void TableReporter::Progress(HWND statusWindow, const char* text) {
+void TableReporter::Progress(ProgressSink* sink, const char* text) {
     const char* t = text ? text : "";
     if (shown_.size() >= 64) shown_.erase(shown_.begin());
     shown_.emplace_back(t);
     if (bar_ && WindowRegistry::IndexOf(bar_) >= 0)
         bar_->SetPane(kPaneHint, t, 0, 0);
     else
-        PlatformReporter::Progress(statusWindow, t);
+        PlatformReporter::Progress(sink, t);
     if (Watch()) Watch()(t);
 }
 
@@ -156,7 +169,7 @@ void XTableWin::PaintPending() {
 
 void XTableWin::BindStatus() {
     if (db_ && statusBar_ && WindowRegistry::IndexOf(statusBar_) >= 0 && statusBar_->Pane(kPaneHint))
-        db_->SetProgressWindow(statusBar_->Pane(kPaneHint)->Hwnd);
+        db_->SetProgressSink(std::make_shared<PaneProgress>(statusBar_->Pane(kPaneHint)->Hwnd));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,7 +192,6 @@ int16_t XTableWin::OpenFile(const char* dir, const char* name) {
     if (db_->OpenTable(dir, name, 4, 0, true, false) != 0) return -1;
     BindStatus();
     pageTop_ = current_ = 0;
-    markedFields_.clear();
     ShowButtons();
     Layout();
     UpdateStatus();
@@ -691,23 +703,6 @@ void XTableWin::GridNotice(int id, int code) {
             break;
         case XLIB_TN_PAGE: PageRequested(); break;
         case XLIB_TN_DBLCLICK: Command(kTcEdit); break;
-        case XLIB_TN_COLMARK: {
-            // The marked fields in the order they were marked: unmarked ones leave, new ones
-            // go to the end.
-            std::vector<int> now;
-            for (int c = 0; c < recordGrid_->ColumnCount(); ++c) {
-                const XLibColumn* col = recordGrid_->Column(c);
-                int field = columnField_[static_cast<size_t>(c)] + 1;
-                if (col && col->marked && std::find(now.begin(), now.end(), field) == now.end()) now.push_back(field);
-            }
-            std::vector<int> kept;
-            for (int f : markedFields_)
-                if (std::find(now.begin(), now.end(), f) != now.end()) kept.push_back(f);
-            for (int f : now)
-                if (std::find(kept.begin(), kept.end(), f) == kept.end()) kept.push_back(f);
-            markedFields_ = kept;
-            break;
-        }
         case XLIB_TN_ROWMARK: RecordRowMarked(); break;
         default: break;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "docbase/document.h"
+#include "docbase/platformreporter.h"
 #include "engine/operations/fixup.h"
 #include "engine/reporter.h"
 #include "engine/xdatabase.h"
@@ -89,7 +90,7 @@ constexpr UINT kTwTitleMessage = WM_USER + 514;
 class TableReporter : public PlatformReporter {
   public:
     explicit TableReporter(XLibTBarWin* statusBar) : bar_(statusBar) {}
-    void Progress(HWND statusWindow, const char* text) override;
+    void Progress(ProgressSink* sink, const char* text) override;
     // Every progress text shown while this reporter was installed (the last 64).
     const std::vector<std::string>& Shown() const { return shown_; }
     // Called with each progress text of any table window once it is shown (tests look at the
@@ -141,8 +142,6 @@ class XTableWin : public XLibWindow, public TblrDocument {
     int Refreshes() const { return refreshes_; }
     bool RefreshPending() const { return refreshPending_; }
     TableReporter& Reporter() { return reporter_; }
-    // The fields chosen in the record grid by marking columns, in the order they were marked.
-    const std::vector<int>& MarkedFields() const { return markedFields_; }
 
     // Runs a modal dialog of this window: no multi-user refresh runs while it is open, and one
     // that fell due meanwhile runs once after it closes. Answers what `run` answers.
@@ -230,7 +229,6 @@ class XTableWin : public XLibWindow, public TblrDocument {
     int dialogDepth_ = 0;
     bool refreshPending_ = false;
     int refreshes_ = 0;
-    std::vector<int> markedFields_;
     int quiet_ = 0;                 // grid notices caused by the window's own moves are ignored
     std::vector<int> columnField_;  // the field of each record grid column
     // Memo fields of a dBase table: their text is shown from the memo file, in cells of

@@ -37,8 +37,8 @@ size_t WriteCounted(FILE* file, long offset, const void* data, size_t size) {
 
 // Whether any relation carries an append into another table (those go record by record).
 bool CarriesIntoRelated(const XDataBase& db) {
-    for (int i = 0; db.dbf.slots && i < db.dbf.fieldCount; ++i)
-        if (db.dbf.slots[i].related) return true;
+    for (int i = 0; db.indexes.slots && i < db.dbf.fieldCount; ++i)
+        if (db.indexes.slots[i].related) return true;
     return false;
 }
 
@@ -67,7 +67,7 @@ void PutUnique(const FieldDef& f, uint8_t* work, int32_t number) {
 // file after the keys it holds. 0, or the message code after its message; `wrote` is set when
 // the keys reached the file.
 int16_t AppendKeys(XDataBase& db, int slot, int32_t first, int32_t count, const uint8_t* raws, bool& wrote) {
-    IndexSlot& s = db.dbf.slots[slot];
+    IndexSlot& s = db.indexes.slots[slot];
     const DbfDescriptor& d = db.dbf.descriptors[slot];
     const size_t len = db.dbf.header.recordLength;
     const int nodeSize = kKeyOffset + s.header.keyWidth;
@@ -116,7 +116,7 @@ int16_t AppendKeys(XDataBase& db, int slot, int32_t first, int32_t count, const 
 AppendRun::AppendRun(XDataBase& db, TableHandle* handle, int32_t window) : db_(db), handle_(handle) {
     const bool indexed = db.IsKind(kIsIndexed);
     batched_ = db.IsKind(kIsDbf) && !db.ReadOnly() && handle && handle->file && db.dbf.header.recordLength > 0 &&
-               db.recordLength > 0 && (!indexed || (db.dbf.slots && !(db.flags & kDuplicatesView))) &&
+               db.recordLength > 0 && (!indexed || (db.indexes.slots && !(db.flags & kDuplicatesView))) &&
                !CarriesIntoRelated(db);
     window_ = window > 0 ? window : kAppendWindowRecords;
     // The bytes bound the records held in either form (working records may be the wider).
@@ -196,7 +196,7 @@ int16_t AppendRun::WriteWindow() {
         if (db.TableReplaced(tableLock)) return EngineFileMessage(kMsgWriteError, db.file);
         // Keys other programs appended since: the new keys go after them.
         for (int i = 0; i < db.dbf.fieldCount; ++i)
-            if (db.dbf.slots[i].InUse() && !db.dbf.slots[i].memoryOnly) db.ReloadAppendedKeys(i);
+            if (db.indexes.slots[i].InUse() && !db.indexes.slots[i].memoryOnly) db.ReloadAppendedKeys(i);
     }
     // The descriptor's next number, read once; each record then takes it or its own higher one.
     const FieldDef* uniqueDef = nullptr;
@@ -209,7 +209,7 @@ int16_t AppendRun::WriteWindow() {
     }
     bool keysWithFile = false;  // an index file takes the keys: the descriptor's number moves
     for (int i = 0; indexed && i < db.dbf.fieldCount; ++i)
-        keysWithFile = keysWithFile || (db.dbf.slots[i].InUse() && !db.dbf.slots[i].memoryOnly);
+        keysWithFile = keysWithFile || (db.indexes.slots[i].InUse() && !db.indexes.slots[i].memoryOnly);
 
     FileLock lock;
     lock.Lock(file, sizeof(DbfHeader));
@@ -290,7 +290,7 @@ int16_t AppendRun::WriteWindow() {
         // Where each index file takes the window's keys (-1: no file).
         std::vector<int32_t> places(static_cast<size_t>(db.dbf.fieldCount), -1);
         for (int i = 0; i < db.dbf.fieldCount && keys == 0; ++i) {
-            IndexSlot& s = db.dbf.slots[i];
+            IndexSlot& s = db.indexes.slots[i];
             if (!s.InUse()) continue;
             if (!s.memoryOnly) places[static_cast<size_t>(i)] = std::max(place, s.header.records);
             keys = AppendKeys(db, i, place, written, raws_.data(), wrote);

@@ -283,11 +283,11 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             if (field < 0 || field >= dbf.fieldCount) return relationError(kMsgXdbBadField);
             bool named = line.Value(1, second);
             if (!line.Value(2, third) || !PlainName(third)) return relationError(kMsgXdbBadPath);
-            IndexSlot& slot = dbf.slots[field];
+            IndexSlot& slot = indexes.slots[field];
             StrCopyN(slot.relXdb, third, kMaxPath - 1);
             XDataBase* related = new (std::nothrow) XDataBase();
             if (!related) return relationError(kMsgNoMemory);
-            related->progressWindow = progressWindow;
+            related->progressSink = progressSink;
             related->openingReadOnly = openingReadOnly;  // a repair writes nothing then either
             delete slot.related;
             slot.related = related;
@@ -298,7 +298,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             int relField = named ? related->FindField(second) : -1;
             if (relField < 0 || relField >= related->dbf.fieldCount) return relationError(kMsgXdbBadRelated);
             slot.relField = static_cast<int16_t>(relField + 1);
-            const IndexSlot& other = related->dbf.slots[relField];
+            const IndexSlot& other = related->indexes.slots[relField];
             uint16_t ownType = fields[field].type == kDateChar ? static_cast<uint16_t>(kDateLong) : fields[field].type;
             if (!other.InUse() || other.header.keyType != ownType) return relationError(kMsgXdbTypeMismatch);
         }
@@ -310,8 +310,8 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
     // The descriptor read is the one written back (next unique number, indexes), whatever its
     // name.
     StrCopyN(xdbFile, given.name, kMaxPath - 1);
-    if (currentIndex > 0 && dbf.slots && dbf.slots[currentIndex - 1].InUse()) {
-        dbf.currentIndex = static_cast<int16_t>(currentIndex);
+    if (currentIndex > 0 && indexes.slots && indexes.slots[currentIndex - 1].InUse()) {
+        indexes.currentIndex = static_cast<int16_t>(currentIndex);
         Navigate(kNavFirst);
     }
     return IsKind(kIsDbf) ? 0 : -1;
@@ -336,8 +336,8 @@ int16_t XDataBase::WriteXdb() {
         while (NextLine(old, line)) {
             if (StartsWith(line.text, "Index=")) {
                 const int field = line.Value(0, value) ? FindField(value) : -1;
-                if (field < 0 || field >= dbf.fieldCount || dbf.slots[field].InUse() || dbf.slots[field].dropped ||
-                    !line.Value(1, second) || !PlainName(second) ||
+                if (field < 0 || field >= dbf.fieldCount || indexes.slots[field].InUse() ||
+                    indexes.slots[field].dropped || !line.Value(1, second) || !PlainName(second) ||
                     strcasecmp(BaseOf(second).c_str(), BaseOf(file).c_str()) != 0 || !Files().ExistsBeside(second))
                     continue;
                 kept[static_cast<size_t>(field)] = second;
@@ -357,9 +357,9 @@ int16_t XDataBase::WriteXdb() {
     std::snprintf(line, sizeof line, "dBase=\"%s\"\n\n", file);
     text += line;
     for (int i = 0; i < dbf.fieldCount; ++i)
-        if (dbf.slots[i].InUse() || !kept[static_cast<size_t>(i)].empty()) {
+        if (indexes.slots[i].InUse() || !kept[static_cast<size_t>(i)].empty()) {
             std::snprintf(line, sizeof line, "Index=\"%s\",\"%s\"\n", fields[i].name,
-                          dbf.slots[i].InUse() ? dbf.slots[i].file : kept[static_cast<size_t>(i)].c_str());
+                          indexes.slots[i].InUse() ? indexes.slots[i].file : kept[static_cast<size_t>(i)].c_str());
             text += line;
         }
     text += "\n";
@@ -371,7 +371,7 @@ int16_t XDataBase::WriteXdb() {
         text += line;
     }
     for (int i = 0; i < dbf.fieldCount; ++i) {
-        const IndexSlot& s = dbf.slots[i];
+        const IndexSlot& s = indexes.slots[i];
         if (s.related && s.relField > 0 && s.relField <= s.related->fieldCount) {
             std::snprintf(line, sizeof line, "Relation=\"%s\",\"%s\",\"%s\"\n", fields[i].name,
                           s.related->fields[s.relField - 1].name, s.relXdb);

@@ -99,7 +99,7 @@ int16_t WriteIndexFile(XDataBase& db, IndexSlot& s, ListNode* const* order, long
 }  // namespace
 
 int16_t XDataBase::BuildIndex(int field, int width, bool save) {
-    if ((save && ReadOnly()) || !IsKind(kIsDbf) || !dbf.slots || field < 0 || field >= dbf.fieldCount) return -1;
+    if ((save && ReadOnly()) || !IsKind(kIsDbf) || !indexes.slots || field < 0 || field >= dbf.fieldCount) return -1;
     // Keys are built from the stored text: fields stored otherwise are not indexed.
     if (!IsEditable(fields[field])) return -1;
     const bool memoryOnly = !save;
@@ -112,7 +112,7 @@ int16_t XDataBase::BuildIndex(int field, int width, bool save) {
     LockTable(table);
     CatchUpAppends(table);
     DropIndex(field);
-    IndexSlot& s = dbf.slots[field];
+    IndexSlot& s = indexes.slots[field];
     IndexHeader& h = s.header;
     std::memcpy(h.magic, "XB32", 4);
     StrCopyN(h.dbfName, file, 15);
@@ -156,11 +156,11 @@ int16_t XDataBase::BuildIndex(int field, int width, bool save) {
     };
     s.memoryOnly = memoryOnly;
     if (s.keys)
-        SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressWindow, nullptr,
+        SortList(&s.keys, spec.keyType, kKeyOffset, spec.keyWidth - 1, true, true, progressSink.get(), nullptr,
                  memoryOnly ? nullptr : &writer);
     s.cursor = s.keys;
     if (!written && !memoryOnly) saved = ReadOnly() ? -1 : WriteIndexFile(*this, s, nullptr, 0);
-    dbf.currentIndex = static_cast<int16_t>(field + 1);
+    indexes.currentIndex = static_cast<int16_t>(field + 1);
     flags |= kIsIndexed;
     Progress("");
     EndWait();
@@ -170,14 +170,16 @@ int16_t XDataBase::BuildIndex(int field, int width, bool save) {
 
 int16_t XDataBase::SaveIndexFile(int slot) {
     if (ReadOnly()) return -1;
-    if (!IsKind(kIsDbf) || !dbf.slots || slot < 0 || slot >= dbf.fieldCount || !dbf.slots[slot].InUse()) return -1;
-    if (dbf.slots[slot].memoryOnly) return 0;
+    if (!IsKind(kIsDbf) || !indexes.slots || slot < 0 || slot >= dbf.fieldCount || !indexes.slots[slot].InUse())
+        return -1;
+    if (indexes.slots[slot].memoryOnly) return 0;
     // Keys other programs appended since this copy read them are written too: the file must
     // keep covering every record of the dBase file.
     TableLock table;
     LockTable(table);
-    if (IsKind(kIsIndexed) && TableFiles::Exists(dbf.slots[slot].dir, dbf.slots[slot].file)) ReloadAppendedKeys(slot);
-    return WriteIndexFile(*this, dbf.slots[slot], nullptr, 0);
+    if (IsKind(kIsIndexed) && TableFiles::Exists(indexes.slots[slot].dir, indexes.slots[slot].file))
+        ReloadAppendedKeys(slot);
+    return WriteIndexFile(*this, indexes.slots[slot], nullptr, 0);
 }
 
 int16_t XDataBase::WriteWholeIndex(IndexSlot& s) { return WriteIndexFile(*this, s, nullptr, 0); }
@@ -249,13 +251,13 @@ int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int date
 
     const int slot = h.slot;
     DropIndex(slot);
-    IndexSlot& s = dbf.slots[slot];
+    IndexSlot& s = indexes.slots[slot];
     s.header = h;
     StrCopyN(s.dir, dirName ? dirName : "", kMaxPath - 1);
     StrCopyN(s.file, name, kMaxPath - 1);
     flags |= kIsIndexed;
-    later->previousIndex = dbf.currentIndex;
-    dbf.currentIndex = static_cast<int16_t>(slot + 1);
+    later->previousIndex = indexes.currentIndex;
+    indexes.currentIndex = static_cast<int16_t>(slot + 1);
     later->file = f;
     later->slot = slot;
     later->rebuild = stale;
@@ -266,8 +268,9 @@ int16_t XDataBase::RepairIndex(PendingKeys& later) {
     if (later.file) std::fclose(later.file);
     later.file = nullptr;
     later.rebuild = false;
-    if (!dbf.slots || later.slot < 0 || later.slot >= dbf.fieldCount || !dbf.slots[later.slot].InUse()) return -1;
-    IndexSlot& s = dbf.slots[later.slot];
+    if (!indexes.slots || later.slot < 0 || later.slot >= dbf.fieldCount || !indexes.slots[later.slot].InUse())
+        return -1;
+    IndexSlot& s = indexes.slots[later.slot];
     const int width = s.header.keyWidth;
     char upper[kMaxPath], text[kMaxPath + 200];
     StrCopyN(upper, s.file, kMaxPath - 1);
@@ -284,8 +287,8 @@ int16_t XDataBase::RepairIndex(PendingKeys& later) {
     EngineReporter().ShowNotice(kMsgCorrupted, text);
     const int16_t previous = later.previousIndex;
     const int16_t r = BuildIndex(later.slot, width, save);
-    if (!dbf.slots[later.slot].InUse()) {
-        if (dbf.currentIndex == later.slot + 1 || dbf.currentIndex == 0) dbf.currentIndex = previous;
+    if (!indexes.slots[later.slot].InUse()) {
+        if (indexes.currentIndex == later.slot + 1 || indexes.currentIndex == 0) indexes.currentIndex = previous;
         return r ? r : static_cast<int16_t>(kMsgCorrupted);
     }
     return 0;
@@ -295,7 +298,7 @@ int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
     FILE* f = later.file;
     later.file = nullptr;
     if (!f) return -1;
-    if (!dbf.slots || later.slot < 0 || later.slot >= dbf.fieldCount || !dbf.slots[later.slot].InUse()) {
+    if (!indexes.slots || later.slot < 0 || later.slot >= dbf.fieldCount || !indexes.slots[later.slot].InUse()) {
         std::fclose(f);
         return -1;
     }
@@ -303,7 +306,7 @@ int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
         later.file = f;
         return RepairIndex(later);
     }
-    IndexSlot& s = dbf.slots[later.slot];
+    IndexSlot& s = indexes.slots[later.slot];
     const IndexHeader h = s.header;
     const size_t nodeSize = kKeyOffset + h.keyWidth;
     // Damaged keys (a record named twice, or none of the table's) are mended like a file left
@@ -320,10 +323,9 @@ int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
         std::fclose(f);
         FreeList(&s.keys);
         s = IndexSlot{};
-        bool any = false;
-        for (int i = 0; i <= dbf.fieldCount; ++i) any = any || dbf.slots[i].InUse();
+        const bool any = indexes.AnyInUse(true);
         if (!any) flags &= ~kIsIndexed;
-        if (dbf.currentIndex == later.slot + 1) dbf.currentIndex = any ? later.previousIndex : 0;
+        if (indexes.currentIndex == later.slot + 1) indexes.currentIndex = any ? later.previousIndex : 0;
         return code;
     };
     if (std::fseek(f, sizeof(IndexHeader), SEEK_SET) != 0) return fail(EngineMessage(kMsgCorrupted));
@@ -381,9 +383,9 @@ int16_t XDataBase::ReadPendingKeys(PendingKeys& later) {
 }
 
 int16_t XDataBase::DropIndex(int slot) {
-    if (!dbf.slots || slot < 0 || slot > dbf.fieldCount) return -1;
-    IndexSlot& s = dbf.slots[slot];
-    if (s.InUse() && dbf.currentIndex == slot + 1) CycleIndex(1);
+    if (!indexes.slots || slot < 0 || slot > dbf.fieldCount) return -1;
+    IndexSlot& s = indexes.slots[slot];
+    if (s.InUse() && indexes.currentIndex == slot + 1) CycleIndex(1);
     if (s.related) {
         s.related->CloseTable(false);
         delete s.related;
@@ -392,18 +394,16 @@ int16_t XDataBase::DropIndex(int slot) {
     FreeList(&s.keys);
     s = IndexSlot{};
     s.dropped = true;
-    bool any = false;
-    for (int i = 0; i <= dbf.fieldCount; ++i) any = any || dbf.slots[i].InUse();
-    if (!any) {
-        dbf.currentIndex = 0;
+    if (!indexes.AnyInUse(true)) {
+        indexes.currentIndex = 0;
         flags &= ~kIsIndexed;
-    } else if (dbf.currentIndex == slot + 1) {
+    } else if (indexes.currentIndex == slot + 1) {
         // The cycle found no other index holding the current record: the order falls to the
         // first index in use instead of naming a slot that is gone.
         for (int i = 0; i <= dbf.fieldCount; ++i)
-            if (dbf.slots[i].InUse()) {
-                dbf.currentIndex = static_cast<int16_t>(i + 1);
-                dbf.slots[i].cursor = dbf.slots[i].keys;
+            if (indexes.slots[i].InUse()) {
+                indexes.currentIndex = static_cast<int16_t>(i + 1);
+                indexes.slots[i].cursor = indexes.slots[i].keys;
                 break;
             }
     }
@@ -411,35 +411,36 @@ int16_t XDataBase::DropIndex(int slot) {
 }
 
 int16_t XDataBase::CycleIndex(int direction) {
-    if (!IsKind(kIsDbf) || !dbf.slots) return 0;
+    if (!IsKind(kIsDbf) || !indexes.slots) return 0;
     const int ring = dbf.fieldCount + ((flags & kDuplicatesView) ? 1 : 0);
     if (ring <= 0) return 0;
     const int step = direction >= 0 ? 1 : -1;
-    const int start = dbf.currentIndex - 1;  // -1 in file order
+    const int start = indexes.currentIndex - 1;  // -1 in file order
     int32_t record = dbf.currentRecord;
     if (IndexSlot* cur = CurrentSlot(); cur && cur->cursor) record = KeyHead(cur->cursor)->record;
     int s = start < 0 ? (step > 0 ? -1 : ring) : start;
     for (int k = 0; k < ring; ++k) {
         s = (s + step + ring) % ring;
         if (s == start) return 0;
-        IndexSlot& slot = dbf.slots[s];
+        IndexSlot& slot = indexes.slots[s];
         if (!slot.InUse()) continue;
         ListNode* node = FindRecordNodeOnce(slot, record);
         if (!node) return 0;
-        dbf.currentIndex = static_cast<int16_t>(s + 1);
+        indexes.currentIndex = static_cast<int16_t>(s + 1);
         slot.cursor = node;
         Navigate(kNavNode, nullptr, node);
-        return dbf.currentIndex;
+        return indexes.currentIndex;
     }
     return 0;
 }
 
 int16_t XDataBase::SortIndex(int slot, bool ascending) {
-    if (!IsKind(kIsDbf) || !dbf.slots || slot < 0 || slot > dbf.fieldCount) return -1;
-    IndexSlot& s = dbf.slots[slot];
+    if (!IsKind(kIsDbf) || !indexes.slots || slot < 0 || slot > dbf.fieldCount) return -1;
+    IndexSlot& s = indexes.slots[slot];
     if (!s.InUse() || !s.keys) return -1;
     BeginWait();
-    int16_t r = SortList(&s.keys, s.header.keyType, kKeyOffset, s.header.keyWidth - 1, ascending, true, progressWindow);
+    int16_t r =
+        SortList(&s.keys, s.header.keyType, kKeyOffset, s.header.keyWidth - 1, ascending, true, progressSink.get());
     EndWait();
     s.cursor = s.keys;
     return r;

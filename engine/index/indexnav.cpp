@@ -46,7 +46,7 @@ int16_t XDataBase::NavigateIndexed(int mode, TableHandle* handle, ListNode* node
     dbf.currentRecord = record;
     if (handle && handle->rawOnly)
         for (int i = 0; i < dbf.fieldCount; ++i)
-            if (dbf.slots[i].related) {
+            if (indexes.slots[i].related) {
                 // The relations follow the working record's values.
                 RawToWorking();
                 break;

@@ -88,7 +88,7 @@ template <typename Change>
 int16_t ForRecordKeys(XDataBase& db, int slots, int32_t record, Change change) {
     int16_t result = 0;
     for (int i = 0; i < slots; ++i) {
-        IndexSlot& s = db.dbf.slots[i];
+        IndexSlot& s = db.indexes.slots[i];
         if (!s.InUse()) continue;
         ListNode* node = FindRecordNode(s, record);
         if (!node) {
@@ -105,7 +105,7 @@ int16_t ForRecordKeys(XDataBase& db, int slots, int32_t record, Change change) {
 }  // namespace
 
 int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
-    if (ReadOnly() || !IsKind(kIsDbf) || !dbf.slots) return -1;
+    if (ReadOnly() || !IsKind(kIsDbf) || !indexes.slots) return -1;
     switch (mode) {
         case kWriteAppend: {
             if (flags & kDuplicatesView) return -1;
@@ -119,7 +119,7 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
                 if (handle && handle->file) return EngineFileMessage(kMsgWriteError, file);
                 int16_t reopened = ReopenReplaced();
                 if (reopened != 0) return reopened > 0 ? reopened : -1;
-                if (!IsKind(kIsIndexed) || !dbf.slots) return WriteRecord(kWriteAppend, handle);
+                if (!IsKind(kIsIndexed) || !indexes.slots) return WriteRecord(kWriteAppend, handle);
             }
             if (int16_t c = CheckIndexFilesWritable(); c != 0) return c;
             ClaimUniqueNumber();
@@ -132,7 +132,7 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
             // Where each index file took (or was to take) the record's key.
             std::vector<int32_t> places(static_cast<size_t>(dbf.fieldCount), -1);
             for (int i = 0; i < dbf.fieldCount && result == 0; ++i) {
-                IndexSlot& s = dbf.slots[i];
+                IndexSlot& s = indexes.slots[i];
                 if (!s.InUse()) continue;
                 uint8_t payload[kKeyOffset + kMaxReloadedNode];
                 BuildRawNode(*this, s, i, record, payload);
@@ -199,9 +199,9 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
 }
 
 int16_t XDataBase::CheckIndexFilesWritable() {
-    if (!IsKind(kIsDbf) || !dbf.slots || deferredKeys) return 0;
+    if (!IsKind(kIsDbf) || !indexes.slots || indexes.deferredKeys) return 0;
     for (int i = 0; i < dbf.fieldCount; ++i) {
-        IndexSlot& s = dbf.slots[i];
+        IndexSlot& s = indexes.slots[i];
         if (!s.InUse() || s.memoryOnly) continue;
         FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
         if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
@@ -211,11 +211,11 @@ int16_t XDataBase::CheckIndexFilesWritable() {
 }
 
 bool XDataBase::MarkIndexesChanging(bool changing) {
-    if (!IsKind(kIsDbf) || !dbf.slots) return true;
+    if (!IsKind(kIsDbf) || !indexes.slots) return true;
     bool ok = true;
     const uint8_t mark = changing ? kKeysChanging : 0;
     for (int i = 0; i < dbf.fieldCount; ++i) {
-        IndexSlot& s = dbf.slots[i];
+        IndexSlot& s = indexes.slots[i];
         if (!s.InUse() || s.memoryOnly) continue;
         FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
         if (!f || !WriteFileAt(f, kChangingOffset, &mark, 1)) ok = false;
@@ -225,9 +225,9 @@ bool XDataBase::MarkIndexesChanging(bool changing) {
 }
 
 void XDataBase::TakeBackAppends(int32_t firstRecord, const std::vector<int32_t>& filePlace, const DbfHeader* before) {
-    if (!IsKind(kIsDbf) || !dbf.slots || firstRecord < 0) return;
+    if (!IsKind(kIsDbf) || !indexes.slots || firstRecord < 0) return;
     for (int i = 0; i < dbf.fieldCount; ++i) {
-        IndexSlot& s = dbf.slots[i];
+        IndexSlot& s = indexes.slots[i];
         if (!s.InUse()) continue;
         // The appended keys stand at the end of the list.
         bool removed = false;
@@ -280,7 +280,7 @@ void XDataBase::TakeBackAppends(int32_t firstRecord, const std::vector<int32_t>&
 }
 
 int16_t XDataBase::MarkIndexKeys(int32_t record, bool del) {
-    if (!IsKind(kIsDbf) || !dbf.slots) return -1;
+    if (!IsKind(kIsDbf) || !indexes.slots) return -1;
     return ForRecordKeys(*this, dbf.fieldCount + 1, record, [&](int i, IndexSlot&, ListNode* node) -> int16_t {
         if (del)
             node->flags |= kNodeDeleted;
@@ -293,12 +293,12 @@ int16_t XDataBase::MarkIndexKeys(int32_t record, bool del) {
 }
 
 int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool append) {
-    if (!IsKind(kIsDbf) || !dbf.slots || slot < 0 || slot >= dbf.fieldCount || !node) return -1;
-    IndexSlot& s = dbf.slots[slot];
+    if (!IsKind(kIsDbf) || !indexes.slots || slot < 0 || slot >= dbf.fieldCount || !node) return -1;
+    IndexSlot& s = indexes.slots[slot];
     if (!s.InUse()) return -1;
     if (s.memoryOnly) return 0;  // no file holds it
-    if (!append && deferredKeys) {
-        deferredKeys->emplace_back(static_cast<int16_t>(slot), node);
+    if (!append && indexes.deferredKeys) {
+        indexes.deferredKeys->emplace_back(static_cast<int16_t>(slot), node);
         return 0;
     }
     // Every write into an index file holds the table's lock (an append holds it already):
@@ -368,8 +368,8 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
 }
 
 bool XDataBase::SyncKeyOrdinals(int slot, FILE* f) {
-    if (!dbf.slots || slot < 0 || slot >= dbf.fieldCount || !dbf.slots[slot].InUse() || !f) return false;
-    IndexSlot& s = dbf.slots[slot];
+    if (!indexes.slots || slot < 0 || slot >= dbf.fieldCount || !indexes.slots[slot].InUse() || !f) return false;
+    IndexSlot& s = indexes.slots[slot];
     IndexHeader h;
     if (!ReadFileAt(f, 0, &h, sizeof h) || !SameShape(s, h)) return false;
     const size_t nodeSize = kKeyOffset + s.header.keyWidth;
@@ -389,8 +389,8 @@ bool XDataBase::SyncKeyOrdinals(int slot, FILE* f) {
 }
 
 int16_t XDataBase::ReloadAppendedKeys(int slot) {
-    if (!IsKind(kIsIndexed) || !dbf.slots || slot < 0 || slot >= dbf.fieldCount) return -2;
-    IndexSlot& s = dbf.slots[slot];
+    if (!IsKind(kIsIndexed) || !indexes.slots || slot < 0 || slot >= dbf.fieldCount) return -2;
+    IndexSlot& s = indexes.slots[slot];
     if (!s.InUse()) return -2;
     const size_t nodeSize = kKeyOffset + s.header.keyWidth;
     if (nodeSize > static_cast<size_t>(kMaxReloadedNode)) return -1;
@@ -426,8 +426,8 @@ int16_t XDataBase::ReloadAppendedKeys(int slot) {
 }
 
 int16_t XDataBase::RewriteSortedIndex(int slot) {
-    if (ReadOnly() || !dbf.slots || slot < 0 || slot >= dbf.fieldCount || !dbf.slots[slot].InUse()) return -1;
-    IndexSlot& s = dbf.slots[slot];
+    if (ReadOnly() || !indexes.slots || slot < 0 || slot >= dbf.fieldCount || !indexes.slots[slot].InUse()) return -1;
+    IndexSlot& s = indexes.slots[slot];
     const size_t nodeSize = kKeyOffset + s.header.keyWidth;
     // The file is sorted from what it holds, not from this copy's keys (other programs' key
     // changes and marks since this copy read it would be lost). It is read and its sorted
@@ -496,7 +496,7 @@ int16_t XDataBase::RewriteSortedIndex(int slot) {
 
 int16_t XDataBase::RefreshShared(bool checkFiles) {
     if (!IsKind(kIsIndexed)) return checkFiles ? RefreshPlain() : 0;
-    if (!dbf.slots) return 0;
+    if (!indexes.slots) return 0;
     bool changed = false;
     if (checkFiles) {
         // One look at the dBase header and every index header under the table's shared lock
@@ -516,7 +516,7 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
         std::vector<IndexHeader> headers(static_cast<size_t>(dbf.fieldCount));
         std::vector<bool> unreadable(static_cast<size_t>(dbf.fieldCount), false);
         for (int i = 0; i < dbf.fieldCount; ++i) {
-            IndexSlot& s = dbf.slots[i];
+            IndexSlot& s = indexes.slots[i];
             if (!s.InUse() || s.memoryOnly || this->shared.damagedIndex == i + 1) continue;
             FILE* f = TableFiles::Open(s.dir, s.file, "rb");
             if (f && !ReadFileAt(f, 0, &headers[static_cast<size_t>(i)], sizeof(IndexHeader))) {
@@ -534,7 +534,7 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
             FILE* f = files[static_cast<size_t>(i)];
             if (unreadable[static_cast<size_t>(i)]) NoteDamagedIndex(i);
             if (!f) continue;
-            IndexSlot& s = dbf.slots[i];
+            IndexSlot& s = indexes.slots[i];
             const IndexHeader& h = headers[static_cast<size_t>(i)];
             const size_t nodeSize = kKeyOffset + s.header.keyWidth;
             // An index that does not cover the dBase file as it is (damaged, or left from
@@ -575,9 +575,10 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
     }
     // One index sorted per call, as before: the refresh runs again at the next interval.
     for (int i = 0; i < dbf.fieldCount; ++i) {
-        IndexSlot& s = dbf.slots[i];
+        IndexSlot& s = indexes.slots[i];
         if (!s.InUse() || !s.header.resort) continue;
-        if (s.keys) SortList(&s.keys, s.header.keyType, kKeyOffset, s.header.keyWidth - 1, true, true, progressWindow);
+        if (s.keys)
+            SortList(&s.keys, s.header.keyType, kKeyOffset, s.header.keyWidth - 1, true, true, progressSink.get());
         s.header.resort = 0;
         RewriteSortedIndex(i);
         return 1;
@@ -585,7 +586,7 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
     if (changed) return 1;
     if (checkFiles) {
         for (int i = 0; i < dbf.fieldCount; ++i) {
-            IndexSlot& s = dbf.slots[i];
+            IndexSlot& s = indexes.slots[i];
             if (s.InUse() && s.related && s.related->RefreshShared(true) == 1) return 1;
         }
     }

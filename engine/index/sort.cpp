@@ -131,7 +131,7 @@ constexpr size_t kInitialRun = 24;
 
 template <typename Less>
 SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, PassPoll& poll, bool shellMode, bool report,
-                     HWND progress, bool pollFirst);
+                     ProgressSink* progress, bool pollFirst);
 
 // Orders each run of sorted[from, to) whose keys are equal and hold eight characters (no
 // terminator among them) by the texts' characters from `offset` on, eight at a time: the
@@ -163,9 +163,9 @@ void RefineRuns(SortEntry* sorted, SortEntry* other, long from, long to, uint16_
 // Stable sort of a[0..n) with tmp as the merge buffer; answers the array holding the result.
 // After a stop the result is a permutation of the entries, sorted as far as the sort got.
 template <typename Less>
-// With `report`, each pass shows its progress text for the status window `progress`.
+// With `report`, each pass shows its progress text at `progress`.
 SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, PassPoll& poll, bool shellMode, bool report,
-                     HWND progress, bool pollFirst) {
+                     ProgressSink* progress, bool pollFirst) {
     long pass = 0;
     if (pollFirst) poll.Check();
     // Short runs by insertion.
@@ -228,7 +228,7 @@ constexpr long kRadixMinNodes = 4096;
 // shows each pass's progress text; answers the array holding the result (after a stop a
 // permutation of the entries, sorted by the bytes done so far).
 SortEntry* RadixSort(SortEntry* a, SortEntry* tmp, size_t n, bool ascending, PassPoll& poll, bool shellMode,
-                     HWND progress) {
+                     ProgressSink* progress) {
     // Descending order is the ascending order of the keys' complements (equal keys keep their
     // order either way).
     const uint64_t flip = ascending ? 0 : ~0ULL;
@@ -279,7 +279,7 @@ int CompareValues(uint16_t valueType, const void* a, const void* b, int compareL
 }
 
 int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareLen, bool ascending, bool shellMode,
-                 HWND progress, bool* stopped, const SortVisitor* visit) {
+                 ProgressSink* progress, bool* stopped, const SortVisitor* visit) {
     if (stopped) *stopped = false;
     if (!head || !*head) return -1;
     long n = CountNodes(*head);
@@ -345,7 +345,7 @@ int16_t XDataBase::SortTable(int field, bool ascending, bool shellMode) {
     if (!InMemory() || field < 0 || field >= fieldCount) return -1;
     const FieldDef& f = fields[field];
     BeginWait();
-    int16_t rc = SortList(&memory.records, f.type, f.offset, f.width, ascending, shellMode, progressWindow);
+    int16_t rc = SortList(&memory.records, f.type, f.offset, f.width, ascending, shellMode, progressSink.get());
     EndWait();
     if (rc != 0) return rc;
     memory.current = memory.records;

@@ -11,6 +11,8 @@
 
 #include "engine/fielddef.h"
 
+class ProgressSink;
+
 // As many nodes as a table has records.
 constexpr long kSortMaxNodes = kMaxRecords;
 // A stop (Esc or a mouse button) is polled for before each pass and at least this often.
@@ -20,7 +22,7 @@ constexpr long kSortPollInterval = 50000;
 // each payload; text values are compared case-insensitively over at most `compareLen`
 // characters. Shell mode ("SS") may order equal values either way; bubble mode ("SB") keeps
 // their order (sorting by several fields relies on it); this implementation keeps it in both.
-// Progress texts go to the reporter for the status window `progress` (null for none). A stop leaves every node in the
+// Progress texts go to the reporter for the place `progress` (null for none). A stop leaves every node in the
 // list once, in a partly sorted order; `stopped` (optional) tells whether that happened.
 // Answers 0; -1 for fewer than 2 or more than kSortMaxNodes nodes (nothing is done); 7 after
 // message 7 when the working arrays cannot be allocated.
@@ -28,7 +30,7 @@ constexpr long kSortPollInterval = 50000;
 // working arrays are freed, so that a caller can write them out without walking the list.
 using SortVisitor = std::function<void(ListNode* const* order, long n)>;
 int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareLen, bool ascending, bool shellMode,
-                 HWND progress, bool* stopped = nullptr, const SortVisitor* visit = nullptr);
+                 ProgressSink* progress, bool* stopped = nullptr, const SortVisitor* visit = nullptr);
 
 // Compares two values of a type as the sort orders them ascending: < 0, 0 or > 0. Text types
 // compare case-insensitively over at most compareLen characters; unknown types are all equal.

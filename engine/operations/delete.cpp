@@ -171,7 +171,7 @@ int16_t DeleteAll(XDataBase& db, bool del) {
         // Then every index: nodes in memory, deleted values in the index files (still under
         // the table's lock, which whoever writes an index file whole holds too).
         for (int i = 0; result == 0 && db.IsKind(kIsIndexed) && i <= db.dbf.fieldCount; ++i) {
-            IndexSlot& s = db.dbf.slots[i];
+            IndexSlot& s = db.indexes.slots[i];
             if (!s.InUse()) continue;
             std::vector<long> at;
             at.reserve(chosen.size());

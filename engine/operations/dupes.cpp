@@ -281,7 +281,7 @@ void LayOutInOrder(IndexSlot& s, const std::vector<ListNode*>& order) {
 }  // namespace
 
 int16_t engine::FindDuplicates(XDataBase& db) {
-    if (!db.IsKind(kIsDbf) || !db.dbf.slots || db.recordCount < 2) return -1;
+    if (!db.IsKind(kIsDbf) || !db.indexes.slots || db.recordCount < 2) return -1;
     int keyWidth = 1;
     const std::vector<Piece> pieces = KeyPieces(db, keyWidth);
     if (pieces.empty()) return -1;
@@ -310,7 +310,7 @@ int16_t engine::FindDuplicates(XDataBase& db) {
     }
     db.DropIndex(dupSlot);
 
-    IndexSlot& s = db.dbf.slots[dupSlot];
+    IndexSlot& s = db.indexes.slots[dupSlot];
     auto dropSlot = [&]() {
         FreeList(&s.keys);
         s = IndexSlot{};
@@ -341,7 +341,7 @@ int16_t engine::FindDuplicates(XDataBase& db) {
     };
     bool stopped = false;
     int16_t sorted =
-        SortList(&s.keys, kCharacter, kKeyOffset, keyWidth, true, true, db.progressWindow, &stopped, &walk);
+        SortList(&s.keys, kCharacter, kKeyOffset, keyWidth, true, true, db.progressSink.get(), &stopped, &walk);
     if (sorted > 0 || stopped) {
         // A sort stopped half way would pair records that are not neighbours: no view.
         dropSlot();
@@ -355,7 +355,7 @@ int16_t engine::FindDuplicates(XDataBase& db) {
     }
 
     s.cursor = s.keys;
-    db.dbf.currentIndex = static_cast<int16_t>(dupSlot + 1);
+    db.indexes.currentIndex = static_cast<int16_t>(dupSlot + 1);
     db.flags |= kDuplicatesView | kIsIndexed;
     db.Progress("Updating Indices...");
     ApplySelection(db, bits);

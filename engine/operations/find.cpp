@@ -33,9 +33,9 @@ bool ListFor(XDataBase& db, int field, SearchList& out) {
         out = {db.memory.records, db.memory.current, f.type, f.offset, f.width, -1};
         return true;
     }
-    if (!db.IsKind(kIsDbf) || !db.IsKind(kIsIndexed) || !db.dbf.slots || field < 0 || field > db.dbf.fieldCount)
+    if (!db.IsKind(kIsDbf) || !db.IsKind(kIsIndexed) || !db.indexes.slots || field < 0 || field > db.dbf.fieldCount)
         return false;
-    IndexSlot& s = db.dbf.slots[field];
+    IndexSlot& s = db.indexes.slots[field];
     if (!s.InUse() || !s.keys) return false;
     out = {s.keys, s.cursor, s.header.keyType, kKeyOffset, s.header.keyWidth, field};
     return true;
@@ -72,7 +72,7 @@ class WholeText {
         int b = static_cast<int>(d.position), e = end;
         while (b < e && text[b] == ' ') ++b;
         while (e > b && (text[e - 1] == ' ' || text[e - 1] == 0)) --e;
-        return ValueMatches(text + b, e - b, kCharacter, length_, db_.fields[field_].findText, substring_);
+        return ValueMatches(text + b, e - b, kCharacter, length_, db_.fields[field_].conditions.findText, substring_);
     }
 
   private:
@@ -89,7 +89,7 @@ class WholeText {
 // Makes a found node current: the list's cursor, then the table's record.
 int16_t MakeCurrent(XDataBase& db, const SearchList& l, ListNode* node) {
     if (l.slot < 0) return db.Navigate(kNavNode, nullptr, node);
-    db.dbf.slots[l.slot].cursor = node;
+    db.indexes.slots[l.slot].cursor = node;
     return MakeRecordCurrent(db, l.slot, node);
 }
 
@@ -102,22 +102,23 @@ int16_t FindNext(XDataBase& db, int field, int direction, bool stepFirst, int32_
     SearchList l;
     if (!ListFor(db, field, l)) return -1;
     const FieldDef& f = db.fields[field];
-    const int n = std::min(static_cast<int>(strnlen(f.findText, sizeof f.findText - 1)), l.width - 1);
+    const int n =
+        std::min(static_cast<int>(strnlen(f.conditions.findText, sizeof f.conditions.findText - 1)), l.width - 1);
     if (n <= 0) return -1;
     char search[32];
     if (IsTextType(l.type)) {
         std::memset(search, 0, sizeof search);
-        std::memcpy(search, f.findText, static_cast<size_t>(n));
+        std::memcpy(search, f.conditions.findText, static_cast<size_t>(n));
     } else {
-        SearchValueOf(l.type, f.findText, search);
+        SearchValueOf(l.type, f.conditions.findText, search);
     }
-    const bool substring = f.findOptions != 0;
+    const bool substring = f.conditions.findOptions != 0;
     const bool forward = direction != kFindBackward;
     ListNode* start = direction == kFindFromStart ? l.head : (l.cursor ? l.cursor : l.head);
     // A Character key holds the value's first characters only. Where the cut can hide a match
     // (a substring, a text longer than the key), a key that fills its width is only a first
     // sieve: the record's whole value decides.
-    const int findLength = static_cast<int>(strnlen(f.findText, sizeof f.findText - 1));
+    const int findLength = static_cast<int>(strnlen(f.conditions.findText, sizeof f.conditions.findText - 1));
     WholeText whole(db, field, l, findLength, substring);
     db.BeginWait();
     int32_t moved = 0;

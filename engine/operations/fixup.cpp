@@ -173,7 +173,7 @@ int16_t WriteDeferredKeys(XDataBase& db, std::vector<std::pair<int16_t, ListNode
         const int slot = pending[i].first;
         size_t end = i;
         while (end < pending.size() && pending[end].first == slot) ++end;
-        IndexSlot& s = db.dbf.slots[slot];
+        IndexSlot& s = db.indexes.slots[slot];
         const long size = kKeyOffset + s.header.keyWidth;
         FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
         if (!f) {
@@ -517,7 +517,7 @@ int16_t engine::ApplyFixups(XDataBase& db, const FixupEntry* list, int count, in
     }
     // Keys rewritten in place go to their files together at the end.
     std::vector<std::pair<int16_t, ListNode*>> keys;
-    if (db.IsKind(kIsIndexed)) db.deferredKeys = &keys;
+    if (db.IsKind(kIsIndexed)) db.indexes.deferredKeys = &keys;
     TableHandle* reader = db.IsKind(kIsDbf) ? &in : nullptr;
     TableHandle* writer = db.IsKind(kIsDbf) ? &out : nullptr;
     db.BeginWait();
@@ -597,7 +597,7 @@ int16_t engine::ApplyFixups(XDataBase& db, const FixupEntry* list, int count, in
     }
     XDataBase::CloseHandle(in);
     XDataBase::CloseHandle(out);
-    db.deferredKeys = nullptr;
+    db.indexes.deferredKeys = nullptr;
     {
         const int16_t k = endWindow();
         if (k && !result) result = k;

@@ -118,19 +118,19 @@ struct Condition {
         field = &f;
         type = valueType;
         width = valueWidth;
-        queryLength = static_cast<int>(strnlen(f.queryText, sizeof f.queryText - 1));
+        queryLength = static_cast<int>(strnlen(f.conditions.queryText, sizeof f.conditions.queryText - 1));
         n = index ? std::min(queryLength, valueWidth - 1) : queryLength;
         if (n < 0) n = 0;
-        substring = (f.queryOptions & kQueryContains) != 0;
-        questionMark =
-            index && valueType == kCharacter && std::memchr(f.queryText, '?', static_cast<size_t>(queryLength));
-        negate = (f.queryOptions & kQueryNot) != 0;
+        substring = (f.conditions.queryOptions & kQueryContains) != 0;
+        questionMark = index && valueType == kCharacter &&
+                       std::memchr(f.conditions.queryText, '?', static_cast<size_t>(queryLength));
+        negate = (f.conditions.queryOptions & kQueryNot) != 0;
     }
 
     // A text value of len characters (no terminator within them), the Not bit applied.
     bool PassesText(const char* value, int len) const {
-        const bool pass =
-            questionMark ? len == queryLength : ValueMatches(value, len, type, n, field->queryText, substring);
+        const bool pass = questionMark ? len == queryLength
+                                       : ValueMatches(value, len, type, n, field->conditions.queryText, substring);
         return negate ? !pass : pass;
     }
 
@@ -141,19 +141,20 @@ struct Condition {
             if (questionMark) {
                 pass = TextLength(reinterpret_cast<const char*>(value), width) == queryLength;
             } else {
-                pass = ValueMatches(value, width, type, n, field->queryText, substring);
+                pass = ValueMatches(value, width, type, n, field->conditions.queryText, substring);
             }
         } else {
             double x;
             if (!NumberOf(type, value, &x)) {
                 pass = true;
             } else if (type == kDateLong && x == 0 &&
-                       (field->queryOptions &
+                       (field->conditions.queryOptions &
                         (kQueryLe1 | kQueryEq1 | kQueryGe1 | kQueryLe2 | kQueryEq2 | kQueryGe2))) {
                 // No date lies in no range and compares with no date, whichever way round.
                 return false;
             } else {
-                pass = NumberPasses(field->queryOptions, x, field->number1, field->number2);
+                pass = NumberPasses(field->conditions.queryOptions, x, field->conditions.number1,
+                                    field->conditions.number2);
             }
         }
         return negate ? !pass : pass;
@@ -280,7 +281,7 @@ void SearchValueOf(uint16_t type, const char* text, void* out) {
 }
 
 bool FieldTestPasses(const FieldDef& f, const uint8_t* record, int recordLength) {
-    if (f.queryOptions == 0) return true;
+    if (f.conditions.queryOptions == 0) return true;
     if (f.offset + f.width > recordLength) return true;
     Condition c;
     c.Prepare(f, f.type, f.width, false);
@@ -288,7 +289,7 @@ bool FieldTestPasses(const FieldDef& f, const uint8_t* record, int recordLength)
 }
 
 bool IndexTestPasses(const FieldDef& f, const IndexSlot& slot, const ListNode* node) {
-    if (f.queryOptions == 0 || !IndexKeyTested(slot.header.keyType)) return true;
+    if (f.conditions.queryOptions == 0 || !IndexKeyTested(slot.header.keyType)) return true;
     Condition c;
     c.Prepare(f, slot.header.keyType, slot.header.keyWidth, true);
     return c.Passes(static_cast<const uint8_t*>(node->data()) + kKeyOffset);
@@ -310,8 +311,8 @@ void SelectionBitmap::SetAll() {
 }
 
 bool QueryViewOnly(const XDataBase& db) {
-    return db.IsKind(kIsDbf) && db.dbf.slots && db.dbf.slots[db.dbf.fieldCount].InUse() &&
-           db.dbf.slots[db.dbf.fieldCount].viewOnly;
+    return db.IsKind(kIsDbf) && db.indexes.slots && db.indexes.slots[db.dbf.fieldCount].InUse() &&
+           db.indexes.slots[db.dbf.fieldCount].viewOnly;
 }
 
 int32_t CountVisible(ListNode* head) {
@@ -343,17 +344,17 @@ void ForEachList(XDataBase& db, Visit visit) {
         visit(db.memory.records, -1);
         return;
     }
-    if (!db.dbf.slots) return;
+    if (!db.indexes.slots) return;
     for (int i = 0; i <= db.dbf.fieldCount; ++i)
-        if (db.dbf.slots[i].InUse() && db.dbf.slots[i].keys) visit(db.dbf.slots[i].keys, i);
+        if (db.indexes.slots[i].InUse() && db.indexes.slots[i].keys) visit(db.indexes.slots[i].keys, i);
 }
 
 // Record numbers a selection must cover: the table's and those its key lists were built over.
 int32_t SelectionSizeOf(const XDataBase& db) {
     int32_t n = db.recordCount;
-    if (db.IsKind(kIsDbf) && db.dbf.slots)
+    if (db.IsKind(kIsDbf) && db.indexes.slots)
         for (int i = 0; i <= db.dbf.fieldCount; ++i)
-            if (db.dbf.slots[i].InUse()) n = std::max(n, db.dbf.slots[i].header.records);
+            if (db.indexes.slots[i].InUse()) n = std::max(n, db.indexes.slots[i].header.records);
     return n;
 }
 
@@ -369,7 +370,7 @@ struct ScanTest {
 
 // Conditions that compare a value with a number or date: a blank value satisfies none of them.
 bool Ranged(const FieldDef& f) {
-    return (f.queryOptions & (kQueryLe1 | kQueryEq1 | kQueryGe1 | kQueryLe2 | kQueryEq2 | kQueryGe2)) != 0;
+    return (f.conditions.queryOptions & (kQueryLe1 | kQueryEq1 | kQueryGe1 | kQueryLe2 | kQueryEq2 | kQueryGe2)) != 0;
 }
 
 // A numeric field's stored text holds no number (spaces or zero bytes only).
@@ -392,9 +393,9 @@ bool ScanTestFor(const XDataBase& db, int field, ScanTest* t) {
 }
 
 bool AnySlotInUse(const XDataBase& db) {
-    if (!db.dbf.slots) return false;
+    if (!db.indexes.slots) return false;
     for (int i = 0; i <= db.dbf.fieldCount; ++i)
-        if (db.dbf.slots[i].InUse()) return true;
+        if (db.indexes.slots[i].InUse()) return true;
     return false;
 }
 
@@ -510,7 +511,7 @@ int16_t ScanRecords(XDataBase& db, const std::vector<ScanTest>& tests, Selection
 // (the duplicates key's place) holds the records shown, in file order; nothing is written.
 int16_t BuildQueryView(XDataBase& db, const SelectionBitmap& hidden, const SelectionBitmap& deleted, bool filters) {
     const int viewSlot = db.dbf.fieldCount;
-    IndexSlot& s = db.dbf.slots[viewSlot];
+    IndexSlot& s = db.indexes.slots[viewSlot];
     FreeList(&s.keys);
     s = IndexSlot{};
     IndexHeader& h = s.header;
@@ -543,11 +544,11 @@ int16_t BuildQueryView(XDataBase& db, const SelectionBitmap& hidden, const Selec
     s.cursor = s.keys;
     s.viewOnly = true;
     db.flags |= kIsIndexed;
-    db.dbf.currentIndex = static_cast<int16_t>(viewSlot + 1);
+    db.indexes.currentIndex = static_cast<int16_t>(viewSlot + 1);
     return 0;
 }
 
-bool Queryable(const XDataBase& db) { return db.InMemory() || (db.IsKind(kIsDbf) && db.dbf.slots); }
+bool Queryable(const XDataBase& db) { return db.InMemory() || (db.IsKind(kIsDbf) && db.indexes.slots); }
 
 // Match count of the current order, stored in the table; then the first visible record.
 void Finish(XDataBase& db) {
@@ -614,7 +615,7 @@ void ApplySelection(XDataBase& db, const SelectionBitmap& bits) {
 
 int16_t MakeRecordCurrent(XDataBase& db, int slot, ListNode* node) {
     if (!node) return -1;
-    if (db.dbf.currentIndex == slot + 1) return db.Navigate(kNavNode, nullptr, node);
+    if (db.indexes.currentIndex == slot + 1) return db.Navigate(kNavNode, nullptr, node);
     const int32_t record = KeyHead(node)->record;
     if (IndexSlot* cur = db.CurrentSlot()) {
         ListNode* same = FindRecordNode(*cur, record);
@@ -635,7 +636,8 @@ int16_t RunQuery(XDataBase& db) {
         Condition conditions[kMaxFields];
         int count = 0;
         for (int i = 0; i < db.fieldCount; ++i)
-            if (db.fields[i].queryOptions != 0 && db.fields[i].offset + db.fields[i].width <= db.recordLength)
+            if (db.fields[i].conditions.queryOptions != 0 &&
+                db.fields[i].offset + db.fields[i].width <= db.recordLength)
                 conditions[count++].Prepare(db.fields[i], db.fields[i].type, db.fields[i].width, false);
         for (ListNode* n = db.memory.records; n; n = n->next()) {
             if (n->flags & kNodeHidden) continue;
@@ -681,8 +683,8 @@ int16_t RunQuery(XDataBase& db) {
     std::vector<int> keyed;
     const bool buildView = viewOnly || !AnySlotInUse(db);
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
-        if (db.fields[i].queryOptions == 0) continue;
-        IndexSlot& s = db.dbf.slots[i];
+        if (db.fields[i].conditions.queryOptions == 0) continue;
+        IndexSlot& s = db.indexes.slots[i];
         // A number's key does not tell a blank value from zero: numeric comparisons read the
         // records instead.
         const bool numericRange =
@@ -690,11 +692,12 @@ int16_t RunQuery(XDataBase& db) {
         // A Character key holds the first characters of the value only: a condition the cut
         // can hide (a substring, a text longer than the key, a length) reads the records.
         const int keyChars = s.header.keyWidth - 1;
-        const int queryLength = static_cast<int>(strnlen(db.fields[i].queryText, sizeof db.fields[i].queryText - 1));
+        const int queryLength =
+            static_cast<int>(strnlen(db.fields[i].conditions.queryText, sizeof db.fields[i].conditions.queryText - 1));
         const bool cutMatters = s.InUse() && s.header.keyType == kCharacter &&
                                 db.dbf.descriptors[i].length > keyChars &&
-                                ((db.fields[i].queryOptions & kQueryContains) || queryLength > keyChars ||
-                                 std::memchr(db.fields[i].queryText, '?', static_cast<size_t>(queryLength)));
+                                ((db.fields[i].conditions.queryOptions & kQueryContains) || queryLength > keyChars ||
+                                 std::memchr(db.fields[i].conditions.queryText, '?', static_cast<size_t>(queryLength)));
         if (s.InUse() && !numericRange && !cutMatters) {
             if (IndexKeyTested(s.header.keyType)) keyed.push_back(i);
             continue;
@@ -716,7 +719,7 @@ int16_t RunQuery(XDataBase& db) {
         keyed.swap(left);
     }
     for (int i : keyed) {
-        IndexSlot& s = db.dbf.slots[i];
+        IndexSlot& s = db.indexes.slots[i];
         Condition c;
         c.Prepare(db.fields[i], s.header.keyType, s.header.keyWidth, true);
         s.cursor = s.keys;
@@ -759,16 +762,16 @@ int16_t RunQuery(XDataBase& db) {
 
 int16_t ClearQuery(XDataBase& db) {
     if (!(db.flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
-    if (db.IsKind(kIsDbf) && db.dbf.slots) {
-        IndexSlot& dup = db.dbf.slots[db.dbf.fieldCount];
+    if (db.IsKind(kIsDbf) && db.indexes.slots) {
+        IndexSlot& dup = db.indexes.slots[db.dbf.fieldCount];
         // Leaving the duplicates view: the order moves on to an index of a field first.
-        if (db.dbf.currentIndex == db.dbf.fieldCount + 1) db.CycleIndex(1);
+        if (db.indexes.currentIndex == db.dbf.fieldCount + 1) db.CycleIndex(1);
         if (dup.InUse() || dup.keys) db.DropIndex(db.dbf.fieldCount);
     }
     for (int i = 0; i < db.fieldCount; ++i) {
-        db.fields[i].queryOptions = 0;
-        std::memset(db.fields[i].queryText, 0, sizeof db.fields[i].queryText);
-        db.fields[i].number1 = db.fields[i].number2 = 0;
+        db.fields[i].conditions.queryOptions = 0;
+        std::memset(db.fields[i].conditions.queryText, 0, sizeof db.fields[i].conditions.queryText);
+        db.fields[i].conditions.number1 = db.fields[i].conditions.number2 = 0;
     }
     std::memset(db.dupFields, 0, sizeof db.dupFields);
     ForEachList(db, [&](ListNode* head, int) { ForEachNode(head, [&](ListNode* n) { n->flags &= kNotHidden; }); });
@@ -789,7 +792,7 @@ int16_t InvertQuery(XDataBase& db) {
             db.EndWait();
             return EngineMessage(kMsgNoMemory);
         }
-        ForEachNode(db.dbf.slots[db.dbf.fieldCount].keys, [&](ListNode* n) {
+        ForEachNode(db.indexes.slots[db.dbf.fieldCount].keys, [&](ListNode* n) {
             if (!(n->flags & kNodeHidden)) shown.Set(KeyHead(n)->record);
         });
         int16_t r = ScanRecords(db, {}, shown, &deleted);

@@ -242,7 +242,7 @@ struct KeptTable {
     std::vector<Slot> slots;
     int16_t currentIndex = 0, unique = 0, indexWidth = 0;
     int32_t nextUnique = 0;
-    HWND progress = nullptr;
+    std::shared_ptr<ProgressSink> progress;
     int dateType = kDateLong;
     char dir[kMaxPath] = {}, name[kMaxPath] = {};
     bool hadDescriptor = false;
@@ -250,16 +250,16 @@ struct KeptTable {
     int descriptorCount = 0;
 
     explicit KeptTable(const XDataBase& db) : slots(static_cast<size_t>(db.dbf.fieldCount)) {
-        for (int i = 0; i < db.dbf.fieldCount && db.dbf.slots; ++i) {
-            if (!db.dbf.slots[i].InUse()) continue;
-            slots[static_cast<size_t>(i)].width = static_cast<int16_t>(db.dbf.slots[i].header.keyWidth);
+        for (int i = 0; i < db.dbf.fieldCount && db.indexes.slots; ++i) {
+            if (!db.indexes.slots[i].InUse()) continue;
+            slots[static_cast<size_t>(i)].width = static_cast<int16_t>(db.indexes.slots[i].header.keyWidth);
             slots[static_cast<size_t>(i)].used = true;
         }
-        currentIndex = db.dbf.currentIndex;
+        currentIndex = db.indexes.currentIndex;
         unique = db.uniqueField;
         nextUnique = db.nextUnique;
         indexWidth = db.indexWidth;
-        progress = db.progressWindow;
+        progress = db.progressSink;
         for (int i = 0; i < db.fieldCount; ++i)
             if (db.fields[i].type == kDateChar) dateType = kDateChar;
         StrCopyN(dir, db.dir, kMaxPath - 1);
@@ -272,8 +272,8 @@ struct KeptTable {
 
     // Takes the related tables from the table object, which lets them go when it closes.
     void TakeRelated(XDataBase& db) {
-        for (int i = 0; i < db.dbf.fieldCount && db.dbf.slots && i < static_cast<int>(slots.size()); ++i) {
-            IndexSlot& s = db.dbf.slots[i];
+        for (int i = 0; i < db.dbf.fieldCount && db.indexes.slots && i < static_cast<int>(slots.size()); ++i) {
+            IndexSlot& s = db.indexes.slots[i];
             if (!s.related) continue;
             Slot& k = slots[static_cast<size_t>(i)];
             k.related = s.related;
@@ -292,7 +292,7 @@ struct KeptTable {
     }
     int16_t Reopen(XDataBase& db) const {
         int16_t opened = db.OpenTable(dir, name, dateType, 0, false, false);
-        db.progressWindow = progress;
+        db.progressSink = progress;
         return opened;
     }
     // Builds the indexes again and gives the reopened table back what it had.
@@ -314,10 +314,10 @@ struct KeptTable {
         }
         for (int i = 0; i < db.dbf.fieldCount && i < static_cast<int>(slots.size()); ++i) {
             Slot& k = slots[static_cast<size_t>(i)];
-            if (!k.related || !db.dbf.slots[i].InUse()) continue;
-            db.dbf.slots[i].related = k.related;
-            std::memcpy(db.dbf.slots[i].relXdb, k.relXdb, sizeof db.dbf.slots[i].relXdb);
-            db.dbf.slots[i].relField = k.relField;
+            if (!k.related || !db.indexes.slots[i].InUse()) continue;
+            db.indexes.slots[i].related = k.related;
+            std::memcpy(db.indexes.slots[i].relXdb, k.relXdb, sizeof db.indexes.slots[i].relXdb);
+            db.indexes.slots[i].relField = k.relField;
             k.related = nullptr;
         }
         DropRelated();

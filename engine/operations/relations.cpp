@@ -24,9 +24,9 @@ struct HoldFollow {
 };
 
 bool HasRelation(const XDataBase& db, int i) {
-    const IndexSlot& s = db.dbf.slots[i];
-    return s.related && s.relField > 0 && s.relField <= s.related->dbf.fieldCount && s.related->dbf.slots &&
-           s.related->dbf.slots[s.relField - 1].InUse();
+    const IndexSlot& s = db.indexes.slots[i];
+    return s.related && s.relField > 0 && s.relField <= s.related->dbf.fieldCount && s.related->indexes.slots &&
+           s.related->indexes.slots[s.relField - 1].InUse();
 }
 
 // This record's value of field i in the form of the related key (keyWidth bytes, zeroed).
@@ -64,8 +64,8 @@ void KeyValueOf(const XDataBase& db, int i, const IndexHeader& key, uint8_t* out
 
 // The first node of the related field's key list whose key equals this record's value.
 ListNode* RelatedNode(XDataBase& db, int i) {
-    IndexSlot& s = db.dbf.slots[i];
-    IndexSlot& other = s.related->dbf.slots[s.relField - 1];
+    IndexSlot& s = db.indexes.slots[i];
+    IndexSlot& other = s.related->indexes.slots[s.relField - 1];
     uint8_t value[32];
     KeyValueOf(db, i, other.header, value);
     const int w = other.header.keyWidth;
@@ -78,9 +78,9 @@ ListNode* RelatedNode(XDataBase& db, int i) {
 void ClearWorking(XDataBase& db) {
     // The working record is cleared as far as the table uses it (it has room for the widest).
     db.ClearWork();
-    if (!db.dbf.slots) return;
+    if (!db.indexes.slots) return;
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
-        IndexSlot& s = db.dbf.slots[i];
+        IndexSlot& s = db.indexes.slots[i];
         if (!s.related) continue;
         s.relRecord = -1;
         ClearWorking(*s.related);
@@ -89,7 +89,7 @@ void ClearWorking(XDataBase& db) {
 
 // Gives the related record this record's value of field i (the link of the relation).
 void CopyLink(XDataBase& db, int i) {
-    IndexSlot& s = db.dbf.slots[i];
+    IndexSlot& s = db.indexes.slots[i];
     XDataBase& r = *s.related;
     const FieldDef& from = db.fields[i];
     const FieldDef& to = r.fields[s.relField - 1];
@@ -129,9 +129,9 @@ void PutUnique(XDataBase& r) {
 namespace engine {
 
 void FollowRelations(XDataBase& db) {
-    if (g_holdFollow > 0 || !db.IsKind(kIsIndexed) || !db.dbf.slots) return;
+    if (g_holdFollow > 0 || !db.IsKind(kIsIndexed) || !db.indexes.slots) return;
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
-        IndexSlot& s = db.dbf.slots[i];
+        IndexSlot& s = db.indexes.slots[i];
         if (!s.related) continue;
         s.relRecord = -1;
         ClearWorking(*s.related);
@@ -143,11 +143,11 @@ void FollowRelations(XDataBase& db) {
 }
 
 int16_t CascadeWrite(XDataBase& db, int mode) {
-    if (!db.IsKind(kIsIndexed) || !db.dbf.slots) return 0;
+    if (!db.IsKind(kIsIndexed) || !db.indexes.slots) return 0;
     int16_t result = 0;
     std::vector<uint8_t> saved;  // a related working record while its record is read
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
-        IndexSlot& s = db.dbf.slots[i];
+        IndexSlot& s = db.indexes.slots[i];
         if (!HasRelation(db, i)) continue;
         XDataBase& r = *s.related;
         if (r.ReadOnly()) continue;
@@ -189,10 +189,10 @@ int16_t CascadeWrite(XDataBase& db, int mode) {
 }
 
 void PrepareRelated(XDataBase& db) {
-    if (!db.IsKind(kIsIndexed) || !db.dbf.slots) return;
+    if (!db.IsKind(kIsIndexed) || !db.indexes.slots) return;
     const bool unique = db.uniqueField > 0 && db.uniqueField <= db.fieldCount;
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
-        IndexSlot& s = db.dbf.slots[i];
+        IndexSlot& s = db.indexes.slots[i];
         if (!s.related) continue;
         XDataBase& r = *s.related;
         s.relRecord = -1;

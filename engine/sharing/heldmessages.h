@@ -33,9 +33,9 @@ class HeldMessages : public Reporter {
     int Ask(EngineQuestion question, const char* text, UINT buttons) override {
         return next_->Ask(question, text, buttons);
     }
-    void Progress(HWND statusWindow, const char* text) override { next_->Progress(statusWindow, text); }
-    void ProgressCount(HWND statusWindow, const char* format, long count) override {
-        next_->ProgressCount(statusWindow, format, count);
+    void Progress(ProgressSink* sink, const char* text) override { next_->Progress(sink, text); }
+    void ProgressCount(ProgressSink* sink, const char* format, long count) override {
+        next_->ProgressCount(sink, format, count);
     }
     void BeginWait() override { next_->BeginWait(); }
     void EndWait() override { next_->EndWait(); }

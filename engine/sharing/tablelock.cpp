@@ -161,7 +161,7 @@ int16_t ReopenReplaced(XDataBase& db, bool keepWork) {
     for (int i = 0; i < db.fieldCount; ++i)
         if (db.fields[i].type == kDateChar) dateType = kDateChar;
     const bool readOnly = db.ReadOnly() && db.readOnlyCause == XDataBase::kReadOnlyAsked;
-    HWND keptProgress = db.progressWindow;
+    const std::shared_ptr<ProgressSink> keptProgress = db.progressSink;
     const int32_t keptLength = db.recordLength;
     const int32_t keptRecord = db.dbf.currentRecord;
     std::vector<uint8_t> keptWork(db.work, db.work + sizeof db.work);
@@ -169,7 +169,7 @@ int16_t ReopenReplaced(XDataBase& db, bool keepWork) {
     db.flags &= ~kModified;
     db.CloseTable(false);
     int16_t r = db.OpenTable(d, viaXdb ? x : n, dateType, 0, false, readOnly);
-    db.progressWindow = keptProgress;
+    db.progressSink = keptProgress;
     // The same record number when the new table still has it, else its last record.
     if (r == 0 && db.recordCount > 0) db.NavigatePlain(kNavNth, nullptr, std::min(keptRecord, db.recordCount - 1));
     if (r == 0 && keepWork && db.recordLength == keptLength) {
@@ -236,7 +236,7 @@ bool CountsDisagree(const XDataBase& db, FILE* index, IndexHeader* header) {
 }
 
 void NoteDamagedIndex(XDataBase& db, int slot) {
-    if (!db.dbf.slots || slot < 0 || slot >= db.dbf.fieldCount) return;
+    if (!db.indexes.slots || slot < 0 || slot >= db.dbf.fieldCount) return;
     if (!db.shared.damagedIndex) {
         db.shared.damagedIndex = static_cast<int16_t>(slot + 1);
         EngineMessage(kMsgCorrupted);
@@ -254,8 +254,8 @@ void CatchUpAppends(XDataBase& db, const TableLock& lock) {
     const int32_t present = db.RecordsPresent(lock.file());
     const int32_t now = static_cast<int32_t>(std::min<uint32_t>(disk.records, 0x7FFFFFFF));
     if (now <= db.recordCount || now > present) return;
-    for (int i = 0; db.IsKind(kIsIndexed) && db.dbf.slots && i < db.dbf.fieldCount; ++i)
-        if (db.dbf.slots[i].InUse()) db.ReloadAppendedKeys(i);
+    for (int i = 0; db.IsKind(kIsIndexed) && db.indexes.slots && i < db.dbf.fieldCount; ++i)
+        if (db.indexes.slots[i].InUse()) db.ReloadAppendedKeys(i);
     db.dbf.header.records = static_cast<uint32_t>(now);
     db.recordCount = now;
 }

@@ -136,10 +136,10 @@ void ExpectSameFiles(const TempDir& a, const TempDir& b, bool xdb, const char* w
 std::vector<long> StateOf(XDataBase& db) {
     std::vector<long> out = {db.recordCount, static_cast<long>(db.dbf.header.records), db.nextUnique,
                              db.dbf.currentRecord};
-    for (int i = 0; db.dbf.slots && i < db.dbf.fieldCount; ++i) {
-        if (!db.dbf.slots[i].InUse()) continue;
-        out.push_back(db.dbf.slots[i].header.records);
-        for (ListNode* n = db.dbf.slots[i].keys; n; n = n->next()) {
+    for (int i = 0; db.indexes.slots && i < db.dbf.fieldCount; ++i) {
+        if (!db.indexes.slots[i].InUse()) continue;
+        out.push_back(db.indexes.slots[i].header.records);
+        for (ListNode* n = db.indexes.slots[i].keys; n; n = n->next()) {
             out.push_back(KeyHead(n)->record);
             out.push_back(KeyHead(n)->ordinal);
         }
@@ -237,8 +237,8 @@ TEST(AppendRun, AnAppendByAnotherCopyBetweenWindowsIsRespected) {
 
 // A reporter whose progress takes time, so that the Esc poll looks again during the import.
 struct SlowReporter : RecordingReporter {
-    void Progress(HWND w, const char* text) override {
-        RecordingReporter::Progress(w, text);
+    void Progress(ProgressSink* sink, const char* text) override {
+        RecordingReporter::Progress(sink, text);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 };
@@ -320,7 +320,7 @@ TEST(AppendRun, AWriteFailingInTheMiddleOfAWindowKeepsTheCountTrue) {
         EXPECT_EQ(check.recordCount, kSeeds + 10);
         EXPECT_NE(check.readOnlyCause, XDataBase::kReadOnlyDamaged);
         if (xdb) {
-            for (int s : {0, 1}) EXPECT_EQ(check.dbf.slots[s].header.records, kSeeds + 10) << s;
+            for (int s : {0, 1}) EXPECT_EQ(check.indexes.slots[s].header.records, kSeeds + 10) << s;
             // The keys of those records, the next number after theirs.
             for (const auto& e : std::filesystem::directory_iterator(reference.path())) {
                 const std::string name = e.path().filename();

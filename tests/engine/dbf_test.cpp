@@ -588,7 +588,7 @@ TEST_F(DbfTest, CloseResetsEverything) {
     EXPECT_EQ(db.flags, 0u);
     EXPECT_EQ(db.fieldCount, 0);
     EXPECT_EQ(db.recordCount, 0);
-    EXPECT_EQ(db.dbf.slots, nullptr);
+    EXPECT_EQ(db.indexes.slots, nullptr);
     EXPECT_EQ(db.Navigate(kNavFirst), -1);
     EXPECT_EQ(db.WriteRecord(kWriteAppend), -1);
 }

@@ -84,12 +84,12 @@ TEST_F(DeleteTest, MarkAndUnmarkOneRecordInFileAndIndexes) {
     EXPECT_EQ(IndexMarks(tmp.file("T.X00"), 4), expect);
     EXPECT_EQ(IndexMarks(tmp.file("T.X01"), 4), expect);
     EXPECT_EQ(db.IsDeleted(), 1);
-    for (int s : {0, 1}) EXPECT_TRUE(FindRecordNode(db.dbf.slots[s], record)->flags & kNodeDeleted);
+    for (int s : {0, 1}) EXPECT_TRUE(FindRecordNode(db.indexes.slots[s], record)->flags & kNodeDeleted);
 
     ASSERT_EQ(db.WriteRecord(kWriteUndelete), 0);
     EXPECT_EQ(Marks(tmp.file("T.DBF")), "    ");
     EXPECT_EQ(IndexMarks(tmp.file("T.X00"), 4), "    ");
-    EXPECT_FALSE(FindRecordNode(db.dbf.slots[0], record)->flags & kNodeDeleted);
+    EXPECT_FALSE(FindRecordNode(db.indexes.slots[0], record)->flags & kNodeDeleted);
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -114,7 +114,7 @@ TEST_F(DeleteTest, RecordChangedByAnotherProgramGivesMessage11AndWritesNothing) 
         EXPECT_EQ(IndexMarks(tmp.file("T.X00"), 3), "   ");
     }
     // Read again, the record can be marked.
-    ASSERT_EQ(db.Navigate(kNavNode, nullptr, FindRecordNode(db.dbf.slots[0], record)), 0);
+    ASSERT_EQ(db.Navigate(kNavNode, nullptr, FindRecordNode(db.indexes.slots[0], record)), 0);
     EXPECT_EQ(db.WriteRecord(kWriteDelete), 0);
 }
 
@@ -125,7 +125,7 @@ TEST_F(DeleteTest, DeleteAllUnderAQueryMarksExactlyTheVisibleRecords) {
     // A query that keeps the records 10, 20, ..., 50 (hidden flags in every slot).
     const std::vector<int32_t> kept = {10, 20, 30, 40, 50};
     for (int s : {0, 1})
-        for (ListNode* n = db.dbf.slots[s].keys; n; n = n->next()) {
+        for (ListNode* n = db.indexes.slots[s].keys; n; n = n->next()) {
             int32_t r = KeyHead(n)->record;
             if (std::find(kept.begin(), kept.end(), r) == kept.end()) n->flags |= kNodeHidden;
         }
@@ -138,12 +138,12 @@ TEST_F(DeleteTest, DeleteAllUnderAQueryMarksExactlyTheVisibleRecords) {
     EXPECT_EQ(IndexMarks(tmp.file("T.X00"), 100), expect);
     EXPECT_EQ(IndexMarks(tmp.file("T.X01"), 100), expect);
     for (int s : {0, 1})
-        for (ListNode* n = db.dbf.slots[s].keys; n; n = n->next())
+        for (ListNode* n = db.indexes.slots[s].keys; n; n = n->next())
             EXPECT_EQ((n->flags & kNodeDeleted) != 0, expect[static_cast<size_t>(KeyHead(n)->record)] == '*');
 
     // Undelete all with no query takes every mark away; the files load again.
     for (int s : {0, 1})
-        for (ListNode* n = db.dbf.slots[s].keys; n; n = n->next()) n->flags &= static_cast<uint16_t>(~kNodeHidden);
+        for (ListNode* n = db.indexes.slots[s].keys; n; n = n->next()) n->flags &= static_cast<uint16_t>(~kNodeHidden);
     db.flags &= ~kQueryActive;
     ASSERT_EQ(db.DeleteAll(false), 0);
     EXPECT_EQ(Marks(tmp.file("T.DBF")), std::string(100, ' '));

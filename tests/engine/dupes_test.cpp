@@ -52,8 +52,8 @@ TEST_F(DupesTest, OneCharacterFieldShowsTheRepeatedNames) {
     EXPECT_EQ(Shown(), (std::vector<int>{2, 4})) << "B and b, case ignored";
     EXPECT_EQ(db.MatchCount(), 2);
     EXPECT_TRUE(db.flags & kDuplicatesView);
-    EXPECT_EQ(db.dbf.currentIndex, db.dbf.fieldCount + 1);
-    const IndexHeader& h = db.dbf.slots[db.dbf.fieldCount].header;
+    EXPECT_EQ(db.indexes.currentIndex, db.dbf.fieldCount + 1);
+    const IndexHeader& h = db.indexes.slots[db.dbf.fieldCount].header;
     EXPECT_EQ(h.keyType, kCharacter);
     EXPECT_EQ(h.keyWidth, 11);
     EXPECT_EQ(h.slot, db.dbf.fieldCount);
@@ -62,8 +62,8 @@ TEST_F(DupesTest, OneCharacterFieldShowsTheRepeatedNames) {
     EXPECT_EQ(Shown(), (std::vector<int>{2, 4}));
     // No new records while the view lasts.
     EXPECT_EQ(db.PrepareNewRecord(), 0);
-    EXPECT_EQ(db.dbf.currentIndex, 1);
-    db.dbf.currentIndex = static_cast<int16_t>(db.dbf.fieldCount + 1);
+    EXPECT_EQ(db.indexes.currentIndex, 1);
+    db.indexes.currentIndex = static_cast<int16_t>(db.dbf.fieldCount + 1);
     EXPECT_EQ(db.WriteRecord(kWriteAppend), -1);
 
     // The view's nodes were laid out anew in its order: its records are still found among
@@ -72,17 +72,17 @@ TEST_F(DupesTest, OneCharacterFieldShowsTheRepeatedNames) {
     ASSERT_EQ(db.CycleIndex(1), db.dbf.fieldCount + 1);
     EXPECT_EQ(Shown(), (std::vector<int>{2, 4}));
     ASSERT_EQ(db.MarkDeleted(3, true), 0);
-    ListNode* node = FindRecordNode(db.dbf.slots[db.dbf.fieldCount], 3);
+    ListNode* node = FindRecordNode(db.indexes.slots[db.dbf.fieldCount], 3);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(KeyHead(node)->record, 3);
     EXPECT_TRUE(node->flags & kNodeDeleted);
-    EXPECT_TRUE(FindRecordNode(db.dbf.slots[0], 3)->flags & kNodeDeleted);
+    EXPECT_TRUE(FindRecordNode(db.indexes.slots[0], 3)->flags & kNodeDeleted);
     ASSERT_EQ(db.MarkDeleted(3, false), 0);
 
     ASSERT_EQ(db.ClearQuery(), 0);
     EXPECT_FALSE(db.flags & kDuplicatesView);
-    EXPECT_FALSE(db.dbf.slots[db.dbf.fieldCount].InUse());
-    EXPECT_EQ(db.dbf.currentIndex, 1);
+    EXPECT_FALSE(db.indexes.slots[db.dbf.fieldCount].InUse());
+    EXPECT_EQ(db.indexes.currentIndex, 1);
     EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 4, 3}));
     EXPECT_EQ(db.dupFields[0], 0);
 }
@@ -101,7 +101,7 @@ TEST_F(DupesTest, CompositeKeysDeletedRecordsAndUniqueEnds) {
     Choose({1, 2});
     ASSERT_EQ(db.FindDuplicates(), 0);
     EXPECT_EQ(Shown(), (std::vector<int>{1, 3, 6, 7}));
-    EXPECT_EQ(db.dbf.slots[db.dbf.fieldCount].header.keyWidth, 1 + 10 + 32) << "pieces of at most 32";
+    EXPECT_EQ(db.indexes.slots[db.dbf.fieldCount].header.keyWidth, 1 + 10 + 32) << "pieces of at most 32";
 
     // Empty dates form a piece of their own; a Logical field counts T and F apart, and the
     // fields after it still count.
@@ -127,8 +127,8 @@ TEST_F(DupesTest, CompositeKeysDeletedRecordsAndUniqueEnds) {
 TEST_F(DupesTest, RecordsHiddenByAQueryTakeNoPart) {
     Open({{{"A", "x"}}, {{"B", "x"}}, {{"B", "y"}}, {{"C", "x"}}, {{"C", "x"}}});
     ASSERT_EQ(db.BuildIndex(1, 11), 0);
-    db.fields[1].queryOptions = kQueryBegins;
-    std::strcpy(db.fields[1].queryText, "x");
+    db.fields[1].conditions.queryOptions = kQueryBegins;
+    std::strcpy(db.fields[1].conditions.queryText, "x");
     ASSERT_EQ(db.RunQuery(), 0);
     Choose({1});
     ASSERT_EQ(db.FindDuplicates(), 0);
@@ -160,7 +160,7 @@ TEST_F(DupesTest, Refusals) {
     std::remove(tmp.file("D.DBF").c_str());
     EXPECT_EQ(db.FindDuplicates(), 1);
     EXPECT_NE(boxes.last().find("Can't 'Open' File [ D.DBF ]"), std::string::npos) << boxes.last();
-    EXPECT_FALSE(db.dbf.slots[db.dbf.fieldCount].InUse());
+    EXPECT_FALSE(db.indexes.slots[db.dbf.fieldCount].InUse());
 }
 
 }  // namespace

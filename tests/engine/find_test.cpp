@@ -47,8 +47,8 @@ class FindTest : public ::testing::Test {
     }
     static std::string Name(XDataBase& db) { return reinterpret_cast<const char*>(db.work + db.fields[0].offset); }
     static void Find(XDataBase& db, int field, const char* text, bool substring = false) {
-        std::strcpy(db.fields[field].findText, text);
-        db.fields[field].findOptions = substring ? 1 : 0;
+        std::strcpy(db.fields[field].conditions.findText, text);
+        db.fields[field].conditions.findOptions = substring ? 1 : 0;
     }
 };
 
@@ -116,8 +116,8 @@ TEST_F(FindTest, HiddenMatchesArePassedAndNumbersMustBeEqual) {
         EXPECT_NE(Name(*db), first);
         EXPECT_EQ(db->FindNext(1, kFindForward, true, nullptr), -1);
         // A query hiding Dee: the search for "d" passes over it.
-        db->fields[1].queryOptions = kQueryGe1 | kQueryNot;
-        db->fields[1].number1 = 20;
+        db->fields[1].conditions.queryOptions = kQueryGe1 | kQueryNot;
+        db->fields[1].conditions.number1 = 20;
         ASSERT_EQ(db->RunQuery(), 0);
         Find(*db, 0, "d");
         EXPECT_EQ(db->FindNext(0, kFindFromStart, false, nullptr), -1);
@@ -150,8 +150,8 @@ TEST_F(FindTest, FindKeyIsExactAndReportsHiddenRecords) {
     EXPECT_EQ(Name(csv), "xxABCx");
 
     for (XDataBase* db : {&dbf, &csv}) {
-        std::strcpy(db->fields[0].queryText, "Jo");
-        db->fields[0].queryOptions = kQueryBegins | kQueryNot;
+        std::strcpy(db->fields[0].conditions.queryText, "Jo");
+        db->fields[0].conditions.queryOptions = kQueryBegins | kQueryNot;
         ASSERT_EQ(db->RunQuery(), 0);
         EXPECT_EQ(db->FindKey(0, "jo"), -2);
         EXPECT_EQ(db->FindKey(0, "nobody"), -1);
@@ -159,7 +159,7 @@ TEST_F(FindTest, FindKeyIsExactAndReportsHiddenRecords) {
     XDataBase plain;
     ASSERT_EQ(plain.OpenTable(tmp.path().c_str(), "P.DBF", kDateLong, 0, true, false), 0);
     EXPECT_EQ(plain.FindKey(0, "Ann"), -1);
-    std::strcpy(plain.fields[0].findText, "A");
+    std::strcpy(plain.fields[0].conditions.findText, "A");
     EXPECT_EQ(plain.FindNext(0, kFindFromStart, false, nullptr), -1);
 }
 

@@ -81,7 +81,7 @@ class IndexTest : public ::testing::Test {
     }
     std::vector<int32_t> ListOrder(int slot) {
         std::vector<int32_t> out;
-        for (ListNode* n = db.dbf.slots[slot].keys; n; n = n->next()) out.push_back(KeyHead(n)->record);
+        for (ListNode* n = db.indexes.slots[slot].keys; n; n = n->next()) out.push_back(KeyHead(n)->record);
         return out;
     }
     std::string Path(const char* name) { return tmp.file(name); }
@@ -122,7 +122,7 @@ TEST_F(IndexTest, HeaderAndKeysByFieldType) {
         ASSERT_EQ(Open(c.dateType), 0);
         ASSERT_EQ(db.BuildIndex(c.field, c.width), 0);
         EXPECT_TRUE(db.IsKind(kIsIndexed));
-        EXPECT_EQ(db.dbf.currentIndex, c.field + 1);
+        EXPECT_EQ(db.indexes.currentIndex, c.field + 1);
         char name[32];
         std::snprintf(name, sizeof name, "PEOPLE.X%02d", c.field);
         IndexFile f = ReadIndex(Path(name));
@@ -187,14 +187,14 @@ TEST_F(IndexTest, IndexFilesLoadBack) {
     // No table open: the dBase file of the same base name opens first.
     ASSERT_EQ(db.LoadIndexFile(tmp.path().c_str(), "PEOPLE.X02", kDateLong), 0);
     EXPECT_TRUE(db.IsKind(kIsIndexed));
-    EXPECT_EQ(db.dbf.currentIndex, 3);
-    EXPECT_EQ(db.dbf.slots[2].cursor, db.dbf.slots[2].keys);
+    EXPECT_EQ(db.indexes.currentIndex, 3);
+    EXPECT_EQ(db.indexes.slots[2].cursor, db.indexes.slots[2].keys);
     EXPECT_EQ(ListOrder(2), byNum);
     ASSERT_EQ(db.LoadIndexFile(tmp.path().c_str(), "PEOPLE.X00", kDateLong), 0);
-    EXPECT_EQ(db.dbf.currentIndex, 1);
+    EXPECT_EQ(db.indexes.currentIndex, 1);
     EXPECT_EQ(BrowseOrder(), (std::vector<int32_t>{1, 3, 0, 2, 4}));
     // The deleted record's node carries the flag.
-    EXPECT_EQ(db.dbf.slots[0].keys->flags & kNodeDeleted, kNodeDeleted);
+    EXPECT_EQ(db.indexes.slots[0].keys->flags & kNodeDeleted, kNodeDeleted);
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(db.LoadIndexFile(tmp.path().c_str(), "PEOPLE.X03", kDateLong), -1) << "no such file";
 }
@@ -240,7 +240,7 @@ TEST_F(IndexTest, LoadRefusesFilesThatDoNotFit) {
         EXPECT_EQ(db.LoadIndexFile(tmp.path().c_str(), "PEOPLE.X00", kDateLong), c.code);
         EXPECT_EQ(BoxCode(), c.code);
         EXPECT_FALSE(db.IsKind(kIsIndexed));
-        for (int i = 0; i <= db.dbf.fieldCount; ++i) EXPECT_FALSE(db.dbf.slots[i].InUse());
+        for (int i = 0; i <= db.dbf.fieldCount; ++i) EXPECT_FALSE(db.indexes.slots[i].InUse());
     }
 }
 
@@ -274,8 +274,8 @@ TEST_F(IndexTest, LoadBuildsAgainAnIndexThatNoLongerMatchesItsTable) {
         boxes.boxes.clear();
         EXPECT_EQ(db.LoadIndexFile(tmp.path().c_str(), "PEOPLE.X00", kDateLong), 0);
         EXPECT_EQ(BoxCode(), 5);
-        ASSERT_TRUE(db.dbf.slots[0].InUse());
-        EXPECT_EQ(CountNodes(db.dbf.slots[0].keys), db.recordCount);
+        ASSERT_TRUE(db.indexes.slots[0].InUse());
+        EXPECT_EQ(CountNodes(db.indexes.slots[0].keys), db.recordCount);
         EXPECT_EQ(fixture::ReadFile(Path("PEOPLE.X00")), good);
         db.CloseTable(false);
     }
@@ -288,7 +288,7 @@ TEST_F(IndexTest, LoadBuildsAgainAnIndexThatNoLongerMatchesItsTable) {
     boxes.boxes.clear();
     EXPECT_EQ(db.LoadIndexFile(tmp.path().c_str(), "PEOPLE.X00", kDateLong), 0);
     EXPECT_EQ(BoxCode(), 5);
-    EXPECT_EQ(CountNodes(db.dbf.slots[0].keys), static_cast<long>(more.size()));
+    EXPECT_EQ(CountNodes(db.indexes.slots[0].keys), static_cast<long>(more.size()));
     IndexFile f = ReadIndex(Path("PEOPLE.X00"));
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(f.header.records, static_cast<int32_t>(more.size()));
@@ -297,7 +297,7 @@ TEST_F(IndexTest, LoadBuildsAgainAnIndexThatNoLongerMatchesItsTable) {
     fixture::WriteFile(Path("PEOPLE.X00"), good);
     ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "PEOPLE.DBF", kDateLong, 0, false, true), 0);
     EXPECT_EQ(db.LoadIndexFile(tmp.path().c_str(), "PEOPLE.X00", kDateLong), 0);
-    EXPECT_EQ(CountNodes(db.dbf.slots[0].keys), static_cast<long>(more.size()));
+    EXPECT_EQ(CountNodes(db.indexes.slots[0].keys), static_cast<long>(more.size()));
     EXPECT_EQ(fixture::ReadFile(Path("PEOPLE.X00")), good);
 }
 
@@ -324,7 +324,7 @@ TEST_F(IndexTest, LongDbfNamesBuildAndLoad) {
 TEST_F(IndexTest, NavigationSkipsHiddenNodesAndFindsTheNth) {
     ASSERT_EQ(Open(), 0);
     ASSERT_EQ(db.BuildIndex(0, 11), 0);  // order 1 3 0 2 4
-    IndexSlot& s = db.dbf.slots[0];
+    IndexSlot& s = db.indexes.slots[0];
     FindRecordNode(s, 0)->flags |= kNodeHidden;
     FindRecordNode(s, 1)->flags |= kNodeHidden;
     db.flags |= kQueryActive;
@@ -350,18 +350,18 @@ TEST_F(IndexTest, SwitchingToAnIndexWithoutItsMapFindsTheRecordAndBuildsNoMap) {
     ASSERT_EQ(Open(), 0);
     ASSERT_EQ(db.BuildIndex(0, 11), 0);
     ASSERT_EQ(db.BuildIndex(2, 5), 0);
-    ClearRecordMap(db.dbf.slots[0]);  // as a loaded index is
+    ClearRecordMap(db.indexes.slots[0]);  // as a loaded index is
     for (int32_t record : {4, 0, 2}) {
         ASSERT_EQ(db.Navigate(kNavNth, nullptr, nullptr, record), 0);
         const int32_t at = db.dbf.currentRecord;
         EXPECT_EQ(db.CycleIndex(1), 1);  // to NAME, the same record
         EXPECT_EQ(db.dbf.currentRecord, at);
         EXPECT_EQ(KeyHead(db.CurrentNode())->record, at);
-        EXPECT_TRUE(db.dbf.slots[0].byRecord.empty()) << "one lookup builds no map";
+        EXPECT_TRUE(db.indexes.slots[0].byRecord.empty()) << "one lookup builds no map";
         EXPECT_EQ(db.CycleIndex(1), 3);
     }
-    for (int r = 0; r < 5; ++r) EXPECT_EQ(KeyHead(FindRecordNode(db.dbf.slots[0], r))->record, r);
-    EXPECT_FALSE(db.dbf.slots[0].byRecord.empty());
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(KeyHead(FindRecordNode(db.indexes.slots[0], r))->record, r);
+    EXPECT_FALSE(db.indexes.slots[0].byRecord.empty());
 }
 
 TEST_F(IndexTest, CycleSortAndDrop) {
@@ -378,18 +378,18 @@ TEST_F(IndexTest, CycleSortAndDrop) {
 
     ASSERT_EQ(db.SortIndex(2, false), 0);
     EXPECT_EQ(ListOrder(2), (std::vector<int32_t>{0, 3, 2, 4, 1}));
-    EXPECT_EQ(db.dbf.slots[2].cursor, db.dbf.slots[2].keys);
-    for (int r = 0; r < 5; ++r) EXPECT_EQ(KeyHead(FindRecordNode(db.dbf.slots[2], r))->record, r);
+    EXPECT_EQ(db.indexes.slots[2].cursor, db.indexes.slots[2].keys);
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(KeyHead(FindRecordNode(db.indexes.slots[2], r))->record, r);
     // The file keeps the ascending order until saved.
     EXPECT_EQ(NodeRecord(ReadIndex(Path("PEOPLE.X02")).nodes[0]), 1);
     ASSERT_EQ(db.SaveTable(), 0);
     EXPECT_EQ(NodeRecord(ReadIndex(Path("PEOPLE.X02")).nodes[0]), 0);
 
     ASSERT_EQ(db.DropIndex(2), 0);  // the current one: the order moves to NAME
-    EXPECT_EQ(db.dbf.currentIndex, 1);
+    EXPECT_EQ(db.indexes.currentIndex, 1);
     EXPECT_TRUE(db.IsKind(kIsIndexed));
     ASSERT_EQ(db.DropIndex(0), 0);
-    EXPECT_EQ(db.dbf.currentIndex, 0);
+    EXPECT_EQ(db.indexes.currentIndex, 0);
     EXPECT_FALSE(db.IsKind(kIsIndexed));
     EXPECT_EQ(BrowseOrder(), (std::vector<int32_t>{0, 1, 2, 3, 4}));
 }

@@ -100,11 +100,11 @@ TEST_F(IndexWriteTest, AppendsGrowTheFilesAndSetTheResortFlag) {
     }
     EXPECT_EQ(ReadIndex(tmp.file("T.X00")).nodes[5].key.substr(0, 9), std::string("aardvark\0", 9));
     EXPECT_EQ(Names(), (std::vector<std::string>{"alpha", "bravo", "charlie", "delta", "echo", "aardvark", "bob"}));
-    for (int r = 0; r < 7; ++r) EXPECT_EQ(KeyHead(FindRecordNode(db.dbf.slots[0], r))->record, r);
+    for (int r = 0; r < 7; ++r) EXPECT_EQ(KeyHead(FindRecordNode(db.indexes.slots[0], r))->record, r);
 
     // The shared refresh sorts what was appended, clears the flag and rewrites the file.
     EXPECT_EQ(db.RefreshShared(false), 1);
-    EXPECT_EQ(db.dbf.slots[0].header.resort, 0);
+    EXPECT_EQ(db.indexes.slots[0].header.resort, 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"aardvark", "alpha", "bob", "bravo", "charlie", "delta", "echo"}));
     IndexFile f = ReadIndex(tmp.file("T.X00"));
     EXPECT_EQ(f.header.resort, 0);
@@ -148,7 +148,7 @@ TEST_F(IndexWriteTest, DeleteMarksReachEveryIndex) {
     ASSERT_EQ(db.WriteRecord(kWriteDelete), 0);
     EXPECT_EQ(db.IsDeleted(), 1);
     for (int slot : {0, 1}) {
-        ListNode* n = FindRecordNode(db.dbf.slots[slot], 0);
+        ListNode* n = FindRecordNode(db.indexes.slots[slot], 0);
         EXPECT_EQ(n->flags & kNodeDeleted, kNodeDeleted);
         EXPECT_EQ(KeyHead(n)->deleted, 1);
     }
@@ -156,7 +156,7 @@ TEST_F(IndexWriteTest, DeleteMarksReachEveryIndex) {
     EXPECT_EQ(ReadIndex(tmp.file("T.X01")).nodes[3].deleted, 1);
     ASSERT_EQ(db.WriteRecord(kWriteUndelete), 0);
     EXPECT_EQ(ReadIndex(tmp.file("T.X00")).nodes[3].deleted, 0);
-    EXPECT_EQ(FindRecordNode(db.dbf.slots[1], 0)->flags & kNodeDeleted, 0);
+    EXPECT_EQ(FindRecordNode(db.indexes.slots[1], 0)->flags & kNodeDeleted, 0);
 }
 
 // Keys appended by another program are read before every key write and by the refresh.
@@ -171,10 +171,10 @@ TEST_F(IndexWriteTest, KeysAppendedElsewhereAreReloaded) {
     EXPECT_EQ(db.ReloadAppendedKeys(0), 0);
     EXPECT_EQ(db.ReloadAppendedKeys(0), -2);
     EXPECT_EQ(db.recordCount, 5);
-    ListNode* n = FindRecordNode(db.dbf.slots[0], 4);
+    ListNode* n = FindRecordNode(db.indexes.slots[0], 4);
     ASSERT_NE(n, nullptr);
     EXPECT_STREQ(reinterpret_cast<char*>(KeyBytes(n)), "foxtrot");
-    EXPECT_EQ(db.dbf.slots[0].header.resort, 1);
+    EXPECT_EQ(db.indexes.slots[0].header.resort, 1);
     EXPECT_EQ(db.RefreshShared(true), 1);  // reloads NUM's key too, sorts NAME
     EXPECT_EQ(db.RefreshShared(true), 1);
     EXPECT_EQ(db.RefreshShared(true), 0);

@@ -106,7 +106,7 @@ TEST(SharedAppend, FourProgramsAppendingAtOnceLoseNothing) {
     EXPECT_EQ(static_cast<int>(ids.size()), total);    // unique numbers all differ
     EXPECT_EQ(static_cast<int>(names.size()), total);  // no record overwrote another
     for (int s : {0, 1}) {
-        IndexSlot& slot = db.dbf.slots[s];
+        IndexSlot& slot = db.indexes.slots[s];
         ASSERT_TRUE(slot.InUse());
         EXPECT_EQ(slot.header.records, total);
         std::vector<int> seen(static_cast<size_t>(total), 0);

@@ -90,16 +90,16 @@ class QueryTest : public ::testing::Test {
         return out;
     }
     static void SetText(XDataBase& db, int field, uint32_t options, const char* text) {
-        db.fields[field].queryOptions = options;
-        std::strcpy(db.fields[field].queryText, text);
+        db.fields[field].conditions.queryOptions = options;
+        std::strcpy(db.fields[field].conditions.queryText, text);
     }
     static void SetNumbers(XDataBase& db, int field, uint32_t options, double a, double b = 0) {
-        db.fields[field].queryOptions = options;
-        db.fields[field].number1 = a;
-        db.fields[field].number2 = b;
+        db.fields[field].conditions.queryOptions = options;
+        db.fields[field].conditions.number1 = a;
+        db.fields[field].conditions.number2 = b;
     }
     static void Forget(XDataBase& db) {
-        for (int i = 0; i < db.fieldCount; ++i) db.fields[i].queryOptions = 0;
+        for (int i = 0; i < db.fieldCount; ++i) db.fields[i].conditions.queryOptions = 0;
     }
 };
 
@@ -202,7 +202,7 @@ TEST_F(QueryTest, QueriesNarrowUntilClearedAndCombineFields) {
 
         // Two fields in one query: both must pass.
         ASSERT_EQ(db->ClearQuery(), 0);
-        EXPECT_EQ(db->fields[1].queryOptions, 0u);
+        EXPECT_EQ(db->fields[1].conditions.queryOptions, 0u);
         EXPECT_EQ(db->MatchCount(), 10);
         SetText(*db, 1, kQueryBegins, "san");
         SetNumbers(*db, 2, kQueryGe1 | kQueryLe2, 10, 20);
@@ -216,7 +216,7 @@ TEST_F(QueryTest, QueriesNarrowUntilClearedAndCombineFields) {
     SetText(dbf, 1, kQueryBegins, "san");
     ASSERT_EQ(dbf.RunQuery(), 0);
     for (int slot = 0; slot < 4; ++slot) {
-        dbf.dbf.currentIndex = static_cast<int16_t>(slot + 1);
+        dbf.indexes.currentIndex = static_cast<int16_t>(slot + 1);
         EXPECT_EQ(Visible(dbf), (Names{"Ann", "Cy", "Dee", "Gus", "Ivy"})) << "slot " << slot;
     }
 }
@@ -405,22 +405,23 @@ TEST(QueryPathsTest, KeysAndRecordsGiveTheSameAnswerOnRandomConditions) {
             what.clear();
             const uint32_t fieldsUsed = 1 + next(15);
             for (int field = 0; field < 4; ++field) {
-                db.fields[field].queryOptions = 0;
+                db.fields[field].conditions.queryOptions = 0;
                 if (!(fieldsUsed & (1u << field))) continue;
                 const uint32_t negate = next(4) == 0 ? static_cast<uint32_t>(kQueryNot) : 0u;
                 if (field < 2) {
-                    db.fields[field].queryOptions = (next(3) == 0 ? kQueryContains : kQueryBegins) | negate;
-                    std::strcpy(db.fields[field].queryText, texts[next(8)]);
+                    db.fields[field].conditions.queryOptions = (next(3) == 0 ? kQueryContains : kQueryBegins) | negate;
+                    std::strcpy(db.fields[field].conditions.queryText, texts[next(8)]);
                 } else {
-                    db.fields[field].queryOptions = ranges[next(5)] | negate;
+                    db.fields[field].conditions.queryOptions = ranges[next(5)] | negate;
                     double a = field == 2 ? (static_cast<int>(next(300)) - 50)
                                           : PackedDateOfText("19700101") + next(40) * 65536;
                     double b = a + (field == 2 ? next(200) : next(20) * 65536);
-                    db.fields[field].number1 = a;
-                    db.fields[field].number2 = b;
+                    db.fields[field].conditions.number1 = a;
+                    db.fields[field].conditions.number2 = b;
                 }
-                what += " " + std::to_string(field) + ":" + std::to_string(db.fields[field].queryOptions) + ":" +
-                        db.fields[field].queryText + ":" + std::to_string(db.fields[field].number1);
+                what += " " + std::to_string(field) + ":" + std::to_string(db.fields[field].conditions.queryOptions) +
+                        ":" + db.fields[field].conditions.queryText + ":" +
+                        std::to_string(db.fields[field].conditions.number1);
             }
             db.flags &= ~(kShowNotDeleted | kShowDeletedOnly);
             if (round % 3 == 1) db.flags |= kShowNotDeleted;

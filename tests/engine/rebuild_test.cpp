@@ -102,12 +102,12 @@ TEST_F(RebuildTest, DropsMarkedRecordsIntoANewArchiveAndRebuildsEveryIndex) {
 
     EXPECT_EQ(db.recordCount, 7);
     EXPECT_TRUE(db.IsKind(kIsIndexed));
-    EXPECT_EQ(db.dbf.currentIndex, 2);  // the order it had
+    EXPECT_EQ(db.indexes.currentIndex, 2);  // the order it had
     for (int s : {0, 1}) {
-        ASSERT_TRUE(db.dbf.slots[s].InUse()) << s;
-        EXPECT_EQ(CountNodes(db.dbf.slots[s].keys), 7) << s;
+        ASSERT_TRUE(db.indexes.slots[s].InUse()) << s;
+        EXPECT_EQ(CountNodes(db.indexes.slots[s].keys), 7) << s;
     }
-    EXPECT_EQ(db.dbf.slots[0].header.keyWidth, 12);
+    EXPECT_EQ(db.indexes.slots[0].header.keyWidth, 12);
     Content t = Read(tmp.path(), "T.DBF");
     EXPECT_EQ(t.nums, (std::vector<int>{0, 1, 3, 4, 6, 8, 9}));
     EXPECT_EQ(t.marks, "       ");
@@ -237,15 +237,15 @@ TEST_F(RebuildTest, ATableOpenedThroughItsDescriptorKeepsUniqueFieldAndRelations
                        "Unique_Field=\"NUM\",\"77\"\n\nRelation=\"NUM\",\"NUM\",\"CUST.XDB\"\n\n");
     ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "T.XDB", 16, 0, false, false), 0);
     ASSERT_EQ(db.uniqueField, 2);
-    ASSERT_NE(db.dbf.slots[1].related, nullptr);
+    ASSERT_NE(db.indexes.slots[1].related, nullptr);
 
     ASSERT_EQ(db.Rebuild("", ""), 0);
     EXPECT_EQ(db.recordCount, 4);
     EXPECT_EQ(db.uniqueField, 2);
     EXPECT_EQ(db.nextUnique, 77);
     EXPECT_EQ(db.indexWidth, 200);
-    ASSERT_NE(db.dbf.slots[1].related, nullptr);
-    EXPECT_EQ(db.dbf.slots[1].relField, 2);
+    ASSERT_NE(db.indexes.slots[1].related, nullptr);
+    EXPECT_EQ(db.indexes.slots[1].relField, 2);
     ASSERT_EQ(db.CloseTable(true), 0);
     const std::string xdb = fixture::ReadFile(tmp.file("T.XDB"));
     EXPECT_NE(xdb.find("Unique_Field=\"NUM\",\"77\""), std::string::npos) << xdb;
@@ -253,7 +253,7 @@ TEST_F(RebuildTest, ATableOpenedThroughItsDescriptorKeepsUniqueFieldAndRelations
     // And it opens again through the descriptor, indexes fitting the rebuilt table.
     ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "T.XDB", 16, 0, false, false), 0);
     EXPECT_EQ(db.recordCount, 4);
-    EXPECT_NE(db.dbf.slots[1].related, nullptr);
+    EXPECT_NE(db.indexes.slots[1].related, nullptr);
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
 }
 

@@ -32,7 +32,7 @@ class RelationsTest : public ::testing::Test {
         std::string lines;
         for (int f : fields) {
             EXPECT_EQ(t.BuildIndex(f, 11), 0);
-            lines += "Index=\"" + std::string(t.fields[f].name) + "\",\"" + t.dbf.slots[f].file + "\"\n";
+            lines += "Index=\"" + std::string(t.fields[f].name) + "\",\"" + t.indexes.slots[f].file + "\"\n";
         }
         return lines;
     }
@@ -52,7 +52,7 @@ class RelationsTest : public ::testing::Test {
         ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "PEOPLE.XDB", kDateLong, 0, true, false), 0) << boxes.last();
         ASSERT_NE(Notes(), nullptr);
     }
-    XDataBase* Notes() { return db.dbf.slots[0].related; }
+    XDataBase* Notes() { return db.indexes.slots[0].related; }
     std::string Name() { return FieldValueText(db, 1, 0, kOrderYMD); }
     std::string Note() { return FieldValueText(*Notes(), 1, 0, kOrderYMD); }
     // Record n (0-based) of a dBase file as stored: deleted mark and fields.

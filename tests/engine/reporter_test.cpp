@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,14 +172,66 @@ TEST(Reporter, EachLoopAsksForAStopTheWayItAlwaysHas) {
     EXPECT_TRUE(reporter.messages.empty());
 }
 
-TEST(Reporter, InstallingNullPutsThePlatformReporterBack) {
+TEST(Reporter, InstallingNullPutsTheFallbackBackAndTheFallbackNeedsNoWindow) {
     RecordingReporter reporter;
     EXPECT_EQ(&EngineReporter(), &reporter);
     {
-        ScopedReporter platform(nullptr);
-        EXPECT_NE(dynamic_cast<PlatformReporter*>(&EngineReporter()), nullptr);
+        ScopedReporter none(nullptr);
+        Reporter& fallback = EngineReporter();
+        ASSERT_NE(dynamic_cast<FallbackReporter*>(&fallback), nullptr);
+        // Messages go to standard error as one line, with their code when they have one;
+        // questions are answered No; nothing asks a loop to stop.
+        testing::internal::CaptureStderr();
+        fallback.ShowMessage(kMsgBadExtension, "Illegal File\n\n'Extension'");
+        fallback.ShowNotice(0, "mended");
+        const int answer =
+            fallback.Ask(EngineQuestion::kReplaceFile, "[OUT.CSV] already exists.\n\nReplace it ?", MB_YESNO);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Runtime Error: [6] Illegal File 'Extension'\nRuntime Error: mended\n"
+                  "[OUT.CSV] already exists. Replace it ? [No]\n");
+        EXPECT_EQ(answer, IDNO);
+        EXPECT_FALSE(fallback.StopRequested(StopKind::kEscKey));
+        EXPECT_FALSE(fallback.StopRequested(StopKind::kEscOrClick));
     }
     EXPECT_EQ(&EngineReporter(), &reporter);
+}
+
+// A place for progress texts, as a window gives one: it records what it was shown and can be
+// told that its window is gone.
+struct RecordingSink : ProgressSink {
+    void ShowProgress(const char* text) override { shown.push_back(text ? text : ""); }
+    bool Live() const override { return live; }
+    std::vector<std::string> shown;
+    bool live = true;
+};
+
+TEST(Reporter, ProgressGoesToTheSinkTheTableWasGivenWhichOutlivesReopeningAndIsLetGoOnceGone) {
+    TempDir tmp;
+    ScopedReporter none(nullptr);  // the fallback passes texts to the sink as the program's does
+    XDataBase db;
+    auto sink = std::make_shared<RecordingSink>();
+    db.SetProgressSink(sink);
+    ASSERT_EQ(OpenDbf(db, tmp), 0);
+    sink->shown.clear();
+    ASSERT_EQ(db.ExportTable(tmp.path().c_str(), "OUT.CSV"), 0);
+    EXPECT_EQ(sink->shown, (std::vector<std::string>{"Writing CSV... [ 10 ]  Esc to Stop",
+                                                     "Writing CSV... [ 20 ]  Esc to Stop", ""}));
+    // Opening the table again (also as a rebuild elsewhere makes this copy do) keeps the sink.
+    ASSERT_EQ(db.ReopenReplaced(false), 0);
+    ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "T.DBF", kDateLong, 0, true, false), 0);
+    EXPECT_EQ(db.ProgressSinkInUse(), sink);
+    // Once its window is gone the sink is shown nothing more and the table lets it go.
+    sink->live = false;
+    sink->shown.clear();
+    ASSERT_EQ(db.ExportTable(tmp.path().c_str(), "OUT2.CSV"), 0);
+    EXPECT_TRUE(sink->shown.empty());
+    EXPECT_EQ(db.ProgressSinkInUse(), nullptr);
+    EXPECT_EQ(sink.use_count(), 1);
+    // Closing lets a sink go too.
+    auto second = std::make_shared<RecordingSink>();
+    db.SetProgressSink(second);
+    db.CloseTable(false);
+    EXPECT_EQ(db.ProgressSinkInUse(), nullptr);
 }
 
 }  // namespace

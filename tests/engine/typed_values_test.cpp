@@ -163,13 +163,13 @@ TEST(WholeTexts, SubstringsAreFoundBeyondTheFirst255Characters) {
     fixture::WriteFile(tmp.file("W.CSV"), "\"NOTE\"\n\"" + filler + "needle\"\n\"" + filler + "\"\n\"needle\"\n");
     XDataBase db;
     ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "W.CSV", kDateLong, 0, true, false), 0);
-    std::strcpy(db.fields[0].findText, "needle");
-    db.fields[0].findOptions = 1;
+    std::strcpy(db.fields[0].conditions.findText, "needle");
+    db.fields[0].conditions.findOptions = 1;
     int32_t steps = 0;
     ASSERT_EQ(db.FindNext(0, kFindFromStart, false, &steps), 0);
     EXPECT_EQ(steps, 0) << "the first record holds it after 300 characters";
-    db.fields[0].queryOptions = kQueryContains;
-    std::strcpy(db.fields[0].queryText, "needle");
+    db.fields[0].conditions.queryOptions = kQueryContains;
+    std::strcpy(db.fields[0].conditions.queryText, "needle");
     ASSERT_EQ(db.RunQuery(), 0);
     EXPECT_EQ(db.MatchCount(), 2);
 }

@@ -35,7 +35,7 @@ class XdbTest : public ::testing::Test {
         EXPECT_EQ(t.OpenTable(tmp.path().c_str(), dbfName, kDateLong, 0, true, false), 0);
         EXPECT_EQ(t.BuildIndex(1, 0), 0);
         EXPECT_EQ(t.SaveIndexFile(1), 0);
-        std::string file = t.dbf.slots[1].file;
+        std::string file = t.indexes.slots[1].file;
         t.CloseTable(false);
         return file;
     }
@@ -56,7 +56,7 @@ TEST_F(XdbTest, OpensTheTableWithItsIndexesAndSettings) {
     ASSERT_EQ(OpenXdb("CUST.XDB"), 0) << boxes.last();
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
     EXPECT_TRUE(db.IsKind(kIsIndexed));
-    EXPECT_EQ(db.dbf.currentIndex, 2);
+    EXPECT_EQ(db.indexes.currentIndex, 2);
     EXPECT_EQ(db.indexWidth, 200);
     EXPECT_EQ(db.uniqueField, 1);
     EXPECT_EQ(db.nextUnique, 100);
@@ -72,7 +72,7 @@ TEST_F(XdbTest, OpensTheTableWithItsIndexesAndSettings) {
     // And it reads back the same.
     ASSERT_EQ(OpenXdb("cust.xdb"), 0);
     EXPECT_EQ(db.uniqueField, 1);
-    EXPECT_EQ(db.dbf.currentIndex, 2);
+    EXPECT_EQ(db.indexes.currentIndex, 2);
 }
 
 TEST_F(XdbTest, NewRecordsTakeTheNextUniqueNumbers) {
@@ -164,13 +164,13 @@ TEST_F(XdbTest, RelationsOpenTheRelatedTable) {
     ASSERT_EQ(t.SaveIndexFile(1), 0);
     ASSERT_EQ(t.BuildIndex(2, 0), 0);
     ASSERT_EQ(t.SaveIndexFile(2), 0);
-    std::string custIndex = t.dbf.slots[1].file, nameIndex = t.dbf.slots[2].file;
+    std::string custIndex = t.indexes.slots[1].file, nameIndex = t.indexes.slots[2].file;
     t.CloseTable(false);
     XDataBase c;
     ASSERT_EQ(c.OpenTable(tmp.path().c_str(), "CUSTOMER.DBF", kDateLong, 0, true, false), 0);
     ASSERT_EQ(c.BuildIndex(0, 0), 0);
     ASSERT_EQ(c.SaveIndexFile(0), 0);
-    std::string idIndex = c.dbf.slots[0].file;
+    std::string idIndex = c.indexes.slots[0].file;
     c.CloseTable(false);
     WriteText("CUSTOMER.XDB", "[XDataBase]\ndBase=\"CUSTOMER.DBF\"\nIndex=\"ID\",\"" + idIndex +
                                   "\"\nIndex=\"NAME\",\"" + index + "\"\n");
@@ -207,9 +207,9 @@ TEST_F(XdbTest, RelationsOpenTheRelatedTable) {
         WriteText("ORDERS.XDB", head + k.relation);
         EXPECT_EQ(OpenXdb("ORDERS.XDB"), k.result);
         if (k.result == 0) {
-            ASSERT_NE(db.dbf.slots[1].related, nullptr);
-            EXPECT_EQ(db.dbf.slots[1].relField, 1);
-            EXPECT_TRUE(db.dbf.slots[1].related->IsKind(kIsIndexed));
+            ASSERT_NE(db.indexes.slots[1].related, nullptr);
+            EXPECT_EQ(db.indexes.slots[1].relField, 1);
+            EXPECT_TRUE(db.indexes.slots[1].related->IsKind(kIsIndexed));
             EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
             db.CloseTable(true);
             EXPECT_NE(fixture::ReadFile(tmp.file("ORDERS.XDB")).find("Relation=\"CUST\",\"ID\",\"CUSTOMER.XDB\"\n"),
@@ -238,7 +238,7 @@ TEST_F(XdbTest, ADescriptorWrittenKeepsTheIndexAnotherCopyAdded) {
     ASSERT_EQ(b.OpenTable(tmp.path().c_str(), "CUSTOMER.XDB", kDateLong, 0, true, false), 0) << boxes.last();
     ASSERT_EQ(a.BuildIndex(2, 0), 0);  // PRICE, in the first copy
     ASSERT_EQ(a.SaveIndexFile(2), 0);
-    const std::string priceIndex = a.dbf.slots[2].file;
+    const std::string priceIndex = a.indexes.slots[2].file;
     a.CloseTable(true);
     ASSERT_NE(fixture::ReadFile(tmp.file("CUSTOMER.XDB")).find("Index=\"PRICE\""), std::string::npos);
     b.indexWidth = 222;  // the second copy has something of its own to write
@@ -248,8 +248,8 @@ TEST_F(XdbTest, ADescriptorWrittenKeepsTheIndexAnotherCopyAdded) {
                            priceIndex + "\"\n\nIndex_Width=\"222\"\n\n\n");
     // Both indexes open from it; one removed in a copy is gone from the descriptor it writes.
     ASSERT_EQ(OpenXdb("CUSTOMER.XDB"), 0) << boxes.last();
-    ASSERT_TRUE(db.dbf.slots[2].InUse());
-    ASSERT_TRUE(db.dbf.slots[1].InUse());
+    ASSERT_TRUE(db.indexes.slots[2].InUse());
+    ASSERT_TRUE(db.indexes.slots[1].InUse());
     ASSERT_EQ(db.DropIndex(2), 0);
     db.CloseTable(true);
     written = fixture::ReadFile(tmp.file("CUSTOMER.XDB"));

@@ -16,7 +16,7 @@ TEST(XdbValues, AQuotedValueMayHoldCommas) {
         XDataBase t;
         ASSERT_EQ(t.OpenTable(tmp.path().c_str(), "CUST.DBF", kDateLong, 0, true, false), 0);
         ASSERT_EQ(t.BuildIndex(1, 11), 0);
-        ASSERT_EQ(std::string(t.dbf.slots[1].file), "CUST.X01");
+        ASSERT_EQ(std::string(t.indexes.slots[1].file), "CUST.X01");
     }
     fixture::WriteFile(
         tmp.file("CUST.XDB"),
@@ -24,7 +24,7 @@ TEST(XdbValues, AQuotedValueMayHoldCommas) {
     XDataBase db;
     ASSERT_EQ(db.OpenTable(tmp.path().c_str(), "CUST.XDB", kDateLong, 0, true, false), 0) << boxes.last();
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
-    EXPECT_EQ(db.dbf.currentIndex, 2) << "the field named A,B fixes the order";
+    EXPECT_EQ(db.indexes.currentIndex, 2) << "the field named A,B fixes the order";
     EXPECT_EQ(db.uniqueField, 1);
     EXPECT_EQ(db.nextUnique, 7);
     EXPECT_EQ(db.dbf.currentRecord, 1) << "first in the order of A,B: the record holding a";

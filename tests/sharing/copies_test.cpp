@@ -28,7 +28,7 @@ namespace {
 // Records of each slot's key list: every record must be there once.
 void ExpectEveryRecordOnce(XDataBase& db, const char* who) {
     for (int s = 0; s < db.dbf.fieldCount; ++s) {
-        IndexSlot& slot = db.dbf.slots[s];
+        IndexSlot& slot = db.indexes.slots[s];
         if (!slot.InUse()) continue;
         EXPECT_EQ(slot.header.records, db.recordCount) << who << " slot " << s;
         std::vector<int> seen(static_cast<size_t>(db.recordCount), 0);
@@ -126,7 +126,7 @@ TEST_F(CopiesTest, AnIndexSortedElsewhereIsReadRightAndWrittenAtTheRightPlace) {
     XDataBase check;
     ASSERT_EQ(check.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, true), 0);
     ExpectEveryRecordOnce(check, "check");
-    for (ListNode* n = check.dbf.slots[0].keys; n; n = n->next()) {
+    for (ListNode* n = check.indexes.slots[0].keys; n; n = n->next()) {
         const bool marked = KeyHead(n)->deleted != 0;
         const int32_t r = KeyHead(n)->record;
         EXPECT_EQ(marked, r == 1 || r == 3 || r == 4) << r;

@@ -108,7 +108,7 @@ TEST(SharedRefresh, ADamagedIndexIsToldOnceAndNothingIsWrittenFromThen) {
         ASSERT_EQ(a.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, false), 0);
         ASSERT_EQ(b.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, false), 0);
         c.damage(tmp.file("T.X01"));
-        a.dbf.slots[0].header.resort = 1;  // a sort pending: it must not be written either
+        a.indexes.slots[0].header.resort = 1;  // a sort pending: it must not be written either
         a.RefreshShared(true);
         a.RefreshShared(true);
         a.RefreshShared(true);
@@ -134,7 +134,7 @@ TEST(SharedRefresh, ADamagedIndexIsToldOnceAndNothingIsWrittenFromThen) {
             Append(b, "papa");
             SetIndexCount(tmp.file("T.X01"), 5);
             EXPECT_EQ(a.RefreshShared(true), 1);
-            EXPECT_EQ(a.dbf.slots[0].header.records, 7);
+            EXPECT_EQ(a.indexes.slots[0].header.records, 7);
             EXPECT_EQ(boxes.boxes.size(), 1u) << boxes.last();
         }
         const std::vector<std::string> closing = Files(tmp);
@@ -152,14 +152,14 @@ TEST(SharedRefresh, AnIndexBuiltAgainElsewhereIsTakenNotCalledDamage) {
     XDataBase a, b;
     ASSERT_EQ(a.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, false), 0);
     ASSERT_EQ(b.OpenTable(tmp.path().c_str(), "T.XDB", kDateLong, 0, false, false), 0);
-    const int16_t width = a.dbf.slots[0].header.keyWidth;
+    const int16_t width = a.indexes.slots[0].header.keyWidth;
     ASSERT_EQ(b.BuildIndex(0, 5), 0);
-    ASSERT_NE(b.dbf.slots[0].header.keyWidth, width);
+    ASSERT_NE(b.indexes.slots[0].header.keyWidth, width);
     EXPECT_EQ(a.RefreshShared(true), 1);
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
     EXPECT_FALSE(a.ReadOnly());
-    ASSERT_TRUE(a.dbf.slots[0].InUse());
-    EXPECT_EQ(a.dbf.slots[0].header.keyWidth, b.dbf.slots[0].header.keyWidth);
+    ASSERT_TRUE(a.indexes.slots[0].InUse());
+    EXPECT_EQ(a.indexes.slots[0].header.keyWidth, b.indexes.slots[0].header.keyWidth);
     Append(a, "papa");
     EXPECT_EQ(a.recordCount, 7);
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
@@ -230,8 +230,8 @@ TEST(SharedRefresh, WithoutLocksAWriterHalfWayIsWaitedForNotCalledDamage) {
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
     EXPECT_FALSE(a.ReadOnly());
     EXPECT_EQ(a.recordCount, 7);
-    EXPECT_EQ(a.dbf.slots[0].header.records, 7);
-    EXPECT_EQ(a.dbf.slots[1].header.records, 7);
+    EXPECT_EQ(a.indexes.slots[0].header.records, 7);
+    EXPECT_EQ(a.indexes.slots[1].header.records, 7);
 
     // Counts that stay apart: damage, told once.
     Append(b, "quebec");

@@ -97,7 +97,7 @@ void CheckConsistent(XDataBase& db, const char* when, FILE* log) {
         }
     }
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
-        IndexSlot& s = db.dbf.slots[i];
+        IndexSlot& s = db.indexes.slots[i];
         if (!s.InUse()) continue;
         if (s.header.records != db.recordCount)
             std::fprintf(log, "%s: index %d covers %d of %d records\n", when, i, s.header.records, db.recordCount);
@@ -414,7 +414,7 @@ void RunAndCheck(const Workload& w) {
         EXPECT_EQ(static_cast<int>(ids.size()), db.recordCount);
     }
     for (int s : w.plain ? std::vector<int>{} : std::vector<int>{0, 1}) {
-        IndexSlot& slot = db.dbf.slots[s];
+        IndexSlot& slot = db.indexes.slots[s];
         ASSERT_TRUE(slot.InUse()) << s;
         EXPECT_EQ(slot.header.records, db.recordCount);
         const long nodeSize = kKeyOffset + slot.header.keyWidth;

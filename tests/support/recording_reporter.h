@@ -31,7 +31,7 @@ class RecordingReporter : public Reporter {
         questions.push_back({question, text ? text : "", buttons});
         return answer;
     }
-    void Progress(HWND, const char* text) override { progress.push_back(text ? text : ""); }
+    void Progress(ProgressSink*, const char* text) override { progress.push_back(text ? text : ""); }
     void BeginWait() override { ++waitDepth, ++waits; }
     void EndWait() override { --waitDepth; }
     bool StopRequested(StopKind kind) override {

@@ -61,7 +61,7 @@ class CodePageTest : public TableWinTest {
         ASSERT_EQ(db.OpenTable(data.c_str(), "CYR.DBF", kDateLong, 0, true, false), 0);
         ASSERT_EQ(db.BuildIndex(0, 11), 0);
         const std::string xdb =
-            "[XDataBase]\ndBase=\"CYR.DBF\"\nIndex=\"NAME\",\"" + std::string(db.dbf.slots[0].file) + "\"\n";
+            "[XDataBase]\ndBase=\"CYR.DBF\"\nIndex=\"NAME\",\"" + std::string(db.indexes.slots[0].file) + "\"\n";
         db.CloseTable(false);
         std::ofstream(data + "/CYR.XDB", std::ios::binary) << xdb;
     }
@@ -172,7 +172,7 @@ TEST_F(CodePageTest, QueryAndFindCompareInTheTablesCodePage) {
             [&] { ClickCentre(DialogItem(kBeginning)); }, [&] { Retype(kQueryText, "\x80"); }, [&] { Ok(); },
             [&] {
                 EXPECT_EQ(TopDialog(), nullptr);
-                EXPECT_STREQ(Win()->Database()->fields[0].queryText, "\x88");
+                EXPECT_STREQ(Win()->Database()->fields[0].conditions.queryText, "\x88");
                 EXPECT_EQ(Status(), "Table : [ cyr.xdb ] Query = 1 records");
                 Key(VK_F4);
             },
@@ -184,7 +184,8 @@ TEST_F(CodePageTest, QueryAndFindCompareInTheTablesCodePage) {
             [&] {
                 EXPECT_EQ(Refusals(), 1);
                 ASSERT_NE(TopDialog(), nullptr) << "the query dialog stays open";
-                EXPECT_STREQ(Win()->Database()->fields[0].queryText, "\x88") << "the condition was not taken";
+                EXPECT_STREQ(Win()->Database()->fields[0].conditions.queryText, "\x88")
+                    << "the condition was not taken";
                 Cancel();
             },
             [&] {
@@ -197,7 +198,7 @@ TEST_F(CodePageTest, QueryAndFindCompareInTheTablesCodePage) {
             },
             [&] {
                 EXPECT_EQ(TopDialog(), nullptr);
-                EXPECT_STREQ(Win()->Database()->fields[0].findText, "\x88u");
+                EXPECT_STREQ(Win()->Database()->fields[0].conditions.findText, "\x88u");
                 EXPECT_EQ(Win()->Database()->CurrentRecord(), 2) << "found the euro record";
                 Alt(VK_F3);
             },
@@ -212,7 +213,7 @@ TEST_F(CodePageTest, QueryAndFindCompareInTheTablesCodePage) {
                 Cancel();
             },
             [&] {
-                EXPECT_STREQ(Win()->Database()->fields[0].findText, "\x88u");
+                EXPECT_STREQ(Win()->Database()->fields[0].conditions.findText, "\x88u");
                 Quit();
             }});
     EXPECT_TRUE(FileBytes(data + "/CYR.DBF") == before) << "queries and finds write nothing";

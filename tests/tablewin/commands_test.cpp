@@ -1,5 +1,5 @@
-// The table menu's commands through their keys, buttons and boxes: sorting, queries, deleting,
-// Delete ALL, rebuild, fixup, export, the commands whose dialogs come later, and Esc.
+// The table menu's commands through their keys, buttons, dialogs and boxes: sorting, queries,
+// finding, deleting, Delete ALL, rebuild, fixup, export, the dialogs each command opens, and Esc.
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,13 +7,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "dialogsupport.h"
 #include "docbase/settings.h"
 #include "engine/formats/dbfformat.h"
+#include "engine/operations/fixup.h"
 #include "shell/frame.h"
 #include "support.h"
 #include "support/childproc.h"
 
 using namespace twtest;
+using Dlg = twtest::DialogTestAccess;
 using shtest::Box;
 using shtest::SetClock;
 
@@ -30,56 +33,69 @@ int Deleted(const std::vector<Row>& rows) {
     return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.deleted; }));
 }
 
+// The query dialog's controls used here: the Beginning choice of a text field and its text.
+constexpr int kQueryBeginning = 20010, kQueryText = 20008;
+
 }  // namespace
 
-TEST_F(TableWinTest, CsvSortsByTwoMarkedColumnsAThenBAndSaves) {
-    WithoutDialogs marked(NoSelectOrFixup);  // the marked columns give the order
+TEST_F(TableWinTest, CsvSortsByTwoChosenFieldsAThenBAndSaves) {
     std::ofstream(data + "/PEOPLE.CSV") << "NAME,CITY,N\r\nb,X,1\r\na,Y,2\r\nc,X,3\r\na,X,4\r\nb,Y,5\r\n";
-    auto clickTitle = [](XLibTable* g, int column) {
-        int x = 16;
-        for (int i = 0; i < column; ++i) x += g->Column(i)->style.Width;
-        Click(g->Body->Hwnd, x + g->Column(column)->style.Width / 2, 10);
+    // F8 or Shift+F8, then CITY (the main key) and NAME clicked in the select-fields dialog and
+    // Enter.
+    auto sortBy = [&](bool ascending, std::vector<std::function<void()>>& steps) {
+        steps.push_back([ascending] { ascending ? Key(VK_F8) : Shift(VK_F8); });
+        steps.push_back([ascending] {
+            EXPECT_EQ(Dlg::DialogCaption(),
+                      ascending ? "Select Sort Fields [Ascending]" : "Select Sort Fields [Descending]");
+            Dlg::ClickCell(Dlg::DialogGrid(), 0, 1);
+        });
+        steps.push_back([] { Dlg::ClickCell(Dlg::DialogGrid(), 0, 0); });
+        steps.push_back([] {
+            EXPECT_EQ(Dlg::Cells(Dlg::DialogGrid(), 3, 3), "Selected : 2|Selected : 1||");
+            Key(VK_RETURN);
+        });
     };
-    RunApp(data + "/PEOPLE.CSV", {[&] {
-                                      XTableWin* w = Win();
-                                      ASSERT_NE(w, nullptr);
-                                      EXPECT_EQ(Status(), "Table : [ people.csv ] 5 records");
-                                      EXPECT_TRUE(IsWindowVisible(w->Buttons()->Button(kTwFind)->Hwnd));
-                                      clickTitle(w->RecordGrid(), 1);  // CITY first: the main key
-                                      clickTitle(w->RecordGrid(), 0);  // then NAME
-                                  },
-                                  [&] {
-                                      EXPECT_EQ(Win()->MarkedFields(), (std::vector<int>{2, 1}));
-                                      Key(VK_F8);
-                                  },
-                                  [&] {
-                                      XTableWin* w = Win();
-                                      std::string order;
-                                      for (int r = 0; r < 5; ++r) order += Cell(w->RecordGrid(), 2, r);
-                                      EXPECT_EQ(order, "41325") << "by CITY, ties by NAME";
-                                      EXPECT_EQ(w->PositionText(), "Record : 1");
-                                      Shift(VK_F8);  // descending by the same fields
-                                  },
-                                  [&] {
-                                      XTableWin* w = Win();
-                                      std::string order;
-                                      for (int r = 0; r < 5; ++r) order += Cell(w->RecordGrid(), 2, r);
-                                      EXPECT_EQ(order, "52314");
-                                      Key(VK_F8);
-                                  },
-                                  [&] { Ctrl('S'); },
-                                  [&] {
-                                      std::string text = ReadText(data + "/PEOPLE.CSV");
-                                      std::vector<Row> rows = ReadTable(data, "PEOPLE.CSV");
-                                      std::string order;
-                                      for (const Row& r : rows) order += r.values[2];
-                                      EXPECT_EQ(order, "41325") << text;
-                                      Quit();
-                                  }});
+    auto order = [] {
+        std::string text;
+        for (int r = 0; r < 5; ++r) text += Cell(Win()->RecordGrid(), 2, r);
+        return text;
+    };
+    std::vector<std::function<void()>> steps = {[&] {
+        XTableWin* w = Win();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(Status(), "Table : [ people.csv ] 5 records");
+        EXPECT_TRUE(IsWindowVisible(w->Buttons()->Button(kTwFind)->Hwnd));
+    }};
+    sortBy(true, steps);
+    steps.push_back([&] {
+        EXPECT_EQ(TopDialog(), nullptr);
+        EXPECT_EQ(order(), "41325") << "by CITY, ties by NAME";
+        EXPECT_EQ(Win()->PositionText(), "Record : 1");
+    });
+    sortBy(false, steps);  // descending by the same fields
+    steps.push_back([&] { EXPECT_EQ(order(), "52314"); });
+    sortBy(true, steps);
+    steps.push_back([&] { Ctrl('S'); });
+    steps.push_back([&] {
+        std::string text = ReadText(data + "/PEOPLE.CSV");
+        std::vector<Row> rows = ReadTable(data, "PEOPLE.CSV");
+        std::string saved;
+        for (const Row& r : rows) saved += r.values[2];
+        EXPECT_EQ(saved, "41325") << text;
+        Quit();
+    });
+    RunApp(data + "/PEOPLE.CSV", steps);
 }
 
 TEST_F(TableWinTest, QueryInvertAndClearUpdateTheStatusLine) {
-    WithoutEditDialogs fallback;  // the window's own entry boxes and messages
+    // In the open query dialog, on its first row (the first field it offers): "begins with
+    // `text`", chosen and typed as a person does it.
+    auto queryBegins = [](const std::string& text) {
+        ASSERT_NE(TopDialog(), nullptr);
+        ClickCentre(DialogItem(kQueryBeginning));
+        ClickCentre(DialogItem(kQueryText));
+        platform::InjectText(text.c_str());
+    };
     CopySample();
     const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
     const int adams = CountBegins(rows, Field(data, "CUSTOMER.DBF", "LAST"), "Adams");
@@ -88,9 +104,10 @@ TEST_F(TableWinTest, QueryInvertAndClearUpdateTheStatusLine) {
            {[&] { Key(VK_F4); },
             [&] {
                 ASSERT_NE(TopDialog(), nullptr);
-                EXPECT_EQ(WindowText(TopDialog()), "Query");
-                Type("LAST begins Adams");
+                EXPECT_EQ(WindowText(TopDialog()).rfind("Query [ ", 0), 0u) << WindowText(TopDialog());
+                queryBegins("Adams");  // LAST, the first indexed field
             },
+            [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
             [&] {
                 EXPECT_EQ(TopDialog(), nullptr);
                 EXPECT_EQ(Status(), "Table : [ customer.xdb ] Query = " + std::to_string(adams) + " records");
@@ -106,11 +123,11 @@ TEST_F(TableWinTest, QueryInvertAndClearUpdateTheStatusLine) {
                 EXPECT_EQ(Status(), "Table : [ customer.xdb ] 300 records");
                 Key(VK_F4);
             },
-            [&] { Type("LAST > Adams"); },
+            [&] { queryBegins("Baker"); }, [&] { ClickCentre(DialogItem(XLIB_ID_CANCEL)); },
             [&] {
-                ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_NE(boxes[0].text.find("is not a query"), std::string::npos) << boxes[0].text;
-                EXPECT_EQ(Status(), "Table : [ customer.xdb ] 300 records");
+                EXPECT_EQ(TopDialog(), nullptr);
+                EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] 300 records") << "Cancel runs no query";
                 EXPECT_FALSE(Win()->Database()->flags & kQueryActive);
                 Quit();
             }});
@@ -146,7 +163,14 @@ TEST_F(TableWinTest, DeleteAndUndeleteChangeTheButtonAndTheFile) {
 }
 
 TEST_F(TableWinTest, DeleteAllUnderAQueryThenRebuildWithoutArchive) {
-    WithoutEditDialogs fallback;  // the window's own entry boxes and messages
+    // In the open query dialog, on its first row (the first field it offers): "begins with
+    // `text`", chosen and typed as a person does it.
+    auto queryBegins = [](const std::string& text) {
+        ASSERT_NE(TopDialog(), nullptr);
+        ClickCentre(DialogItem(kQueryBeginning));
+        ClickCentre(DialogItem(kQueryText));
+        platform::InjectText(text.c_str());
+    };
     CopySample();
     const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
     const int last = Field(data, "CUSTOMER.DBF", "LAST");
@@ -155,8 +179,9 @@ TEST_F(TableWinTest, DeleteAllUnderAQueryThenRebuildWithoutArchive) {
     int adamsDeletedBefore = 0;
     for (const Row& r : rows) adamsDeletedBefore += r.deleted && r.values[last] == "Adams";
     RunApp(data + "/CUSTOMER.XDB",
-           {[&] { Key(VK_F4); }, [&] { Type("LAST begins Adams"); },
+           {[&] { Key(VK_F4); }, [&] { queryBegins("Adams"); }, [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
             [&] {
+                EXPECT_EQ(Status(), "Table : [ customer.xdb ] Query = " + std::to_string(adams) + " records");
                 answers = {IDYES};
                 Shift(VK_F7);
             },
@@ -254,27 +279,31 @@ TEST_F(TableWinTest, RebuildWithArchiveRefusesTheTableAndCancelDoesNothing) {
 }
 
 TEST_F(TableWinTest, FixupAsksBeforeItChangesTheTable) {
-    WithoutDialogs entry(NoSelectOrFixup);  // the one-line fixup entry box
     CopySample();
     const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
     const int last = Field(data, "CUSTOMER.DBF", "LAST");
     RunApp(data + "/CUSTOMER.DBF",
            {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 141, 0); },
             [&] {
+                EXPECT_EQ(Dlg::DialogCaption(), "Database Fixup");
+                Dlg::ClickCell(Dlg::DialogGrid(), 0, last);  // LAST's row, its command column
+            },
+            [&] { Dlg::Choose(20002, kFixUpperCase); },
+            [&] {
+                EXPECT_EQ(Cell(Dlg::DialogGrid(), 1, last), "Upper Case");
                 answers = {IDNO};
-                Type("LAST: Upper Case");
+                ClickCentre(DialogItem(XLIB_ID_OK));
             },
             [&] {
                 ASSERT_EQ(boxes.size(), 1u);
                 EXPECT_EQ(boxes[0].text, "This applies Global Changes to the Database.\n\nDo you wish to proceed ?");
+                EXPECT_NE(TopDialog(), nullptr) << "No keeps the dialog open";
                 EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF")[0].values, rows[0].values) << "No changes nothing";
-                PostMessageA(Frame()->Hwnd, WM_COMMAND, 141, 0);
-            },
-            [&] {
                 answers = {IDYES};
-                Type("LAST: Upper Case");
+                ClickCentre(DialogItem(XLIB_ID_OK));
             },
             [&] {
+                EXPECT_EQ(TopDialog(), nullptr);
                 std::vector<Row> now = ReadTable(data, "CUSTOMER.DBF");
                 ASSERT_EQ(now.size(), rows.size());
                 for (size_t i = 0; i < now.size(); ++i) {
@@ -342,8 +371,8 @@ TEST_F(TableWinTest, ExportsToEachKindAndRefusesTheTablesOwnFiles) {
 }
 
 TEST_F(TableWinTest, CommandsOpenTheirDialogsAndTheDuplicatesViewRefusesEdits) {
-    WithoutDialogs current(NoSelectOrFixup);  // duplicates of the current index, no field choice
     CopySample();
+    const int last = Field(data, "CUSTOMER.DBF", "LAST");
     std::vector<std::function<void()>> steps;
     // Each command with a dialog opens it (never a "not available" box); Cancel leaves it.
     const std::vector<std::pair<int, const char*>> dialogs = {
@@ -376,9 +405,14 @@ TEST_F(TableWinTest, CommandsOpenTheirDialogsAndTheDuplicatesViewRefusesEdits) {
         EXPECT_EQ(boxes[0].text, "Save Report Design ?");
         EXPECT_EQ(TopDialog(), nullptr);
         boxes.clear();
-        PostMessageA(Frame()->Hwnd, WM_COMMAND, 116, 0);  // duplicates of the current index
+        PostMessageA(Frame()->Hwnd, WM_COMMAND, 116, 0);  // Find Duplicates...
     });
     for (auto& s : std::vector<std::function<void()>>{
+             [&] {
+                 EXPECT_EQ(Dlg::DialogCaption().rfind("Find Duplicates [ ", 0), 0u) << Dlg::DialogCaption();
+                 Dlg::ClickCell(Dlg::DialogGrid(), 0, last);  // duplicates of LAST
+             },
+             [&] { Key(VK_RETURN); },
              [&] {
                  XTableWin* w = Win();
                  ASSERT_TRUE(w->Database()->flags & kDuplicatesView);
@@ -439,7 +473,6 @@ TEST_F(TableWinTest, EscStopsDeleteAll) {
 }
 
 TEST_F(TableWinTest, FindWithF3AndShiftF3) {
-    WithoutEditDialogs fallback;  // the window's own entry box
     CopySample();
     const std::vector<Row> rows = ReadTable(data, "CUSTOMER.DBF");
     const int last = Field(data, "CUSTOMER.DBF", "LAST");
@@ -449,7 +482,8 @@ TEST_F(TableWinTest, FindWithF3AndShiftF3) {
            {[&] { Alt(VK_F3); },
             [&] {
                 ASSERT_NE(TopDialog(), nullptr);
-                Type("Clark");
+                EXPECT_EQ(WindowText(TopDialog()), "Find Record");
+                Type("Clark");  // into the search text, which has the focus; Enter is OK
             },
             [&] {
                 XTableWin* w = Win();
@@ -468,12 +502,16 @@ TEST_F(TableWinTest, FindWithF3AndShiftF3) {
                 EXPECT_EQ(w->CurrentPosition(), CountBegins(rows, last, "A") + CountBegins(rows, last, "B"));
                 ClickButton(kTwFind);
             },
-            [&] { Type("Zebra"); },
+            [&] {
+                EXPECT_EQ(WindowText(DialogItem(20002)), "clark") << "the last text, selected";
+                Type("Zebra");  // replaces it
+            },
             [&] {
                 XTableWin* w = Win();
+                EXPECT_EQ(TopDialog(), nullptr);
                 EXPECT_EQ(w->CurrentPosition(), CountBegins(rows, last, "A") + CountBegins(rows, last, "B"))
                     << "nothing moves when nothing is found";
-                EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), "Not found: Zebra");
+                EXPECT_EQ(PaneText(Frame()->StatusBar(), kPaneHint), "Not found: zebra");
                 Quit();
             }});
 }
@@ -490,7 +528,6 @@ TEST(SampleXdb, GeneratorWritesTheBundledDescriptorAndIndexes) {
 int g_editAsked = 0;
 
 TEST_F(TableWinTest, AnEmptyTableShowsRecordZeroAndItsCommandsDoNothing) {
-    WithoutEditDialogs fallback;  // the window's own entry boxes and messages
     g_editAsked = 0;
     WithoutDialogs recorded([](TableDialogs& d) {
         d.recordEdit = [](XTableWin*, bool fresh) {

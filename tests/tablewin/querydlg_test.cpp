@@ -130,7 +130,7 @@ TEST_F(QueryDlgTest, TwoFieldsWithARangeInvertedAndClearedAtOnceEvenAfterCancel)
             [&] { ClickRow(1); },
             [&] {
                 EXPECT_EQ(Grid(kQGrid)->CurrentRow(), 1);
-                EXPECT_STREQ(Win()->Database()->fields[0].queryText, "A") << "stored on leaving the row";
+                EXPECT_STREQ(Win()->Database()->fields[0].conditions.queryText, "A") << "stored on leaving the row";
                 EXPECT_TRUE(Shown(kFirstEdit));
                 EXPECT_TRUE(Shown(kSecondEdit));
                 EXPECT_TRUE(Shown(20018));
@@ -143,9 +143,9 @@ TEST_F(QueryDlgTest, TwoFieldsWithARangeInvertedAndClearedAtOnceEvenAfterCancel)
                 EXPECT_EQ(TopDialog(), nullptr);
                 EXPECT_TRUE(boxes.empty()) << boxes[0].text;
                 const FieldDef& n = Win()->Database()->fields[1];
-                EXPECT_EQ(n.queryOptions, static_cast<uint32_t>(0x0400 | 0x1000));
-                EXPECT_EQ(n.number1, 10);
-                EXPECT_EQ(n.number2, 20);
+                EXPECT_EQ(n.conditions.queryOptions, static_cast<uint32_t>(0x0400 | 0x1000));
+                EXPECT_EQ(n.conditions.number1, 10);
+                EXPECT_EQ(n.conditions.number2, 20);
                 EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 5 records");
                 XLibTable* g = Win()->RecordGrid();
                 EXPECT_EQ(g->ShownRows(), 5);
@@ -182,81 +182,82 @@ TEST_F(QueryDlgTest, TwoFieldsWithARangeInvertedAndClearedAtOnceEvenAfterCancel)
 
 TEST_F(QueryDlgTest, DeletedBoxesExcludeEachOtherAndAnUnreadableDateIsNoDate) {
     MakeFlb();
-    RunApp(data + "/T.FLB",
-           {[&] {
-                GetSettings()->DateFormat = kOrderDMY;
-                Key(VK_F7);  // the first record deleted
-            },
-            [&] { Key(VK_F4); },
-            [&] { ClickCentre(DialogItem(kBoxDeleted)); },
-            [&] { ClickCentre(DialogItem(kBoxNotDeleted)); },
-            [&] {
-                EXPECT_FALSE(Checked(kBoxDeleted)) << "both checked is neither";
-                EXPECT_FALSE(Checked(kBoxNotDeleted));
-                ClickCentre(DialogItem(kBoxDeleted));
-            },
-            [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
-            [&] {
-                EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 1 records");
-                EXPECT_EQ(Cell(Win()->RecordGrid(), 0, 0), "a00");
-                Shift(VK_F4);  // queries narrow what is shown: start again from every record
-            },
-            [&] {
-                EXPECT_EQ(Status(), "Table : [ t.flb ] 30 records");
-                Key(VK_F4);
-            },
-            [&] { EXPECT_FALSE(Checked(kBoxDeleted)) << "the cleared query cleared the box"; },
-            [&] { ClickRow(2); },
-            [&] {
-                EXPECT_EQ(Grid(kQGrid)->CurrentRow(), 2);
-                EXPECT_TRUE(Shown(20024)) << "the Date group";
-                EXPECT_FALSE(Shown(kSecondEdit));
-                ClickCentre(DialogItem(XLIB_ID_HINTS));  // hints on
-            },
-            [&] {
-                ASSERT_TRUE(HintsOn());
-                // The date edit's floating hint names the order dates are typed in.
-                RECT r;
-                GetWindowRect(DialogItem(kFirstEdit), &r);
-                platform::InjectMouseMove(r.left + 5, r.top + 5);
-            },
-            [&] {
-                EXPECT_STREQ(HintState().text, "D-M-Y");
-                EXPECT_EQ(HintState().controlHwnd, DialogItem(kFirstEdit));
-                ClickCentre(DialogItem(kFirstGe));
-            },
-            [&] { Retype(kFirstEdit, "no date"); },
-            [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
-            [&] {
-                const FieldDef& when = Win()->Database()->fields[2];
-                EXPECT_EQ(when.queryOptions, 0x0400u);
-                EXPECT_EQ(when.number1, 0) << "a text that is no date means no date";
-                EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 30 records");
-                Key(VK_F4);
-            },
-            [&] { ClickRow(2); },
-            [&] { Retype(kFirstEdit, "25/01/2001"); },
-            [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
-            [&] {
-                const FieldDef& when = Win()->Database()->fields[2];
-                EXPECT_EQ(when.number1, MakeDate(2001, 1, 25));
-                EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 6 records") << "the 25th to the 30th";
-                Key(VK_F4);
-            },
-            [&] { ClickRow(2); },
-            [&] {
-                EXPECT_EQ(WindowText(DialogItem(kFirstEdit)), "25/01/2001") << "shown in the configured order";
-                ClickCentre(DialogItem(kClear));
-            },
-            [&] {
-                EXPECT_EQ(QueryCell(2), "");
-                EXPECT_TRUE(Checked(20014)) << "None";
-                ClickCentre(DialogItem(XLIB_ID_CANCEL));
-            },
-            [&] {
-                EXPECT_EQ(Win()->Database()->fields[2].queryOptions, 0u) << "Clear stays stored after Cancel";
-                Quit();
-            }});
+    RunApp(data + "/T.FLB", {[&] {
+                                 GetSettings()->DateFormat = kOrderDMY;
+                                 Key(VK_F7);  // the first record deleted
+                             },
+                             [&] { Key(VK_F4); },
+                             [&] { ClickCentre(DialogItem(kBoxDeleted)); },
+                             [&] { ClickCentre(DialogItem(kBoxNotDeleted)); },
+                             [&] {
+                                 EXPECT_FALSE(Checked(kBoxDeleted)) << "both checked is neither";
+                                 EXPECT_FALSE(Checked(kBoxNotDeleted));
+                                 ClickCentre(DialogItem(kBoxDeleted));
+                             },
+                             [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+                             [&] {
+                                 EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 1 records");
+                                 EXPECT_EQ(Cell(Win()->RecordGrid(), 0, 0), "a00");
+                                 Shift(VK_F4);  // queries narrow what is shown: start again from every record
+                             },
+                             [&] {
+                                 EXPECT_EQ(Status(), "Table : [ t.flb ] 30 records");
+                                 Key(VK_F4);
+                             },
+                             [&] { EXPECT_FALSE(Checked(kBoxDeleted)) << "the cleared query cleared the box"; },
+                             [&] { ClickRow(2); },
+                             [&] {
+                                 EXPECT_EQ(Grid(kQGrid)->CurrentRow(), 2);
+                                 EXPECT_TRUE(Shown(20024)) << "the Date group";
+                                 EXPECT_FALSE(Shown(kSecondEdit));
+                                 ClickCentre(DialogItem(XLIB_ID_HINTS));  // hints on
+                             },
+                             [&] {
+                                 ASSERT_TRUE(HintsOn());
+                                 // The date edit's floating hint names the order dates are typed in.
+                                 RECT r;
+                                 GetWindowRect(DialogItem(kFirstEdit), &r);
+                                 platform::InjectMouseMove(r.left + 5, r.top + 5);
+                             },
+                             [&] {
+                                 EXPECT_STREQ(HintState().text, "D-M-Y");
+                                 EXPECT_EQ(HintState().controlHwnd, DialogItem(kFirstEdit));
+                                 ClickCentre(DialogItem(kFirstGe));
+                             },
+                             [&] { Retype(kFirstEdit, "no date"); },
+                             [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+                             [&] {
+                                 const FieldDef& when = Win()->Database()->fields[2];
+                                 EXPECT_EQ(when.conditions.queryOptions, 0x0400u);
+                                 EXPECT_EQ(when.conditions.number1, 0) << "a text that is no date means no date";
+                                 EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 30 records");
+                                 Key(VK_F4);
+                             },
+                             [&] { ClickRow(2); },
+                             [&] { Retype(kFirstEdit, "25/01/2001"); },
+                             [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
+                             [&] {
+                                 const FieldDef& when = Win()->Database()->fields[2];
+                                 EXPECT_EQ(when.conditions.number1, MakeDate(2001, 1, 25));
+                                 EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 6 records") << "the 25th to the 30th";
+                                 Key(VK_F4);
+                             },
+                             [&] { ClickRow(2); },
+                             [&] {
+                                 EXPECT_EQ(WindowText(DialogItem(kFirstEdit)), "25/01/2001")
+                                     << "shown in the configured order";
+                                 ClickCentre(DialogItem(kClear));
+                             },
+                             [&] {
+                                 EXPECT_EQ(QueryCell(2), "");
+                                 EXPECT_TRUE(Checked(20014)) << "None";
+                                 ClickCentre(DialogItem(XLIB_ID_CANCEL));
+                             },
+                             [&] {
+                                 EXPECT_EQ(Win()->Database()->fields[2].conditions.queryOptions, 0u)
+                                     << "Clear stays stored after Cancel";
+                                 Quit();
+                             }});
 }
 
 TEST_F(QueryDlgTest, IndexedDbaseQueriesItsIndexedFieldsOnly) {
@@ -277,7 +278,7 @@ TEST_F(QueryDlgTest, IndexedDbaseQueriesItsIndexedFieldsOnly) {
             },
             [&] { Retype(kText, "DAMS"); }, [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
             [&] {
-                EXPECT_STREQ(Win()->Database()->fields[last].queryText, "dams");
+                EXPECT_STREQ(Win()->Database()->fields[last].conditions.queryText, "dams");
                 EXPECT_EQ(Status(), "Table : [ customer.xdb ] Query = " + std::to_string(adams) + " records");
                 EXPECT_EQ(Win()->IndexGrid()->ShownRows(), adams);
                 Shift(VK_F4);
@@ -290,7 +291,7 @@ TEST_F(QueryDlgTest, IndexedDbaseQueriesItsIndexedFieldsOnly) {
             [&] { Retype(kText, "dams"); }, [&] { ClickCentre(DialogItem(kNot)); },
             [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
             [&] {
-                EXPECT_EQ(Win()->Database()->fields[last].queryOptions, 0x21u);
+                EXPECT_EQ(Win()->Database()->fields[last].conditions.queryOptions, 0x21u);
                 EXPECT_EQ(Status(), "Table : [ customer.xdb ] Query = " + std::to_string(300 - adams) + " records")
                     << "Not reverses the field's test";
                 Quit();
@@ -314,8 +315,8 @@ TEST_F(QueryDlgTest, FindKeepsLowerCaseTextsAndF3RepeatsAcrossTheIndex) {
                                     [&] {
                                         EXPECT_EQ(TopDialog(), nullptr);
                                         XTableWin* w = Win();
-                                        EXPECT_STREQ(w->Database()->fields[last].findText, "clark");
-                                        EXPECT_EQ(w->Database()->fields[last].findOptions, 0);
+                                        EXPECT_STREQ(w->Database()->fields[last].conditions.findText, "clark");
+                                        EXPECT_EQ(w->Database()->fields[last].conditions.findOptions, 0);
                                         EXPECT_EQ(w->CurrentPosition(), before);
                                         EXPECT_EQ(Cell(w->IndexGrid(), 0, w->IndexGrid()->CurrentRow()), "Clark");
                                         Key(VK_F3);
@@ -341,9 +342,9 @@ TEST_F(QueryDlgTest, FindKeepsLowerCaseTextsAndF3RepeatsAcrossTheIndex) {
                                         ClickCentre(DialogItem(XLIB_ID_CANCEL));
                                     },
                                     [&] {
-                                        EXPECT_STREQ(Win()->Database()->fields[last].findText, "clark")
+                                        EXPECT_STREQ(Win()->Database()->fields[last].conditions.findText, "clark")
                                             << "Cancel changes nothing";
-                                        EXPECT_EQ(Win()->Database()->fields[last].findOptions, 0);
+                                        EXPECT_EQ(Win()->Database()->fields[last].conditions.findOptions, 0);
                                         Quit();
                                     }});
 }
@@ -435,7 +436,7 @@ TEST_F(QueryDlgTest, NotReversesARangeAndTheDeletedBoxesJoinDateConditions) {
          [&] { Retype(kSecondEdit, "20"); }, [&] { ClickCentre(DialogItem(kNot)); },
          [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
          [&] {
-             EXPECT_EQ(Win()->Database()->fields[1].queryOptions, 0x1401u);
+             EXPECT_EQ(Win()->Database()->fields[1].conditions.queryOptions, 0x1401u);
              EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 19 records");
              XLibTable* g = Win()->RecordGrid();
              ASSERT_EQ(g->ShownRows(), 19);
@@ -448,7 +449,7 @@ TEST_F(QueryDlgTest, NotReversesARangeAndTheDeletedBoxesJoinDateConditions) {
     add({[&] { ClickCentre(DialogItem(20015)); }, [&] { Retype(kFirstEdit, "05/01/2001"); },
          [&] { ClickCentre(DialogItem(kBoxNotDeleted)); }, [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
          [&] {
-             EXPECT_EQ(Win()->Database()->fields[2].queryOptions, 0x0100u);
+             EXPECT_EQ(Win()->Database()->fields[2].conditions.queryOptions, 0x0100u);
              EXPECT_TRUE(Win()->Database()->flags & kShowNotDeleted);
              EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 4 records");
              EXPECT_EQ(Cell(Win()->RecordGrid(), 1, 0), "2");
@@ -470,7 +471,7 @@ TEST_F(QueryDlgTest, NotReversesARangeAndTheDeletedBoxesJoinDateConditions) {
          },
          [&] { ClickCentre(DialogItem(XLIB_ID_OK)); },
          [&] {
-             EXPECT_EQ(Win()->Database()->fields[2].queryOptions, 0x0101u);
+             EXPECT_EQ(Win()->Database()->fields[2].conditions.queryOptions, 0x0101u);
              EXPECT_EQ(Status(), "Table : [ t.flb ] Query = 0 records");
              Quit();
          }});
@@ -533,7 +534,7 @@ TEST_F(QueryDlgTest, SubStringFindInMemoryRepeatsBothWaysAndSaysWhenNothingIsLef
                              },
                              [&] {
                                  EXPECT_EQ(TopDialog(), nullptr);
-                                 EXPECT_EQ(Win()->Database()->fields[0].findOptions, 1);
+                                 EXPECT_EQ(Win()->Database()->fields[0].conditions.findOptions, 1);
                                  EXPECT_EQ(at(), "b01");
                                  Key(VK_F3);
                              },
@@ -612,7 +613,7 @@ TEST_F(QueryDlgTest, ABlankDateOrNumberSatisfiesNoRangeCondition) {
     }
     ASSERT_EQ(t.BuildIndex(0, 11), 0);
     WriteFile(data + "/B.XDB",
-              "[XDataBase]\ndBase=\"B.DBF\"\nIndex=\"N\",\"" + std::string(t.dbf.slots[0].file) + "\"\n");
+              "[XDataBase]\ndBase=\"B.DBF\"\nIndex=\"N\",\"" + std::string(t.indexes.slots[0].file) + "\"\n");
     t.CloseTable(false);
     RunApp(data + "/B.XDB", {[&] { Key(VK_F4); }, [&] { ClickCentre(DialogItem(kFirstGe)); },
                              [&] { Retype(kFirstEdit, "-10"); }, [&] { ClickCentre(DialogItem(kSecondLe)); },

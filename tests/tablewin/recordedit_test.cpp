@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "dialogsupport.h"
 #include "docbase/settings.h"
 #include "engine/fieldtext.h"
 #include "shell/frame.h"
@@ -88,7 +89,7 @@ class RecordEditTest : public TableWinTest {
             std::string lines;
             for (int f : indexed) {
                 ASSERT_EQ(t.BuildIndex(f, 11), 0);
-                lines += "Index=\"" + std::string(t.fields[f].name) + "\",\"" + t.dbf.slots[f].file + "\"\n";
+                lines += "Index=\"" + std::string(t.fields[f].name) + "\",\"" + t.indexes.slots[f].file + "\"\n";
             }
             t.CloseTable(false);
             xdbLines = lines;
@@ -408,22 +409,23 @@ TEST_F(RecordEditTest, AnotherUsersChangeGivesMessage11AndTheDialogStaysOpen) {
 }
 
 TEST_F(RecordEditTest, TheDuplicatesViewIsRefusedWithAMessage) {
-    WithoutDialogs current(NoSelectOrFixup);  // duplicates of the current index, no field choice
     CopySample();
-    RunApp(data + "/CUSTOMER.XDB", {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 116, 0); },
-                                    [&] {
-                                        ASSERT_TRUE(Win()->Database()->flags & kDuplicatesView);
-                                        Key(VK_F5);
-                                        Shift(VK_F2);
-                                    },
-                                    [&] {
-                                        EXPECT_EQ(TopDialog(), nullptr);
-                                        ASSERT_EQ(boxes.size(), 2u);
-                                        for (const Box& b : boxes)
-                                            EXPECT_NE(b.text.find("duplicates view"), std::string::npos) << b.text;
-                                        EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF").size(), 300u);
-                                        Quit();
-                                    }});
+    const int last = Field(data, "CUSTOMER.DBF", "LAST");
+    RunApp(data + "/CUSTOMER.XDB",
+           {[&] { PostMessageA(Frame()->Hwnd, WM_COMMAND, 116, 0); },
+            [&] { DialogTestAccess::ClickCell(DialogTestAccess::DialogGrid(), 0, last); }, [&] { Key(VK_RETURN); },
+            [&] {
+                ASSERT_TRUE(Win()->Database()->flags & kDuplicatesView);
+                Key(VK_F5);
+                Shift(VK_F2);
+            },
+            [&] {
+                EXPECT_EQ(TopDialog(), nullptr);
+                ASSERT_EQ(boxes.size(), 2u);
+                for (const Box& b : boxes) EXPECT_NE(b.text.find("duplicates view"), std::string::npos) << b.text;
+                EXPECT_EQ(ReadTable(data, "CUSTOMER.DBF").size(), 300u);
+                Quit();
+            }});
 }
 
 TEST_F(RecordEditTest, AWriteErrorKeepsTheDialogOpenWithTheTypedText) {
@@ -464,8 +466,8 @@ TEST_F(RecordEditTest, AnUpdateWhileTheQueryMatchesNothingIsRefused) {
     RunApp(data + "/CUSTOMER.XDB", {[&] {
                XDataBase* db = Win()->Database();
                const int last = db->FindField("LAST");
-               db->fields[last].queryOptions = 0x10;
-               std::strcpy(db->fields[last].queryText, "Nobody");
+               db->fields[last].conditions.queryOptions = 0x10;
+               std::strcpy(db->fields[last].conditions.queryText, "Nobody");
                ASSERT_EQ(db->RunQuery(), 0);
                ASSERT_EQ(db->matchCount, 0);
                // The window makes Edit a New here; the dialog's own entry refuses the update.
@@ -841,7 +843,7 @@ void MakeXdbTable(const std::string& dir, const std::string& base, const std::ve
         const int f = t.FindField(name.c_str());
         ASSERT_GE(f, 0) << name;
         ASSERT_EQ(t.BuildIndex(f, 11), 0);
-        xdb += "Index=\"" + name + "\",\"" + t.dbf.slots[f].file + "\"\n";
+        xdb += "Index=\"" + name + "\",\"" + t.indexes.slots[f].file + "\"\n";
     }
     t.CloseTable(false);
     WriteFile(dir + "/" + base + ".XDB", xdb + lines);

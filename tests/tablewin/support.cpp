@@ -40,23 +40,11 @@ int Field(const std::string& dir, const std::string& name, const char* field) {
     return f;
 }
 
-WithoutEditDialogs::WithoutEditDialogs() : saved_(TableDialogHooks()) {
-    TableDialogHooks().query = nullptr;
-    TableDialogHooks().find = nullptr;
-}
-
-WithoutEditDialogs::~WithoutEditDialogs() { TableDialogHooks() = saved_; }
-
 WithoutDialogs::WithoutDialogs(void (*clear)(TableDialogs& d)) : saved_(TableDialogHooks()) {
     clear(TableDialogHooks());
 }
 
 WithoutDialogs::~WithoutDialogs() { TableDialogHooks() = saved_; }
-
-void NoSelectOrFixup(TableDialogs& d) {
-    d.selectFields = nullptr;
-    d.fixup = nullptr;
-}
 
 void TableWinTest::SetUp() {
     ShellTest::SetUp();

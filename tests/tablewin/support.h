@@ -21,19 +21,8 @@ struct Row {
 std::vector<Row> ReadTable(const std::string& dir, const std::string& name);
 int Field(const std::string& dir, const std::string& name, const char* field);
 
-// For the life of the object the table window runs without the query and find dialogs: Query
-// and Find then ask in their one-line entry boxes.
-class WithoutEditDialogs {
-  public:
-    WithoutEditDialogs();
-    ~WithoutEditDialogs();
-
-  private:
-    TableDialogs saved_;
-};
-
-// For the life of the object the table window runs with the entries `clear` sets to null: the
-// sort and duplicates then take the marked columns, Fixup its one-line entry box.
+// For the life of the object the table window runs with the dialog entries as `clear` sets
+// them (a stand-in of a test, or null: the command then does nothing).
 class WithoutDialogs {
   public:
     explicit WithoutDialogs(void (*clear)(TableDialogs& d));
@@ -42,8 +31,6 @@ class WithoutDialogs {
   private:
     TableDialogs saved_;
 };
-// Without the select-fields and fixup dialogs.
-void NoSelectOrFixup(TableDialogs& d);
 
 class TableWinTest : public shtest::ShellTest {
   protected:

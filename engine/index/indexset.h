@@ -1,0 +1,62 @@
+// The set of indexes of a dBase table: its slot array (one slot per field plus the duplicates
+// key), which slot gives the order, the key rewrites a long run gathers, and the index files
+// checked at opening whose keys are still to be read. The work that needs the whole table
+// (building, loading, saving, keeping keys in step with writes) is XDataBase's, in
+// engine/index/*.cpp; this class keeps the slot-level bookkeeping those share.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "engine/index/indexslot.h"
+#include "util/nodelist.h"
+
+// An index file whose header was checked (with the dBase count, under the table's shared
+// lock) and whose keys are still to be read, after the lock is let go.
+struct PendingKeys {
+    FILE* file = nullptr;  // open at its header, owned until read
+    int slot = -1;
+    int16_t previousIndex = 0;  // the current index before, again when the keys fail
+    // The file does not match the table (its count differs, it bears the changing mark of a
+    // run stopped half-way, or its keys are damaged): the index is built again from the table
+    // instead of being read (RepairIndex).
+    bool rebuild = false;
+};
+
+class IndexSet {
+  public:
+    IndexSet() = default;
+    IndexSet(const IndexSet&) = delete;
+    IndexSet& operator=(const IndexSet&) = delete;
+    ~IndexSet() { delete[] slots; }
+
+    // fieldCount + 1 entries (the last is the duplicates key), null while no dBase table is
+    // open.
+    IndexSlot* slots = nullptr;
+    // The fields the slot array was made for (slots has fields + 1 entries).
+    int16_t fields = 0;
+    // The 1-based slot giving the order, 0 = file order.
+    int16_t currentIndex = 0;
+    // While set, key rewrites in place (not appends) are gathered here, as (slot, node), for a
+    // long run to write them together at its end instead of opening an index file per key.
+    std::vector<std::pair<int16_t, ListNode*>>* deferredKeys = nullptr;
+
+    // Makes the slot array for a table of `fieldCount` fields, every slot empty and the order
+    // the file's. False when memory runs out (no array then).
+    bool Allocate(int fieldCount);
+    // Frees the slot array (its slots' keys and related tables must be dropped first) and
+    // goes back to file order.
+    void Free();
+    // Slot `slot` (0-based, up to `fields` for the duplicates key) when it is in use, else
+    // null; also null without a slot array or for a number out of range.
+    IndexSlot* InUse(int slot) const;
+    // The slot giving the order when it is in use, else null.
+    IndexSlot* Current() const { return currentIndex > 0 ? InUse(currentIndex - 1) : nullptr; }
+    // Whether any slot of a field is in use (`withDuplicates`: the duplicates key counts too).
+    bool AnyInUse(bool withDuplicates) const;
+    // Makes slot `index` (1-based; 0 = file order) give the order; with `rewind` its cursor
+    // goes to its first key. False, and nothing changed, when that slot is not in use.
+    bool Use(int16_t index, bool rewind);
+};
