@@ -270,11 +270,14 @@ class XDataBase {
     int16_t MarkIndexKeys(int32_t record, bool del);
 
     // --- Sorting (engine/index/sort.cpp) ---
+    // The nodes in their new order, shown by a sort before its working arrays go (as SortList,
+    // engine/index/sortlist.h, shows them): a caller can visit them without walking the list.
+    using SortOrderVisitor = std::function<void(ListNode* const* order, long n)>;
     // Sorts a CSV/FLB table by field `field` (0-based) and makes the first record current.
-    int16_t SortTable(int field, bool ascending, bool shellMode);
+    int16_t SortTable(int field, bool ascending, bool shellMode, const SortOrderVisitor* visit = nullptr);
     // Sorts a CSV/FLB table by several fields: `chosen` holds 1-based field numbers ended by 0
-    // (as dupFields); the first becomes the main key.
-    int16_t SortTableByFields(const int16_t* chosen, bool ascending);
+    // (as dupFields); the first becomes the main key. `visit` is shown the final order.
+    int16_t SortTableByFields(const int16_t* chosen, bool ascending, const SortOrderVisitor* visit = nullptr);
 
     // --- Queries (engine/operations/query.h), finding (find.h), duplicates (dupes.h) ---
     int16_t RunQuery();
