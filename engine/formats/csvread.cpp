@@ -2,17 +2,21 @@
 // keeps the values packed (no quotes, no separators) a large block at a time; once the fields
 // are decided the blocks become the records, each block given back as soon as it is done.
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/formats/csvtable.h"
 #include "engine/formats/csvtext.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
+#include "engine/operations/query.h"
 #include "engine/reporter.h"
 #include "engine/xdatabase.h"
 #include "util/paths.h"
@@ -142,6 +146,13 @@ class PackedLines {
         used_.back() = static_cast<size_t>(at - blocks_.back());
         return true;
     }
+    // Takes the blocks of `other` after its own (the lines keep their order).
+    void Take(PackedLines& other) {
+        blocks_.insert(blocks_.end(), other.blocks_.begin(), other.blocks_.end());
+        used_.insert(used_.end(), other.used_.begin(), other.used_.end());
+        other.blocks_.clear();
+        other.used_.clear();
+    }
     size_t Blocks() const { return blocks_.size(); }
     const char* Begin(size_t b) const { return blocks_[b]; }
     const char* End(size_t b) const { return blocks_[b] + used_[b]; }
@@ -179,15 +190,216 @@ struct CsvScan {
     PackedLines lines;  // the data lines' values
 };
 
-// The one pass over the file: every line that will be read, typed and kept. False after the
+// One thread's part of a large file: the lines that begin in [start, end), read by a reader
+// of its own that goes on past `end` as far as its last line runs, typed and kept as the one
+// pass does. What it saw of the lines at its edges lets the parts be checked against each
+// other: a part's reading is the file's own only when it began where a line of the file does.
+struct CsvPart {
+    long long start = 0, end = 0;
+    std::vector<CsvColumnStats> stats;
+    PackedLines lines;
+    long dataLines = 0;
+    long malformed = 0, firstMalformed = 0;  // line numbers from the part's start
+    long long firstOffset = -1;              // its first line (-1: none), and its number
+    long firstLine = 0;
+    long long nextOffset = -1;  // the first line at `end` or after (-1: the file ended first)
+    long nextLine = 0;
+    int failure = 0;  // kMsgReadError or kMsgNoMemory
+};
+
+void ScanPart(const char* dir, const char* name, int count, CsvPart& part, const std::atomic<bool>& stop,
+              std::atomic<long>& taken) {
+    FILE* f = TableFiles::Open(dir, name, "rb");
+    if (!f || fseeko(f, static_cast<off_t>(part.start), SEEK_SET) != 0) {
+        if (f) std::fclose(f);
+        part.failure = kMsgReadError;
+        return;
+    }
+    part.stats.resize(static_cast<size_t>(count));
+    CsvReader reader(f, part.start, 1 << 20);
+    CsvLine line;
+    int r = 0;
+    while (!stop.load(std::memory_order_relaxed) && (r = reader.Next(line)) == 1) {
+        if (line.offset >= part.end) {
+            part.nextOffset = line.offset;
+            part.nextLine = line.lineNumber;
+            break;
+        }
+        if (part.firstOffset < 0) {
+            part.firstOffset = line.offset;
+            part.firstLine = line.lineNumber;
+        }
+        if (line.malformed && part.malformed++ == 0) part.firstMalformed = line.lineNumber;
+        const int n = std::min(count, line.count);
+        for (int j = 0; j < n; ++j)
+            part.stats[static_cast<size_t>(j)].Observe(line.values[j].text, line.values[j].length);
+        if (!part.lines.Add(line, count)) {
+            part.failure = kMsgNoMemory;
+            break;
+        }
+        if (++part.dataLines % 4096 == 0) taken.fetch_add(4096, std::memory_order_relaxed);
+    }
+    if (r < 0) part.failure = kMsgReadError;
+    std::fclose(f);
+}
+
+enum class PartsResult { kDone, kNotExact, kFailed };
+
+// The rest of a large file from `start` (a line's start, `linesBefore` line ends before it),
+// read in parts on several threads, this one reading the first and polling Esc. On kDone the
+// parts' lines, statistics and quote reports are the scan's, as one reading would have made
+// them (after Esc only the first part's lines, up to the stop); kNotExact when a part did not
+// begin where a line of the file does (a quoted value running over its start): nothing was
+// taken, the reading goes on from `start` alone; kFailed after the message of a failure.
+PartsResult ScanInParts(XDataBase& db, const char* dir, const char* name, long long start, long linesBefore,
+                        StopPoll& esc, CsvScan& scan, long& malformed, long& firstMalformed) {
+    char path[kMaxPath];
+    struct stat st;
+    if (!TableFiles::Join(dir, name, path) || ::stat(path, &st) != 0) return PartsResult::kNotExact;
+    const long long size = static_cast<long long>(st.st_size);
+    const long long estimate = std::min<long long>((size - start) / 64, INT32_MAX);
+    const int threads = ScanThreads(static_cast<int32_t>(estimate));
+    if (threads < 2 || size - start < threads * 2LL) return PartsResult::kNotExact;
+    // Each part after the first begins after the first line end at or past its share.
+    std::vector<CsvPart> parts(static_cast<size_t>(threads));
+    {
+        FILE* f = TableFiles::Open(dir, name, "rb");
+        if (!f) return PartsResult::kNotExact;
+        long long at = start;
+        for (int t = 0; t < threads; ++t) {
+            long long q = start + (size - start) * t / threads;
+            if (t > 0) {
+                q = std::max(q, at);
+                if (fseeko(f, static_cast<off_t>(q - 1), SEEK_SET) != 0) q = size;
+                int c;
+                // Reading from q - 1: q counts up to just after the line end found.
+                while (q < size && (c = std::getc(f)) != EOF && c != '\n') ++q;
+                q = std::min(q, size);
+            }
+            parts[static_cast<size_t>(t)].start = at = q;
+        }
+        std::fclose(f);
+        for (int t = 0; t < threads; ++t)
+            parts[static_cast<size_t>(t)].end = t + 1 < threads ? parts[static_cast<size_t>(t) + 1].start : size + 1;
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<long> taken{0};
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(ScanPart, dir, name, scan.count, std::ref(parts[static_cast<size_t>(t)]), std::cref(stop),
+                             std::ref(taken));
+    // The first part here, where Esc can be polled (and progress shown) between its lines.
+    CsvPart& first = parts[0];
+    {
+        FILE* f = TableFiles::Open(dir, name, "rb");
+        if (!f || fseeko(f, static_cast<off_t>(first.start), SEEK_SET) != 0) {
+            first.failure = kMsgReadError;
+        } else {
+            first.stats.resize(static_cast<size_t>(scan.count));
+            CsvReader reader(f, first.start, 1 << 20);
+            CsvLine line;
+            int r = 0;
+            while ((r = reader.Next(line)) == 1) {
+                if (line.offset >= first.end) {
+                    first.nextOffset = line.offset;
+                    first.nextLine = line.lineNumber;
+                    break;
+                }
+                if (esc()) {
+                    stop = true;
+                    break;
+                }
+                if (first.firstOffset < 0) {
+                    first.firstOffset = line.offset;
+                    first.firstLine = line.lineNumber;
+                }
+                if (line.malformed && first.malformed++ == 0) first.firstMalformed = line.lineNumber;
+                const int n = std::min(scan.count, line.count);
+                for (int j = 0; j < n; ++j)
+                    first.stats[static_cast<size_t>(j)].Observe(line.values[j].text, line.values[j].length);
+                if (!first.lines.Add(line, scan.count)) {
+                    first.failure = kMsgNoMemory;
+                    break;
+                }
+                if (++first.dataLines % 1000 == 0)
+                    db.ProgressCount("Scanning CSV... [ %ld ]  Esc to Stop",
+                                     scan.dataLines + first.dataLines + taken.load(std::memory_order_relaxed));
+            }
+            if (r < 0) first.failure = kMsgReadError;
+        }
+        if (f) std::fclose(f);
+    }
+    if (first.failure) stop = true;
+    for (std::thread& h : helpers) h.join();
+    for (const CsvPart& part : parts)
+        if (part.failure) {
+            if (part.failure == kMsgNoMemory)
+                EngineMessage(kMsgNoMemory);
+            else
+                EngineFileMessage(kMsgReadError, name);
+            return PartsResult::kFailed;
+        }
+    const bool stopped = stop.load();
+    // The parts fit when each one's next line is the first line the next part saw.
+    if (!stopped)
+        for (int t = 0; t + 1 < threads; ++t) {
+            const CsvPart& next = parts[static_cast<size_t>(t) + 1];
+            const long long seen = next.firstOffset >= 0 ? next.firstOffset : next.nextOffset;
+            if (parts[static_cast<size_t>(t)].nextOffset != seen) return PartsResult::kNotExact;
+        }
+    // After a stop the first part's lines are taken (as one reading stopped there would), the
+    // others' are dropped.
+    const int used = stopped ? 1 : threads;
+    long base = linesBefore;  // line ends before the part
+    for (int t = 0; t < used; ++t) {
+        CsvPart& part = parts[static_cast<size_t>(t)];
+        for (int j = 0; j < scan.count; ++j) {
+            CsvColumnStats& to = scan.stats[static_cast<size_t>(j)];
+            const CsvColumnStats& from = part.stats[static_cast<size_t>(j)];
+            to.longest = std::max(to.longest, from.longest);
+            to.decimals = std::max(to.decimals, from.decimals);
+            to.anyValue = to.anyValue || from.anyValue;
+            to.text = to.text || from.text;
+            to.real = to.real || from.real;
+            to.wide = to.wide || from.wide;
+        }
+        scan.lines.Take(part.lines);
+        scan.dataLines += part.dataLines;
+        if (part.malformed > 0 && malformed++ == 0) firstMalformed = base + part.firstMalformed;
+        if (part.malformed > 1) malformed += part.malformed - 1;
+        if (t + 1 < used) {
+            const CsvPart& next = parts[static_cast<size_t>(t) + 1];
+            const long nextSeen = next.firstOffset >= 0 ? next.firstLine : next.nextLine;
+            if (part.nextOffset >= 0) base += part.nextLine - nextSeen;
+        }
+    }
+    if (scan.dataLines > kMaxRecords) {
+        EngineMessage(kMsgTooManyRecords, static_cast<long>(scan.dataLines), static_cast<long>(kMaxRecords));
+        return PartsResult::kFailed;
+    }
+    if (stopped) scan.more = true;
+    return PartsResult::kDone;
+}
+
+// The one pass over the file: every line that will be read, typed and kept (the lines after
+// the first taken in parts on several threads, for a large file read whole). False after the
 // message of a failure.
-bool ScanCsv(XDataBase& db, FILE* f, const char* name, int32_t recordLimit, bool firstLineNames, StopPoll& esc,
-             CsvScan& scan) {
+bool ScanCsv(XDataBase& db, FILE* f, const char* dir, const char* name, int32_t recordLimit, bool firstLineNames,
+             StopPoll& esc, CsvScan& scan) {
     CsvLine line;
     int r = 0;
     CsvReader typing(f);
     long malformed = 0, firstMalformed = 0;
-    while ((r = typing.Next(line)) == 1) {
+    bool triedParts = false;
+    for (;;) {
+        if (!triedParts && scan.count >= 0 && recordLimit <= 0) {
+            triedParts = true;
+            const PartsResult parts =
+                ScanInParts(db, dir, name, typing.Offset(), typing.Lines(), esc, scan, malformed, firstMalformed);
+            if (parts == PartsResult::kFailed) return false;
+            if (parts == PartsResult::kDone) break;
+        }
+        if ((r = typing.Next(line)) != 1) break;
         if (line.malformed && malformed++ == 0) firstMalformed = line.lineNumber;
         if (scan.count < 0) {
             if (line.total > kMaxFields) {
@@ -354,7 +566,7 @@ int16_t OpenCsv(XDataBase& db, const char* dirName, const char* name, int32_t re
     CsvScan scan;
     StopPoll esc(StopKind::kEscKey);
     long read = -1;
-    const bool scanned = ScanCsv(db, f, name, recordLimit, firstLineNames, esc, scan);
+    const bool scanned = ScanCsv(db, f, dirName, name, recordLimit, firstLineNames, esc, scan);
     std::fclose(f);
     if (scanned && DecideFields(db, scan)) read = ReadCsvRecords(db, scan, esc);
     if (read < 0) return fail();

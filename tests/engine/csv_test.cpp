@@ -10,6 +10,7 @@
 #include "engine/fieldtext.h"
 #include "engine/formats/csvtable.h"
 #include "engine/formats/memorytable.h"
+#include "engine/operations/query.h"
 #include "engine/xdatabase.h"
 #include "util/dates.h"
 
@@ -279,6 +280,68 @@ TEST(CsvWidening, AnImportIntoACsvKeepsTheSourceValuesWhole) {
     const int16_t mapping[] = {0};
     ASSERT_EQ(t.db.ImportRecords(&source, mapping), 0);
     EXPECT_EQ(Column(t.db, 0), (std::vector<std::string>{"Al", "Maximilian Longfellow", "Bo"}));
+}
+
+// A large file is read in parts on several threads: whatever the file holds (values running
+// over line ends across a part's start, blank and comment lines, a quote not closed, a
+// number column that turns to text near the end), the table is the one a single reading makes,
+// and a quote not closed is reported on the same line.
+TEST(CsvReading, PartsOnSeveralThreadsReadWhatOneReadingReads) {
+    struct Threads {
+        ~Threads() { SetScanThreadsForTests(0); }
+    } reset;
+    auto make = [](bool multiLine) {
+        std::string csv =
+            "\xEF\xBB\xBF"
+            "Name,N,Note\n";
+        for (int i = 0; i < 3000; ++i) {
+            csv += "\"name " + std::to_string(i) + "\"," + std::to_string(i * 7 % 1000) + ",";
+            if (multiLine && i % 3 != 0)
+                csv += "\"two\nlines, " + std::to_string(i) + "\"\n";
+            else
+                csv += "plain" + std::string(static_cast<size_t>(i % 13), 'x') + "\n";
+            if (i % 500 == 250) csv += "\n; a comment line, \"quoted\n";
+        }
+        csv += "\"open quote,12,x\n\"last\",12.5,end\n";
+        return csv;
+    };
+    for (bool multiLine : {false, true}) {
+        SCOPED_TRACE(multiLine ? "values over line ends" : "one line each");
+        const std::string csv = make(multiLine);
+        struct Read {
+            std::vector<FieldDef> fields;
+            std::vector<std::string> records;
+            std::string box;
+        };
+        auto read = [&](int threads) {
+            SetScanThreadsForTests(threads);
+            Opened t(csv);
+            EXPECT_EQ(t.result, 0);
+            Read r;
+            r.fields.assign(t.db.fields, t.db.fields + t.db.fieldCount);
+            for (int16_t k = t.db.Navigate(kNavFirst); k == 0; k = t.db.Navigate(kNavNext))
+                r.records.emplace_back(reinterpret_cast<const char*>(t.db.work), t.db.recordLength);
+            r.box = t.boxes.last();
+            return r;
+        };
+        const Read one = read(1);
+        ASSERT_EQ(one.records.size(), 3002u);
+        EXPECT_EQ(one.fields[1].type, kDouble);
+        EXPECT_NE(one.box.find("Line "), std::string::npos);
+        for (int threads : {2, 3, 7}) {
+            SCOPED_TRACE(threads);
+            const Read many = read(threads);
+            ASSERT_EQ(many.fields.size(), one.fields.size());
+            for (size_t j = 0; j < one.fields.size(); ++j) {
+                EXPECT_EQ(many.fields[j].type, one.fields[j].type);
+                EXPECT_EQ(many.fields[j].width, one.fields[j].width);
+                EXPECT_EQ(many.fields[j].sourceWidth, one.fields[j].sourceWidth);
+                EXPECT_EQ(many.fields[j].decimals, one.fields[j].decimals);
+            }
+            EXPECT_TRUE(many.records == one.records);
+            EXPECT_EQ(many.box, one.box);
+        }
+    }
 }
 
 TEST(CsvSaving, AFailedSaveLeavesTheOldFile) {
