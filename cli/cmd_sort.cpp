@@ -5,6 +5,7 @@
 
 #include "cli/command.h"
 #include "cli/index_option.h"
+#include "engine/index/sortlist.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int RunSort(CliContext& c) {
         // ahead are fetched while one prints (a walk of the relinked list would wait for each).
         CliRecordPrinter printer(db, stdout, CliCodepage(db, c));
         bool printed = false;
-        const XDataBase::SortOrderVisitor print = [&](ListNode* const* order, long n) {
+        const SortVisitor print = [&](ListNode* const* order, long n) {
             for (long k = 0; k < n; ++k) {
                 if (k + 16 < n) {
                     const char* ahead = reinterpret_cast<const char*>(order[k + 16]);
@@ -43,7 +44,7 @@ int RunSort(CliContext& c) {
             }
             printed = true;
         };
-        int16_t r = db.SortTableByFields(chosen.data(), !descending, &print);
+        int16_t r = engine::SortTableByFields(db, chosen.data(), !descending, &print);
         if (r > 0) return kCliEngineMessage;
         if (!printed) CliForEachRecord(db, [&](int32_t number) { printer.Print(number); });
         printer.Flush();

@@ -269,15 +269,10 @@ class XDataBase {
     // mark was written; 0, -1 when a slot holds no node for the record, or a message code.
     int16_t MarkIndexKeys(int32_t record, bool del);
 
-    // --- Sorting (engine/index/sort.cpp) ---
-    // The nodes in their new order, shown by a sort before its working arrays go (as SortList,
-    // engine/index/sortlist.h, shows them): a caller can visit them without walking the list.
-    using SortOrderVisitor = std::function<void(ListNode* const* order, long n)>;
-    // Sorts a CSV/FLB table by field `field` (0-based) and makes the first record current.
-    int16_t SortTable(int field, bool ascending, bool shellMode, const SortOrderVisitor* visit = nullptr);
-    // Sorts a CSV/FLB table by several fields: `chosen` holds 1-based field numbers ended by 0
-    // (as dupFields); the first becomes the main key. `visit` is shown the final order.
-    int16_t SortTableByFields(const int16_t* chosen, bool ascending, const SortOrderVisitor* visit = nullptr);
+    // --- Sorting (engine/index/sortlist.h, sort.cpp) ---
+    // Sorts a CSV/FLB table by one field or several (engine::SortTable, SortTableByFields).
+    int16_t SortTable(int field, bool ascending, bool shellMode);
+    int16_t SortTableByFields(const int16_t* chosen, bool ascending);
 
     // --- Queries (engine/operations/query.h), finding (find.h), duplicates (dupes.h) ---
     int16_t RunQuery();

@@ -13,11 +13,10 @@
 #include <string>
 
 #include "engine/fielddef.h"
+#include "engine/fieldtypes.h"
 #include "engine/formats/dbfformat.h"
 #include "engine/formats/tablehandle.h"
 #include "engine/tablefiles.h"
-
-struct IndexSlot;
 
 // The header after its first 32 bytes as kept: every descriptor, the terminator and a Visual
 // FoxPro back-link area.

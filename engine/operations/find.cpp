@@ -90,7 +90,7 @@ class WholeText {
 int16_t MakeCurrent(XDataBase& db, const SearchList& l, ListNode* node) {
     if (l.slot < 0) return db.Navigate(kNavNode, nullptr, node);
     db.indexes.slots[l.slot].cursor = node;
-    return MakeRecordCurrent(db, l.slot, node);
+    return engine::MakeRecordCurrent(db, l.slot, node);
 }
 
 }  // namespace

@@ -310,7 +310,7 @@ void SelectionBitmap::SetAll() {
     if (bits_) std::memset(bits_, 0xFF, static_cast<size_t>(size_) / 8 + 1);
 }
 
-bool QueryViewOnly(const XDataBase& db) {
+bool engine::QueryViewOnly(const XDataBase& db) {
     return db.IsKind(kIsDbf) && db.indexes.slots && db.indexes.slots[db.dbf.fieldCount].InUse() &&
            db.indexes.slots[db.dbf.fieldCount].viewOnly;
 }
@@ -588,6 +588,8 @@ long ReadRecordsAt(int fd, long offset, uint8_t* chunk, size_t recLen, size_t wa
     return static_cast<long>(done / recLen);
 }
 
+namespace engine {
+
 int32_t SelectionSize(const XDataBase& db) { return SelectionSizeOf(db); }
 
 void ApplyDeletedFilters(XDataBase& db) {
@@ -623,8 +625,6 @@ int16_t MakeRecordCurrent(XDataBase& db, int slot, ListNode* node) {
     }
     return db.NavigatePlain(kNavNth, nullptr, record);
 }
-
-namespace engine {
 
 int16_t RunQuery(XDataBase& db) {
     if (!Queryable(db) || db.recordCount < 2) return -1;

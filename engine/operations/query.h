@@ -97,6 +97,11 @@ class SelectionBitmap {
 template <typename Match>
 ListNode* StepSearch(ListNode* head, ListNode* start, bool forward, bool stepFirst, Match match, int32_t* steps);
 
+// Counts the visible nodes of a list.
+int32_t CountVisible(ListNode* head);
+
+namespace engine {
+
 // Whether the table's order is the view of a query on a dBase table without indexes: a list
 // of only the records shown (records missing from it are hidden).
 bool QueryViewOnly(const XDataBase& db);
@@ -110,13 +115,9 @@ void ApplySelection(XDataBase& db, const SelectionBitmap& bits);
 // Applies the deleted filters (ShowDeletedOnly, ShowNotDeleted) to the record list or every
 // slot in use.
 void ApplyDeletedFilters(XDataBase& db);
-// Counts the visible nodes of a list.
-int32_t CountVisible(ListNode* head);
 // Makes the record of a key node of `slot` (a slot of an indexed table) the table's current
 // record, whichever index is current: 0 or the Navigate result.
 int16_t MakeRecordCurrent(XDataBase& db, int slot, ListNode* node);
-
-namespace engine {
 
 // Runs the query of the fields' conditions (queryOptions, queryText, number1, number2): the
 // records that fail any condition are hidden, in addition to those hidden before (queries

@@ -1,6 +1,7 @@
-// Sharing a dBase table with other programs: the table's lock, the place of an append as the
-// file says it under that lock, the unique number taken under it, and noticing (and opening
-// again) a table that another program rebuilt.
+// Sharing a dBase table with other programs (engine/sharing/sharedtable.h): the table's lock,
+// the place of an append as the file says it under that lock, the unique number taken under
+// it, noticing (and opening again) a table that another program rebuilt, and catching up the
+// records others appended.
 #include <sys/stat.h>
 
 #include <algorithm>

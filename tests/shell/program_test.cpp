@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/xdatabase.h"
 #include "support/childproc.h"
+#include "support/recording_reporter.h"
 #include "support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +84,37 @@ TEST(Program, SettingsBesideTheProgramOrInTheUsersDirectory) {
     std::getline(in, first);
     EXPECT_EQ(first, "[TabulorPro 5.00 32-bit]");
     chmod(ro.c_str(), 0755);
+}
+
+// The engine's messages reach the user the way the program shows them (its main installs the
+// program's reporter): a diary database that cannot be read, opened as the program starts,
+// puts up the "Runtime Error" box on the screen, and nothing goes to standard error, where the
+// engine's own fallback would write it.
+TEST(Program, TheEnginesMessagesAreShownInTheProgramsBoxes) {
+    TempDir t;
+    Install(t.path());
+    const fs::path delivered = fs::path(TABULOR_PATH).parent_path() / "DIARY";
+    fs::create_directories(t.path() + "/DIARY");
+    for (const char* f : {"DIARY.XDB", "DIARY.X00", "NOTES.DBF", "NOTES.X00", "NOTES.XDB"})
+        fs::copy_file(delivered / f, fs::path(t.path()) / "DIARY" / f);
+    std::ofstream(t.path() + "/DIARY/DIARY.DBF") << "junk";
+    // The settings say the diary was open at the last exit.
+    std::ofstream(t.path() + "/TABULOR.INI") << "[TabulorPro 5.00 32-bit]\n\nOptions=00000001\n";
+    {
+        // Opening it is an engine message.
+        fixture::RecordingReporter recorded;
+        XDataBase db;
+        EXPECT_NE(db.OpenTable((t.path() + "/DIARY").c_str(), "DIARY.XDB", 16, 0, true, false), 0);
+        ASSERT_FALSE(recorded.messages.empty());
+        EXPECT_EQ(recorded.messages[0].code, 2);
+    }
+    std::string out;
+    const int rc = testproc::RunBounded(
+        {t.path() + "/tabulor", "--quit-after", "800"},
+        {"TABULOR_HOST=headless", "HOME=" + t.path(), "XDG_CONFIG_HOME=" + t.path() + "/config"}, 60, &out, t.path());
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(out.find("Runtime Error"), std::string::npos) << out;
+    EXPECT_EQ(t.Read("DIARY/DIARY.DBF"), "junk") << "the damaged file is left as it was";
 }
 
 TEST(Program, StartsAndEndsUnderXvfbWithTheSdlHost) {
