@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/datetext.h"
 #include "engine/formats/csvtext.h"
@@ -230,6 +231,141 @@ void AppendRecord(std::string& out, const FieldDef* fields, int count, const uin
     out.push_back('\n');
 }
 
+// How a dBase table's fields go to CSV when each is of a usual stored form (texts, numbers,
+// dates and logical values stored as text): worked out once for an export, so that a record
+// is written from its stored bytes into one line without looking at the field table again.
+struct StoredColumn {
+    enum Kind : uint8_t { kText, kNumber, kDate, kLogical } kind;
+    int position, length;
+    int keep = 0, cap = 0;  // kText: bytes the working record holds, the source width
+};
+
+// The plan of a dBase table whose every field is of such a form; empty otherwise (the
+// records are then written the usual way).
+std::vector<StoredColumn> PlanStoredColumns(const XDataBase& db) {
+    std::vector<StoredColumn> plan;
+    if (!db.IsKind(kIsDbf) || db.fieldCount > db.dbf.fieldCount) return plan;
+    for (int i = 0; i < db.fieldCount; ++i) {
+        const FieldDef& f = db.fields[i];
+        const DbfDescriptor& d = db.dbf.descriptors[i];
+        const char letter = static_cast<char>(d.type >= 'a' && d.type <= 'z' ? d.type - 32 : d.type);
+        StoredColumn c{StoredColumn::kText, static_cast<int>(d.position), d.length};
+        if (f.elements > 1 || f.storage != kStoredAsText || c.position + c.length > db.dbf.header.recordLength)
+            return {};
+        if (IsShortType(f.type) || f.type == kLongInt || IsRealType(f.type)) {
+            c.kind = StoredColumn::kNumber;
+        } else if (f.type == kCharacter && letter == 'C' && f.width > 1) {
+            c.keep = std::min<int>(c.length, f.width - 1);
+            c.cap = f.sourceWidth;
+        } else if (f.type == kLogical && letter == 'L' && c.length >= 1 && f.width >= 2) {
+            c.kind = StoredColumn::kLogical;
+        } else if ((f.type == kDateLong || f.type == kDateChar) && letter == 'D' && c.length == 8) {
+            c.kind = StoredColumn::kDate;
+        } else {
+            return {};
+        }
+        plan.push_back(c);
+    }
+    return plan;
+}
+
+// Writes text[0..n) in double quotes, a quote inside twice, at `at`; answers the end.
+inline char* PutQuoted(char* at, const char* text, int n) {
+    *at++ = '"';
+    if (!std::memchr(text, '"', static_cast<size_t>(n))) {
+        std::memcpy(at, text, static_cast<size_t>(n));
+        at += n;
+    } else {
+        for (int k = 0; k < n; ++k) {
+            if (text[k] == '"') *at++ = '"';
+            *at++ = text[k];
+        }
+    }
+    *at++ = '"';
+    return at;
+}
+
+// One dBase record as AppendRecord writes it, from its stored bytes by the plan, into `line`
+// (room for the longest such line); the line's length, or -1 when a value is not of the
+// usual form (a number that is no number text, a date that is no day): the record is then
+// written the usual way.
+long StoredRecordLine(const std::vector<StoredColumn>& plan, const uint8_t* raw, char* line) {
+    char* at = line;
+    for (size_t k = 0; k < plan.size(); ++k) {
+        const StoredColumn& c = plan[k];
+        if (k > 0) *at++ = ',';
+        const char* p = reinterpret_cast<const char*>(raw + c.position);
+        switch (c.kind) {
+            case StoredColumn::kText: {
+                int n = c.keep;
+                if (const void* z = std::memchr(p, 0, static_cast<size_t>(n)))
+                    n = static_cast<int>(static_cast<const char*>(z) - p);
+                constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+                while (n >= 8) {
+                    uint64_t w;
+                    std::memcpy(&w, p + n - 8, 8);
+                    if (w != kBlanks) {
+                        n -= __builtin_clzll(w ^ kBlanks) / 8;
+                        break;
+                    }
+                    n -= 8;
+                }
+                if (n < 8)
+                    while (n > 0 && p[n - 1] == ' ') --n;
+                if (c.cap > 0 && n > c.cap) n = c.cap;
+                at = PutQuoted(at, p, n);
+                break;
+            }
+            case StoredColumn::kNumber: {
+                // As StoredNumberText reads it: blanks and zero bytes around it dropped; blank or
+                // starred is no value; else a sign, digits and a point with digits, nothing else.
+                int b = 0, e = c.length;
+                while (b < e && (p[b] == ' ' || p[b] == 0)) ++b;
+                while (e > b && (p[e - 1] == ' ' || p[e - 1] == 0)) --e;
+                bool stars = b < e;
+                for (int i = b; i < e && stars; ++i) stars = p[i] == '*';
+                *at++ = '"';
+                if (b < e && !stars) {
+                    int i = b, digits = 0;
+                    if (p[i] == '-' || p[i] == '+') ++i;
+                    while (i < e && p[i] >= '0' && p[i] <= '9') ++i, ++digits;
+                    if (i < e && p[i] == '.') {
+                        ++i;
+                        while (i < e && p[i] >= '0' && p[i] <= '9') ++i, ++digits;
+                    }
+                    if (digits == 0 || i != e) return -1;
+                    std::memcpy(at, p + b, static_cast<size_t>(e - b));
+                    at += e - b;
+                }
+                *at++ = '"';
+                break;
+            }
+            case StoredColumn::kDate: {
+                for (int i = 0; i < 8; ++i)
+                    if (p[i] < '0' || p[i] > '9') return -1;
+                const int month = (p[4] - '0') * 10 + (p[5] - '0'), day = (p[6] - '0') * 10 + (p[7] - '0');
+                if (std::memcmp(p, "0000", 4) == 0 || month < 1 || month > 12 || day < 1 || day > 31) return -1;
+                const char text[10] = {p[0], p[1], p[2], p[3], '/', p[4], p[5], '/', p[6], p[7]};
+                *at++ = '"';
+                std::memcpy(at, text, 10);
+                at += 10;
+                *at++ = '"';
+                break;
+            }
+            case StoredColumn::kLogical: at = PutQuoted(at, p, p[0] ? 1 : 0); break;
+        }
+    }
+    *at++ = '\n';
+    return static_cast<long>(at - line);
+}
+
+// The most a line of the plan takes: every byte a doubled quote, quotes and commas.
+size_t StoredLineBound(const std::vector<StoredColumn>& plan) {
+    size_t n = 1;
+    for (const StoredColumn& c : plan) n += 2 * static_cast<size_t>(std::max(c.length, 10)) + 3;
+    return n;
+}
+
 }  // namespace
 
 namespace engine {
@@ -264,9 +400,18 @@ int16_t ExportCsv(XDataBase& db, const char* dirName, const char* name) {
     // from there, and a record is converted to its working form only when a value needs it.
     h.rawOnly = true;
     bool converted = true;
+    const std::vector<StoredColumn> plan = PlanStoredColumns(db);
+    std::vector<char> line(StoredLineBound(plan));
     bool ok = WriteRecordChunks(
         db, RecordWalk::kVisible, db.IsKind(kIsDbf) ? &h : nullptr, out, text, "Writing CSV... [ %ld ]  Esc to Stop",
         [&](std::string& b, const uint8_t* record) {
+            if (!plan.empty()) {
+                const long n = StoredRecordLine(plan, db.dbf.raw, line.data());
+                if (n >= 0) {
+                    b.append(line.data(), static_cast<size_t>(n));
+                    return;
+                }
+            }
             converted = !db.IsKind(kIsDbf);
             AppendRecord(b, db.fields, db.fieldCount, record, db.IsKind(kIsDbf), db.IsKind(kIsDbf) ? &db : nullptr,
                          &converted);
