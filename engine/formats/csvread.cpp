@@ -2,7 +2,6 @@
 // keeps the values packed (no quotes, no separators) a large block at a time; once the fields
 // are decided the blocks become the records, each block given back as soon as it is done.
 #include <sys/mman.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -253,18 +252,18 @@ enum class PartsResult { kDone, kNotExact, kFailed };
 // taken, the reading goes on from `start` alone; kFailed after the message of a failure.
 PartsResult ScanInParts(XDataBase& db, const char* dir, const char* name, long long start, long linesBefore,
                         StopPoll& esc, CsvScan& scan, long& malformed, long& firstMalformed) {
-    char path[kMaxPath];
-    struct stat st;
-    if (!TableFiles::Join(dir, name, path) || ::stat(path, &st) != 0) return PartsResult::kNotExact;
-    const long long size = static_cast<long long>(st.st_size);
+    FILE* f = TableFiles::Open(dir, name, "rb");
+    if (!f) return PartsResult::kNotExact;
+    const long long size = fseeko(f, 0, SEEK_END) == 0 ? static_cast<long long>(ftello(f)) : -1;
     const long long estimate = std::min<long long>((size - start) / 64, INT32_MAX);
-    const int threads = ScanThreads(static_cast<int32_t>(estimate));
-    if (threads < 2 || size - start < threads * 2LL) return PartsResult::kNotExact;
+    const int threads = estimate > 0 ? ScanThreads(static_cast<int32_t>(estimate)) : 1;
+    if (threads < 2 || size - start < threads * 2LL) {
+        std::fclose(f);
+        return PartsResult::kNotExact;
+    }
     // Each part after the first begins after the first line end at or past its share.
     std::vector<CsvPart> parts(static_cast<size_t>(threads));
     {
-        FILE* f = TableFiles::Open(dir, name, "rb");
-        if (!f) return PartsResult::kNotExact;
         long long at = start;
         for (int t = 0; t < threads; ++t) {
             long long q = start + (size - start) * t / threads;
