@@ -32,7 +32,7 @@ int RunRebuild(CliContext& c) {
         std::fprintf(stderr, "tabulor-cli: only dBase tables are rebuilt\n");
         return kCliRefused;
     }
-    if (db.ReadOnly() && !(repair && db.readOnlyCause == XDataBase::kReadOnlyDamaged))
+    if (db.ReadOnly() && !(repair && db.WhyReadOnly() == XDataBase::kReadOnlyDamaged))
         return CliRefuseChange(db, c.args[0]);
     const long before = db.RecordCount();
     int16_t r = archiving ? db.Rebuild(dir, name, repair) : db.Rebuild("", "", repair);

@@ -97,7 +97,7 @@ int OpenTableForCli(XDataBase& db, const std::string& path, const CliContext& c)
     int16_t r = db.OpenTable(dir, name, c.dateType, 0, !c.noNames, c.readOnly);
     if (r == 0) {
         // Text typed on the command line and shown on output is in this code page.
-        if (c.codepage > 0) db.textCodePage = c.codepage;
+        if (c.codepage > 0) db.SetTextCodePage(c.codepage);
         return kCliDone;
     }
     // A descriptor whose relation failed answers -1 after its message.

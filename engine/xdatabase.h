@@ -395,9 +395,13 @@ class XDataBase {
     // else 1252); CodePage() says which is in force.
     int textCodePage = 0;
     int CodePage() const;
+    // Names the code page of the table's text (before it is opened; 0 for the file's own).
+    void SetTextCodePage(int codePage) { textCodePage = codePage; }
     int32_t headerRecords = 0;  // a damaged table: the count its header gives
     // The reason as a sentence ("the table was opened read-only", ...); "" when writable.
     std::string ReadOnlyReason() const;
+    // Why it is read-only, as the cause above (kReadOnlyNone when writable).
+    ReadOnlyCause WhyReadOnly() const { return readOnlyCause; }
     // Whether an index of a field is in use (kIsIndexed is also set while only the view of a
     // query or of duplicates on a table without indexes is).
     bool HasFieldIndex() const;

@@ -110,8 +110,22 @@ for file in "${!engine_files[@]}"; do
         fi
     done
 done
+
+# Above the engine, a table is read through XDataBase's accessors: the rooms of its state
+# (dbf, indexes, memory, shared) and its data members belong to the engine, so that they can
+# change without the windows or the command line knowing. A member's name right after a call's
+# closing parenthesis (StoredHeader().recordLength) is a field of what the call returned.
+members='fieldCount|recordCount|recordLength|workBlank|dupFields|matchCount|uniqueField|nextUnique|xdbFile'
+members+='|readOnlyCause|textCodePage|headerRecords|appendDeleted|appendWindow|lastExport|openingReadOnly'
+members+='|waitDepth|progressSink'
+access="(?<![)\\]])(\\.|->)((dbf|indexes|memory|shared)\\.|($members)\\b|(fields|work)\\[)"
+while IFS= read -r hit; do
+    echo "${hit%%:*}: reads the table's members instead of its accessors: ${hit#*:}" >&2
+    bad=1
+done < <(cd "$root" && grep -rnPH --include='*.cpp' --include='*.h' "$access" \
+    cli xlib docbase tablewin reports diary shell setup 2>/dev/null | grep -vP '^[^:]+:[0-9]+:\s*//' || true)
 if [[ $bad != 0 ]]; then
-    echo "Includes cross a floor the wrong way (see the table in scripts/check-floors.sh)." >&2
+    echo "Includes or reads cross a floor the wrong way (see the rules in scripts/check-floors.sh)." >&2
     exit 1
 fi
-echo "every include stands on its floor"
+echo "every include stands on its floor, and above the engine tables are read through their accessors"

@@ -17,6 +17,10 @@ printf '#include "c1.h"\n#include "fine.h"\n' >"$tree/util/c2.h"
 printf '#include "docbase/host.h"\n#include "engine/x.h"\n#include "xlib/w.h"\n' >"$tree/tablewin/t.cpp"
 printf '#include "tablewin/t.h"\n#include "docbase/host.h"\n' >"$tree/shell/f.cpp"
 printf '#include "win/w.h"\n#include "../platform/win.h"\n' >"$tree/platform/p.cpp"
+# Above the engine a table is read through its accessors; a field of what a call returned, or
+# a member of another struct that shares a room's name, is no read of the table's members.
+mkdir -p "$tree/cli"
+printf 'int n = db.StoredHeader().recordLength + h.fields(1);\ns.dbf = true;\n// db.recordCount in a comment\n' >"$tree/cli/ok.cpp"
 bash "$checker" "$tree" >/dev/null || { echo "FAIL: a tree whose includes go down was refused"; exit 1; }
 fails=0
 for wrong in 'engine/b.cpp:xlib/w.h' 'engine/c.cpp:tablewin/t.h' 'engine/d.cpp:docbase/host.h' 'xlib/e.cpp:shell/f.h' \
@@ -33,6 +37,17 @@ for wrong in 'engine/b.cpp:xlib/w.h' 'engine/c.cpp:tablewin/t.h' 'engine/d.cpp:d
     fi
     if bash "$checker" "$tree" 2>/dev/null >/dev/null; then
         echo "FAIL: $file including \"$include\" was let through"
+        fails=1
+    fi
+    rm "$tree/$file"
+done
+for wrong in 'cli/a.cpp:return db.recordCount;' 'tablewin/b.cpp:db_->dbf.raw[0] = 1;' 'reports/c.cpp:x = t->fields[2].width;' \
+    'diary/d.cpp:db.indexes.slots = 0;' 'shell/e.cpp:db->memory.records = 0;' 'docbase/f.h:auto w = db.work[0];'; do
+    file=${wrong%%:*} code=${wrong#*:}
+    mkdir -p "$tree/${file%/*}"
+    printf '%s\n' "$code" >"$tree/$file"
+    if bash "$checker" "$tree" 2>/dev/null >/dev/null; then
+        echo "FAIL: $file reading a table's member ($code) was let through"
         fails=1
     fi
     rm "$tree/$file"
