@@ -52,7 +52,8 @@ int16_t WriteMemoryRecord(XDataBase& db, int mode);
 // characters wide (at most kCsvTextMaxSource), the working record too, and layoutChanged is
 // called. What a save writes is the same as before. 1 when it widened; 0 when the field was
 // wide enough already; -1 when it cannot (not a CSV text field, or the record would be too
-// long: the value is then cut as before); a message code when memory ran out (nothing changed).
+// long: SetFieldValueText then refuses the value); a message code when memory ran out (nothing
+// changed).
 int16_t WidenTextField(XDataBase& db, int field, int sourceWidth);
 
 }  // namespace engine

@@ -271,6 +271,26 @@ TEST(CsvWidening, ALongerValueWidensItsFieldAndEveryOtherByteStays) {
               "\"Name\",\"Qty\",\"City\"\n\"Ann\",\"1\",\"Oslo\"\n\"" + longName + "\",\"2\",\"Rome\"\n");
 }
 
+TEST(CsvWidening, AValueItsFieldCannotWidenForIsRefusedNotCut) {
+    // 31 columns of 1023 characters and one of two: the last cannot grow by 1021 within the
+    // longest record.
+    std::string head, line;
+    for (int j = 0; j < 32; ++j) {
+        head += (j ? "," : "") + std::string("C") + std::to_string(j);
+        line += (j ? "," : "") + (j < 31 ? std::string(1023, 'v') : std::string("ab"));
+    }
+    Opened t(head + "\n" + line + "\n");
+    ASSERT_EQ(t.result, 0);
+    ASSERT_EQ(t.db.Navigate(kNavFirst), 0);
+    std::string problem;
+    EXPECT_FALSE(SetFieldValueText(t.db, 31, 0, std::string(1023, 'w').c_str(), kOrderYMD, &problem));
+    EXPECT_NE(problem.find("the record would be too long"), std::string::npos) << problem;
+    EXPECT_EQ(Text(t.db, 31), "ab") << "the value stays as it was";
+    EXPECT_EQ(t.db.fields[31].sourceWidth, 2);
+    EXPECT_TRUE(SetFieldValueText(t.db, 31, 0, std::string(20, 'w').c_str(), kOrderYMD, &problem));
+    EXPECT_EQ(Text(t.db, 31), std::string(20, 'w'));
+}
+
 TEST(CsvWidening, AnImportIntoACsvKeepsTheSourceValuesWhole) {
     Opened t("Name\nAl\n");
     ASSERT_EQ(t.result, 0);
