@@ -291,6 +291,29 @@ TEST(CsvWidening, AValueItsFieldCannotWidenForIsRefusedNotCut) {
     EXPECT_EQ(Text(t.db, 31), std::string(20, 'w'));
 }
 
+TEST(CsvWidening, ExportsGiveTextFieldsRoomBeyondTheirLongestValues) {
+    // In memory a text column is as wide as its longest value; the dBase and FLB files made of
+    // the table keep the room they always had: (longest | 7) + 8 characters.
+    Opened t("Name,N\nAnn,1\nRobert,2\n");
+    ASSERT_EQ(t.result, 0);
+    ASSERT_EQ(t.db.fields[0].sourceWidth, 6);
+    ASSERT_EQ(t.db.ExportTable(t.dir.path().c_str(), "out.dbf"), 0);
+    XDataBase dbf;
+    ASSERT_EQ(dbf.OpenTable(t.dir.path().c_str(), "out.dbf", 16, 0, true, true), 0);
+    EXPECT_EQ(dbf.Descriptor(0).length, 15);
+    ASSERT_EQ(dbf.Navigate(kNavLast), 0);
+    EXPECT_EQ(Text(dbf, 0), "Robert");
+    t.boxes.answer(IDNO);  // not scrambled
+    ASSERT_EQ(t.db.ExportTable(t.dir.path().c_str(), "out.flb"), 0);
+    XDataBase flb;
+    ASSERT_EQ(flb.OpenTable(t.dir.path().c_str(), "out.flb", 16, 0, true, true), 0);
+    EXPECT_EQ(flb.fields[0].sourceWidth, 15);
+    EXPECT_EQ(flb.recordLength, 16 + 4);
+    ASSERT_EQ(flb.Navigate(kNavLast), 0);
+    EXPECT_EQ(Text(flb, 0), "Robert");
+    EXPECT_EQ(Long(flb, 1), 2);
+}
+
 TEST(CsvWidening, AnImportIntoACsvKeepsTheSourceValuesWhole) {
     Opened t("Name\nAl\n");
     ASSERT_EQ(t.result, 0);
