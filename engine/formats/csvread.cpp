@@ -574,6 +574,7 @@ int16_t OpenCsv(XDataBase& db, const char* dirName, const char* name, int32_t re
     db.recordCount = static_cast<int32_t>(read);
     // A table holding only part of its file (record limit, Esc) must not be saved over it.
     db.flags = kIsCsv | (scan.more ? static_cast<uint32_t>(kReadOnly) : 0u);
+    db.memory.textAtLongest = true;
     db.NoteUnwritableFile(dirName, name);
     db.memory.current = db.memory.records;
     std::memset(db.work, 0, sizeof db.work);

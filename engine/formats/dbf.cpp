@@ -224,8 +224,9 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
             // keep their width, as far as a descriptor's length byte holds it.
             // A CSV text field gets room beyond its longest value (engine/formats/csvtable.h).
             const uint16_t t = fields[i].type;
-            const int source =
-                IsKind(kIsCsv) && t == kCharacter ? CsvExportSourceWidth(fields[i].sourceWidth) : fields[i].sourceWidth;
+            const int source = IsKind(kIsCsv) && memory.textAtLongest && t == kCharacter
+                                   ? CsvExportSourceWidth(fields[i].sourceWidth)
+                                   : fields[i].sourceWidth;
             widths[static_cast<size_t>(i)] = IsDateType(t) ? 8 : t == kLogical ? 1 : std::clamp<int>(source, 1, 255);
             length += widths[static_cast<size_t>(i)];
         }

@@ -168,7 +168,7 @@ int16_t ExportFlb(XDataBase& db, const char* dirName, const char* name) {
 
     // A CSV table's text fields get room beyond their longest values (engine/formats/csvtable.h):
     // each record is laid out again at those widths, zeros after each value.
-    const bool widen = db.IsKind(kIsCsv);
+    const bool widen = db.IsKind(kIsCsv) && db.memory.textAtLongest;
     FieldDef outFields[kMaxFields];
     std::memcpy(outFields, db.fields, sizeof outFields);
     int outLength = db.recordLength;

@@ -15,6 +15,9 @@ struct MemoryTable {
     ListNode* records = nullptr;  // the record list, in the table's order
     ListNode* current = nullptr;  // the node last loaded or appended, null when none
     bool flbScrambled = false;    // FLB table read from a scrambled file: saved scrambled
+    // A table read from a CSV file: its text fields are held at their longest values, and the
+    // files other formats make of it give them room beyond (CsvExportSourceWidth, csvtable.h).
+    bool textAtLongest = false;
     // Called after the record layout changed (a CSV text field widened): every node of the
     // list held before is gone, the list and the current node are new. Kept over a close.
     std::function<void()> layoutChanged;
@@ -24,6 +27,7 @@ struct MemoryTable {
         FreeList(&records);
         current = nullptr;
         flbScrambled = false;
+        textAtLongest = false;
     }
 };
 

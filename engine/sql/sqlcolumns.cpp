@@ -169,7 +169,7 @@ std::vector<SqlColumn> SqlColumnsOf(const XDataBase& db, bool markColumn) {
         else
             c.kind = KindOfMemory(f, c.width, c.decimals);
         // A CSV text column gets room beyond its longest value (engine/formats/csvtable.h).
-        if (db.IsKind(kIsCsv) && f.type == kCharacter && !(dbf && i < db.dbf.fieldCount))
+        if (db.IsKind(kIsCsv) && db.memory.textAtLongest && f.type == kCharacter && !(dbf && i < db.dbf.fieldCount))
             c.width = CsvExportSourceWidth(f.sourceWidth);
         if (f.storage == kStoredMemo) c.kind = SqlKind::kText;
         cols.push_back(c);
