@@ -707,6 +707,72 @@ int CliRecordPrinter::PrintAll() {
     const size_t recLen = db.StoredHeader().recordLength;
     const long start = static_cast<long>(db.StoredHeader().headerLength);
     constexpr int32_t kPerThread = 1 << 14;  // records a thread formats a round
+    // In an index's order a round's records are first read into one array, in file order: each
+    // thread takes a part of the file and reads the round's records there in blocks (records
+    // close together in one read), so that a round costs a few large reads instead of one per
+    // record. The array is bounded in bytes.
+    constexpr size_t kRoundBytes = size_t(32) << 20;
+    constexpr size_t kSpanBytes = size_t(1) << 20;  // the most one read takes
+    constexpr size_t kGapBytes = size_t(16) << 10;  // records this close share a read
+    const int32_t perRound =
+        indexed ? std::max<int32_t>(threads * 256,
+                                    std::min<int32_t>(threads * kPerThread, static_cast<int32_t>(kRoundBytes / recLen)))
+                : threads * kPerThread;
+    // Left unset (every place is filled by a read before it is printed), but for its end.
+    std::unique_ptr<uint8_t[]> roundRaw;
+    std::vector<char> roundHave;
+    if (indexed) {
+        // Room after the last record: values are copied sixteen bytes at a time.
+        const size_t bytes = static_cast<size_t>(std::min(perRound, total)) * recLen + 16;
+        roundRaw.reset(new uint8_t[bytes]);
+        std::memset(roundRaw.get() + bytes - 16, 0, 16);
+        roundHave.resize(static_cast<size_t>(std::min(perRound, total)));
+    }
+    std::vector<std::vector<uint64_t>> wanted(static_cast<size_t>(threads));
+    std::vector<std::vector<uint8_t>> spans(static_cast<size_t>(threads));
+    // Thread t's part of a round [base, base + count): the records of its share of the file,
+    // read into roundRaw at their places in the order (roundHave tells which were read whole).
+    auto readRound = [&](int t, int32_t base, int32_t count) {
+        const int64_t records = db.RecordCount();
+        const int32_t lo = static_cast<int32_t>(records * t / threads);
+        const int32_t hi = static_cast<int32_t>(records * (t + 1) / threads);
+        std::vector<uint64_t>& mine = wanted[static_cast<size_t>(t)];
+        mine.clear();
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t record = order[static_cast<size_t>(base + k)];
+            if (record >= lo && record < hi)
+                mine.push_back((static_cast<uint64_t>(record) << 32) | static_cast<uint32_t>(k));
+        }
+        std::sort(mine.begin(), mine.end());
+        std::vector<uint8_t>& span = spans[static_cast<size_t>(t)];
+        for (size_t a = 0; a < mine.size();) {
+            const int32_t first = static_cast<int32_t>(mine[a] >> 32);
+            size_t b = a + 1;
+            while (b < mine.size()) {
+                const int32_t r = static_cast<int32_t>(mine[b] >> 32);
+                const int32_t last = static_cast<int32_t>(mine[b - 1] >> 32);
+                if (static_cast<size_t>(r - last) * recLen > kGapBytes ||
+                    static_cast<size_t>(r - first + 1) * recLen > kSpanBytes)
+                    break;
+                ++b;
+            }
+            const int32_t last = static_cast<int32_t>(mine[b - 1] >> 32);
+            const size_t want = static_cast<size_t>(last - first + 1);
+            span.resize(want * recLen + 16);
+            const long got = ReadRecordsAt(fd, start + static_cast<long>(first) * static_cast<long>(recLen),
+                                           span.data(), recLen, want);
+            for (size_t i = a; i < b; ++i) {
+                const int32_t r = static_cast<int32_t>(mine[i] >> 32);
+                const size_t k = static_cast<uint32_t>(mine[i]);
+                const bool whole = got > 0 && r - first < got;
+                roundHave[k] = whole ? 1 : 0;
+                if (whole)
+                    std::memcpy(roundRaw.get() + k * recLen, span.data() + static_cast<size_t>(r - first) * recLen,
+                                recLen);
+            }
+            a = b;
+        }
+    };
     // A thread's part of a round: its places [from, to) of the order, how many were read
     // whole, its printer (lines gathering in its buffer) and the places left for the usual
     // way, each with the place in the buffer where its line goes.
@@ -731,8 +797,14 @@ int CliRecordPrinter::PrintAll() {
     int result = 0;
     bool done = false;
     for (int32_t base = 0; base < total && !done;) {
-        const int32_t count = std::min(total - base, threads * kPerThread);
+        const int32_t count = std::min(total - base, perRound);
         const int32_t per = (count + threads - 1) / threads;
+        if (indexed) {
+            std::vector<std::thread> readers;
+            for (int t = 1; t < threads; ++t) readers.emplace_back(readRound, t, base, count);
+            readRound(0, base, count);
+            for (std::thread& t : readers) t.join();
+        }
         auto work = [&](Part& part) {
             CliRecordPrinter& p = *part.printer;
             p.used_ = 0;
@@ -741,15 +813,14 @@ int CliRecordPrinter::PrintAll() {
             const int32_t n = part.to - part.from;
             if (n <= 0) return;
             if (indexed) {
-                // One record at a time where the order takes it; one that cannot be read is
-                // read again the usual way, which tells why.
-                part.chunk.resize(recLen + 16);
+                // From the round's records read before; one that could not be read is read
+                // again the usual way, which tells why.
                 for (int32_t i = 0; i < n; ++i) {
                     const int32_t k = base + part.from + i;
                     const int32_t record = order[static_cast<size_t>(k)];
-                    const long got = ReadRecordsAt(fd, start + static_cast<long>(record) * static_cast<long>(recLen),
-                                                   part.chunk.data(), recLen, 1);
-                    if (got != 1 || !p.PrintFast(record + 1, reinterpret_cast<const char*>(part.chunk.data())))
+                    const size_t at = static_cast<size_t>(k - base);
+                    if (!roundHave[at] ||
+                        !p.PrintFast(record + 1, reinterpret_cast<const char*>(roundRaw.get() + at * recLen)))
                         part.slow.emplace_back(k, p.used_);
                 }
                 part.got = n;

@@ -1,5 +1,7 @@
 #include "engine/formats/codepage.h"
 
+#include <mutex>
+
 int CodePageOfLanguageDriver(uint8_t id) {
     switch (id) {
         case 0x01: return 437;
@@ -197,13 +199,11 @@ const CodePageCase& CaseOfCodePage(int codepage) {
     static const int pages[] = {0,   437, 620,  737,  850,  852,  857,  860,  861,  863,  865,
                                 866, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
     static CodePageCase cases[sizeof pages / sizeof pages[0]];
-    static bool made[sizeof pages / sizeof pages[0]] = {};
+    // Made on first use, once, also when several threads ask at the same time.
+    static std::once_flag made[sizeof pages / sizeof pages[0]];
     size_t i = 0;
     for (size_t k = 0; k < sizeof pages / sizeof pages[0]; ++k)
         if (pages[k] == codepage) i = k;
-    if (!made[i]) {
-        cases[i] = MakeCase(pages[i]);
-        made[i] = true;
-    }
+    std::call_once(made[i], [i] { cases[i] = MakeCase(pages[i]); });
     return cases[i];
 }

@@ -5,10 +5,13 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <barrier>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/datetext.h"
@@ -16,6 +19,7 @@
 #include "engine/formats/memorytable.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
+#include "engine/operations/query.h"
 #include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
 #include "engine/testhook.h"
@@ -32,8 +36,8 @@ const char* const kNames[kFixupCommands] = {
 };
 
 // The case forms in use: those of the code page of the table being fixed (its accented letters
-// too), ASCII only outside a run.
-const CodePageCase* caseForms = nullptr;
+// too), ASCII only outside a run. Each thread of a run has its own.
+thread_local const CodePageCase* caseForms = nullptr;
 
 char Lower(char c) {
     const unsigned char b = static_cast<unsigned char>(c);
@@ -388,27 +392,139 @@ namespace {
 
 constexpr size_t kFixupWindow = 256 * 1024;  // bytes of records checked under one hold of the lock
 
+// Fixes one record of a window, working in `w` (the table, or a copy of its record state for
+// a thread): `raw` its bytes there, changed in place when its fixups change it. True when they
+// did. `before` holds at least a working record.
+bool FixWindowRecord(XDataBase& w, uint8_t* raw, int32_t record, const FixupEntry* list, int count, int dateOrder,
+                     uint8_t* before) {
+    const size_t len = w.dbf.header.recordLength;
+    const size_t workLength = static_cast<size_t>(w.recordLength);
+    std::memcpy(w.dbf.raw, raw, len);
+    w.dbf.currentRecord = record;
+    w.RawToWorking();
+    std::memcpy(before, w.work, workLength);
+    const std::vector<bool> blanks(w.workBlank, w.workBlank + w.dbf.fieldCount);
+    const FixupOutcome o = FixupRecord(w, list, count, dateOrder);
+    if (o == kFixupChange &&
+        (std::memcmp(before, w.work, workLength) != 0 || !std::equal(blanks.begin(), blanks.end(), w.workBlank))) {
+        // An edit keeps the record's deleted-flag byte as it is; only the fields changed are
+        // written again.
+        w.WorkingToRaw();
+        if (std::memcmp(raw, w.dbf.raw, len) != 0) {
+            std::memcpy(raw, w.dbf.raw, len);
+            return true;
+        }
+    } else if (o == kFixupDelete) {
+        raw[0] = '*';
+        w.dbf.raw[0] = '*';
+        return true;
+    }
+    return false;
+}
+
+// What a thread of a fixup run works in: a copy of the table's field table and record state
+// (the working and raw records, the blank flags), never its files.
+class FixupWorker {
+  public:
+    explicit FixupWorker(const XDataBase& table) : db_(std::make_unique<XDataBase>()) {
+        XDataBase& w = *db_;
+        w.flags = table.flags;
+        w.fieldCount = table.fieldCount;
+        w.recordLength = table.recordLength;
+        w.textCodePage = table.textCodePage;
+        std::copy(table.fields, table.fields + kMaxFields, w.fields);
+        w.dbf = table.dbf;
+        StrCopyN(w.dir, table.dir, sizeof w.dir - 1);
+        StrCopyN(w.file, table.file, sizeof w.file - 1);
+    }
+    ~FixupWorker() {
+        // No table is open in it: closing it touches nothing.
+        db_->flags = 0;
+        db_->dbf = {};
+    }
+    FixupWorker(const FixupWorker&) = delete;
+    FixupWorker& operator=(const FixupWorker&) = delete;
+    XDataBase& db() { return *db_; }
+
+  private:
+    std::unique_ptr<XDataBase> db_;
+};
+
 // The fixup run over a dBase table without indexes, in file order: a window of consecutive
 // records is read, fixed and written under one hold of the table's lock, with one read of the
 // window (which is also the check that no other program changed a record since) and one
-// write per run of changed records. Other programs wait at most one window's time.
+// write per run of changed records. Other programs wait at most one window's time. On a
+// large table the records of a window are fixed on several threads (a range each, every
+// record as one thread fixes it, in a copy of the table's record state), the window as many
+// times larger, and the stop is asked for before each window; the table's record state is
+// then left as one thread leaves it (the last record fixed).
 int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, int dateOrder, StopPoll& stop) {
     TableHandle out;
     if (!db.OpenHandle(out, true)) return kMsgCantOpen;
     const size_t len = db.dbf.header.recordLength;
     const long start = db.dbf.header.headerLength;
-    const int32_t perWindow = static_cast<int32_t>(std::max<size_t>(1, kFixupWindow / len));
+    const int threads = ScanThreads(db.recordCount);
+    const int32_t perWindow =
+        static_cast<int32_t>(std::max<size_t>(1, kFixupWindow * static_cast<size_t>(threads) / len));
     std::vector<uint8_t> window(static_cast<size_t>(perWindow) * len);
     std::vector<uint8_t> before(sizeof db.work);
     std::vector<char> changed(static_cast<size_t>(perWindow));
-    const size_t workLength = static_cast<size_t>(db.recordLength);
     char path[kMaxPath];
     long done = 0;
     int16_t result = 0;
     bool stopped = false;
+
+    // The threads of a large run: each waits for a window, fixes its range of it and says so.
+    struct Helper {
+        std::unique_ptr<FixupWorker> worker;
+        std::vector<uint8_t> before;
+        std::vector<uint8_t> lastOriginal;  // the bytes of the last record it fixed, as read
+        int32_t last = -1;                  // that record's place in the window, -1 none
+    };
+    std::vector<Helper> helpers(static_cast<size_t>(threads > 1 ? threads : 0));
+    for (size_t t = 1; t < helpers.size(); ++t) helpers[t].worker = std::make_unique<FixupWorker>(db);
+    for (Helper& h : helpers) {
+        h.before.resize(sizeof db.work);
+        h.lastOriginal.resize(len);
+    }
+    int32_t windowFirst = 0, windowCount = 0;
+    auto fixRange = [&](int t) {
+        Helper& h = helpers[static_cast<size_t>(t)];
+        XDataBase& w = t == 0 ? db : h.worker->db();
+        const int32_t per = (windowCount + threads - 1) / threads;
+        h.last = -1;
+        for (int32_t i = std::min(windowCount, t * per); i < std::min(windowCount, (t + 1) * per); ++i) {
+            uint8_t* raw = window.data() + static_cast<size_t>(i) * len;
+            if (raw[0] == '*') continue;
+            std::memcpy(h.lastOriginal.data(), raw, len);
+            h.last = i;
+            changed[static_cast<size_t>(i)] =
+                FixWindowRecord(w, raw, windowFirst + i, list, count, dateOrder, h.before.data()) ? 1 : 0;
+        }
+    };
+    // The case forms of the table's code page are made on first use: made here, before the
+    // threads read them.
+    CaseOfCodePage(db.CodePage());
+    std::barrier sync(threads > 1 ? threads : 1);
+    bool quit = false;
+    std::vector<std::thread> pool;
+    for (int t = 1; t < static_cast<int>(helpers.size()); ++t)
+        pool.emplace_back([&, t] {
+            for (;;) {
+                sync.arrive_and_wait();
+                if (quit) return;
+                fixRange(t);
+                sync.arrive_and_wait();
+            }
+        });
+
     for (int32_t first = 0; first < db.recordCount && result == 0 && !stopped; first += perWindow) {
         const int32_t n = std::min(perWindow, db.recordCount - first);
         const long offset = start + static_cast<long>(first) * static_cast<long>(len);
+        if (threads > 1 && stop()) {
+            stopped = true;
+            break;
+        }
         TableLock lock;
         db.LockTable(lock);
         // Another program may have rebuilt the table while the lock was free.
@@ -422,34 +538,36 @@ int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, int dateO
         }
         std::fill(changed.begin(), changed.end(), 0);
         int32_t i = 0;
-        for (; i < n; ++i) {
+        if (threads > 1) {
+            windowFirst = first;
+            windowCount = n;
+            sync.arrive_and_wait();
+            fixRange(0);
+            sync.arrive_and_wait();
+            // The table's record state as one thread leaves it: that of the window's last record
+            // fixed, fixed again from its bytes as read.
+            for (int t = threads - 1; t >= 0; --t) {
+                const Helper& h = helpers[static_cast<size_t>(t)];
+                if (h.last < 0) continue;
+                if (t > 0) {
+                    std::vector<uint8_t> again(h.lastOriginal);
+                    FixWindowRecord(db, again.data(), first + h.last, list, count, dateOrder, before.data());
+                }
+                break;
+            }
+            i = n;
+            done += n;
+            db.ProgressCount("Fixup... [ %ld ]  Esc to Stop", done - done % 10);
+        }
+        for (; threads == 1 && i < n; ++i) {
             if (stop()) {
                 stopped = true;
                 break;
             }
             uint8_t* raw = window.data() + static_cast<size_t>(i) * len;
-            if (raw[0] != '*') {
-                std::memcpy(db.dbf.raw, raw, len);
-                db.dbf.currentRecord = first + i;
-                db.RawToWorking();
-                std::memcpy(before.data(), db.work, workLength);
-                const std::vector<bool> blanks(db.workBlank, db.workBlank + db.dbf.fieldCount);
-                const FixupOutcome o = FixupRecord(db, list, count, dateOrder);
-                if (o == kFixupChange && (std::memcmp(before.data(), db.work, workLength) != 0 ||
-                                          !std::equal(blanks.begin(), blanks.end(), db.workBlank))) {
-                    // An edit keeps the record's deleted-flag byte as it is; only the fields
-                    // changed are written again.
-                    db.WorkingToRaw();
-                    if (std::memcmp(raw, db.dbf.raw, len) != 0) {
-                        std::memcpy(raw, db.dbf.raw, len);
-                        changed[static_cast<size_t>(i)] = 1;
-                    }
-                } else if (o == kFixupDelete) {
-                    raw[0] = '*';
-                    db.dbf.raw[0] = '*';
-                    changed[static_cast<size_t>(i)] = 1;
-                }
-            }
+            if (raw[0] != '*')
+                changed[static_cast<size_t>(i)] =
+                    FixWindowRecord(db, raw, first + i, list, count, dateOrder, before.data()) ? 1 : 0;
             if (++done % 10 == 0) db.ProgressCount("Fixup... [ %ld ]  Esc to Stop", done);
         }
         // One write per run of changed records, of what was checked before a stop.
@@ -467,6 +585,11 @@ int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, int dateO
                 result = EngineFileMessage(kMsgWriteError, db.file);
             a = b;
         }
+    }
+    if (!pool.empty()) {
+        quit = true;
+        sync.arrive_and_wait();
+        for (std::thread& t : pool) t.join();
     }
     XDataBase::CloseHandle(out);
     return result;

@@ -1,6 +1,7 @@
 // tabulor-cli across the three table kinds: exports, imports and saves keep the records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "run_cli.h"
@@ -258,6 +259,48 @@ TEST(DumpThreadsCliTest, ATablePrintedOnManyThreadsPrintsAsOnOne) {
         }
         EXPECT_GT(Lines(outputs[0]).size(), 1000u);
         EXPECT_EQ(outputs[0], outputs[1]);
+    }
+}
+
+TEST(DumpThreadsCliTest, AnIndexOrderOfManyRoundsPrintsAsOnOneThread) {
+    // In an index's order the records of a round are read in file order, a part of the file
+    // per thread, and printed in the index's order: over more records than one round takes
+    // (some far apart, some next to each other in the file), with deleted ones among them,
+    // three threads print the same bytes as one.
+    fixture::TempDir tmp;
+    const std::vector<Field> fields = {{"K", 'C', 6}, {"N", 'N', 7}};
+    std::vector<fixture::Row> rows;
+    uint32_t seed = 5;
+    for (int i = 0; i < 120000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        char key[8], number[16];
+        // Runs of neighbours with the same key, and keys scattered over the file.
+        std::snprintf(key, sizeof key, "%05u", i % 5 == 0 ? (seed >> 16) % 40000 : static_cast<unsigned>(i / 3));
+        std::snprintf(number, sizeof number, "%7d", i);
+        rows.push_back({{key, number}, i % 13 == 0});
+    }
+    const std::string table = tmp.file("ROUNDS.DBF");
+    fixture::WriteFile(table, DbfBytes(fields, rows));
+    for (const std::vector<std::string>& run :
+         std::vector<std::vector<std::string>>{{"dump", "--index", "K", table}, {"dupes", table, "K"}}) {
+        SCOPED_TRACE(run[0]);
+        std::string outputs[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            setenv("TABULOR_TEST_THREADS", pass == 0 ? "1" : "3", 1);
+            CliRun r = RunCli(run, tmp);
+            unsetenv("TABULOR_TEST_THREADS");
+            ASSERT_EQ(r.status, 0) << r.err;
+            outputs[pass] = r.out;
+        }
+        // The first line that differs (a diff of the whole outputs would be too large to show).
+        const std::vector<std::string> one = Lines(outputs[0]), many = Lines(outputs[1]);
+        EXPECT_GT(one.size(), 60000u);
+        EXPECT_EQ(one.size(), many.size());
+        const auto differ = std::mismatch(one.begin(), one.end(), many.begin(), many.end());
+        if (differ.first != one.end() || differ.second != many.end())
+            ADD_FAILURE() << "line " << (differ.first - one.begin()) << ": one thread '"
+                          << (differ.first != one.end() ? *differ.first : "") << "', three '"
+                          << (differ.second != many.end() ? *differ.second : "") << "'";
     }
 }
 

@@ -2,7 +2,10 @@
 // records, and leaving the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -216,6 +219,65 @@ TEST(KeyThreadsTest, IndexesAndDuplicatesBuiltOnManyThreadsAreThoseOfOne) {
     EXPECT_EQ(files[0], files[1]);
     EXPECT_FALSE(shown[0].empty());
     EXPECT_EQ(shown[0], shown[1]);
+}
+
+TEST(KeyThreadsTest, DuplicatesOrderIsTheCaseBlindOrderOfTheWholeKey) {
+    // Keys that agree on their first 8 or 16 characters and part later, in another case, or
+    // by a character below the blank, in a shuffled table: the view lists the records in the
+    // case-blind order of the whole padded value (equal values in record order), and shows
+    // exactly those whose value occurs again among the records not deleted; on one thread and
+    // on three the same.
+    TempDir tmp;
+    BoxRecorder boxes;
+    std::vector<Field> f = {{"NAME", 'C', 30}};
+    // About 1,500 values over 3,000 records: most occur once, twice or three times, so that a
+    // run of equal keys split or joined in the wrong place changes what is shown.
+    const char* stems[] = {"abcdefgh", "ABCDEFGHijklmnop", "abcdefghIJKLMNOPqrstuvwx", "abcdefg", "Zz", "a", "_"};
+    uint32_t seed = 7;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 3001; ++i) {
+        const uint32_t v = next(1500);
+        std::string value = std::string(stems[v % 7]) + (v % 3 == 0 ? "!" : v % 3 == 1 ? " " : "") + std::to_string(v);
+        if (next(2)) {
+            for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        rows.push_back({{value}, next(11) == 0});
+    }
+    // The value as the key holds it (trimmed, blank-padded to the field), case-folded.
+    auto folded = [&](int record) {
+        std::string v = rows[static_cast<size_t>(record)].values[0];
+        v.resize(30, ' ');
+        for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return v;
+    };
+    std::map<std::string, int> live;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        if (!rows[static_cast<size_t>(r)].deleted) ++live[folded(r)];
+    std::vector<int> expected;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        if (!rows[static_cast<size_t>(r)].deleted && live[folded(r)] > 1) expected.push_back(r);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return folded(a) < folded(b); });
+    for (int threads : {1, 3}) {
+        SetScanThreadsForTests(threads);
+        const std::string name = "T" + std::to_string(threads) + ".DBF";
+        fixture::WriteFile(tmp.file(name), DbfBytes(f, rows));
+        XDataBase db;
+        ASSERT_EQ(db.OpenTable(tmp.path().c_str(), name.c_str(), kDateLong, 0, true, false), 0);
+        std::memset(db.dupFields, 0, sizeof db.dupFields);
+        db.dupFields[0] = 1;
+        ASSERT_EQ(db.FindDuplicates(), 0);
+        std::vector<int> shown;
+        for (int16_t r = db.Navigate(kNavFirst); r == 0; r = db.Navigate(kNavNext))
+            shown.push_back(db.dbf.currentRecord);
+        EXPECT_EQ(shown, expected) << threads << " threads";
+        EXPECT_EQ(db.MatchesFound(), static_cast<int32_t>(expected.size()));
+        db.CloseTable(false);
+    }
+    SetScanThreadsForTests(0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "dbf_fixture.h"
 #include "engine/operations/fixup.h"
+#include "engine/operations/query.h"
 #include "engine/xdatabase.h"
 
 using fixture::BoxRecorder;
@@ -156,6 +157,64 @@ TEST_F(FixupTable, ARunOverManyWindowsWritesExactlyTheFixedRecords) {
     ASSERT_EQ(got.size(), expected.size());
     const size_t header = 32 * fields.size() + 33;
     EXPECT_EQ(got.substr(header), expected.substr(header)) << "records";
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST(FixupThreads, ARunOnManyThreadsWritesWhatOneThreadWrites) {
+    // A large table without indexes is fixed a window at a time, its records split among
+    // threads: the file afterwards is the same bytes as after one thread's run (text, number
+    // and date commands, changes, deletes and records left alone, blank numbers, records
+    // deleted before), and the table's current record and its working and raw records are
+    // those one thread leaves.
+    TempDir tmp;
+    BoxRecorder boxes;
+    const std::vector<Field> fields = {
+        {"NAME", 'C', 12}, {"PHONE", 'C', 16}, {"NUM", 'N', 5}, {"AMT", 'N', 8, 2}, {"BORN", 'D', 8}};
+    const char* names[] = {"ann smith", "BOB", " cy", "", "dee-dee!", "\xe9mile"};
+    const char* phones[] = {"5551234567", "555-1234", "", "(555) 123 4567"};
+    const char* nums[] = {"    5", "   12", "     ", "99999", "   -3"};
+    const char* amounts[] = {"    1.50", "        ", "    0.00", "12345.67"};
+    const char* dates[] = {"19990101", "        ", "20240229", "00000000"};
+    std::vector<Row> rows;
+    for (int i = 0; i < 9001; ++i)
+        rows.push_back(
+            {{names[i % 6], phones[(i / 6) % 4], nums[(i / 3) % 5], amounts[(i / 7) % 4], dates[(i / 5) % 4]},
+             i % 17 == 0});
+    std::vector<FixupEntry> list(5);
+    for (int i = 0; i < 5; ++i) list[static_cast<size_t>(i)].field = static_cast<int16_t>(i);
+    auto set = [&](int field, int command, const char* ifValue, const char* newValue) {
+        list[static_cast<size_t>(field)].command = static_cast<int16_t>(command);
+        std::strcpy(list[static_cast<size_t>(field)].ifValue, ifValue);
+        std::strcpy(list[static_cast<size_t>(field)].newValue, newValue);
+    };
+    set(0, kFixProperCase, "", "");
+    set(1, kFixFormatPhone, "", "");
+    set(2, kFixChangeToIfBlank, "", "7");
+    set(3, kFixDeleteIf, "12345.67", "");
+    set(4, kFixChangeToIf, "1999/01/01", "2001/02/03");
+    std::string files[2], raw[2], work[2];
+    int32_t current[2] = {-1, -1};
+    for (int pass = 0; pass < 2; ++pass) {
+        SetScanThreadsForTests(pass == 0 ? 1 : 3);
+        const std::string name = pass == 0 ? "ONE.DBF" : "MANY.DBF";
+        fixture::WriteFile(tmp.file(name), DbfBytes(fields, rows));
+        XDataBase db;
+        ASSERT_EQ(db.OpenTable(tmp.path().c_str(), name.c_str(), 4, 0, false, false), 0);
+        ASSERT_EQ(db.ApplyFixups(list.data(), static_cast<int>(list.size())), 0);
+        current[pass] = db.CurrentRecord();
+        raw[pass].assign(reinterpret_cast<const char*>(db.RawRecord()), db.StoredHeader().recordLength);
+        work[pass].assign(reinterpret_cast<const char*>(db.Work()), static_cast<size_t>(db.RecordLength()));
+        db.CloseTable(false);
+        files[pass] = fixture::ReadFile(tmp.file(name));
+    }
+    SetScanThreadsForTests(0);
+    ASSERT_EQ(files[0].size(), files[1].size());
+    EXPECT_TRUE(files[0] == files[1]) << "the files differ";
+    EXPECT_NE(files[0], DbfBytes(fields, rows)) << "the fixups changed something";
+    EXPECT_EQ(current[0], current[1]);
+    EXPECT_EQ(current[0], 9000) << "the last record, not deleted";
+    EXPECT_TRUE(raw[0] == raw[1]);
+    EXPECT_TRUE(work[0] == work[1]);
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
