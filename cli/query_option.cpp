@@ -180,7 +180,7 @@ int CliApplyQuery(XDataBase& db, const QueryRequest& q) {
 
     // A dBase table is queried through the indexes open (an XDB descriptor's, --index); the
     // conditions on other fields are tested on the records, read once. Nothing is written.
-    if (db.IsKind(kIsDbf) && db.HasFieldIndex() && (db.CurrentIndex() == 0 || !db.CurrentSlot())) {
+    if (db.IsKind(kIsDbf) && db.HasFieldIndex() && !db.InIndexOrder()) {
         for (int f = 0; f <= db.FieldCount(); ++f)
             if (db.UseIndex(static_cast<int16_t>(f + 1))) break;
     }

@@ -246,6 +246,7 @@ int16_t XDataBase::CloseTable(bool writeXdb) {
 }
 
 int16_t XDataBase::SaveTable() {
+    LoadWaitingKeys();
     if (ReadOnly()) return -1;
     if (IsKind(kIsCsv) || IsKind(kIsFlb)) {
         if (!(flags & kModified)) return 0;
@@ -300,6 +301,7 @@ int16_t XDataBase::NavigatePlain(int mode, TableHandle* handle, int32_t n) {
 }
 
 int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
+    LoadWaitingKeys();
     if (ReadOnly()) return -1;
     if (InMemory()) return engine::WriteMemoryRecord(*this, mode);
     if (!IsKind(kIsDbf)) return -1;
@@ -371,7 +373,11 @@ int16_t XDataBase::FileInfo(char* text) {
     return 0;
 }
 
-IndexSlot* XDataBase::CurrentSlot() { return IsKind(kIsDbf) ? indexes.Current() : nullptr; }
+IndexSlot* XDataBase::CurrentSlot() {
+    if (!IsKind(kIsDbf)) return nullptr;
+    LoadWaitingKeys();
+    return indexes.Current();
+}
 
 ListNode* XDataBase::CurrentNode() {
     if (InMemory()) return memory.current;
@@ -416,6 +422,7 @@ int16_t XDataBase::PrepareNewRecord() {
 }
 
 int16_t XDataBase::ExportTable(const char* dirName, const char* name) {
+    LoadWaitingKeys();
     if (!(flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
     // The export walks the table in its current order; the user's place is kept.
     ListNode* node = CurrentNode();

@@ -17,8 +17,9 @@
 //                       appends written a window at a time (appendrun.h), safe replacing of
 //                       files (safewrite.h) and export targets
 //   engine/index/       the set of indexes (indexset.h: slots, current index, deferred keys),
+//                       keys read on first use (waitingkeys.h),
 //                       keys (keys.h) and their chunked read (keyread.h), index files
-//                       (indexfile.cpp), keeping them in step with writes (indexwrite.cpp),
+//                       (indexfile.h), keeping them in step with writes (indexwrite.cpp),
 //                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
 //   engine/operations/  free functions of namespace engine on a table, each group with its
 //                       header: query (query.h), find (find.h), duplicates (dupes.h),
@@ -186,6 +187,9 @@ class XDataBase {
     // NavigateIndexed in engine/index/indexnav.cpp, WriteIndexedRecord in
     // engine/index/indexwrite.cpp; in-memory tables in engine/formats/memorytable.h).
     int16_t NavigateIndexed(int mode, TableHandle* handle, ListNode* node, int32_t n);
+    // The end of an indexed move: reads `record` (the current index's cursor names its key)
+    // and makes the related tables follow. 0 or the read's answer.
+    int16_t ReadIndexedRecord(int32_t record, TableHandle* handle);
     int16_t NavigatePlain(int mode, TableHandle* handle, int32_t n);
     // Append, update and delete marking of an indexed dBase table (keys kept in step).
     int16_t WriteIndexedRecord(int mode, TableHandle* handle);
@@ -209,7 +213,7 @@ class XDataBase {
     int16_t WriteXdb();
     int16_t RereadUniqueField();
 
-    // --- Index files (engine/index/indexfile.cpp; WriteKey, ReloadAppendedKeys, RefreshShared
+    // --- Index files (engine/index/indexfile.h, which these forward to; WriteKey, ReloadAppendedKeys, RefreshShared
     // and MarkIndexKeys in engine/index/indexwrite.cpp) ---
     // Builds the index of a field and writes its index file (refused, -1, on a read-only
     // table); with `save` false the index is kept in memory only and no file is written, which
@@ -226,6 +230,10 @@ class XDataBase {
     // kept in memory only when the table or its folder may not be written. 0, or the build's
     // message code (the slot is then dropped).
     int16_t RepairIndex(PendingKeys& later);
+    // Keys read on first use (engine/index/waitingkeys.h): the keys of every slot that still
+    // waits in its file, or of one slot, read now. 0 or the first failure's code.
+    int16_t LoadWaitingKeys();
+    int16_t LoadKeys(int slot);
     // Set by OpenTable while it opens a table the user asked to open read-only.
     bool openingReadOnly = false;
     int16_t SaveIndexFile(int slot);
@@ -405,8 +413,10 @@ class XDataBase {
     // Whether an index of a field is in use (kIsIndexed is also set while only the view of a
     // query or of duplicates on a table without indexes is).
     bool HasFieldIndex() const;
-    // The current index slot, or null in file order.
+    // The current index slot, or null in file order (its keys loaded when they waited).
     IndexSlot* CurrentSlot();
+    // Whether the table is in the order of an index in use (nothing loaded).
+    bool InIndexOrder() const { return IsKind(kIsDbf) && indexes.Current(); }
     // Index of a field by name (case-insensitive), -1 when unknown.
     int FindField(const char* name) const;
 
@@ -468,7 +478,10 @@ class XDataBase {
     // last field's is the duplicates key), null when the table has no slots.
     int16_t DbfFieldCount() const { return dbf.fieldCount; }
     const DbfDescriptor& Descriptor(int i) const { return dbf.descriptors[i]; }
-    IndexSlot* SlotAt(int i) { return indexes.slots ? &indexes.slots[i] : nullptr; }
+    IndexSlot* SlotAt(int i) {
+        LoadWaitingKeys();
+        return indexes.slots ? &indexes.slots[i] : nullptr;
+    }
     // The dBase header as read (version, header and record lengths), and the current record
     // as stored (kMaxRecord bytes, byte 0 the deleted mark).
     const DbfHeader& StoredHeader() const { return dbf.header; }
@@ -483,7 +496,8 @@ class XDataBase {
     // cursor goes to its first key. False, and nothing changed, when that slot is not in use.
     bool UseIndex(int16_t index, bool rewind = false);
     // The index slot of field `field` (0-based; fieldCount is the duplicates key) when it is
-    // in use, else null.
+    // in use, else null: for its header (its keys may still wait in its file; SlotAt loads
+    // them).
     const IndexSlot* IndexOf(int field) const;
     // The language byte of a dBase file's header (names its code page), 0 for other kinds.
     uint8_t LanguageByte() const { return IsKind(kIsDbf) ? dbf.header.reserved[17] : 0; }

@@ -114,6 +114,7 @@ int16_t AppendKeys(XDataBase& db, int slot, int32_t first, int32_t count, const 
 }  // namespace
 
 AppendRun::AppendRun(XDataBase& db, TableHandle* handle, int32_t window) : db_(db), handle_(handle) {
+    db.LoadWaitingKeys();
     const bool indexed = db.IsKind(kIsIndexed);
     batched_ = db.IsKind(kIsDbf) && !db.ReadOnly() && handle && handle->file && db.dbf.header.recordLength > 0 &&
                db.recordLength > 0 && (!indexed || (db.indexes.slots && !(db.flags & kDuplicatesView))) &&

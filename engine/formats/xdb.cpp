@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/formats/safewrite.h"
+#include "engine/index/waitingkeys.h"
 #include "engine/messages.h"
 #include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
@@ -200,7 +201,8 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             for (size_t i = 0; i < pending.size(); ++i) {
                 if (pending[i].keys.rebuild != (pass == 1) || (!pending[i].keys.file && !pending[i].keys.rebuild))
                     continue;
-                if (ReadPendingKeys(pending[i].keys) == 0) continue;
+                // Keys are read when first needed; those that cannot wait are read now.
+                if (engine::KeepKeysWaiting(*this, pending[i].keys) || ReadPendingKeys(pending[i].keys) == 0) continue;
                 std::string text = pending[i].line;
                 return closeWith(kMsgXdbBadIndex, true, true, &text);
             }

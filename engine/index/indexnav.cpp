@@ -1,5 +1,6 @@
 // Browsing an indexed dBase table in the order of its current index.
 #include "engine/index/keys.h"
+#include "engine/index/waitingkeys.h"
 #include "engine/operations/relations.h"
 #include "engine/xdatabase.h"
 
@@ -17,7 +18,19 @@ ListNode* VisibleFrom(ListNode* head, ListNode* n, bool forward) {
 
 int16_t XDataBase::NavigateIndexed(int mode, TableHandle* handle, ListNode* node, int32_t n) {
     if ((flags & kQueryGroup) && matchCount == 0) return -1;
-    IndexSlot* s = CurrentSlot();
+    IndexSlot* s = indexes.Current();
+    if (s && s->waitingFile) {
+        // The first visible record is found in the index file itself while its keys wait (an
+        // opening, a query's result); every other move reads them.
+        int32_t place = -1, record = -1;
+        if (mode == kNavFirst && engine::WaitingKeysVisible(*this, indexes.currentIndex - 1, &place, &record)) {
+            if (place < 0) return -1;
+            s->waitingCursor = place;
+            return ReadIndexedRecord(record, handle);
+        }
+        LoadKeys(indexes.currentIndex - 1);
+        s = indexes.Current();
+    }
     if (!s || !s->keys) return -1;
     ListNode* head = s->keys;
     ListNode* cursor = s->cursor ? s->cursor : head;
@@ -39,7 +52,10 @@ int16_t XDataBase::NavigateIndexed(int mode, TableHandle* handle, ListNode* node
     }
     if (!target) return -1;
     s->cursor = target;
-    int32_t record = KeyHead(target)->record;
+    return ReadIndexedRecord(KeyHead(target)->record, handle);
+}
+
+int16_t XDataBase::ReadIndexedRecord(int32_t record, TableHandle* handle) {
     if (record < 0 || record >= recordCount) return -1;
     int16_t r = ReadDbfRecord(record, handle);
     if (r != 0) return r > 0 ? r : -1;

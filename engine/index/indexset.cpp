@@ -1,6 +1,7 @@
 // The slot-level bookkeeping of a table's indexes (see indexset.h).
 #include "engine/index/indexset.h"
 
+#include <cstdio>
 #include <new>
 
 bool IndexSet::Allocate(int fieldCount) {
@@ -12,6 +13,12 @@ bool IndexSet::Allocate(int fieldCount) {
 }
 
 void IndexSet::Free() {
+    if (slots)
+        for (int i = 0; i <= fields; ++i)
+            if (slots[i].waitingFile) std::fclose(slots[i].waitingFile);
+    hideOnLoad.clear();
+    hideUnmarked = hideMarked = false;
+    loading = 0;
     delete[] slots;
     slots = nullptr;
     fields = 0;
@@ -30,6 +37,13 @@ bool IndexSet::AnyInUse(bool withDuplicates) const {
     return false;
 }
 
+bool IndexSet::AnyWaiting() const {
+    if (!slots) return false;
+    for (int i = 0; i <= fields; ++i)
+        if (slots[i].waitingFile) return true;
+    return false;
+}
+
 bool IndexSet::Use(int16_t index, bool rewind) {
     if (!slots || index < 0 || index > fields + 1) return false;
     if (index == 0) {
@@ -39,6 +53,9 @@ bool IndexSet::Use(int16_t index, bool rewind) {
     IndexSlot& s = slots[index - 1];
     if (!s.InUse()) return false;
     currentIndex = index;
-    if (rewind) s.cursor = s.keys;
+    if (rewind) {
+        s.cursor = s.keys;
+        s.waitingCursor = -1;
+    }
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -72,6 +73,12 @@ struct IndexSlot {
     bool memoryOnly = false;
     ListNode* keys = nullptr;    // key list
     ListNode* cursor = nullptr;  // current node
+    // Keys read on first use: the index file checked when the table was opened, held open
+    // (its header read) until its keys are needed; null once they are read, and for a slot
+    // built or loaded whole. While it is set `keys` and `cursor` are null, and waitingCursor
+    // is the place in the file of the current record's key (-1 for none).
+    FILE* waitingFile = nullptr;
+    int32_t waitingCursor = -1;
     // Relation: the related table's XDB file, the related field (1-based) and the table itself.
     char relXdb[260] = {};
     int16_t relField = 0;

@@ -105,6 +105,7 @@ int16_t ForRecordKeys(XDataBase& db, int slots, int32_t record, Change change) {
 }  // namespace
 
 int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
+    LoadWaitingKeys();
     if (ReadOnly() || !IsKind(kIsDbf) || !indexes.slots) return -1;
     switch (mode) {
         case kWriteAppend: {
@@ -225,6 +226,7 @@ bool XDataBase::MarkIndexesChanging(bool changing) {
 }
 
 void XDataBase::TakeBackAppends(int32_t firstRecord, const std::vector<int32_t>& filePlace, const DbfHeader* before) {
+    LoadWaitingKeys();
     if (!IsKind(kIsDbf) || !indexes.slots || firstRecord < 0) return;
     for (int i = 0; i < dbf.fieldCount; ++i) {
         IndexSlot& s = indexes.slots[i];
@@ -280,6 +282,7 @@ void XDataBase::TakeBackAppends(int32_t firstRecord, const std::vector<int32_t>&
 }
 
 int16_t XDataBase::MarkIndexKeys(int32_t record, bool del) {
+    LoadWaitingKeys();
     if (!IsKind(kIsDbf) || !indexes.slots) return -1;
     return ForRecordKeys(*this, dbf.fieldCount + 1, record, [&](int i, IndexSlot&, ListNode* node) -> int16_t {
         if (del)
@@ -293,6 +296,7 @@ int16_t XDataBase::MarkIndexKeys(int32_t record, bool del) {
 }
 
 int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool append) {
+    LoadKeys(slot);
     if (!IsKind(kIsDbf) || !indexes.slots || slot < 0 || slot >= dbf.fieldCount || !node) return -1;
     IndexSlot& s = indexes.slots[slot];
     if (!s.InUse()) return -1;
@@ -368,6 +372,7 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
 }
 
 bool XDataBase::SyncKeyOrdinals(int slot, FILE* f) {
+    LoadKeys(slot);
     if (!indexes.slots || slot < 0 || slot >= dbf.fieldCount || !indexes.slots[slot].InUse() || !f) return false;
     IndexSlot& s = indexes.slots[slot];
     IndexHeader h;
@@ -389,6 +394,7 @@ bool XDataBase::SyncKeyOrdinals(int slot, FILE* f) {
 }
 
 int16_t XDataBase::ReloadAppendedKeys(int slot) {
+    LoadKeys(slot);
     if (!IsKind(kIsIndexed) || !indexes.slots || slot < 0 || slot >= dbf.fieldCount) return -2;
     IndexSlot& s = indexes.slots[slot];
     if (!s.InUse()) return -2;
@@ -426,6 +432,7 @@ int16_t XDataBase::ReloadAppendedKeys(int slot) {
 }
 
 int16_t XDataBase::RewriteSortedIndex(int slot) {
+    LoadKeys(slot);
     if (ReadOnly() || !indexes.slots || slot < 0 || slot >= dbf.fieldCount || !indexes.slots[slot].InUse()) return -1;
     IndexSlot& s = indexes.slots[slot];
     const size_t nodeSize = kKeyOffset + s.header.keyWidth;
@@ -495,6 +502,7 @@ int16_t XDataBase::RewriteSortedIndex(int slot) {
 }
 
 int16_t XDataBase::RefreshShared(bool checkFiles) {
+    LoadWaitingKeys();
     if (!IsKind(kIsIndexed)) return checkFiles ? RefreshPlain() : 0;
     if (!indexes.slots) return 0;
     bool changed = false;

@@ -8,13 +8,18 @@
 // then ordered among themselves by the next eight characters as keys, and so on.
 #include "engine/index/sortlist.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/fieldtypes.h"
 #include "engine/messages.h"
+#include "engine/operations/query.h"
 #include "engine/reporter.h"
 #include "engine/xdatabase.h"
 
@@ -108,9 +113,10 @@ uint64_t ValueKey(uint16_t type, const unsigned char* v, int avail, int compareL
 struct PassPoll {
     long count = 0;
     bool stopped = false;
+    bool quiet = false;  // a helper thread's sort: no polls (the reporter is the caller's)
     bool Check() {
         count = 0;
-        if (!stopped && EngineReporter().StopRequested(StopKind::kEscOrClick)) stopped = true;
+        if (!quiet && !stopped && EngineReporter().StopRequested(StopKind::kEscOrClick)) stopped = true;
         return stopped;
     }
     void Tick() {
@@ -206,7 +212,7 @@ SortEntry* MergeSort(SortEntry* a, SortEntry* tmp, size_t n, Less less, PassPoll
         }
         if (lo < n) std::memcpy(dst + lo, src + lo, (n - lo) * sizeof(SortEntry));
         std::swap(src, dst);
-        if (report) {
+        if (report && !poll.quiet) {
             char text[80];
             if (shellMode)
                 std::snprintf(text, sizeof text, "Sorting... [ %ld : %ld ] SS,  Esc to Stop", static_cast<long>(width),
@@ -257,6 +263,7 @@ SortEntry* RadixSort(SortEntry* a, SortEntry* tmp, size_t n, bool ascending, Pas
             dst[count[((e.key ^ flip) >> shift) & 0xFF]++] = e;
         }
         std::swap(src, dst);
+        if (poll.quiet) continue;
         char text[80];
         if (shellMode)
             std::snprintf(text, sizeof text, "Sorting... [ %d : %ld ] SS,  Esc to Stop", 8 - b, pass);
@@ -265,6 +272,89 @@ SortEntry* RadixSort(SortEntry* a, SortEntry* tmp, size_t n, bool ascending, Pas
         EngineReporter().Progress(progress, text);
     }
     return src;
+}
+
+// The whole order of entries[0..n) (the caller's first sort and refinement, for lists the
+// size of a run), into whichever of entries or buffer; answers that array.
+SortEntry* SortRange(SortEntry* entries, SortEntry* buffer, size_t n, uint16_t valueType, int valuePos, int compareLen,
+                     bool ascending, PassPoll& poll, bool shellMode, ProgressSink* progress) {
+    SortEntry* sorted =
+        n >= static_cast<size_t>(kRadixMinNodes)
+            ? RadixSort(entries, buffer, n, ascending, poll, shellMode, progress)
+            : MergeSort(entries, buffer, n, KeyLess{ascending, &poll}, poll, shellMode, true, progress, !poll.quiet);
+    if (IsTextType(valueType) && compareLen > 8) {
+        SortEntry* other = sorted == entries ? buffer : entries;
+        RefineRuns(sorted, other, 0, static_cast<long>(n), valueType, valuePos, compareLen, 8, ascending, poll,
+                   shellMode);
+    }
+    return sorted;
+}
+
+// A large list on several threads, with the same result as one thread: the entries are
+// spread, in their order, into buckets by the highest byte of the key in which keys differ
+// (every higher byte is the same in all keys, so the buckets follow one another in the
+// order), each thread's share of the entries into its own places of each bucket, so that
+// equal keys keep their order; then each bucket is sorted as a whole list would be, on
+// whichever thread is free. The result stands in `entries`. False (nothing changed) when
+// the keys leave too little to share out.
+bool ParallelSort(SortEntry* entries, SortEntry* buffer, size_t n, uint16_t valueType, int valuePos, int compareLen,
+                  bool ascending, int threads) {
+    const uint64_t flip = ascending ? 0 : ~0ULL;
+    uint64_t any = 0;
+    const uint64_t first = entries[0].key ^ flip;
+    for (size_t i = 0; i < n; ++i) any |= (entries[i].key ^ flip) ^ first;
+    if (any == 0) return false;  // every key the same: the refinement is the work
+    const int top = 63 - __builtin_clzll(any);
+    const int shift = top - top % 8;  // the byte holding the highest differing bit
+    auto digit = [&](const SortEntry& e) { return static_cast<size_t>(((e.key ^ flip) >> shift) & 0xFF); };
+    const size_t share = (n + static_cast<size_t>(threads) - 1) / static_cast<size_t>(threads);
+    std::vector<std::vector<size_t>> counts(static_cast<size_t>(threads), std::vector<size_t>(256, 0));
+    auto run = [&](auto work) {
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads; ++t) helpers.emplace_back(work, t);
+        work(0);
+        for (std::thread& h : helpers) h.join();
+    };
+    run([&](int t) {
+        const size_t from = std::min(n, static_cast<size_t>(t) * share), to = std::min(n, from + share);
+        std::vector<size_t>& c = counts[static_cast<size_t>(t)];
+        for (size_t i = from; i < to; ++i) ++c[digit(entries[i])];
+    });
+    // Bucket d starts at start[d]; within it thread t's entries at counts[t][d] on.
+    std::vector<size_t> start(257, 0);
+    size_t at = 0;
+    for (size_t d = 0; d < 256; ++d) {
+        start[d] = at;
+        for (int t = 0; t < threads; ++t) {
+            const size_t c = counts[static_cast<size_t>(t)][d];
+            counts[static_cast<size_t>(t)][d] = at;
+            at += c;
+        }
+    }
+    start[256] = at;
+    run([&](int t) {
+        const size_t from = std::min(n, static_cast<size_t>(t) * share), to = std::min(n, from + share);
+        std::vector<size_t>& c = counts[static_cast<size_t>(t)];
+        for (size_t i = from; i < to; ++i) buffer[c[digit(entries[i])]++] = entries[i];
+    });
+    // The buckets, largest first, to the threads as they come free.
+    std::vector<size_t> order;
+    for (size_t d = 0; d < 256; ++d)
+        if (start[d + 1] > start[d]) order.push_back(d);
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return start[a + 1] - start[a] > start[b + 1] - start[b]; });
+    std::atomic<size_t> next{0};
+    run([&](int) {
+        PassPoll poll;
+        poll.quiet = true;
+        for (size_t k = next++; k < order.size(); k = next++) {
+            const size_t d = order[k], from = start[d], count = start[d + 1] - from;
+            SortEntry* sorted = SortRange(buffer + from, entries + from, count, valueType, valuePos, compareLen,
+                                          ascending, poll, false, nullptr);
+            if (sorted != entries + from) std::memcpy(entries + from, sorted, count * sizeof(SortEntry));
+        }
+    });
+    return true;
 }
 
 }  // namespace
@@ -282,7 +372,15 @@ int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareL
                  ProgressSink* progress, bool* stopped, const SortVisitor* visit) {
     if (stopped) *stopped = false;
     if (!head || !*head) return -1;
-    long n = CountNodes(*head);
+    // The nodes in list order, gathered in one walk (which counts them too).
+    std::vector<ListNode*> nodes;
+    try {
+        for (ListNode* node = *head; node && static_cast<long>(nodes.size()) <= kSortMaxNodes; node = node->next())
+            nodes.push_back(node);
+    } catch (const std::bad_alloc&) {
+        return EngineMessage(kMsgNoMemory);
+    }
+    const long n = static_cast<long>(nodes.size());
     if (n <= 1 || n > kSortMaxNodes) return -1;
     SortEntry* entries = static_cast<SortEntry*>(MemAlloc(n * static_cast<long>(sizeof(SortEntry))));
     SortEntry* buffer = entries ? static_cast<SortEntry*>(MemAlloc(n * static_cast<long>(sizeof(SortEntry)))) : nullptr;
@@ -292,23 +390,44 @@ int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareL
     }
     if (valuePos < 0) valuePos = 0;
     bool text = IsTextType(valueType);
-    long i = 0;
-    for (ListNode* node = *head; node && i < n; node = node->next(), ++i) {
-        int avail = static_cast<int>(node->length) - valuePos;
-        if (avail < 0) avail = 0;
-        entries[i].node = node;
-        entries[i].key =
-            ValueKey(valueType, static_cast<const unsigned char*>(node->data()) + valuePos, avail, compareLen);
+    // The keys, on several threads for a large list (each entry's own).
+    const int threads = ScanThreads(static_cast<int32_t>(std::min<long>(n, 0x7FFFFFFF)));
+    auto keys = [&](int t) {
+        const long each = (n + threads - 1) / threads;
+        for (long k = std::min(n, t * each), end = std::min(n, (t + 1) * each); k < end; ++k) {
+            ListNode* node = nodes[static_cast<size_t>(k)];
+            entries[k].node = node;
+            int avail = static_cast<int>(node->length) - valuePos;
+            if (avail < 0) avail = 0;
+            entries[k].key =
+                ValueKey(valueType, static_cast<const unsigned char*>(node->data()) + valuePos, avail, compareLen);
+        }
+    };
+    {
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads; ++t) helpers.emplace_back(keys, t);
+        keys(0);
+        for (std::thread& h : helpers) h.join();
     }
+    std::vector<ListNode*>().swap(nodes);
 
     PassPoll poll;
+    // A large list is sorted on several threads too (the same order as on one).
+    bool shared = false;
+    if (threads > 1 && n >= kRadixMinNodes && !poll.Check()) {
+        EngineReporter().Progress(
+            progress, shellMode ? "Sorting... [ 1 : 1 ] SS,  Esc to Stop" : "Sorting... [ 1 ] SB,  Esc to Stop");
+        shared =
+            ParallelSort(entries, buffer, static_cast<size_t>(n), valueType, valuePos, compareLen, ascending, threads);
+    }
     // First by the keys alone; that is the whole order for numbers and for short texts. Long
     // lists are ordered a byte of the key at a time, in time linear in their length.
-    SortEntry* sorted = n >= kRadixMinNodes
+    SortEntry* sorted = shared ? entries
+                        : n >= kRadixMinNodes
                             ? RadixSort(entries, buffer, static_cast<size_t>(n), ascending, poll, shellMode, progress)
                             : MergeSort(entries, buffer, static_cast<size_t>(n), KeyLess{ascending, &poll}, poll,
                                         shellMode, true, progress, true);
-    if (text && compareLen > 8) {
+    if (!shared && text && compareLen > 8) {
         // Texts that agree on their first eight characters stand together now: each such run
         // is ordered by its next eight characters as keys, and so on, as far as the texts go.
         // Its nodes are few and read close together, instead of being fetched again at every

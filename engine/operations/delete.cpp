@@ -78,6 +78,7 @@ int16_t RecordUnchanged(XDataBase& db, TableHandle* handle) {
 }
 
 int16_t MarkDeleted(XDataBase& db, int32_t record, bool del, TableHandle* handle) {
+    db.LoadWaitingKeys();
     if (db.ReadOnly()) return -1;
     if (db.InMemory()) {
         if (!db.memory.current) return -1;
@@ -107,6 +108,7 @@ int16_t MarkDeleted(XDataBase& db, int32_t record, bool del, TableHandle* handle
 }
 
 int16_t DeleteAll(XDataBase& db, bool del) {
+    db.LoadWaitingKeys();
     if (db.ReadOnly()) return -1;
     if (!(db.flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
     const char* format = del ? "Deleting... [ %ld ]  Esc to Stop" : "UnDeleting... [ %ld ]  Esc to Stop";

@@ -570,6 +570,7 @@ int16_t FillDupSlot(XDataBase& db, IndexSlot& s, const KeyRows& rows, const Entr
 }  // namespace
 
 int16_t engine::FindDuplicates(XDataBase& db) {
+    db.LoadWaitingKeys();
     if (!db.IsKind(kIsDbf) || !db.indexes.slots || db.recordCount < 2) return -1;
     int keyWidth = 1;
     const std::vector<Piece> pieces = KeyPieces(db, keyWidth);

@@ -98,6 +98,7 @@ int16_t MakeCurrent(XDataBase& db, const SearchList& l, ListNode* node) {
 namespace engine {
 
 int16_t FindNext(XDataBase& db, int field, int direction, bool stepFirst, int32_t* steps) {
+    db.LoadWaitingKeys();
     if (steps) *steps = 0;
     SearchList l;
     if (!ListFor(db, field, l)) return -1;
@@ -142,6 +143,7 @@ int16_t FindNext(XDataBase& db, int field, int direction, bool stepFirst, int32_
 }
 
 int16_t FindKey(XDataBase& db, int field, const void* value) {
+    db.LoadWaitingKeys();
     SearchList l;
     if (!value || !ListFor(db, field, l)) return -1;
     const int n = l.width - 1;

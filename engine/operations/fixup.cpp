@@ -598,6 +598,7 @@ int16_t FixupWindows(XDataBase& db, const FixupEntry* list, int count, int dateO
 }  // namespace
 
 int16_t engine::ApplyFixups(XDataBase& db, const FixupEntry* list, int count, int dateOrder) {
+    db.LoadWaitingKeys();
     if (db.ReadOnly()) return 0;
     if (!(db.flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
     // A value that is no value of its field (a date that is no calendar day, a number with

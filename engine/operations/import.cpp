@@ -222,6 +222,7 @@ void ConvertFieldValue(const FieldDef& target, uint8_t* to, const FieldDef& sour
 namespace engine {
 
 int16_t ImportRecords(XDataBase& db, XDataBase* source, const int16_t* mapping, long* deleted) {
+    db.LoadWaitingKeys();
     if (deleted) *deleted = 0;
     constexpr uint32_t kKinds = kIsCsv | kIsFlb | kIsDbf;
     if (db.ReadOnly() || !source || source == &db || !mapping) return -1;

@@ -16,6 +16,7 @@
 
 #include "engine/fieldtypes.h"
 #include "engine/index/keys.h"
+#include "engine/index/waitingkeys.h"
 #include "engine/messages.h"
 #include "engine/xdatabase.h"
 #include "util/strings.h"
@@ -551,7 +552,25 @@ int16_t BuildQueryView(XDataBase& db, const SelectionBitmap& hidden, const Selec
 bool Queryable(const XDataBase& db) { return db.InMemory() || (db.IsKind(kIsDbf) && db.indexes.slots); }
 
 // Match count of the current order, stored in the table; then the first visible record.
-void Finish(XDataBase& db) {
+void Finish(XDataBase& db, const engine::WaitingOrder* order = nullptr) {
+    // An order whose keys still wait is counted in its file (which also finds its first
+    // visible key) rather than read into memory: from the order read beside the scan when
+    // there is one.
+    IndexSlot* cur = db.IsKind(kIsDbf) ? db.indexes.Current() : nullptr;
+    int32_t place = -1, record = -1, count = 0;
+    const bool counted = cur && cur->waitingFile && order && order->sound;
+    if (counted) engine::VisibleInOrder(db.indexes, *order, &place, &record, &count);
+    if (cur && cur->waitingFile &&
+        (counted || engine::WaitingKeysVisible(db, db.indexes.currentIndex - 1, &place, &record, &count))) {
+        db.matchCount = count;
+        if (place >= 0) {
+            cur->waitingCursor = place;
+            db.ReadIndexedRecord(record, nullptr);
+        }
+        db.Progress("");
+        db.EndWait();
+        return;
+    }
     ListNode** list = db.CurrentList();
     db.matchCount = list ? CountVisible(*list) : 0;
     db.Navigate(kNavFirst);
@@ -663,7 +682,13 @@ int16_t RunQuery(XDataBase& db) {
     // Records hidden in the current order stay hidden: queries narrow what is visible. A view
     // of a table without indexes holds only the records it shows.
     const bool viewOnly = QueryViewOnly(db);
-    if (IndexSlot* cur = db.CurrentSlot(); cur && (db.flags & kQueryGroup)) {
+    // Keys still waiting in their files hide nothing, unless a query before this one hid
+    // records in them: those are read first.
+    if (const IndexSlot* cur = db.indexes.Current();
+        cur && cur->waitingFile && (db.flags & kQueryGroup) &&
+        (!db.indexes.hideOnLoad.empty() || db.indexes.hideUnmarked || db.indexes.hideMarked))
+        db.LoadWaitingKeys();
+    if (IndexSlot* cur = db.indexes.Current(); cur && !cur->waitingFile && (db.flags & kQueryGroup)) {
         if (viewOnly) bits.SetAll();
         ForEachNode(cur->keys, [&](ListNode* n) {
             if (n->flags & kNodeHidden)
@@ -678,13 +703,23 @@ int16_t RunQuery(XDataBase& db) {
     // records themselves, read once from the file. A walk of the keys costs a pass over the
     // whole index, so the keys serve only when they spare that read: when the records are
     // read anyway (another condition needs them, or the view is built from them), every
-    // condition is tested on them in that one pass.
+    // condition is tested on them in that one pass. Keys that still wait in their files are
+    // not read for a query: reading them (the whole file, a node each) costs more than the
+    // scan of the records, which runs on every core.
     std::vector<ScanTest> scan;
     std::vector<int> keyed;
     const bool buildView = viewOnly || !AnySlotInUse(db);
     for (int i = 0; i < db.dbf.fieldCount; ++i) {
         if (db.fields[i].conditions.queryOptions == 0) continue;
         IndexSlot& s = db.indexes.slots[i];
+        ScanTest t;
+        if (s.waitingFile) {
+            if (ScanTestFor(db, i, &t)) {
+                scan.push_back(t);
+                continue;
+            }
+            db.LoadKeys(i);
+        }
         // A number's key does not tell a blank value from zero: numeric comparisons read the
         // records instead.
         const bool numericRange =
@@ -702,7 +737,6 @@ int16_t RunQuery(XDataBase& db) {
             if (IndexKeyTested(s.header.keyType)) keyed.push_back(i);
             continue;
         }
-        ScanTest t;
         if (!ScanTestFor(db, i, &t)) continue;
         scan.push_back(t);
     }
@@ -731,6 +765,19 @@ int16_t RunQuery(XDataBase& db) {
         });
     }
     SelectionBitmap deleted;
+    // The order's keys that still wait are read from their file (their records and deleted
+    // values only) on a thread of their own while the records are scanned: the count and
+    // the first record of the result come from them.
+    engine::WaitingOrder order;
+    struct OrderReader {
+        std::thread thread;
+        ~OrderReader() {
+            if (thread.joinable()) thread.join();
+        }
+    } reader;
+    if (const IndexSlot* cur = db.indexes.Current(); cur && cur->waitingFile && !buildView && !scan.empty())
+        reader.thread =
+            std::thread([&db, &order] { engine::ReadWaitingOrder(db, db.indexes.currentIndex - 1, order); });
     if (!scan.empty() || buildView) {
         if (buildView && !deleted.Allocate(db.recordCount)) {
             db.Progress("");
@@ -754,13 +801,21 @@ int16_t RunQuery(XDataBase& db) {
             return r;
         }
     } else {
+        if (reader.thread.joinable()) reader.thread.join();
         ApplySelection(db, bits);
+        // Keys still waiting are hidden likewise when they are read.
+        if (db.indexes.AnyWaiting()) {
+            db.indexes.hideOnLoad.assign(bits.Bytes(), bits.Bytes() + bits.ByteCount());
+            db.indexes.hideUnmarked = (db.flags & kShowDeletedOnly) != 0;
+            db.indexes.hideMarked = (db.flags & kShowNotDeleted) != 0;
+        }
     }
-    Finish(db);
+    Finish(db, &order);
     return 0;
 }
 
 int16_t ClearQuery(XDataBase& db) {
+    db.LoadWaitingKeys();
     if (!(db.flags & (kIsCsv | kIsFlb | kIsDbf))) return -1;
     if (db.IsKind(kIsDbf) && db.indexes.slots) {
         IndexSlot& dup = db.indexes.slots[db.dbf.fieldCount];
@@ -782,6 +837,7 @@ int16_t ClearQuery(XDataBase& db) {
 }
 
 int16_t InvertQuery(XDataBase& db) {
+    db.LoadWaitingKeys();
     if (!(db.flags & kQueryGroup) || !Queryable(db)) return -1;
     db.BeginWait();
     if (QueryViewOnly(db)) {
@@ -810,6 +866,7 @@ int16_t InvertQuery(XDataBase& db) {
 }
 
 int32_t MatchCount(XDataBase& db) {
+    db.LoadWaitingKeys();
     if (!Queryable(db)) return -1;
     if (!(db.flags & kQueryGroup)) return db.recordCount;
     ListNode** list = db.CurrentList();

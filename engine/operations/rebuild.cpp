@@ -113,6 +113,7 @@ struct ArchiveNote {
 }  // namespace
 
 int16_t engine::CopyRecords(XDataBase& db, const char* targetDir, const char* targetName, int selection) {
+    db.LoadWaitingKeys();
     if (!db.IsKind(kIsDbf) || (selection != 1 && selection != 2)) return -1;
     char target[kMaxPath];
     TableHandle src;
@@ -355,6 +356,7 @@ int16_t ArchiveMarked(XDataBase& db, const char* archiveDir, const char* archive
 }  // namespace
 
 int16_t engine::Rebuild(XDataBase& db, const char* archiveDir, const char* archiveName, bool repair) {
+    db.LoadWaitingKeys();
     if (!db.IsKind(kIsDbf)) return -1;
     if (db.ReadOnly() && !(repair && db.readOnlyCause == XDataBase::kReadOnlyDamaged)) return -1;
     char table[kMaxPath], temp[kMaxPath], archive[kMaxPath];

@@ -65,6 +65,7 @@ void KeyValueOf(const XDataBase& db, int i, const IndexHeader& key, uint8_t* out
 // The first node of the related field's key list whose key equals this record's value.
 ListNode* RelatedNode(XDataBase& db, int i) {
     IndexSlot& s = db.indexes.slots[i];
+    s.related->LoadKeys(s.relField - 1);
     IndexSlot& other = s.related->indexes.slots[s.relField - 1];
     uint8_t value[32];
     KeyValueOf(db, i, other.header, value);

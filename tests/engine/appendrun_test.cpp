@@ -134,6 +134,7 @@ void ExpectSameFiles(const TempDir& a, const TempDir& b, bool xdb, const char* w
 // What the table object holds after the appends: counts, the next number, the place, every
 // key list's record numbers and ordinals in list order.
 std::vector<long> StateOf(XDataBase& db) {
+    db.LoadWaitingKeys();  // keys are read on first use: the test reads the lists themselves
     std::vector<long> out = {db.recordCount, static_cast<long>(db.dbf.header.records), db.nextUnique,
                              db.dbf.currentRecord};
     for (int i = 0; db.indexes.slots && i < db.dbf.fieldCount; ++i) {

@@ -105,6 +105,7 @@ TEST(SharedAppend, FourProgramsAppendingAtOnceLoseNothing) {
     }
     EXPECT_EQ(static_cast<int>(ids.size()), total);    // unique numbers all differ
     EXPECT_EQ(static_cast<int>(names.size()), total);  // no record overwrote another
+    db.LoadWaitingKeys();  // keys are read on first use: the test reads the lists themselves
     for (int s : {0, 1}) {
         IndexSlot& slot = db.indexes.slots[s];
         ASSERT_TRUE(slot.InUse());

@@ -103,6 +103,7 @@ TEST_F(RebuildTest, DropsMarkedRecordsIntoANewArchiveAndRebuildsEveryIndex) {
     EXPECT_EQ(db.recordCount, 7);
     EXPECT_TRUE(db.IsKind(kIsIndexed));
     EXPECT_EQ(db.indexes.currentIndex, 2);  // the order it had
+    db.LoadWaitingKeys();                   // keys are read on first use: the test reads the lists themselves
     for (int s : {0, 1}) {
         ASSERT_TRUE(db.indexes.slots[s].InUse()) << s;
         EXPECT_EQ(CountNodes(db.indexes.slots[s].keys), 7) << s;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/index/sortlist.h"
+#include "engine/operations/query.h"
 #include "engine/xdatabase.h"
 #include "platform/win.h"
 
@@ -315,3 +316,65 @@ TEST_F(TableSortTest, RefusesBadFieldsAndOtherKinds) {
 }
 
 }  // namespace
+
+// A list long enough to be sorted on several threads comes out in the order one thread gives
+// (the stable order): texts that share their first characters (the refinement of equal keys),
+// numbers whose keys agree in their high bytes, equal values, both directions.
+TEST(SortThreads, ManyThreadsGiveTheOrderOfOne) {
+    std::mt19937 rng(29);
+    const char* stems[] = {"Sandoval Ma", "sandoval ma", "SANDOVAL MARIA", "San", "Sandoval", "Zed", "", "sandy"};
+    struct Case {
+        uint16_t type;
+        bool ascending;
+        int compareLen;
+    };
+    const Case cases[] = {{kCharacter, true, 20}, {kCharacter, false, 31}, {kCharacter, true, 8}, {kDouble, true, 8},
+                          {kDouble, false, 8},    {kLongInt, true, 4},     {kLongInt, false, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " ascending " << c.ascending);
+        const int n = 30011;
+        std::vector<std::vector<char>> values;
+        for (int i = 0; i < n; ++i) {
+            std::vector<char> v(32, 0);
+            if (c.type == kCharacter) {
+                std::string t = stems[rng() % 8];
+                const int extra = static_cast<int>(rng() % 14);
+                for (int k = 0; k < extra; ++k) t += static_cast<char>(rng() % 2 ? 'a' + rng() % 3 : 'A' + rng() % 3);
+                std::memcpy(v.data(), t.data(), std::min<size_t>(t.size(), 31));
+            } else if (c.type == kDouble) {
+                const double d = (static_cast<int>(rng() % 4000) - 100) / 8.0;
+                std::memcpy(v.data(), &d, 8);
+            } else {
+                const int32_t x = static_cast<int32_t>(rng() % 700) + (i % 3 == 0 ? 0 : 1000000);
+                std::memcpy(v.data(), &x, 4);
+            }
+            values.push_back(v);
+        }
+        std::vector<int32_t> want(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) want[static_cast<size_t>(i)] = i;
+        std::stable_sort(want.begin(), want.end(), [&](int32_t a, int32_t b) {
+            const int cmp = CompareValues(c.type, values[static_cast<size_t>(a)].data(),
+                                          values[static_cast<size_t>(b)].data(), c.compareLen);
+            return c.ascending ? cmp < 0 : cmp > 0;
+        });
+        for (int threads : {1, 3, 5}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            TestList l;
+            for (int i = 0; i < n; ++i) l.Add(i, values[static_cast<size_t>(i)].data(), 32);
+            SetScanThreadsForTests(threads);
+            const int16_t r = SortList(&l.head, c.type, 4, c.compareLen, c.ascending, true, nullptr);
+            SetScanThreadsForTests(0);
+            ASSERT_EQ(r, 0);
+            EXPECT_EQ(l.Tags(), want);
+        }
+    }
+    // Every key the same: the order stays.
+    TestList same;
+    for (int i = 0; i < 5000; ++i) same.AddText(i, "same", 8);
+    SetScanThreadsForTests(3);
+    ASSERT_EQ(SortList(&same.head, kCharacter, 4, 7, true, true, nullptr), 0);
+    SetScanThreadsForTests(0);
+    std::vector<int32_t> order(5000);
+    for (int i = 0; i < 5000; ++i) order[static_cast<size_t>(i)] = i;
+    EXPECT_EQ(same.Tags(), order);
+}

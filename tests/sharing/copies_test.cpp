@@ -27,6 +27,7 @@ namespace {
 
 // Records of each slot's key list: every record must be there once.
 void ExpectEveryRecordOnce(XDataBase& db, const char* who) {
+    db.LoadWaitingKeys();  // keys are read on first use: the test reads the lists themselves
     for (int s = 0; s < db.dbf.fieldCount; ++s) {
         IndexSlot& slot = db.indexes.slots[s];
         if (!slot.InUse()) continue;

@@ -81,6 +81,7 @@ int Writer(const std::string& dir, int who, const Workload& w, Clock::time_point
 // count agree, every index holds every record exactly once, and the last records counted are
 // in the file (written before the header counted them).
 void CheckConsistent(XDataBase& db, const char* when, FILE* log) {
+    db.LoadWaitingKeys();  // keys are read on first use: the test reads the lists themselves
     if (static_cast<int32_t>(db.dbf.header.records) != db.recordCount)
         std::fprintf(log, "%s: header says %u, table %d\n", when, db.dbf.header.records, db.recordCount);
     // Read under the table's shared lock (no write half done), from the file this copy holds
@@ -413,6 +414,7 @@ void RunAndCheck(const Workload& w) {
     if (!w.plain) {
         EXPECT_EQ(static_cast<int>(ids.size()), db.recordCount);
     }
+    db.LoadWaitingKeys();  // keys are read on first use: the test reads the lists themselves
     for (int s : w.plain ? std::vector<int>{} : std::vector<int>{0, 1}) {
         IndexSlot& slot = db.indexes.slots[s];
         ASSERT_TRUE(slot.InUse()) << s;
