@@ -13,6 +13,7 @@
 #include "engine/formats/codepage.h"
 #include "engine/formats/parallelwalk.h"
 #include "engine/index/keys.h"
+#include "engine/numtext.h"
 #include "engine/operations/query.h"
 #include "util/dates.h"
 #include "util/paths.h"
@@ -301,7 +302,20 @@ int RawFieldText(const XDataBase& db, int field, char* out, const char** text) {
 // How one field of a dBase record prints: the usual forms straight from the stored bytes,
 // checked a field at a time; whatever else through RawFieldText and the working record.
 struct CliRecordPrinter::Column {
-    enum Kind : uint8_t { kMemo, kText, kNumber, kDate, kDateText, kLogical, kOther } kind = kOther;
+    // The k*Work kinds print an in-memory table's values from the working record.
+    enum Kind : uint8_t {
+        kMemo,
+        kText,
+        kNumber,
+        kDate,
+        kDateText,
+        kLogical,
+        kOther,
+        kTextWork,
+        kLongWork,
+        kDoubleWork
+    };
+    Kind kind = kOther;
     int field = 0, element = 0;
     int position = 0, length = 0;
     int keep = 0;         // kText: the bytes the working record holds at most
@@ -364,6 +378,23 @@ CliRecordPrinter::CliRecordPrinter(XDataBase& db, FILE* out, int codepage)
                 } else if (fits && f.storage == kStoredAsText && f.type == kLogical && letter == 'L' && c.length >= 1 &&
                            f.width >= 1) {
                     c.kind = Column::kLogical;
+                }
+            } else if (db.InMemory() && f.offset + (e + 1) * f.width <= db.RecordLength()) {
+                c.position = f.offset + e * f.width;
+                if (f.type == kCharacter && f.width > 1) {
+                    c.kind = Column::kTextWork;
+                    c.keep = f.width;
+                    c.cap = f.sourceWidth;
+                    c.length = std::min<int>(f.width, f.sourceWidth > 0 ? f.sourceWidth : f.width);
+                } else if (f.type == kLongInt && f.width == 4) {
+                    c.kind = Column::kLongWork;
+                    c.cap = f.sourceWidth;
+                    c.length = 24;
+                } else if (f.type == kDouble && f.width == 8) {
+                    c.kind = Column::kDoubleWork;
+                    c.cap = f.sourceWidth;
+                    c.decimals = f.decimals;
+                    c.length = 40;
                 }
             }
             // The raw record, and each record a thread formats, has 16 bytes readable after it.
@@ -526,6 +557,45 @@ bool CliRecordPrinter::FastValue(const Column& c, const char* raw, char*& at) {
     }
 }
 
+// Writes a value of an in-memory table from the working record at `at` (the same text
+// FieldValueTextTo gives) and moves `at` past it; false, having written nothing, for a text
+// that needs escaping or a number too long for the room kept.
+bool CliRecordPrinter::FastWorkValue(const Column& c, const char* work, char*& at) {
+    const char* p = work + c.position;
+    switch (c.kind) {
+        case Column::kTextWork: {
+            int n = static_cast<int>(strnlen(p, static_cast<size_t>(c.keep)));
+            if (c.cap > 0 && n > c.cap) n = c.cap;
+            if (!PlainText(p, static_cast<size_t>(n))) return false;
+            std::memcpy(at, p, static_cast<size_t>(n));
+            at += n;
+            return true;
+        }
+        case Column::kLongWork: {
+            if (db_.NumberBlank(c.field)) return true;
+            int32_t v;
+            std::memcpy(&v, p, 4);
+            const int n = LongToText(v, at);
+            // Values are cut to the field's length, as FieldValueTextTo cuts them.
+            at += c.cap > 0 && n > c.cap ? c.cap : n;
+            return true;
+        }
+        case Column::kDoubleWork: {
+            if (db_.NumberBlank(c.field)) return true;
+            double v;
+            std::memcpy(&v, p, 8);
+            char text[400];
+            int n = FixedToText(v, c.decimals, text, sizeof text);
+            if (n < 0 || n > c.length) return false;
+            if (c.cap > 0 && n > c.cap) n = c.cap;
+            std::memcpy(at, text, static_cast<size_t>(n));
+            at += n;
+            return true;
+        }
+        default: return false;
+    }
+}
+
 char* CliRecordPrinter::PutNumber(int32_t number, char* at) {
     // The one before plus one is counted on in its text, as a walk goes.
     if (number == lastNumber_ + 1 && number > 0 && numberLength_ > 0) {
@@ -557,12 +627,14 @@ void CliRecordPrinter::Print(int32_t number) {
     *at++ = db_.IsDeleted() ? '*' : ' ';
     const bool raw = db_.IsKind(kIsDbf);
     const char* record = reinterpret_cast<const char*>(db_.RawRecord());
+    const char* work = reinterpret_cast<const char*>(db_.Work());
     bool converted = !raw;
     static char text[kMaxRecord + 64];
     for (const Column& c : columns_) {
         *at++ = '\t';
         // The raw record is the current one: every caller prints right after navigating.
         if (raw && c.kind != Column::kOther && c.kind != Column::kMemo && FastValue(c, record, at)) continue;
+        if (!raw && c.kind >= Column::kTextWork && FastWorkValue(c, work, at)) continue;
         used_ = static_cast<size_t>(at - buffer_.data());
         if (c.kind == Column::kMemo) {
             // A memo field shows its whole text from the memo file.
