@@ -84,8 +84,10 @@ int FieldValueTextTo(const XDataBase& db, int field, int element, int dateOrder,
     }
     if (n < 0) n = 0;
     if (static_cast<size_t>(n) >= size) n = static_cast<int>(size) - 1;
-    // Texts are cut to the field's length; a date is always shown whole.
-    if (!IsDateType(f.type) && f.sourceWidth > 0 && n > f.sourceWidth) n = f.sourceWidth;
+    // Texts are cut to the field's length; a date and a number are always shown whole (a
+    // number's display width is no length to cut it to: its cut text is another number).
+    const bool number = IsShortType(f.type) || f.type == kLongInt || IsRealType(f.type);
+    if (!IsDateType(f.type) && !number && f.sourceWidth > 0 && n > f.sourceWidth) n = f.sourceWidth;
     out[n] = 0;
     return n;
 }

@@ -2,6 +2,7 @@
 // exporting any table.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,6 +112,24 @@ TEST(CsvTyping, ThreeColumnsReadIntoTheirTypes) {
     EXPECT_EQ(Long(t.db, 0), 12);
     EXPECT_DOUBLE_EQ(Real(t.db, 1), 3.5);
     EXPECT_EQ(Text(t.db, 2), "Smith");
+}
+
+// A number is shown whole, however long its text: its field's display width is no length to
+// cut it to (a cut -2147483648 reads -214748364, which an edit would then store).
+TEST(CsvTyping, NumbersAreShownWholeWhateverTheirLength) {
+    Opened t("Qty,Price\n-2147483648,-12345678901234.5\n2147483647,-1.25\n", true);
+    ASSERT_EQ(t.result, 0);
+    ASSERT_EQ(t.db.fields[0].type, kLongInt);
+    ASSERT_EQ(t.db.fields[1].type, kDouble);
+    ASSERT_EQ(t.db.Navigate(kNavFirst), 0);
+    EXPECT_EQ(FieldValueText(t.db, 0, 0, kOrderYMD), "-2147483648");
+    EXPECT_EQ(FieldValueText(t.db, 1, 0, kOrderYMD), "-12345678901234.50");
+    // What is shown can be typed back and stays the value it was.
+    ASSERT_TRUE(SetFieldValueText(t.db, 0, 0, FieldValueText(t.db, 0, 0, kOrderYMD).c_str(), kOrderYMD));
+    EXPECT_EQ(Long(t.db, 0), INT32_MIN);
+    ASSERT_EQ(t.db.Navigate(kNavNext), 0);
+    EXPECT_EQ(FieldValueText(t.db, 0, 0, kOrderYMD), "2147483647");
+    EXPECT_EQ(FieldValueText(t.db, 1, 0, kOrderYMD), "-1.25");
 }
 
 TEST(CsvTyping, EveryLineCountsNotOnlyTheFirstTwoHundred) {
