@@ -21,6 +21,7 @@
 
 #include "dbf_fixture.h"
 #include "engine/index/keys.h"
+#include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
 #include "engine/xdatabase.h"
 #include "peers.h"
@@ -147,6 +148,7 @@ int Reader(const std::string& dir, int who, const Workload& w, Clock::time_point
             db.RefreshShared(true);
             CheckConsistent(db, "refresh", log);
             std::fprintf(times, "%ld\n", Since(start));
+            std::fflush(times);  // an import waiting for a refresh reads it
         }
         db.CloseTable(who % 2 == 1);
     }
@@ -192,37 +194,6 @@ int PlainReader(const std::string& dir, int who, Clock::time_point end) {
     return 0;
 }
 
-// The importing copy: appends the records of I.CSV (names "imp-NNNNN") in one import, in
-// windows of 256 records, as the import dialog runs it. Logs "BEGAN ENDED RESULT RECORDS" to
-// import.time and any message to import.log.
-int Importer(const std::string& dir, const Workload& w, Clock::time_point start, Clock::time_point at) {
-    static FILE* log = nullptr;
-    log = std::fopen((dir + "/import.log").c_str(), "w");
-    if (!log) return 1;
-    platform::SetMessageBoxResponder([](const platform::MessageBoxRequest& r) {
-        std::fprintf(log, "message: %s\n", r.text.c_str());
-        return IDOK;
-    });
-    XDataBase source, target;
-    if (source.OpenTable(dir.c_str(), "I.CSV", 16, 0, true, true) != 0) return 2;
-    std::this_thread::sleep_until(at);
-    if (target.OpenTable(dir.c_str(), w.Table(), 16, 0, false, false) != 0) return 3;
-    int16_t mapping[kMaxFields];
-    for (int j = 0; j < kMaxFields; ++j)
-        mapping[j] = j < target.fieldCount ? static_cast<int16_t>(source.FindField(target.fields[j].name)) : -1;
-    target.appendWindow = 256;
-    const long began = Since(start);
-    const int32_t before = target.recordCount;
-    const int16_t r = target.ImportRecords(&source, mapping);
-    const long ended = Since(start);
-    const int32_t added = target.recordCount - before;
-    target.CloseTable(true);
-    fixture::WriteFile(dir + "/import.time", std::to_string(began) + " " + std::to_string(ended) + " " +
-                                                 std::to_string(r) + " " + std::to_string(added));
-    std::fclose(log);
-    return 0;
-}
-
 // The lines of a file.
 std::vector<std::string> LinesOf(const std::string& path) {
     std::vector<std::string> out;
@@ -237,6 +208,72 @@ std::vector<std::string> LinesOf(const std::string& path) {
     }
     if (!line.empty()) out.push_back(line);
     return out;
+}
+
+// The importing copy: appends the records of I.CSV (names "imp-NNNNN") in one import, in
+// windows of 256 records, as the import dialog runs it. Logs "BEGAN ENDED RESULT RECORDS" to
+// import.time and any message to import.log.
+int Importer(const std::string& dir, const Workload& w, Clock::time_point start, Clock::time_point at) {
+    static FILE* log = nullptr;
+    log = std::fopen((dir + "/import.log").c_str(), "w");
+    if (!log) return 1;
+    platform::SetMessageBoxResponder([](const platform::MessageBoxRequest& r) {
+        std::fprintf(log, "message: %s\n", r.text.c_str());
+        return IDOK;
+    });
+    // Once two windows are written (its progress count is told outside the table's lock), the
+    // import waits until a reader has refreshed since it began, so that the readers are seen
+    // refreshing while it runs however fast it is (for at most half a minute).
+    struct WaitForAReader : Reporter {
+        Reporter* next;
+        std::string dir;
+        int readers;
+        long began = -1;
+        bool waited = false;
+        bool ReaderRefreshedSince() const {
+            for (int k = 0; k < readers; ++k)
+                for (const std::string& t : LinesOf(dir + "/r" + std::to_string(k) + ".times"))
+                    if (std::atol(t.c_str()) > began) return true;
+            return false;
+        }
+        void ShowMessage(int code, const char* text) override { next->ShowMessage(code, text); }
+        int Ask(EngineQuestion q, const char* text, UINT buttons) override { return next->Ask(q, text, buttons); }
+        void Progress(ProgressSink* sink, const char* text) override { next->Progress(sink, text); }
+        void ProgressCount(ProgressSink* sink, const char* format, long count) override {
+            if (!waited && readers > 0 && began >= 0 && count >= 512) {
+                waited = true;
+                for (int i = 0; i < 6000 && !ReaderRefreshedSince(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            next->ProgressCount(sink, format, count);
+        }
+        void BeginWait() override { next->BeginWait(); }
+        void EndWait() override { next->EndWait(); }
+        bool StopRequested(StopKind kind) override { return next->StopRequested(kind); }
+    } waiting;
+    waiting.next = &EngineReporter();
+    waiting.dir = dir;
+    waiting.readers = w.readers;
+    ScopedReporter scoped(&waiting);
+    XDataBase source, target;
+    if (source.OpenTable(dir.c_str(), "I.CSV", 16, 0, true, true) != 0) return 2;
+    std::this_thread::sleep_until(at);
+    if (target.OpenTable(dir.c_str(), w.Table(), 16, 0, false, false) != 0) return 3;
+    int16_t mapping[kMaxFields];
+    for (int j = 0; j < kMaxFields; ++j)
+        mapping[j] = j < target.fieldCount ? static_cast<int16_t>(source.FindField(target.fields[j].name)) : -1;
+    target.appendWindow = 256;
+    const long began = Since(start);
+    waiting.began = began;
+    const int32_t before = target.recordCount;
+    const int16_t r = target.ImportRecords(&source, mapping);
+    const long ended = Since(start);
+    const int32_t added = target.recordCount - before;
+    target.CloseTable(true);
+    fixture::WriteFile(dir + "/import.time", std::to_string(began) + " " + std::to_string(ended) + " " +
+                                                 std::to_string(r) + " " + std::to_string(added));
+    std::fclose(log);
+    return 0;
 }
 
 // Seeds T.DBF (ten records, three marked deleted) with indexes on NAME and QTY and the unique
@@ -321,6 +358,7 @@ void RunAndCheck(const Workload& w) {
     // Every writer's every append was reported done, with no message.
     std::set<std::string> done;
     int failed = 0;
+    std::string firstFailure;  // "name status began ended" of the first append that failed
     long rebuildBegan = 0, rebuildEnded = 0;
     if (w.rebuild)
         std::sscanf(fixture::ReadFile(tmp.file("rebuild.time")).c_str(), "%ld %ld", &rebuildBegan, &rebuildEnded);
@@ -333,8 +371,8 @@ void RunAndCheck(const Workload& w) {
             ASSERT_EQ(std::sscanf(line.c_str(), "%31s %d %ld %ld", name, &status, &began, &ended), 4) << line;
             if (status == 0)
                 done.insert(name);
-            else
-                ++failed;
+            else if (++failed == 1)
+                firstFailure = line;
             if (ended < rebuildBegan) ++before;
             if (began > rebuildEnded) ++after;
         }
@@ -343,7 +381,7 @@ void RunAndCheck(const Workload& w) {
         EXPECT_EQ(err.find("[13]"), std::string::npos) << err.substr(0, 400);
         EXPECT_EQ(err, "") << err.substr(0, 400);
     }
-    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(failed, 0) << "first: " << firstFailure;
     if (w.rebuild) {
         // The rebuild came in the middle of the appends.
         EXPECT_GT(before, 0);
