@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/index/indexwrite.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
 #include "engine/sharing/filelock.h"
@@ -197,7 +198,7 @@ int16_t AppendRun::WriteWindow() {
         if (db.TableReplaced(tableLock)) return EngineFileMessage(kMsgWriteError, db.file);
         // Keys other programs appended since: the new keys go after them.
         for (int i = 0; i < db.dbf.fieldCount; ++i)
-            if (db.indexes.slots[i].InUse() && !db.indexes.slots[i].memoryOnly) db.ReloadAppendedKeys(i);
+            if (db.indexes.slots[i].InUse() && !db.indexes.slots[i].memoryOnly) engine::ReloadAppendedKeys(db, i);
     }
     // The descriptor's next number, read once; each record then takes it or its own higher one.
     const FieldDef* uniqueDef = nullptr;
@@ -300,7 +301,7 @@ int16_t AppendRun::WriteWindow() {
         if (keys != 0) {
             // Records whose keys did not reach every index are taken back, keys and all: the
             // table and its indexes count and hold what they did before the window.
-            db.TakeBackAppends(place, places, &original);
+            engine::TakeBackAppends(db, place, places, &original);
             return result ? result : keys;
         }
         if (wrote && db.uniqueField > 0) {

@@ -11,6 +11,7 @@
 
 #include "engine/formats/safewrite.h"
 #include "engine/index/indexfile.h"
+#include "engine/index/indexwrite.h"
 #include "engine/index/keyread.h"
 #include "engine/index/keys.h"
 #include "engine/index/sortlist.h"
@@ -227,7 +228,7 @@ int16_t SaveIndexFile(XDataBase& db, int slot) {
     TableLock table;
     db.LockTable(table);
     if (db.IsKind(kIsIndexed) && TableFiles::Exists(db.indexes.slots[slot].dir, db.indexes.slots[slot].file))
-        db.ReloadAppendedKeys(slot);
+        ReloadAppendedKeys(db, slot);
     return WriteIndexFile(db, db.indexes.slots[slot], nullptr, 0);
 }
 
@@ -512,10 +513,6 @@ int16_t SortIndex(XDataBase& db, int slot, bool ascending) {
 
 int16_t XDataBase::BuildIndex(int field, int width, bool save) { return engine::BuildIndex(*this, field, width, save); }
 int16_t XDataBase::SaveIndexFile(int slot) { return engine::SaveIndexFile(*this, slot); }
-int16_t XDataBase::WriteWholeIndex(IndexSlot& s) { return engine::WriteWholeIndex(*this, s); }
-int16_t XDataBase::WriteIndexBeside(IndexSlot& s, ReplacingFile& out) {
-    return engine::WriteIndexBeside(*this, s, out);
-}
 int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int dateType) {
     return engine::LoadIndexFile(*this, dirName, name, dateType);
 }
