@@ -19,8 +19,9 @@
 //   engine/index/       the set of indexes (indexset.h: slots, current index, deferred keys),
 //                       keys read on first use (waitingkeys.h),
 //                       keys (keys.h) and their chunked read (keyread.h), index files
-//                       (indexfile.h), keeping them in step with writes (indexwrite.cpp),
-//                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
+//                       (indexfile.h), keeping them in step with writes and the multi-user
+//                       refresh (indexwrite.h), browsing by index (indexnav.h), sorting
+//                       (sortlist.h, sort.cpp); free functions of namespace engine on a table
 //   engine/operations/  free functions of namespace engine on a table, each group with its
 //                       header: query (query.h), find (find.h), duplicates (dupes.h),
 //                       deleting (delete.h), rebuilding, archiving and copying records
