@@ -5,6 +5,7 @@
 #
 #   bash bench/peers.sh                     # 1,000,000 records, five pairs per operation
 #   PEERS_RECORDS="1000000 10000000" PEERS_PAIRS=3 bash bench/peers.sh
+#   PEERS_ONLY='CSV' bash bench/peers.sh      # only the rows whose name matches (bash regex)
 #
 # Each operation runs PEERS_PAIRS times as a pair (ours, then the peer's, then the floor: what
 # reading the input once from the page cache takes, cat for a table and wc -l for a CSV file);
@@ -46,6 +47,7 @@ timed_ms() {
 # from the page cache: cat for a table, wc -l for a CSV file), timed in the same pairs.
 run() {
     local name="$1" prep="$2" ours="$3" peer="$4" floor="${5:-}"
+    [[ -z "${PEERS_ONLY:-}" || "$name" =~ $PEERS_ONLY ]] || return 0
     local o=() p=() f=() peak=0 t
     for ((i = 0; i < pairs; i++)); do
         eval "$prep"

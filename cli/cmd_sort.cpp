@@ -5,6 +5,7 @@
 
 #include "cli/command.h"
 #include "cli/index_option.h"
+#include "engine/index/sortlist.h"
 
 namespace {
 
@@ -25,8 +26,29 @@ int RunSort(CliContext& c) {
             chosen.push_back(static_cast<int16_t>(f + 1));
         }
         chosen.push_back(0);
-        int16_t r = db.SortTableByFields(chosen.data(), !descending);
+        // The records print in the new order from the sort's own array of it: nodes a few
+        // ahead are fetched while one prints (a walk of the relinked list would wait for each).
+        CliRecordPrinter printer(db, stdout, CliCodepage(db, c));
+        bool printed = false;
+        const SortVisitor print = [&](ListNode* const* order, long n) {
+            for (long k = 0; k < n; ++k) {
+                if (k + 16 < n) {
+                    const char* ahead = reinterpret_cast<const char*>(order[k + 16]);
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + 64);
+                    __builtin_prefetch(ahead + 128);
+                }
+                if (order[k]->flags & kNodeHidden) continue;
+                db.Navigate(kNavNode, nullptr, order[k]);
+                printer.Print(static_cast<int32_t>(k + 1));
+            }
+            printed = true;
+        };
+        int16_t r = engine::SortTableByFields(db, chosen.data(), !descending, &print);
         if (r > 0) return kCliEngineMessage;
+        if (!printed) CliForEachRecord(db, [&](int32_t number) { printer.Print(number); });
+        printer.Flush();
+        return CliResult(kCliDone);
     } else {
         if (c.args.size() != 2) return c.Usage("a dBase table is sorted by the index of one field");
         status = CliApplyIndex(db, c.args[1], c);

@@ -110,6 +110,7 @@ class CliRecordPrinter {
     void Put(const char* text, size_t n);
     void PutEscaped(const char* text, size_t n);
     bool FastValue(const Column& c, const char* raw, char*& at);
+    bool FastWorkValue(const Column& c, const char* work, char*& at);
     bool PrintFast(int32_t number, const char* raw);
     // Writes the record number at `at`; answers the place after it.
     char* PutNumber(int32_t number, char* at);

@@ -11,7 +11,9 @@
 #include "cli/command.h"
 #include "engine/fieldtext.h"
 #include "engine/formats/codepage.h"
+#include "engine/formats/parallelwalk.h"
 #include "engine/index/keys.h"
+#include "engine/numtext.h"
 #include "engine/operations/query.h"
 #include "util/dates.h"
 #include "util/paths.h"
@@ -300,7 +302,20 @@ int RawFieldText(const XDataBase& db, int field, char* out, const char** text) {
 // How one field of a dBase record prints: the usual forms straight from the stored bytes,
 // checked a field at a time; whatever else through RawFieldText and the working record.
 struct CliRecordPrinter::Column {
-    enum Kind : uint8_t { kMemo, kText, kNumber, kDate, kDateText, kLogical, kOther } kind = kOther;
+    // The k*Work kinds print an in-memory table's values from the working record.
+    enum Kind : uint8_t {
+        kMemo,
+        kText,
+        kNumber,
+        kDate,
+        kDateText,
+        kLogical,
+        kOther,
+        kTextWork,
+        kLongWork,
+        kDoubleWork
+    };
+    Kind kind = kOther;
     int field = 0, element = 0;
     int position = 0, length = 0;
     int keep = 0;         // kText: the bytes the working record holds at most
@@ -363,6 +378,23 @@ CliRecordPrinter::CliRecordPrinter(XDataBase& db, FILE* out, int codepage)
                 } else if (fits && f.storage == kStoredAsText && f.type == kLogical && letter == 'L' && c.length >= 1 &&
                            f.width >= 1) {
                     c.kind = Column::kLogical;
+                }
+            } else if (db.InMemory() && f.offset + (e + 1) * f.width <= db.RecordLength()) {
+                c.position = f.offset + e * f.width;
+                if (f.type == kCharacter && f.width > 1) {
+                    c.kind = Column::kTextWork;
+                    c.keep = f.width;
+                    c.cap = f.sourceWidth;
+                    c.length = std::min<int>(f.width, f.sourceWidth > 0 ? f.sourceWidth : f.width);
+                } else if (f.type == kLongInt && f.width == 4) {
+                    c.kind = Column::kLongWork;
+                    c.cap = f.sourceWidth;
+                    c.length = 24;
+                } else if (f.type == kDouble && f.width == 8) {
+                    c.kind = Column::kDoubleWork;
+                    c.cap = f.sourceWidth;
+                    c.decimals = f.decimals;
+                    c.length = 40;
                 }
             }
             // The raw record, and each record a thread formats, has 16 bytes readable after it.
@@ -525,6 +557,45 @@ bool CliRecordPrinter::FastValue(const Column& c, const char* raw, char*& at) {
     }
 }
 
+// Writes a value of an in-memory table from the working record at `at` (the same text
+// FieldValueTextTo gives) and moves `at` past it; false, having written nothing, for a text
+// that needs escaping or a number too long for the room kept.
+bool CliRecordPrinter::FastWorkValue(const Column& c, const char* work, char*& at) {
+    const char* p = work + c.position;
+    switch (c.kind) {
+        case Column::kTextWork: {
+            int n = static_cast<int>(strnlen(p, static_cast<size_t>(c.keep)));
+            if (c.cap > 0 && n > c.cap) n = c.cap;
+            if (!PlainText(p, static_cast<size_t>(n))) return false;
+            std::memcpy(at, p, static_cast<size_t>(n));
+            at += n;
+            return true;
+        }
+        case Column::kLongWork: {
+            if (db_.NumberBlank(c.field)) return true;
+            int32_t v;
+            std::memcpy(&v, p, 4);
+            const int n = LongToText(v, at);
+            // Values are cut to the field's length, as FieldValueTextTo cuts them.
+            at += c.cap > 0 && n > c.cap ? c.cap : n;
+            return true;
+        }
+        case Column::kDoubleWork: {
+            if (db_.NumberBlank(c.field)) return true;
+            double v;
+            std::memcpy(&v, p, 8);
+            char text[400];
+            int n = FixedToText(v, c.decimals, text, sizeof text);
+            if (n < 0 || n > c.length) return false;
+            if (c.cap > 0 && n > c.cap) n = c.cap;
+            std::memcpy(at, text, static_cast<size_t>(n));
+            at += n;
+            return true;
+        }
+        default: return false;
+    }
+}
+
 char* CliRecordPrinter::PutNumber(int32_t number, char* at) {
     // The one before plus one is counted on in its text, as a walk goes.
     if (number == lastNumber_ + 1 && number > 0 && numberLength_ > 0) {
@@ -556,12 +627,14 @@ void CliRecordPrinter::Print(int32_t number) {
     *at++ = db_.IsDeleted() ? '*' : ' ';
     const bool raw = db_.IsKind(kIsDbf);
     const char* record = reinterpret_cast<const char*>(db_.RawRecord());
+    const char* work = reinterpret_cast<const char*>(db_.Work());
     bool converted = !raw;
     static char text[kMaxRecord + 64];
     for (const Column& c : columns_) {
         *at++ = '\t';
         // The raw record is the current one: every caller prints right after navigating.
         if (raw && c.kind != Column::kOther && c.kind != Column::kMemo && FastValue(c, record, at)) continue;
+        if (!raw && c.kind >= Column::kTextWork && FastWorkValue(c, work, at)) continue;
         used_ = static_cast<size_t>(at - buffer_.data());
         if (c.kind == Column::kMemo) {
             // A memo field shows its whole text from the memo file.
@@ -608,196 +681,40 @@ int CliRecordPrinter::PrintAll() {
     if (!db.IsKind(kIsDbf) || db.InMemory() || !db.SlotAt(0)) return -1;
     for (const Column& c : columns_)
         if (c.kind == Column::kOther || c.kind == Column::kMemo) return -1;
-    // In an index's order (a query's or duplicates' view too) the records shown are listed
-    // first, as a walk would visit them; a record read at random costs about what eight read
-    // in file order do, which the thread count weighs.
-    const bool indexed = db.IsKind(kIsIndexed) && db.CurrentIndex() > 0;
-    std::vector<int32_t> order;
-    if (indexed) {
-        for (int i = 0; i <= db.DbfFieldCount(); ++i)
-            if (db.SlotAt(i)->related) return -1;  // a walk makes related tables follow
-        IndexSlot* s = db.CurrentSlot();
-        if (!s || !s->keys || ((db.Flags() & kQueryGroup) && db.MatchesFound() == 0)) return -1;
-        for (ListNode* n = s->keys; n; n = n->next()) {
-            if (n->flags & kNodeHidden) continue;
-            const int32_t record = KeyHead(n)->record;
-            if (record < 0 || record >= db.RecordCount()) break;  // where a walk stops
-            order.push_back(record);
-        }
-    }
-    const int32_t total = indexed ? static_cast<int32_t>(order.size()) : db.RecordCount();
-    const int threads = ScanThreads(indexed ? static_cast<int32_t>(std::min<int64_t>(8LL * total, INT32_MAX)) : total);
-    if (threads < 2) return -1;
+    VisibleOrder order;
+    if (!PlanVisibleOrder(db, order) || order.threads < 2) return -1;
     TableHandle h;
     if (!db.OpenHandle(h, false)) return 1;
     h.rawOnly = true;
-    const int fd = fileno(h.file);
-    const size_t recLen = db.StoredHeader().recordLength;
-    const long start = static_cast<long>(db.StoredHeader().headerLength);
-    constexpr int32_t kPerThread = 1 << 14;  // records a thread formats a round
-    // In an index's order a round's records are first read into one array, in file order: each
-    // thread takes a part of the file and reads the round's records there in blocks (records
-    // close together in one read), so that a round costs a few large reads instead of one per
-    // record. The array is bounded in bytes.
-    constexpr size_t kRoundBytes = size_t(32) << 20;
-    constexpr size_t kSpanBytes = size_t(1) << 20;  // the most one read takes
-    constexpr size_t kGapBytes = size_t(16) << 10;  // records this close share a read
-    const int32_t perRound =
-        indexed ? std::max<int32_t>(threads * 256,
-                                    std::min<int32_t>(threads * kPerThread, static_cast<int32_t>(kRoundBytes / recLen)))
-                : threads * kPerThread;
-    // Left unset (every place is filled by a read before it is printed), but for its end.
-    std::unique_ptr<uint8_t[]> roundRaw;
-    std::vector<char> roundHave;
-    if (indexed) {
-        // Room after the last record: values are copied sixteen bytes at a time.
-        const size_t bytes = static_cast<size_t>(std::min(perRound, total)) * recLen + 16;
-        roundRaw.reset(new uint8_t[bytes]);
-        std::memset(roundRaw.get() + bytes - 16, 0, 16);
-        roundHave.resize(static_cast<size_t>(std::min(perRound, total)));
-    }
-    std::vector<std::vector<uint64_t>> wanted(static_cast<size_t>(threads));
-    std::vector<std::vector<uint8_t>> spans(static_cast<size_t>(threads));
-    // Thread t's part of a round [base, base + count): the records of its share of the file,
-    // read into roundRaw at their places in the order (roundHave tells which were read whole).
-    auto readRound = [&](int t, int32_t base, int32_t count) {
-        const int64_t records = db.RecordCount();
-        const int32_t lo = static_cast<int32_t>(records * t / threads);
-        const int32_t hi = static_cast<int32_t>(records * (t + 1) / threads);
-        std::vector<uint64_t>& mine = wanted[static_cast<size_t>(t)];
-        mine.clear();
-        for (int32_t k = 0; k < count; ++k) {
-            const int32_t record = order[static_cast<size_t>(base + k)];
-            if (record >= lo && record < hi)
-                mine.push_back((static_cast<uint64_t>(record) << 32) | static_cast<uint32_t>(k));
-        }
-        std::sort(mine.begin(), mine.end());
-        std::vector<uint8_t>& span = spans[static_cast<size_t>(t)];
-        for (size_t a = 0; a < mine.size();) {
-            const int32_t first = static_cast<int32_t>(mine[a] >> 32);
-            size_t b = a + 1;
-            while (b < mine.size()) {
-                const int32_t r = static_cast<int32_t>(mine[b] >> 32);
-                const int32_t last = static_cast<int32_t>(mine[b - 1] >> 32);
-                if (static_cast<size_t>(r - last) * recLen > kGapBytes ||
-                    static_cast<size_t>(r - first + 1) * recLen > kSpanBytes)
-                    break;
-                ++b;
-            }
-            const int32_t last = static_cast<int32_t>(mine[b - 1] >> 32);
-            const size_t want = static_cast<size_t>(last - first + 1);
-            span.resize(want * recLen + 16);
-            const long got = ReadRecordsAt(fd, start + static_cast<long>(first) * static_cast<long>(recLen),
-                                           span.data(), recLen, want);
-            for (size_t i = a; i < b; ++i) {
-                const int32_t r = static_cast<int32_t>(mine[i] >> 32);
-                const size_t k = static_cast<uint32_t>(mine[i]);
-                const bool whole = got > 0 && r - first < got;
-                roundHave[k] = whole ? 1 : 0;
-                if (whole)
-                    std::memcpy(roundRaw.get() + k * recLen, span.data() + static_cast<size_t>(r - first) * recLen,
-                                recLen);
-            }
-            a = b;
-        }
-    };
-    // A thread's part of a round: its places [from, to) of the order, how many were read
-    // whole, its printer (lines gathering in its buffer) and the places left for the usual
-    // way, each with the place in the buffer where its line goes.
+    // A thread's printer gathers its lines in its buffer.
     struct Part {
         std::unique_ptr<CliRecordPrinter> printer;
-        std::vector<uint8_t> chunk;
-        std::vector<std::pair<int32_t, size_t>> slow;
-        int32_t from = 0, to = 0, got = 0;
+        bool Format(int32_t record, const uint8_t* raw) {
+            return printer->PrintFast(record + 1, reinterpret_cast<const char*>(raw));
+        }
+        const char* Text() const { return printer->buffer_.data(); }
+        size_t Size() const { return printer->used_; }
+        void Clear() { printer->used_ = 0; }
     };
-    std::vector<Part> parts(static_cast<size_t>(threads));
+    std::vector<Part> parts(2 * static_cast<size_t>(order.threads));
     for (Part& part : parts) part.printer = std::make_unique<CliRecordPrinter>(db, nullptr, codepage_);
-    // The usual way from a record on: read through the handle, printed from the raw record.
-    // The record at place k of the order: its number in the file.
-    auto recordAt = [&](int32_t k) { return indexed ? order[static_cast<size_t>(k)] : k; };
-    auto printRead = [&](int32_t k) -> int {
-        const int32_t record = recordAt(k);
-        const int16_t r = indexed ? db.ReadDbfRecord(record, &h) : db.NavigatePlain(kNavNth, &h, record);
-        if (r != 0) return r > 0 ? r : -1;
-        Print(record + 1);
-        return 0;
-    };
-    int result = 0;
-    bool done = false;
-    for (int32_t base = 0; base < total && !done;) {
-        const int32_t count = std::min(total - base, perRound);
-        const int32_t per = (count + threads - 1) / threads;
-        if (indexed) {
-            std::vector<std::thread> readers;
-            for (int t = 1; t < threads; ++t) readers.emplace_back(readRound, t, base, count);
-            readRound(0, base, count);
-            for (std::thread& t : readers) t.join();
-        }
-        auto work = [&](Part& part) {
-            CliRecordPrinter& p = *part.printer;
-            p.used_ = 0;
-            part.slow.clear();
-            part.got = 0;
-            const int32_t n = part.to - part.from;
-            if (n <= 0) return;
-            if (indexed) {
-                // From the round's records read before; one that could not be read is read
-                // again the usual way, which tells why.
-                for (int32_t i = 0; i < n; ++i) {
-                    const int32_t k = base + part.from + i;
-                    const int32_t record = order[static_cast<size_t>(k)];
-                    const size_t at = static_cast<size_t>(k - base);
-                    if (!roundHave[at] ||
-                        !p.PrintFast(record + 1, reinterpret_cast<const char*>(roundRaw.get() + at * recLen)))
-                        part.slow.emplace_back(k, p.used_);
-                }
-                part.got = n;
-                return;
-            }
-            part.chunk.resize(static_cast<size_t>(n) * recLen + 16);
-            const long got = ReadRecordsAt(fd, start + static_cast<long>(base + part.from) * static_cast<long>(recLen),
-                                           part.chunk.data(), recLen, static_cast<size_t>(n));
-            part.got = got > 0 ? static_cast<int32_t>(got) : 0;
-            for (int32_t i = 0; i < part.got; ++i) {
-                const int32_t record = base + part.from + i;
-                const char* raw = reinterpret_cast<const char*>(part.chunk.data() + static_cast<size_t>(i) * recLen);
-                if (!p.PrintFast(record + 1, raw)) part.slow.emplace_back(record, p.used_);
-            }
-        };
-        std::vector<std::thread> helpers;
-        for (int t = 0; t < threads; ++t) {
-            Part& part = parts[static_cast<size_t>(t)];
-            part.from = std::min(count, t * per);
-            part.to = std::min(count, (t + 1) * per);
-            if (t > 0) helpers.emplace_back(work, std::ref(part));
-        }
-        work(parts[0]);
-        for (std::thread& t : helpers) t.join();
-        // The parts in record order, each record left for the usual way in its place.
-        for (Part& part : parts) {
-            const char* text = part.printer->buffer_.data();
-            size_t put = 0;
-            for (const auto& [k, at] : part.slow) {
-                Put(text + put, at - put);
-                put = at;
-                if ((result = printRead(k)) != 0) break;
-            }
-            if (result != 0) break;
-            Put(text + put, part.printer->used_ - put);
-            if (part.got < part.to - part.from) {
-                // The file ends (or a read failed) there: from that record on the walk goes the
-                // usual way, and stops where it does.
-                for (int32_t k = base + part.from + part.got; k < total && result == 0; ++k) result = printRead(k);
-                done = true;
-                break;
-            }
-        }
-        if (result != 0) break;
-        base += count;
-    }
+    const ParallelWalkEnd end = WalkInParallel(
+        db, order, h, parts, [](int32_t) { return true; }, [](int32_t) {},
+        [&](const char* text, size_t n) {
+            Put(text, n);
+            return true;
+        },
+        [&](int32_t place) -> int {
+            // The usual way: read through the handle, printed from the raw record.
+            const int32_t record = order.RecordAt(place);
+            const int16_t r = order.indexed ? db.ReadDbfRecord(record, &h) : db.NavigatePlain(kNavNth, &h, record);
+            if (r != 0) return r > 0 ? r : -1;
+            Print(record + 1);
+            return 0;
+        });
     for (Part& part : parts) part.printer->used_ = 0;
     XDataBase::CloseHandle(h);
-    return result > 0 ? result : 0;
+    return end.failure > 0 ? end.failure : 0;
 }
 
 void CliPrintRecord(XDataBase& db, int32_t number, FILE* out, int codepage) {

@@ -1,11 +1,14 @@
 #include "engine/fieldtext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/datetext.h"
 #include "engine/formats/codepage.h"
+#include "engine/formats/csvtable.h"
+#include "engine/formats/memorytable.h"
 #include "engine/numtext.h"
 #include "util/dates.h"
 
@@ -81,8 +84,10 @@ int FieldValueTextTo(const XDataBase& db, int field, int element, int dateOrder,
     }
     if (n < 0) n = 0;
     if (static_cast<size_t>(n) >= size) n = static_cast<int>(size) - 1;
-    // Texts are cut to the field's length; a date is always shown whole.
-    if (!IsDateType(f.type) && f.sourceWidth > 0 && n > f.sourceWidth) n = f.sourceWidth;
+    // Texts are cut to the field's length; a date and a number are always shown whole (a
+    // number's display width is no length to cut it to: its cut text is another number).
+    const bool number = IsShortType(f.type) || f.type == kLongInt || IsRealType(f.type);
+    if (!IsDateType(f.type) && !number && f.sourceWidth > 0 && n > f.sourceWidth) n = f.sourceWidth;
     out[n] = 0;
     return n;
 }
@@ -227,6 +232,23 @@ bool SetFieldValueText(XDataBase& db, int field, int element, const char* text, 
             break;
         }
         default: {
+            // A CSV field grows to hold a longer value (up to the most a CSV field holds, as
+            // its reading keeps); one that cannot grow (the record would be too long, memory
+            // ran out) refuses it rather than cut it. Any other field keeps its width.
+            const size_t length = std::strlen(text);
+            if (db.IsKind(kIsCsv) && f.type == kCharacter && f.width > 1 && length > f.sourceWidth &&
+                f.sourceWidth < kCsvTextMaxSource) {
+                const int16_t widened =
+                    engine::WidenTextField(db, field, static_cast<int>(std::min<size_t>(length, 0xFFFF)));
+                if (widened != 0 && widened != 1) {
+                    if (problem)
+                        *problem = std::string("'") + text + "' does not fit: " +
+                                   (widened > 1 ? "there is not memory enough to widen its field"
+                                                : "its field cannot widen, the record would be too long");
+                    return false;
+                }
+                p = db.work + f.offset + element * f.width;
+            }
             std::memset(p, 0, f.width);
             if (f.type == kCharacter && f.width == 1) {
                 p[0] = static_cast<uint8_t>(text[0]);
@@ -234,7 +256,7 @@ bool SetFieldValueText(XDataBase& db, int field, int element, const char* text, 
             }
             size_t limit = f.width > 0 ? f.width - 1u : 0u;
             if (f.sourceWidth > 0 && f.sourceWidth < limit) limit = f.sourceWidth;
-            std::memcpy(p, text, std::min(std::strlen(text), limit));
+            std::memcpy(p, text, std::min(length, limit));
             break;
         }
     }

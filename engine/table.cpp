@@ -342,6 +342,8 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
     }
 }
 
+int16_t XDataBase::WidenField(int field, int sourceWidth) { return engine::WidenTextField(*this, field, sourceWidth); }
+
 int16_t XDataBase::IsDeleted() {
     if (InMemory()) return memory.current && (memory.current->flags & kNodeDeleted) ? 1 : 0;
     if (IsKind(kIsDbf)) return dbf.raw[0] == '*' ? 1 : 0;

@@ -62,6 +62,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -419,6 +420,11 @@ class XDataBase {
     ListNode* InMemoryCurrent() const { return memory.current; }
     // Makes an in-memory table's next kWriteAppend add its record at the end of the list.
     void AppendAtEnd() { memory.current = nullptr; }
+    // A CSV text field widened to hold `sourceWidth` characters before a longer value is
+    // stored (engine::WidenTextField: 1 widened, 0 wide enough, -1 cannot, or a message code),
+    // and who hears that the records were laid out again (every node held before is gone).
+    int16_t WidenField(int field, int sourceWidth);
+    void SetLayoutListener(std::function<void()> listener) { memory.layoutChanged = std::move(listener); }
     // The width of the index column the table window shows, 0 for the standard one.
     int16_t IndexWidth() const { return indexWidth; }
     void SetIndexWidth(int16_t width) { indexWidth = width; }

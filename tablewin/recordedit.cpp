@@ -403,6 +403,20 @@ bool RecordEditDlg::StoreRows(const std::vector<std::string>& texts) {
     // its value exactly (and so its bytes in the file); the changed ones are stored from their
     // texts, converted to the table's code page.
     RestoreRead();
+    // A CSV text longer than its field widens the field first (a CSV file has no widths); the
+    // records are laid out again, so the working records as read are taken again too.
+    bool widened = false;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        XDataBase* db = rows_[r].db;
+        if (!db || !db->IsKind(kIsCsv) || r >= texts.size() || texts[r] == shown_[r]) continue;
+        const FieldDef& f = db->Field(rows_[r].field);
+        std::string text;
+        if (f.type != kCharacter || !TableTextOfWindow(*db, texts[r], text, nullptr) || text.size() <= f.sourceWidth)
+            continue;
+        widened = db->WidenField(rows_[r].field, static_cast<int>(text.size())) == 1 || widened;
+    }
+    if (widened)
+        for (auto& k : read_) k.second.assign(k.first->Work(), k.first->Work() + std::max(0, k.first->RecordLength()));
     for (size_t r = 0; r < rows_.size(); ++r) {
         XDataBase* db = rows_[r].db;
         if (!db || r >= texts.size() || texts[r] == shown_[r]) continue;

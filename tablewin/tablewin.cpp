@@ -124,11 +124,20 @@ XTableWin::XTableWin(const DocumentPlace& place, XDataBase* borrowed)
     indexGrid_ = new XLibTable(this, "", kTwIndexGrid, 0, kGridTop, 160, h, kIndexGridFlags);
     recordGrid_ =
         new XLibTable(this, "", kTwRecordGrid, 160 + kGap, kGridTop, std::max(1, Width - 168), h, kRecordGridFlags);
+    // A CSV field widened for a longer value lays every record out again: the grid takes the
+    // new list and columns at once, before anything can paint the old ones.
+    db_->SetLayoutListener([this] {
+        if (Hwnd && indexGrid_->Hwnd && recordGrid_->Hwnd)
+            Layout();
+        else
+            BuildRecordColumns();
+    });
 }
 
 XTableWin::~XTableWin() {
     if (statusBar_ && WindowRegistry::IndexOf(statusBar_) >= 0) statusBar_->SetPane(kPaneHint, "", 0, 0);
     SetHostStatus("");
+    if (db_) db_->SetLayoutListener(nullptr);
     if (owned_ && db_) {
         ScopedReporter scope(&reporter_);
         db_->CloseTable(true);

@@ -29,6 +29,15 @@ struct CsvColumnStats {
 // Working-record widths of the CSV field types.
 constexpr int kCsvTextMaxSource = 1023;
 
+// The source width a text field of a CSV table is given in the files other formats make of it
+// (dBase, FLB, SQL exports): room beyond its longest value, as such fields have always had.
+// Never less than the field's own width.
+inline int CsvExportSourceWidth(int sourceWidth) {
+    const int longest = sourceWidth > 1 ? sourceWidth : 7;
+    const int room = (longest | 7) + 8 < kCsvTextMaxSource ? (longest | 7) + 8 : kCsvTextMaxSource;
+    return room > sourceWidth ? room : sourceWidth;
+}
+
 class XDataBase;
 
 namespace engine {

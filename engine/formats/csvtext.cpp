@@ -23,6 +23,11 @@ CsvReader::CsvReader(FILE* file, size_t bufferSize) : file_(file) {
     scratch_.resize(bufferSize);
 }
 
+CsvReader::CsvReader(FILE* file, long long offset, size_t bufferSize) : CsvReader(file, bufferSize) {
+    base_ = offset;
+    started_ = true;
+}
+
 bool CsvReader::Fill() {
     if (eof_ || !file_) {
         eof_ = true;
@@ -31,6 +36,7 @@ bool CsvReader::Fill() {
     if (pos_ > 0) {
         std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
         end_ -= pos_;
+        base_ += static_cast<long long>(pos_);
         pos_ = 0;
     }
     if (end_ == buf_.size()) {
@@ -216,6 +222,7 @@ int CsvReader::Next(CsvLine& line) {
         bool multiLine = true;
         size_t lineEnd = 0;
         bool blank = false;
+        const long long startOffset = base_ + static_cast<long long>(pos_);
         for (;;) {
             Parse r = ParseLine(multiLine, line, lineEnd, blank);
             if (r == kDone) break;
@@ -230,6 +237,7 @@ int CsvReader::Next(CsvLine& line) {
         Consume(lineEnd);
         if (blank) continue;
         line.lineNumber = startLine;
+        line.offset = startOffset;
         return 1;
     }
 }

@@ -31,15 +31,22 @@ struct CsvLine {
     int total = 0;  // values on the line
     CsvValue values[kMaxFields];
     bool malformed = false;  // a quote was not closed where its value ends (read as above)
-    long lineNumber = 0;     // the line of the file the record begins on, from 1
+    long lineNumber = 0;     // the line of the file the record begins on, from 1 (of the reading)
+    long long offset = 0;    // where in the file the record begins
 };
 
 class CsvReader {
   public:
     explicit CsvReader(FILE* file, size_t bufferSize = 1 << 20);
+    // A reading from `offset` of the file (where `file` stands), a line's start after the first
+    // (no byte-order mark is looked for); line numbers count from there.
+    CsvReader(FILE* file, long long offset, size_t bufferSize);
     // 1: `line` holds the next line (its values stay valid until the next call); 0: end of the
     // file; -1: read error.
     int Next(CsvLine& line);
+    // Where the next line begins in the file, and the line ends passed so far.
+    long long Offset() const { return base_ + static_cast<long long>(pos_); }
+    long Lines() const { return lines_; }
 
   private:
     enum Parse { kDone, kMore, kMoreQuoted, kBadQuote };
@@ -53,6 +60,7 @@ class CsvReader {
     std::vector<char> scratch_;  // unescaped values, as large as buf_
     size_t pos_ = 0;
     size_t end_ = 0;
+    long long base_ = 0;  // the file offset of buf_[0]
     bool eof_ = false;
     bool error_ = false;
     bool started_ = false;

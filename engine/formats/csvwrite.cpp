@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/datetext.h"
 #include "engine/formats/csvtext.h"
 #include "engine/formats/exporttarget.h"
+#include "engine/formats/parallelwalk.h"
 #include "engine/formats/recordchunks.h"
 #include "engine/formats/safewrite.h"
 #include "engine/messages.h"
@@ -120,38 +122,41 @@ void AppendValue(std::string& out, const FieldDef& f, const uint8_t* at, bool ow
 }
 
 // The number a dBase field holds, as its text stands in the file (no digit of a wide number
-// lost): true with the trimmed text, or with "" for a blank or starred (overflowed) field;
-// false when the bytes are no number text (the working value is written then).
-bool StoredNumberText(const uint8_t* p, int length, std::string& text) {
+// lost): true with the trimmed text in [text, text + n), or with none for a blank or starred
+// (overflowed) field; false when the bytes are no number text (the working value is written then).
+bool StoredNumberText(const uint8_t* p, int length, const char*& text, size_t& n) {
     int b = 0, e = length;
     while (b < e && (p[b] == ' ' || p[b] == 0)) ++b;
     while (e > b && (p[e - 1] == ' ' || p[e - 1] == 0)) --e;
-    text.assign(reinterpret_cast<const char*>(p + b), static_cast<size_t>(e - b));
-    if (text.empty()) return true;
-    if (text.find_first_not_of('*') == std::string::npos) {
-        text.clear();
+    text = reinterpret_cast<const char*>(p + b);
+    n = static_cast<size_t>(e - b);
+    if (n == 0) return true;
+    int i = b;
+    while (i < e && p[i] == '*') ++i;
+    if (i == e) {
+        n = 0;
         return true;
     }
-    size_t i = 0;
-    if (text[i] == '-' || text[i] == '+') ++i;
+    i = b;
+    if (p[i] == '-' || p[i] == '+') ++i;
     int digits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
+    while (i < e && p[i] >= '0' && p[i] <= '9') ++i, ++digits;
+    if (i < e && p[i] == '.') {
         ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+        while (i < e && p[i] >= '0' && p[i] <= '9') ++i, ++digits;
     }
-    return digits > 0 && i == text.size();
+    return digits > 0 && i == e;
 }
 
-// The CSV value of a dBase field of the usual forms straight from its stored bytes: texts,
-// dates and logical values, written as their working form would be. False, having written
-// nothing, for any other (the working record is needed).
-bool AppendStoredValue(std::string& out, const XDataBase& db, int i) {
+// The CSV value of a dBase field of the usual forms straight from its stored bytes (the raw
+// record `raw`): texts, dates and logical values, written as their working form would be.
+// False, having written nothing, for any other (the working record is needed).
+bool AppendStoredValue(std::string& out, const XDataBase& db, int i, const uint8_t* raw) {
     const FieldDef& f = db.fields[i];
     const DbfDescriptor& d = db.dbf.descriptors[i];
     const int length = d.length;
     if (f.storage != kStoredAsText || static_cast<int>(d.position) + length > db.dbf.header.recordLength) return false;
-    const char* p = reinterpret_cast<const char*>(db.dbf.raw + d.position);
+    const char* p = reinterpret_cast<const char*>(raw + d.position);
     const char letter = static_cast<char>(d.type >= 'a' && d.type <= 'z' ? d.type - 32 : d.type);
     if (f.type == kCharacter && letter == 'C' && f.width > 1) {
         // As the working record holds it: up to a zero byte, at most width - 1 characters,
@@ -199,7 +204,6 @@ bool AppendStoredValue(std::string& out, const XDataBase& db, int i) {
 void AppendRecord(std::string& out, const FieldDef* fields, int count, const uint8_t* record, bool ownDecimals,
                   XDataBase* db = nullptr, bool* converted = nullptr) {
     bool firstValue = true;
-    std::string stored;
     for (int i = 0; i < count; ++i) {
         const FieldDef& f = fields[i];
         int elements = std::max<int>(1, f.elements);
@@ -212,15 +216,17 @@ void AppendRecord(std::string& out, const FieldDef* fields, int count, const uin
                 AppendCsvQuoted(out, memo.data(), memo.size());
                 continue;
             }
+            const char* stored;
+            size_t storedLength;
             if (db && i < db->dbf.fieldCount && f.storage == kStoredAsText &&
                 (IsShortType(f.type) || f.type == kLongInt || IsRealType(f.type)) &&
-                StoredNumberText(db->dbf.raw + db->dbf.descriptors[i].position, db->dbf.descriptors[i].length,
-                                 stored)) {
-                AppendNumber(out, stored.data(), static_cast<int>(stored.size()));
+                StoredNumberText(db->dbf.raw + db->dbf.descriptors[i].position, db->dbf.descriptors[i].length, stored,
+                                 storedLength)) {
+                AppendNumber(out, stored, static_cast<int>(storedLength));
                 continue;
             }
             if (converted && !*converted) {
-                if (i < db->dbf.fieldCount && elements == 1 && AppendStoredValue(out, *db, i)) continue;
+                if (i < db->dbf.fieldCount && elements == 1 && AppendStoredValue(out, *db, i, db->dbf.raw)) continue;
                 db->RawToWorking();
                 *converted = true;
             }
@@ -228,6 +234,100 @@ void AppendRecord(std::string& out, const FieldDef* fields, int count, const uin
         }
     }
     out.push_back('\n');
+}
+
+// The line of a dBase record from its stored bytes `raw` alone, as AppendRecord writes it for a
+// table that ParallelExports allows; false, having appended nothing, when a value needs the
+// working record. Reads only the table's field model, so threads may run it side by side.
+bool AppendRawRecord(std::string& out, const XDataBase& db, const uint8_t* raw) {
+    const size_t mark = out.size();
+    for (int i = 0; i < db.fieldCount; ++i) {
+        if (i > 0) out.push_back(',');
+        const FieldDef& f = db.fields[i];
+        const DbfDescriptor& d = db.dbf.descriptors[i];
+        if (IsShortType(f.type) || f.type == kLongInt || IsRealType(f.type)) {
+            const char* stored;
+            size_t storedLength;
+            if (f.storage == kStoredAsText && StoredNumberText(raw + d.position, d.length, stored, storedLength)) {
+                AppendNumber(out, stored, static_cast<int>(storedLength));
+                continue;
+            }
+        } else if (AppendStoredValue(out, db, i, raw)) {
+            continue;
+        }
+        out.resize(mark);
+        return false;
+    }
+    out.push_back('\n');
+    return true;
+}
+
+// Whether a dBase table's records may be written by AppendRawRecord on several threads: one
+// value per field, none from the memo file.
+bool ParallelExports(const XDataBase& db) {
+    if (!db.IsKind(kIsDbf) || db.InMemory() || db.fieldCount != db.dbf.fieldCount) return false;
+    for (int i = 0; i < db.fieldCount; ++i)
+        if (db.fields[i].elements > 1 || db.fields[i].storage == kStoredMemo) return false;
+    return true;
+}
+
+// The export's walk of a large dBase table on several threads (as WriteRecordChunks walks it,
+// with the same text, count, progress and Esc): each thread writes a range of records from
+// the file into its own text, and the texts go to `out` in order after what `text` holds; a
+// record of another form is written in its place the usual way (the export puts the user's
+// place back afterwards). False when a write failed; `readFailure` as WriteRecordChunks gives it.
+bool WriteInParallel(XDataBase& db, const VisibleOrder& order, TableHandle& h, ReplacingFile& out, std::string& text,
+                     const char* progress, int16_t* readFailure) {
+    // (Each on cache lines of its own: its thread appends to it all the time.)
+    struct alignas(64) Part {
+        const XDataBase* db;
+        std::string text;
+        bool Format(int32_t, const uint8_t* raw) { return AppendRawRecord(text, *db, raw); }
+        const char* Text() const { return text.data(); }
+        size_t Size() const { return text.size(); }
+        void Clear() { text.clear(); }
+    };
+    std::vector<Part> parts(2 * static_cast<size_t>(order.threads), Part{&db, {}});
+    for (Part& part : parts) part.text.reserve(kRecordChunk * 2);
+    StopPoll esc(StopKind::kEscKey);
+    long written = 0;
+    bool writeFailed = false;
+    db.lastExport.stopped = false;
+    db.lastExport.records = 0;
+    // What `text` holds goes first. False when the write failed.
+    auto flushText = [&] {
+        if (text.empty()) return true;
+        const bool ok = out.Write(text.data(), text.size());
+        text.clear();
+        return ok;
+    };
+    // The record at a place read through the table, as the walk of one thread reads it.
+    auto readAt = [&](int32_t place) -> int16_t {
+        return order.indexed ? db.Navigate(kNavNode, &h, order.nodes[static_cast<size_t>(place)])
+                             : db.NavigatePlain(kNavNth, &h, place);
+    };
+    const ParallelWalkEnd end = WalkInParallel(
+        db, order, h, parts, [&](int32_t) { return !esc(); },
+        [&](int32_t) {
+            db.lastExport.records = ++written;
+            if (written % 10 == 0) db.ProgressCount(progress, written);
+        },
+        [&](const char* piece, size_t n) { return flushText() && out.Write(piece, n); },
+        [&](int32_t place) -> int {
+            const int16_t r = readAt(place);
+            if (r != 0) return r > 0 ? r : -1;
+            bool converted = false;
+            AppendRecord(text, db.fields, db.fieldCount, db.work, true, &db, &converted);
+            if (text.size() >= kRecordChunk && !flushText()) {
+                writeFailed = true;
+                return -1;
+            }
+            return 0;
+        });
+    db.lastExport.stopped = end.stopped;
+    *readFailure = end.failure;
+    writeFailed = writeFailed || end.writeFailed;
+    return !writeFailed;
 }
 
 }  // namespace
@@ -264,14 +364,21 @@ int16_t ExportCsv(XDataBase& db, const char* dirName, const char* name) {
     // from there, and a record is converted to its working form only when a value needs it.
     h.rawOnly = true;
     bool converted = true;
-    bool ok = WriteRecordChunks(
-        db, RecordWalk::kVisible, db.IsKind(kIsDbf) ? &h : nullptr, out, text, "Writing CSV... [ %ld ]  Esc to Stop",
-        [&](std::string& b, const uint8_t* record) {
-            converted = !db.IsKind(kIsDbf);
-            AppendRecord(b, db.fields, db.fieldCount, record, db.IsKind(kIsDbf), db.IsKind(kIsDbf) ? &db : nullptr,
-                         &converted);
-        },
-        &failure, &db.lastExport.stopped, &db.lastExport.records);
+    const char* progress = "Writing CSV... [ %ld ]  Esc to Stop";
+    bool ok;
+    VisibleOrder order;
+    if (ParallelExports(db) && PlanVisibleOrder(db, order) && order.threads > 1) {
+        ok = WriteInParallel(db, order, h, out, text, progress, &failure);
+    } else {
+        ok = WriteRecordChunks(
+            db, RecordWalk::kVisible, db.IsKind(kIsDbf) ? &h : nullptr, out, text, progress,
+            [&](std::string& b, const uint8_t* record) {
+                converted = !db.IsKind(kIsDbf);
+                AppendRecord(b, db.fields, db.fieldCount, record, db.IsKind(kIsDbf), db.IsKind(kIsDbf) ? &db : nullptr,
+                             &converted);
+            },
+            &failure, &db.lastExport.stopped, &db.lastExport.records);
+    }
     db.CloseHandle(h);
     // The working record is the current record's again (after a failed read the raw record
     // no longer holds it: it is read again).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/fieldtypes.h"
+#include "engine/formats/csvtable.h"
 #include "engine/formats/dbffile.h"
 #include "engine/formats/exporttarget.h"
 #include "engine/formats/safewrite.h"
@@ -221,10 +222,12 @@ int16_t XDataBase::ExportDbf(const char* dirName, const char* name) {
         for (int i = 0; i < fieldCount; ++i) {
             // Dates and logicals have the one length every dBase reader expects; other fields
             // keep their width, as far as a descriptor's length byte holds it.
+            // A CSV text field gets room beyond its longest value (engine/formats/csvtable.h).
             const uint16_t t = fields[i].type;
-            widths[static_cast<size_t>(i)] = IsDateType(t)   ? 8
-                                             : t == kLogical ? 1
-                                                             : std::clamp<int>(fields[i].sourceWidth, 1, 255);
+            const int source = IsKind(kIsCsv) && memory.textAtLongest && t == kCharacter
+                                   ? CsvExportSourceWidth(fields[i].sourceWidth)
+                                   : fields[i].sourceWidth;
+            widths[static_cast<size_t>(i)] = IsDateType(t) ? 8 : t == kLogical ? 1 : std::clamp<int>(source, 1, 255);
             length += widths[static_cast<size_t>(i)];
         }
         h.recordLength = static_cast<uint16_t>(length);

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <vector>
 
+#include "engine/formats/csvtable.h"
 #include "engine/formats/exporttarget.h"
 #include "engine/formats/flb.h"
 #include "engine/formats/recordchunks.h"
@@ -100,7 +101,7 @@ int16_t OpenFlb(XDataBase& db, const char* dirName, const char* name, int32_t re
             for (size_t k = 0; k < inChunk && read < wanted; ++k) {
                 uint8_t* rec = chunk.data() + k * static_cast<size_t>(length);
                 if (dict.scrambled) ScrambleRecord(rec, length);
-                ListNode* node = InsertNodeSized(&db.memory.records, last, rec, length, 1, 65536);
+                ListNode* node = InsertNodeSized(&db.memory.records, last, rec, length, 1, MemoryBlockSize(length));
                 if (!node) {
                     std::fclose(f);
                     EngineMessage(kMsgNoMemory);
@@ -165,11 +166,31 @@ int16_t ExportFlb(XDataBase& db, const char* dirName, const char* name) {
 
     bool scramble = EngineReporter().Ask(EngineQuestion::kScrambleFlb, kFlbScrambleQuestion, MB_YESNO) == IDYES;
 
+    // A CSV table's text fields get room beyond their longest values (engine/formats/csvtable.h):
+    // each record is laid out again at those widths, zeros after each value.
+    const bool widen = db.IsKind(kIsCsv) && db.memory.textAtLongest;
+    FieldDef outFields[kMaxFields];
+    std::memcpy(outFields, db.fields, sizeof outFields);
+    int outLength = db.recordLength;
+    if (widen) {
+        outLength = 0;
+        for (int i = 0; i < db.fieldCount; ++i) {
+            FieldDef& f = outFields[i];
+            if (f.type == kCharacter && f.width > 1) {
+                f.sourceWidth = static_cast<uint16_t>(CsvExportSourceWidth(f.sourceWidth));
+                f.width = static_cast<uint16_t>(f.sourceWidth + 1);
+            }
+            f.offset = static_cast<uint16_t>(outLength);
+            outLength += f.width * std::max<int>(1, f.elements);
+        }
+    }
+    std::vector<uint8_t> laid(static_cast<size_t>(outLength));
+
     // Dictionary and records are both written beside their files and put in place together at
     // the end, so a failed export leaves any earlier pair as it was.
     ReplacingFile dict;
     if (!dict.Open(dictPath, 0)) return EngineFileMessage(kMsgCantOpen, dictName);
-    if (!WriteDictionaryText(dict.file(), name, db.fields, db.fieldCount, scramble))
+    if (!WriteDictionaryText(dict.file(), name, outFields, db.fieldCount, scramble))
         return EngineFileMessage(kMsgWriteError, dictName);
     TableHandle h;
     if (db.IsKind(kIsDbf) && !db.OpenHandle(h, false)) return kMsgCantOpen;
@@ -184,8 +205,20 @@ int16_t ExportFlb(XDataBase& db, const char* dirName, const char* name) {
     int16_t failure = 0;  // a read failure, already shown
     bool ok = WriteRecordChunks(
         db, RecordWalk::kVisible, db.IsKind(kIsDbf) ? &h : nullptr, out, chunk, "Writing FLB... [ %ld ]  Esc to Stop",
-        [&](std::string& b, const uint8_t* record) { AppendFlbRecord(b, record, db.recordLength, scramble); }, &failure,
-        &db.lastExport.stopped, &db.lastExport.records);
+        [&](std::string& b, const uint8_t* record) {
+            if (!widen) {
+                AppendFlbRecord(b, record, db.recordLength, scramble);
+                return;
+            }
+            std::fill(laid.begin(), laid.end(), 0);
+            for (int i = 0; i < db.fieldCount; ++i) {
+                const FieldDef& f = db.fields[i];
+                const size_t bytes = static_cast<size_t>(f.width) * static_cast<size_t>(std::max<int>(1, f.elements));
+                std::memcpy(laid.data() + outFields[i].offset, record + f.offset, bytes);
+            }
+            AppendFlbRecord(b, laid.data(), outLength, scramble);
+        },
+        &failure, &db.lastExport.stopped, &db.lastExport.records);
     db.CloseHandle(h);
     if (!failure) {
         ok = ok && out.Write(chunk.data(), chunk.size());

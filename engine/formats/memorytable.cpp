@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "engine/formats/csvtable.h"
 #include "engine/messages.h"
 #include "engine/xdatabase.h"
 
@@ -79,6 +81,57 @@ int16_t WriteMemoryRecord(XDataBase& db, int mode) {
     }
     db.flags |= kModified;
     return 0;
+}
+
+int16_t WidenTextField(XDataBase& db, int field, int sourceWidth) {
+    if (!db.IsKind(kIsCsv) || field < 0 || field >= db.fieldCount) return -1;
+    FieldDef& f = db.fields[field];
+    if (f.type != kCharacter || f.elements > 1 || f.width < 2) return -1;
+    sourceWidth = std::min(sourceWidth, kCsvTextMaxSource);
+    if (sourceWidth <= f.sourceWidth) return 0;
+    const int grow = sourceWidth - f.sourceWidth;
+    const int oldLength = db.recordLength, newLength = oldLength + grow;
+    if (newLength > kMaxRecord) return -1;
+    // Bytes from the end of the field's value on move up by `grow`; the room between is zero.
+    const int split = f.offset + f.sourceWidth;
+    auto relay = [&](const uint8_t* from, uint8_t* to) {
+        std::memcpy(to, from, static_cast<size_t>(split));
+        std::memset(to + split, 0, static_cast<size_t>(grow));
+        std::memcpy(to + split + grow, from + split, static_cast<size_t>(oldLength - split));
+    };
+    MemoryTable& m = db.memory;
+    ListNode* fresh = nullptr;
+    ListNode* current = nullptr;
+    constexpr long kBatch = 1024;
+    std::vector<uint8_t> payloads(static_cast<size_t>(kBatch) * static_cast<size_t>(newLength));
+    std::vector<ListNode*> from(kBatch), made(kBatch);
+    for (ListNode* n = m.records; n;) {
+        long k = 0;
+        for (; n && k < kBatch; n = n->next(), ++k) {
+            from[static_cast<size_t>(k)] = n;
+            relay(static_cast<const uint8_t*>(n->data()), payloads.data() + static_cast<size_t>(k) * newLength);
+        }
+        if (AppendNodes(&fresh, payloads.data(), k, newLength, MemoryBlockSize(newLength), made.data()) < k) {
+            FreeList(&fresh);
+            return EngineMessage(kMsgNoMemory);
+        }
+        for (long i = 0; i < k; ++i) {
+            made[static_cast<size_t>(i)]->flags = from[static_cast<size_t>(i)]->flags;
+            if (from[static_cast<size_t>(i)] == m.current) current = made[static_cast<size_t>(i)];
+        }
+    }
+    FreeList(&m.records);
+    m.records = fresh;
+    m.current = current;
+    std::vector<uint8_t> work(db.work, db.work + oldLength);
+    relay(work.data(), db.work);
+    f.sourceWidth = static_cast<uint16_t>(sourceWidth);
+    f.width = static_cast<uint16_t>(sourceWidth + 1);
+    for (int j = field + 1; j < db.fieldCount; ++j)
+        db.fields[j].offset = static_cast<uint16_t>(db.fields[j].offset + grow);
+    db.recordLength = newLength;
+    if (m.layoutChanged) m.layoutChanged();
+    return 1;
 }
 
 }  // namespace engine

@@ -461,11 +461,12 @@ int16_t SortList(ListNode** head, uint16_t valueType, int valuePos, int compareL
 
 namespace engine {
 
-int16_t SortTable(XDataBase& db, int field, bool ascending, bool shellMode) {
+int16_t SortTable(XDataBase& db, int field, bool ascending, bool shellMode, const SortVisitor* visit) {
     if (!db.InMemory() || field < 0 || field >= db.fieldCount) return -1;
     const FieldDef& f = db.fields[field];
     db.BeginWait();
-    int16_t rc = SortList(&db.memory.records, f.type, f.offset, f.width, ascending, shellMode, db.progressSink.get());
+    int16_t rc = SortList(&db.memory.records, f.type, f.offset, f.width, ascending, shellMode, db.progressSink.get(),
+                          nullptr, visit);
     db.EndWait();
     if (rc != 0) return rc;
     db.memory.current = db.memory.records;
@@ -474,13 +475,13 @@ int16_t SortTable(XDataBase& db, int field, bool ascending, bool shellMode) {
 
 // The last field first, each later sort keeping the order of the earlier ones among equal
 // values, so the first field becomes the main key.
-int16_t SortTableByFields(XDataBase& db, const int16_t* chosen, bool ascending) {
+int16_t SortTableByFields(XDataBase& db, const int16_t* chosen, bool ascending, const SortVisitor* visit) {
     if (!db.InMemory() || !chosen) return -1;
     int count = 0;
     while (count < kMaxFields && chosen[count] > 0) ++count;
     if (count == 0) return -1;
     for (int k = count - 1; k >= 0; --k) {
-        int16_t rc = SortTable(db, chosen[k] - 1, ascending, k == count - 1);
+        int16_t rc = SortTable(db, chosen[k] - 1, ascending, k == count - 1, k == 0 ? visit : nullptr);
         if (rc != 0) return rc;
     }
     return 0;

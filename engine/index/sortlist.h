@@ -37,10 +37,12 @@ namespace engine {
 
 // Sorts an in-memory table (CSV, FLB) by field `field` (0-based) and makes the first record
 // current. 0; -1 refused (not in memory, no such field); SortList's message code.
-int16_t SortTable(XDataBase& db, int field, bool ascending, bool shellMode);
+// `visit` (optional) is shown the nodes in their new order, as SortList shows them.
+int16_t SortTable(XDataBase& db, int field, bool ascending, bool shellMode, const SortVisitor* visit = nullptr);
 // Sorts an in-memory table by several fields: `chosen` holds 1-based field numbers ended by 0
-// (as dupFields); the first becomes the main key. 0; -1 refused; a message code.
-int16_t SortTableByFields(XDataBase& db, const int16_t* chosen, bool ascending);
+// (as dupFields); the first becomes the main key. 0; -1 refused; a message code. `visit`
+// (optional) is shown the final order.
+int16_t SortTableByFields(XDataBase& db, const int16_t* chosen, bool ascending, const SortVisitor* visit = nullptr);
 
 }  // namespace engine
 

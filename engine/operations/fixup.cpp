@@ -17,6 +17,7 @@
 
 #include "engine/datetext.h"
 #include "engine/fieldtext.h"
+#include "engine/formats/memorytable.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
 #include "engine/operations/query.h"
@@ -608,6 +609,16 @@ int16_t engine::ApplyFixups(XDataBase& db, const FixupEntry* list, int count, in
         problem = "The fixup cannot be applied: " + problem + ".\n\nNothing was changed.";
         EngineReporter().ShowMessage(0, problem.c_str());
         return -1;
+    }
+    // A CSV text field is first made as wide as the values the run may put in it (a CSV file
+    // has no widths), so that none is cut.
+    for (int e = 0; db.IsKind(kIsCsv) && e < count; ++e) {
+        const FixupEntry& entry = list[e];
+        const bool change = entry.command == kFixChangeTo || entry.command == kFixChangeToIf ||
+                            entry.command == kFixChangeToIfBlank || entry.command == kFixChangeToIfNot;
+        if (!change || entry.field < 0 || entry.field >= db.fieldCount) continue;
+        const int16_t r = WidenTextField(db, entry.field, static_cast<int>(strnlen(entry.newValue, 0xFFFF)));
+        if (r > 1) return r;
     }
     if (db.IsKind(kIsDbf) && !db.IsKind(kIsIndexed)) {
         db.BeginWait();

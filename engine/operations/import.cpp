@@ -9,6 +9,7 @@
 
 #include "engine/datetext.h"
 #include "engine/formats/appendrun.h"
+#include "engine/formats/memorytable.h"
 #include "engine/messages.h"
 #include "engine/numtext.h"
 #include "engine/operations/importconvert.h"
@@ -236,6 +237,23 @@ int16_t ImportRecords(XDataBase& db, XDataBase* source, const int16_t* mapping, 
     TableHandle* targetNav = db.IsKind(kIsDbf) ? &target : nullptr;
     TableHandle* sourceNav = source->IsKind(kIsDbf) ? &from : nullptr;
 
+    // A CSV text field is first made as wide as the text of the source field that feeds it can
+    // be (a CSV file has no widths), so that no imported value is cut.
+    if (db.IsKind(kIsCsv))
+        for (int j = 0; j < db.fieldCount; ++j) {
+            const int m = mapping[j];
+            if (m < 0 || m >= source->fieldCount || db.fields[j].type != kCharacter) continue;
+            const FieldDef& s = source->fields[m];
+            const int chars = GroupOf(s.type) == Group::kText    ? std::max<int>(s.sourceWidth, s.width - 1)
+                              : GroupOf(s.type) == Group::kShort ? 6
+                              : GroupOf(s.type) == Group::kLong  ? 11
+                                                                 : 24;
+            if (int16_t r = WidenTextField(db, j, chars); r > 0 && r != 1) {
+                db.CloseHandle(target);
+                db.CloseHandle(from);
+                return r;
+            }
+        }
     db.BeginWait();
     int16_t result = 0;
     long count = 0;

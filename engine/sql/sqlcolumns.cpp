@@ -7,6 +7,7 @@
 
 #include "engine/datetext.h"
 #include "engine/fieldtext.h"
+#include "engine/formats/csvtable.h"
 #include "util/dates.h"
 
 namespace {
@@ -167,6 +168,9 @@ std::vector<SqlColumn> SqlColumnsOf(const XDataBase& db, bool markColumn) {
             c.kind = KindOfDbf(db.dbf.descriptors[i], f, c.width, c.decimals);
         else
             c.kind = KindOfMemory(f, c.width, c.decimals);
+        // A CSV text column gets room beyond its longest value (engine/formats/csvtable.h).
+        if (db.IsKind(kIsCsv) && db.memory.textAtLongest && f.type == kCharacter && !(dbf && i < db.dbf.fieldCount))
+            c.width = CsvExportSourceWidth(f.sourceWidth);
         if (f.storage == kStoredMemo) c.kind = SqlKind::kText;
         cols.push_back(c);
     }

@@ -363,6 +363,39 @@ TEST_F(DataCliTest, UnclosedQuotesAreReportedByLineAndLoseNothing) {
 
 // 10. A foreign deleted-flag byte (Visual FoxPro writes 0x00 there) is untouched by an update of
 // a field and by a fixup: only delete and undelete write that byte.
+TEST_F(DataCliTest, ACsvPrintsItsValuesEscapedInEveryOrder) {
+    // Dump and sort print an in-memory table's values straight from its records: texts that
+    // need escaping or another code page, negative and fractional numbers, a missing value,
+    // in the file's order, by one field and by two descending.
+    fixture::WriteFile(tmp.file("t.csv"),
+                       "NAME,N,X\n\"b\\slash\",-5,2.5\n\"Zed\",12,-0.125\n\"caf\xe9\",12,0\n\"two\nlines\",7,3\n"
+                       "\"tab\there\",-5,\n");
+    const std::string t = tmp.file("t.csv");
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"dump", t},
+         "1\t \tb\\\\slash\t-5\t2.500\n2\t \tZed\t12\t-0.125\n3\t \tcaf\xc3\xa9\t12\t0.000\n4\t "
+         "\ttwo\\nlines\t7\t3.000\n"
+         "5\t \ttab\\there\t-5\t0.000\n"},
+        {{"sort", t, "NAME"},
+         "1\t \tb\\\\slash\t-5\t2.500\n2\t \tcaf\xc3\xa9\t12\t0.000\n3\t \ttab\\there\t-5\t0.000\n4\t "
+         "\ttwo\\nlines\t7\t3.000\n"
+         "5\t \tZed\t12\t-0.125\n"},
+        {{"sort", t, "N", "NAME", "--desc"},
+         "1\t \tZed\t12\t-0.125\n2\t \tcaf\xc3\xa9\t12\t0.000\n3\t \ttwo\\nlines\t7\t3.000\n4\t "
+         "\ttab\\there\t-5\t0.000\n"
+         "5\t \tb\\\\slash\t-5\t2.500\n"},
+    };
+    for (const Case& c : cases) {
+        CliRun r = Run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args[0] << " " << c.args.back();
+    }
+}
+
 TEST_F(DataCliTest, UpdatesLeaveTheDeletedFlagByteAsItWas) {
     // Plain and through a descriptor with an index (each writes the record its own way).
     for (const char* command : {"update", "fixup", "update indexed", "fixup indexed"}) {

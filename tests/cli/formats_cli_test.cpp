@@ -225,7 +225,7 @@ TEST(ExportValuesCliTest, TextsDatesAndLogicalsOfOddStoredFormsExportAsTheirWork
 }
 
 TEST(DumpThreadsCliTest, ATablePrintedOnManyThreadsPrintsAsOnOne) {
-    // dump prints a large table on several threads, each formatting a range of records (in
+    // dump (and export to CSV) prints a large table on several threads, each formatting a range of records (in
     // file order, an index's order, a query's or duplicates' view); records with a value of
     // another form are printed in their place the usual way. One thread's output and three
     // threads' are the same bytes.
@@ -259,6 +259,20 @@ TEST(DumpThreadsCliTest, ATablePrintedOnManyThreadsPrintsAsOnOne) {
         }
         EXPECT_GT(Lines(outputs[0]).size(), 1000u);
         EXPECT_EQ(outputs[0], outputs[1]);
+    }
+    // The CSV export walks the same way: the files of one thread and of three are the same.
+    {
+        std::string files[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::string out = tmp.file(pass == 0 ? "ONE.CSV" : "THREE.CSV");
+            setenv("TABULOR_TEST_THREADS", pass == 0 ? "1" : "3", 1);
+            CliRun r = RunCli({"export", table, out}, tmp);
+            unsetenv("TABULOR_TEST_THREADS");
+            ASSERT_EQ(r.status, 0) << r.err;
+            files[pass] = fixture::ReadFile(out);
+        }
+        EXPECT_GT(Lines(files[0]).size(), 3000u);
+        EXPECT_EQ(files[0], files[1]);
     }
 }
 

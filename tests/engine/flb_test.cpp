@@ -240,6 +240,16 @@ TEST(FlbExport, ScrambledExportRoundTrips) {
     WriteFile(dir.file("src.csv"), "Name,Qty,Amount\n\"Ann\",12,2.5\n\"Bob\",-3,0.25\n");
     XDataBase src;
     ASSERT_EQ(src.OpenTable(dir.path().c_str(), "src.csv", 16, 0, true, false), 0);
+    // The records as exported: Name in 16 bytes (a CSV text field gets (3 | 7) + 8 characters
+    // and its zero), Qty in 4, Amount in 8.
+    auto record = [](const char* name, int32_t qty, double amount) {
+        std::string r(28, '\0');
+        std::memcpy(r.data(), name, std::strlen(name));
+        std::memcpy(r.data() + 16, &qty, 4);
+        std::memcpy(r.data() + 20, &amount, 8);
+        return r;
+    };
+    const std::string first = record("Ann", 12, 2.5), last = record("Bob", -3, 0.25);
     for (bool scramble : {true, false}) {
         SCOPED_TRACE(scramble);
         BoxRecorder boxes(scramble ? IDYES : IDNO);
@@ -250,16 +260,15 @@ TEST(FlbExport, ScrambledExportRoundTrips) {
         std::string dict = ReadFile(dir.file("out.fld"));
         EXPECT_EQ(dict.find("Encripted") != std::string::npos, scramble);
         std::string bytes = ReadFile(dir.file("out.flb"));
-        ASSERT_EQ(bytes.size(), 2u * src.recordLength);
-        ASSERT_EQ(src.Navigate(kNavFirst), 0);
-        EXPECT_EQ(bytes.substr(0, src.recordLength) == Bytes(src.work, src.recordLength), !scramble);
+        ASSERT_EQ(bytes.size(), 2u * first.size());
+        EXPECT_EQ(bytes.substr(0, first.size()) == first, !scramble);
 
         XDataBase flb;
         ASSERT_EQ(flb.OpenTable(dir.path().c_str(), "out.flb", 16, 0, true, false), 0);
         ASSERT_EQ(flb.recordCount, 2);
-        ASSERT_EQ(flb.recordLength, src.recordLength);
+        ASSERT_EQ(flb.recordLength, 28);
         EXPECT_STREQ(flb.fields[2].name, "Amount");
-        EXPECT_EQ(Bytes(flb.work, flb.recordLength), Bytes(src.work, src.recordLength));
+        EXPECT_EQ(Bytes(flb.work, flb.recordLength), first);
         // Saved again (in its own scrambling) and reopened: still the same records.
         flb.flags |= kModified;
         ASSERT_EQ(flb.SaveTable(), 0);
@@ -267,8 +276,7 @@ TEST(FlbExport, ScrambledExportRoundTrips) {
         XDataBase again;
         ASSERT_EQ(again.OpenTable(dir.path().c_str(), "out.flb", 16, 0, true, false), 0);
         ASSERT_EQ(again.Navigate(kNavLast), 0);
-        ASSERT_EQ(src.Navigate(kNavLast), 0);
-        EXPECT_EQ(Bytes(again.work, again.recordLength), Bytes(src.work, src.recordLength));
+        EXPECT_EQ(Bytes(again.work, again.recordLength), last);
     }
 }
 

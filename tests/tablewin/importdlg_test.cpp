@@ -50,7 +50,8 @@ TEST_F(DialogTest, ImportMapsFieldsOneToOneAndNoneSkipsAField) {
                              [&] {
                                  XLibTable* g = DialogGrid();
                                  EXPECT_EQ(Cells(g, 0, 3), "FULLNAME||YEARS|");
-                                 EXPECT_EQ(Cells(g, 1, 3), "15||10|") << "the source fields' lengths";
+                                 EXPECT_EQ(Cells(g, 1, 3), "3||10|")
+                                     << "the source fields' lengths (a CSV text its longest value)";
                                  ClickCentre(DialogItem(XLIB_ID_OK));
                              },
                              [&] {

@@ -583,6 +583,33 @@ std::string Bytes(const std::string& path) {
 
 }  // namespace
 
+TEST_F(RecordEditTest, AValueLongerThanEveryOtherOfItsCsvColumnIsKeptWhole) {
+    // A CSV column is held as wide as its longest value: a longer one typed widens it, and the
+    // grid, the saved file and the other records show every value as it was.
+    const std::string csv = data + "/TOWNS.CSV";
+    WriteFile(csv, "\"NAME\",\"CITY\"\n\"Ann\",\"Oslo\"\n\"Bob\",\"Rome\"\n");
+    const std::string longName = "Bartholomew Fitzwilliam-Ravenscroft";  // 35 characters
+    RunApp(csv, {[&] {
+                     Key(VK_DOWN);  // Bob
+                     Shift(VK_F2);
+                 },
+                 [&] { Type(longName.c_str()); }, [&] { Ok(); },
+                 [&] {
+                     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+                     XLibTable* g = Win()->RecordGrid();
+                     EXPECT_EQ(Cell(g, 0, 1), longName);
+                     EXPECT_EQ(Cell(g, 1, 1), "Rome");
+                     EXPECT_EQ(Cell(g, 0, 0), "Ann");
+                     EXPECT_EQ(Cell(g, 1, 0), "Oslo");
+                     EXPECT_EQ(g->CurrentRow(), 1) << "the place in the grid is kept";
+                     Ctrl('S');
+                 },
+                 [&] {
+                     EXPECT_EQ(Bytes(csv), "\"NAME\",\"CITY\"\n\"Ann\",\"Oslo\"\n\"" + longName + "\",\"Rome\"\n");
+                     Quit();
+                 }});
+}
+
 TEST_F(RecordEditTest, EditAndNewOnACsvChangeOnlyTheTypedBytesAndQuoteCommasAndQuotes) {
     // The file in the form the program writes: each value quoted, a quote inside doubled.
     const std::string csv = data + "/PEOPLE.CSV";
