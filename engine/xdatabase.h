@@ -214,20 +214,10 @@ class XDataBase {
     // a read-only table allows.
     int16_t BuildIndex(int field, int width, bool save = true);
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType);
-    // LoadIndexFile's checks (PendingKeys in engine/index/indexset.h): the slot is set up with the header and no keys
-    // yet, `later` gets the open file; ReadPendingKeys reads the keys the header counts and closes it (a failure drops
-    // the slot after its message). The open table's own descriptor reads use these to keep other programs waiting no
-    // longer than the headers take.
-    int16_t LoadIndexFile(const char* dir, const char* name, int dateType, PendingKeys* later);
-    int16_t ReadPendingKeys(PendingKeys& later);
-    // Builds the index of a pending slot again from the table, after telling the user why;
-    // kept in memory only when the table or its folder may not be written. 0, or the build's
-    // message code (the slot is then dropped).
-    int16_t RepairIndex(PendingKeys& later);
     // Keys read on first use (engine/index/waitingkeys.h): the keys of every slot that still
-    // waits in its file, or of one slot, read now. 0 or the first failure's code.
+    // waits in its file read now (engine::LoadKeys reads one slot's). 0 or the first failure's
+    // code.
     int16_t LoadWaitingKeys();
-    int16_t LoadKeys(int slot);
     // Set by OpenTable while it opens a table the user asked to open read-only.
     bool openingReadOnly = false;
     int16_t SaveIndexFile(int slot);

@@ -31,7 +31,7 @@ int16_t NavigateIndexed(XDataBase& db, int mode, TableHandle* handle, ListNode* 
             s->waitingCursor = place;
             return ReadIndexedRecord(db, record, handle);
         }
-        db.LoadKeys(db.indexes.currentIndex - 1);
+        LoadKeys(db, db.indexes.currentIndex - 1);
         s = db.indexes.Current();
     }
     if (!s || !s->keys) return -1;

@@ -10,6 +10,7 @@
 #include "engine/index/indexwrite.h"
 #include "engine/index/keys.h"
 #include "engine/index/sortlist.h"
+#include "engine/index/waitingkeys.h"
 #include "engine/messages.h"
 #include "engine/operations/delete.h"
 #include "engine/sharing/filelock.h"
@@ -302,7 +303,7 @@ int16_t MarkIndexKeys(XDataBase& db, int32_t record, bool del) {
 }
 
 int16_t WriteKey(XDataBase& db, int32_t position, int slot, ListNode* node, bool append) {
-    db.LoadKeys(slot);
+    LoadKeys(db, slot);
     if (!db.IsKind(kIsDbf) || !db.indexes.slots || slot < 0 || slot >= db.dbf.fieldCount || !node) return -1;
     IndexSlot& s = db.indexes.slots[slot];
     if (!s.InUse()) return -1;
@@ -378,7 +379,7 @@ int16_t WriteKey(XDataBase& db, int32_t position, int slot, ListNode* node, bool
 }
 
 bool SyncKeyOrdinals(XDataBase& db, int slot, FILE* f) {
-    db.LoadKeys(slot);
+    LoadKeys(db, slot);
     if (!db.indexes.slots || slot < 0 || slot >= db.dbf.fieldCount || !db.indexes.slots[slot].InUse() || !f)
         return false;
     IndexSlot& s = db.indexes.slots[slot];
@@ -401,7 +402,7 @@ bool SyncKeyOrdinals(XDataBase& db, int slot, FILE* f) {
 }
 
 int16_t ReloadAppendedKeys(XDataBase& db, int slot) {
-    db.LoadKeys(slot);
+    LoadKeys(db, slot);
     if (!db.IsKind(kIsIndexed) || !db.indexes.slots || slot < 0 || slot >= db.dbf.fieldCount) return -2;
     IndexSlot& s = db.indexes.slots[slot];
     if (!s.InUse()) return -2;
@@ -439,7 +440,7 @@ int16_t ReloadAppendedKeys(XDataBase& db, int slot) {
 }
 
 int16_t RewriteSortedIndex(XDataBase& db, int slot) {
-    db.LoadKeys(slot);
+    LoadKeys(db, slot);
     if (db.ReadOnly() || !db.indexes.slots || slot < 0 || slot >= db.dbf.fieldCount || !db.indexes.slots[slot].InUse())
         return -1;
     IndexSlot& s = db.indexes.slots[slot];

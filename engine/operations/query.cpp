@@ -719,7 +719,7 @@ int16_t RunQuery(XDataBase& db) {
                 scan.push_back(t);
                 continue;
             }
-            db.LoadKeys(i);
+            engine::LoadKeys(db, i);
         }
         // A number's key does not tell a blank value from zero: numeric comparisons read the
         // records instead.
