@@ -15,6 +15,8 @@
 #include "engine/formats/codepage.h"
 #include "engine/formats/csvtable.h"
 #include "engine/formats/flb.h"
+#include "engine/index/indexnav.h"
+#include "engine/index/indexwrite.h"
 #include "engine/messages.h"
 #include "engine/operations/relations.h"
 #include "engine/reporter.h"
@@ -267,7 +269,7 @@ int16_t XDataBase::SaveTable() {
 int16_t XDataBase::Navigate(int mode, TableHandle* handle, ListNode* node, int32_t n) {
     if (InMemory()) return engine::NavigateMemory(*this, mode, node, n);
     if (!IsKind(kIsDbf)) return -1;
-    if (IsKind(kIsIndexed) && indexes.currentIndex > 0) return NavigateIndexed(mode, handle, node, n);
+    if (IsKind(kIsIndexed) && indexes.currentIndex > 0) return engine::NavigateIndexed(*this, mode, handle, node, n);
     return NavigatePlain(mode, handle, n);
 }
 
@@ -307,7 +309,7 @@ int16_t XDataBase::WriteRecord(int mode, TableHandle* handle) {
     if (!IsKind(kIsDbf)) return -1;
     if (IsKind(kIsIndexed)) {
         // The write is carried into the related tables.
-        int16_t r = WriteIndexedRecord(mode, handle);
+        int16_t r = engine::WriteIndexedRecord(*this, mode, handle);
         if (r != 0) return r;
         return engine::CascadeWrite(*this, mode);
     }

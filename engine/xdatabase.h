@@ -19,8 +19,9 @@
 //   engine/index/       the set of indexes (indexset.h: slots, current index, deferred keys),
 //                       keys read on first use (waitingkeys.h),
 //                       keys (keys.h) and their chunked read (keyread.h), index files
-//                       (indexfile.h), keeping them in step with writes (indexwrite.cpp),
-//                       browsing by index (indexnav.cpp), sorting (sortlist.h, sort.cpp)
+//                       (indexfile.h), keeping them in step with writes and the multi-user
+//                       refresh (indexwrite.h), browsing by index (indexnav.h), sorting
+//                       (sortlist.h, sort.cpp); free functions of namespace engine on a table
 //   engine/operations/  free functions of namespace engine on a table, each group with its
 //                       header: query (query.h), find (find.h), duplicates (dupes.h),
 //                       deleting (delete.h), rebuilding, archiving and copying records
@@ -82,7 +83,6 @@
 
 class TableLock;
 class ProgressSink;
-class ReplacingFile;
 
 // Table state flags.
 enum TableFlags : uint32_t {
@@ -184,15 +184,9 @@ class XDataBase {
     int16_t CreateDbfLike(const char* dir, const char* name, bool keepBackLink) const;
 
     // Navigation and writing by kind, called by Navigate and WriteRecord (engine/table.cpp;
-    // NavigateIndexed in engine/index/indexnav.cpp, WriteIndexedRecord in
-    // engine/index/indexwrite.cpp; in-memory tables in engine/formats/memorytable.h).
-    int16_t NavigateIndexed(int mode, TableHandle* handle, ListNode* node, int32_t n);
-    // The end of an indexed move: reads `record` (the current index's cursor names its key)
-    // and makes the related tables follow. 0 or the read's answer.
-    int16_t ReadIndexedRecord(int32_t record, TableHandle* handle);
+    // indexed tables in engine/index/indexnav.h and indexwrite.h; in-memory tables in
+    // engine/formats/memorytable.h).
     int16_t NavigatePlain(int mode, TableHandle* handle, int32_t n);
-    // Append, update and delete marking of an indexed dBase table (keys kept in step).
-    int16_t WriteIndexedRecord(int mode, TableHandle* handle);
     // Frees every index slot and the slot array (engine/table.cpp).
     void DropAllIndexes();
 
@@ -213,69 +207,25 @@ class XDataBase {
     int16_t WriteXdb();
     int16_t RereadUniqueField();
 
-    // --- Index files (engine/index/indexfile.h, which these forward to; WriteKey, ReloadAppendedKeys, RefreshShared
-    // and MarkIndexKeys in engine/index/indexwrite.cpp) ---
+    // --- Index files (engine/index/indexfile.h, which these forward to; RefreshShared forwards
+    // to engine/index/indexwrite.h, where keeping the keys in step with writes lives) ---
     // Builds the index of a field and writes its index file (refused, -1, on a read-only
     // table); with `save` false the index is kept in memory only and no file is written, which
     // a read-only table allows.
     int16_t BuildIndex(int field, int width, bool save = true);
     int16_t LoadIndexFile(const char* dir, const char* name, int dateType);
-    // LoadIndexFile's checks (PendingKeys in engine/index/indexset.h): the slot is set up with the header and no keys
-    // yet, `later` gets the open file; ReadPendingKeys reads the keys the header counts and closes it (a failure drops
-    // the slot after its message). The open table's own descriptor reads use these to keep other programs waiting no
-    // longer than the headers take.
-    int16_t LoadIndexFile(const char* dir, const char* name, int dateType, PendingKeys* later);
-    int16_t ReadPendingKeys(PendingKeys& later);
-    // Builds the index of a pending slot again from the table, after telling the user why;
-    // kept in memory only when the table or its folder may not be written. 0, or the build's
-    // message code (the slot is then dropped).
-    int16_t RepairIndex(PendingKeys& later);
     // Keys read on first use (engine/index/waitingkeys.h): the keys of every slot that still
-    // waits in its file, or of one slot, read now. 0 or the first failure's code.
+    // waits in its file read now (engine::LoadKeys reads one slot's). 0 or the first failure's
+    // code.
     int16_t LoadWaitingKeys();
-    int16_t LoadKeys(int slot);
     // Set by OpenTable while it opens a table the user asked to open read-only.
     bool openingReadOnly = false;
     int16_t SaveIndexFile(int slot);
     int16_t DropIndex(int slot);
     int16_t CycleIndex(int direction);
     int16_t SortIndex(int slot, bool ascending);
-    int16_t WriteKey(int32_t position, int slot, ListNode* node, bool append);
-    int16_t ReloadAppendedKeys(int slot);
+    // The multi-user refresh (engine::RefreshShared): 1 when something changed, else 0.
     int16_t RefreshShared(bool checkFiles);
-    // Sets the ordinal of every node of the slot to its record's place in the open index file
-    // `f` (another program may have sorted it and written it again). False when it cannot be
-    // read. The caller holds the table's lock.
-    bool SyncKeyOrdinals(int slot, FILE* f);
-    // Sorts the slot's index file as it is on disk now and puts it back whole (the multi-user
-    // refresh after keys were appended); 0, -1 when not done, or a message code.
-    int16_t RewriteSortedIndex(int slot);
-    // Writes an index file whole from this slot's header and keys (ordinals set to their
-    // places), replacing the old file in one step under the table's lock. 0 or a message code.
-    int16_t WriteWholeIndex(IndexSlot& s);
-    // Writes the same into `out`, beside the index file under a name of this program's own,
-    // without any lock and without putting it in place (out.Commit does that). 0 or a code.
-    int16_t WriteIndexBeside(IndexSlot& s, ReplacingFile& out);
-    // Before a record of an indexed table is written: every index file in use can be opened
-    // for writing (another user's rebuild may have left one this user may not write), so that
-    // a record never reaches the table without its keys. Keys gathered for a run (deferred)
-    // are checked by the run's changing mark instead. 0, or message 1 naming the file.
-    int16_t CheckIndexFilesWritable();
-    // Sets (or clears) the changing mark in the header of every index file in use: set before
-    // a run rewrites records whose keys follow later, cleared once they are written. The
-    // caller holds the table's lock. False when a mark could not be set.
-    bool MarkIndexesChanging(bool changing);
-    // Puts back what a failed append wrote: the keys of records from `firstRecord` on leave
-    // every slot's key list, and each index file whose header counts them again counts
-    // `filePlace[slot]` keys (cut back to them). Then the dBase file counts `firstRecord`
-    // records and ends after them (with its end-of-file mark when it had one), and carries the
-    // date of last update of `before` (the header as it was before the append), when given,
-    // so a write that was taken back leaves no trace. The caller holds the table's lock.
-    void TakeBackAppends(int32_t firstRecord, const std::vector<int32_t>& filePlace, const DbfHeader* before = nullptr);
-    // Sets or clears the deleted flag and value of a record's node in every slot in use and
-    // rewrites it in each index file (not the duplicates slot's). Called after the record's
-    // mark was written; 0, -1 when a slot holds no node for the record, or a message code.
-    int16_t MarkIndexKeys(int32_t record, bool del);
 
     // --- Sorting (engine/index/sortlist.h, sort.cpp) ---
     // Sorts a CSV/FLB table by one field or several (engine::SortTable, SortTableByFields).

@@ -1,15 +1,14 @@
 // Runs of appends written a window at a time (see appendrun.h). What a window writes follows
-// the single append path step by step (WriteDbfRecord in dbf.cpp, WriteIndexedRecord and
-// WriteKey in engine/index/indexwrite.cpp, ClaimUniqueNumber in engine/sharing/tablelock.cpp),
+// the single append path step by step (its records and header go through the same
+// DbfFile::AppendRecords as WriteDbfRecord's; the keys follow WriteIndexedRecord and WriteKey
+// in engine/index/indexwrite.h, the number ClaimUniqueNumber in engine/sharing/sharedtable.h),
 // so that the files end up byte for byte as those would leave them.
 #include "engine/formats/appendrun.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "engine/index/indexwrite.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
 #include "engine/sharing/filelock.h"
@@ -18,22 +17,6 @@
 #include "util/paths.h"
 
 namespace {
-
-// Writes `size` bytes at `offset` straight into the file (pending stream writes flushed
-// first) and answers how many reached it: all of them, or those before the failure.
-size_t WriteCounted(FILE* file, long offset, const void* data, size_t size) {
-    if (!file || std::fflush(file) != 0) return 0;
-    const int fd = fileno(file);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n =
-            pwrite(fd, static_cast<const char*>(data) + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return done;
-}
 
 // Whether any relation carries an append into another table (those go record by record).
 bool CarriesIntoRelated(const XDataBase& db) {
@@ -97,13 +80,13 @@ int16_t AppendKeys(XDataBase& db, int slot, int32_t first, int32_t count, const 
     FileLock lock;
     lock.Lock(f, sizeof(IndexHeader));
     int16_t result = 0;
-    if (WriteCounted(f, 64 + static_cast<long>(at) * nodeSize, bytes.data(), bytes.size()) != bytes.size()) {
+    if (WriteFileAtCounted(f, 64 + static_cast<long>(at) * nodeSize, bytes.data(), bytes.size()) != bytes.size()) {
         result = EngineFileMessage(kMsgWriteError, s.file);
     } else {
         wrote = true;
         s.header.records = at + count;
         s.header.resort = 1;
-        if (WriteCounted(f, 0, &s.header, sizeof s.header) != sizeof s.header)
+        if (WriteFileAtCounted(f, 0, &s.header, sizeof s.header) != sizeof s.header)
             result = EngineFileMessage(kMsgWriteError, s.file);
     }
     lock.Unlock();
@@ -197,7 +180,7 @@ int16_t AppendRun::WriteWindow() {
         if (db.TableReplaced(tableLock)) return EngineFileMessage(kMsgWriteError, db.file);
         // Keys other programs appended since: the new keys go after them.
         for (int i = 0; i < db.dbf.fieldCount; ++i)
-            if (db.indexes.slots[i].InUse() && !db.indexes.slots[i].memoryOnly) db.ReloadAppendedKeys(i);
+            if (db.indexes.slots[i].InUse() && !db.indexes.slots[i].memoryOnly) engine::ReloadAppendedKeys(db, i);
     }
     // The descriptor's next number, read once; each record then takes it or its own higher one.
     const FieldDef* uniqueDef = nullptr;
@@ -246,40 +229,16 @@ int16_t AppendRun::WriteWindow() {
         db.appendDeleted = mark;
         std::memcpy(raws_.data() + static_cast<size_t>(k) * len, db.dbf.raw, len);
     }
-    // The file ended with the end-of-file mark: it follows the new last record again.
-    if (db.dbf.eofMark) raws_.back() = 0x1A;
 
-    // The records first, in one write; then the header counts those that reached the file.
-    const long offset =
-        static_cast<long>(db.dbf.header.headerLength) + static_cast<long>(place) * static_cast<long>(len);
-    const size_t done = WriteCounted(file, offset, raws_.data(), raws_.size());
-    int32_t written = n;
-    int16_t result = 0;
+    // The records first, in one write; then the header counts those that reached the file
+    // (the single append's path, DbfFile::AppendRecords).
     const DbfHeader original = db.dbf.header;
-    if (done != raws_.size()) {
-        written = static_cast<int32_t>(std::min<size_t>(done / len, static_cast<size_t>(n - 1)));
-        result = EngineFileMessage(kMsgWriteError, db.file);
-        // The file ends after the records that are whole (a torn one past them would be read
-        // by other programs as one more record), with the mark after them again.
-        CutBackAfterFailedAppend(file, offset + static_cast<long>(written) * static_cast<long>(len), db.dbf.eofMark);
-    }
+    const DbfFile::Appended done = db.dbf.AppendRecords(file, place, raws_.data(), n);
+    const int32_t written = done.counted;
+    const int16_t result = done.failed ? EngineFileMessage(kMsgWriteError, db.file) : 0;
     if (written > 0) {
-        DbfHeader updated = db.dbf.header;
-        updated.records = static_cast<uint32_t>(place) + static_cast<uint32_t>(written);
-        StampToday(updated);
-        if (WriteCounted(file, 0, &updated, sizeof updated) != sizeof updated) {
-            if (result == 0) result = EngineFileMessage(kMsgWriteError, db.file);
-            written = 0;
-            // None of them is counted: the file ends where it did.
-            DbfHeader before = db.dbf.header;
-            before.records = static_cast<uint32_t>(place);
-            WriteCounted(file, 0, &before, sizeof before);
-            CutBackAfterFailedAppend(file, offset, db.dbf.eofMark);
-        } else {
-            db.dbf.header = updated;
-            db.recordCount = static_cast<int32_t>(updated.records);
-            db.dbf.currentRecord = place + written - 1;
-        }
+        db.recordCount = static_cast<int32_t>(db.dbf.header.records);
+        db.dbf.currentRecord = place + written - 1;
     }
     lock.Unlock();
 
@@ -300,7 +259,7 @@ int16_t AppendRun::WriteWindow() {
         if (keys != 0) {
             // Records whose keys did not reach every index are taken back, keys and all: the
             // table and its indexes count and hold what they did before the window.
-            db.TakeBackAppends(place, places, &original);
+            engine::TakeBackAppends(db, place, places, &original);
             return result ? result : keys;
         }
         if (wrote && db.uniqueField > 0) {

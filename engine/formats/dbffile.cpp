@@ -515,41 +515,22 @@ int16_t DbfFile::WriteRaw(const TableFiles& files, int32_t record, TableHandle* 
         // writing would go into the old file and be lost. (A run holding the table's lock
         // checked that when it took it.)
         result = EngineFileMessage(kMsgWriteError, files.Name());
+    } else if (append) {
+        // The record (and the end-of-file mark after it), then the header counting it; a
+        // failed append leaves neither.
+        std::vector<uint8_t> bytes(static_cast<size_t>(len) + 1);
+        std::memcpy(bytes.data(), raw, static_cast<size_t>(len));
+        const Appended done = AppendRecords(h->file, record, bytes.data(), 1);
+        if (done.reached > 0) currentRecord = record;
+        if (done.failed) result = EngineFileMessage(kMsgWriteError, files.Name());
+        counted = done.counted == 1;
     } else if (!WriteFileAt(h->file, offset, raw, static_cast<size_t>(len))) {
         // Written straight to the file at its place (one system call; the stream's buffer is
         // flushed and dropped first, so later reads through it see the new bytes).
         result = EngineFileMessage(kMsgWriteError, files.Name());
-        // Part of an appended record past the counted ones would be read by other programs
-        // as one more, torn record: the file ends after the last whole record again.
-        if (append) CutBackAfterFailedAppend(h->file, offset, eofMark);
     } else {
         currentRecord = record;
-        if (append && eofMark) {
-            // The file ended with the end-of-file mark: it follows the new last record again.
-            const uint8_t mark = 0x1A;
-            if (!WriteFileAt(h->file, offset + len, &mark, 1)) result = EngineFileMessage(kMsgWriteError, files.Name());
-        }
-        if (append && result == 0) {
-            // An append: the record is on disk, now the header counts it (and carries the day).
-            DbfHeader updated = header;
-            updated.records = static_cast<uint32_t>(record) + 1;
-            StampToday(updated);
-            if (!WriteFileAt(h->file, 0, &updated, sizeof updated)) {
-                result = EngineFileMessage(kMsgWriteError, files.Name());
-            } else {
-                header = updated;
-                counted = true;
-            }
-        } else if (result == 0 && !StampWriteDate(h->file)) {
-            result = EngineFileMessage(kMsgWriteError, files.Name());
-        }
-        if (append && result != 0) {
-            // Not counted: the record goes again, and the header keeps the count it had.
-            DbfHeader before = header;
-            before.records = static_cast<uint32_t>(record);
-            WriteFileAt(h->file, 0, &before, sizeof before);
-            CutBackAfterFailedAppend(h->file, offset, eofMark);
-        }
+        if (!StampWriteDate(h->file)) result = EngineFileMessage(kMsgWriteError, files.Name());
     }
     lock.Unlock();
     if (h == &own) {
@@ -557,6 +538,49 @@ int16_t DbfFile::WriteRaw(const TableFiles& files, int32_t record, TableHandle* 
         own.file = nullptr;
     }
     return result;
+}
+
+DbfFile::Appended DbfFile::AppendRecords(FILE* f, int32_t place, uint8_t* records, int32_t count) {
+    Appended out;
+    if (count <= 0) return out;
+    const size_t len = header.recordLength;
+    const size_t size = static_cast<size_t>(count) * len + (eofMark ? 1 : 0);
+    // The file ended with the end-of-file mark: it follows the new last record again.
+    if (eofMark) records[size - 1] = 0x1A;
+    // Written straight to the file at its place (the stream's buffer is flushed and dropped
+    // first, so later reads through it see the new bytes).
+    const long offset = static_cast<long>(header.headerLength) + static_cast<long>(place) * static_cast<long>(len);
+    const size_t done = WriteFileAtCounted(f, offset, records, size);
+    const size_t whole = len ? done / len : static_cast<size_t>(count);
+    out.reached = static_cast<int32_t>(std::min<size_t>(whole, static_cast<size_t>(count)));
+    int32_t written = count;
+    if (done != size) {
+        out.failed = true;
+        written = static_cast<int32_t>(std::min<size_t>(whole, static_cast<size_t>(count - 1)));
+        // The file ends after the records that are whole (a torn one past them would be read
+        // by other programs as one more record), with the mark after them again.
+        CutBackAfterFailedAppend(f, offset + static_cast<long>(written) * static_cast<long>(len), eofMark);
+    }
+    if (written > 0) {
+        // The records are on disk: now the header counts them (and carries the day).
+        DbfHeader updated = header;
+        updated.records = static_cast<uint32_t>(place) + static_cast<uint32_t>(written);
+        StampToday(updated);
+        if (WriteFileAtCounted(f, 0, &updated, sizeof updated) != sizeof updated) {
+            out.failed = true;
+            written = 0;
+            // None of them is counted: the header keeps the count it had, and the file ends
+            // where it did.
+            DbfHeader before = header;
+            before.records = static_cast<uint32_t>(place);
+            WriteFileAtCounted(f, 0, &before, sizeof before);
+            CutBackAfterFailedAppend(f, offset, eofMark);
+        } else {
+            header = updated;
+        }
+    }
+    out.counted = written;
+    return out;
 }
 
 void DbfFile::ConvertRaw(FieldLayout layout, const uint8_t* bytes, uint8_t* out) const {

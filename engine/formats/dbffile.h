@@ -89,6 +89,22 @@ struct DbfFile {
     // code after the message.
     int16_t WriteRaw(const TableFiles& files, int32_t record, TableHandle* handle, const AppendPlace& place,
                      bool& counted);
+    // What AppendRecords did: how many of the records given the header now counts, how many
+    // reached the file whole before anything was cut back, and whether a write failed.
+    struct Appended {
+        int32_t counted = 0;
+        int32_t reached = 0;
+        bool failed = false;
+    };
+    // The append path of WriteRaw and of runs of appends: writes `count` records
+    // (header.recordLength bytes each, from `records`, which holds one byte more for the
+    // end-of-file mark) at record place `place` of the open file `f`, whose lock the caller
+    // holds: the records with the mark after them (when the file has one) in one write, then
+    // the header counting them and carrying today's date (header updated). A write that stops
+    // part-way leaves the file ending after the whole records before the last one written (the
+    // mark after them again) and the header counting those; when the header cannot be written
+    // it counts none of them and the file ends where it did. Shows nothing.
+    Appended AppendRecords(FILE* f, int32_t place, uint8_t* records, int32_t count);
 
     // The working form of a raw record into out (layout.recordLength bytes), as a read gives it.
     void ConvertRaw(FieldLayout layout, const uint8_t* raw, uint8_t* out) const;

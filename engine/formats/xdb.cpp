@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/formats/safewrite.h"
+#include "engine/index/indexfile.h"
 #include "engine/index/waitingkeys.h"
 #include "engine/messages.h"
 #include "engine/reporter.h"
@@ -202,7 +203,9 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
                 if (pending[i].keys.rebuild != (pass == 1) || (!pending[i].keys.file && !pending[i].keys.rebuild))
                     continue;
                 // Keys are read when first needed; those that cannot wait are read now.
-                if (engine::KeepKeysWaiting(*this, pending[i].keys) || ReadPendingKeys(pending[i].keys) == 0) continue;
+                if (engine::KeepKeysWaiting(*this, pending[i].keys) ||
+                    engine::ReadPendingKeys(*this, pending[i].keys) == 0)
+                    continue;
                 std::string text = pending[i].line;
                 return closeWith(kMsgXdbBadIndex, true, true, &text);
             }
@@ -249,7 +252,7 @@ int16_t XDataBase::ReadXdb(const char* dirName, const char* name, int dateType) 
             }
             if (ok) ok = strcasecmp(BaseOf(second).c_str(), BaseOf(file).c_str()) == 0;
             Pending p;
-            if (ok) ok = LoadIndexFile(xdbDir, second, dateType, &p.keys) == 0;
+            if (ok) ok = engine::LoadIndexFile(*this, xdbDir, second, dateType, &p.keys) == 0;
             if (!ok) return closeWith(kMsgXdbBadIndex, true, true);
             if (p.keys.file || p.keys.rebuild) {
                 // A second line for the same field replaced the first one's slot.

@@ -11,6 +11,7 @@
 
 #include "engine/formats/safewrite.h"
 #include "engine/index/indexfile.h"
+#include "engine/index/indexwrite.h"
 #include "engine/index/keyread.h"
 #include "engine/index/keys.h"
 #include "engine/index/sortlist.h"
@@ -220,14 +221,14 @@ int16_t SaveIndexFile(XDataBase& db, int slot) {
         !db.indexes.slots[slot].InUse())
         return -1;
     if (db.indexes.slots[slot].memoryOnly) return 0;
-    db.LoadKeys(slot);
+    LoadKeys(db, slot);
     if (!db.indexes.slots[slot].InUse()) return -1;
     // Keys other programs appended since this copy read them are written too: the file must
     // keep covering every record of the dBase file.
     TableLock table;
     db.LockTable(table);
     if (db.IsKind(kIsIndexed) && TableFiles::Exists(db.indexes.slots[slot].dir, db.indexes.slots[slot].file))
-        db.ReloadAppendedKeys(slot);
+        ReloadAppendedKeys(db, slot);
     return WriteIndexFile(db, db.indexes.slots[slot], nullptr, 0);
 }
 
@@ -244,7 +245,7 @@ int16_t LoadIndexFile(XDataBase& db, const char* dirName, const char* name, int 
     PendingKeys later;
     int16_t r = LoadIndexFile(db, dirName, name, dateType, &later);
     if (r != 0 || !later.file) return r;
-    return db.ReadPendingKeys(later);
+    return ReadPendingKeys(db, later);
 }
 
 int16_t LoadIndexFile(XDataBase& db, const char* dirName, const char* name, int dateType, PendingKeys* later) {
@@ -357,7 +358,7 @@ int16_t ReadPendingKeys(XDataBase& db, PendingKeys& later) {
     }
     if (later.rebuild) {
         later.file = f;
-        return db.RepairIndex(later);
+        return RepairIndex(db, later);
     }
     IndexSlot& s = db.indexes.slots[later.slot];
     const IndexHeader h = s.header;
@@ -370,7 +371,7 @@ int16_t ReadPendingKeys(XDataBase& db, PendingKeys& later) {
         ClearRecordMap(s);
         s.cursor = nullptr;
         later.file = nullptr;
-        return db.RepairIndex(later);
+        return RepairIndex(db, later);
     };
     auto fail = [&](int16_t code) {
         std::fclose(f);
@@ -497,7 +498,7 @@ int16_t CycleIndex(XDataBase& db, int direction) {
 
 int16_t SortIndex(XDataBase& db, int slot, bool ascending) {
     if (!db.IsKind(kIsDbf) || !db.indexes.slots || slot < 0 || slot > db.dbf.fieldCount) return -1;
-    db.LoadKeys(slot);
+    LoadKeys(db, slot);
     IndexSlot& s = db.indexes.slots[slot];
     if (!s.InUse() || !s.keys) return -1;
     db.BeginWait();
@@ -512,20 +513,10 @@ int16_t SortIndex(XDataBase& db, int slot, bool ascending) {
 
 int16_t XDataBase::BuildIndex(int field, int width, bool save) { return engine::BuildIndex(*this, field, width, save); }
 int16_t XDataBase::SaveIndexFile(int slot) { return engine::SaveIndexFile(*this, slot); }
-int16_t XDataBase::WriteWholeIndex(IndexSlot& s) { return engine::WriteWholeIndex(*this, s); }
-int16_t XDataBase::WriteIndexBeside(IndexSlot& s, ReplacingFile& out) {
-    return engine::WriteIndexBeside(*this, s, out);
-}
 int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int dateType) {
     return engine::LoadIndexFile(*this, dirName, name, dateType);
 }
-int16_t XDataBase::LoadIndexFile(const char* dirName, const char* name, int dateType, PendingKeys* later) {
-    return engine::LoadIndexFile(*this, dirName, name, dateType, later);
-}
-int16_t XDataBase::RepairIndex(PendingKeys& later) { return engine::RepairIndex(*this, later); }
-int16_t XDataBase::ReadPendingKeys(PendingKeys& later) { return engine::ReadPendingKeys(*this, later); }
 int16_t XDataBase::DropIndex(int slot) { return engine::DropIndex(*this, slot); }
 int16_t XDataBase::CycleIndex(int direction) { return engine::CycleIndex(*this, direction); }
 int16_t XDataBase::SortIndex(int slot, bool ascending) { return engine::SortIndex(*this, slot, ascending); }
-int16_t XDataBase::LoadKeys(int slot) { return engine::LoadKeys(*this, slot); }
 int16_t XDataBase::LoadWaitingKeys() { return engine::LoadWaitingKeys(*this); }

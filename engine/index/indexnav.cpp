@@ -1,4 +1,5 @@
 // Browsing an indexed dBase table in the order of its current index.
+#include "engine/index/indexnav.h"
 #include "engine/index/keys.h"
 #include "engine/index/waitingkeys.h"
 #include "engine/operations/relations.h"
@@ -16,20 +17,22 @@ ListNode* VisibleFrom(ListNode* head, ListNode* n, bool forward) {
 
 }  // namespace
 
-int16_t XDataBase::NavigateIndexed(int mode, TableHandle* handle, ListNode* node, int32_t n) {
-    if ((flags & kQueryGroup) && matchCount == 0) return -1;
-    IndexSlot* s = indexes.Current();
+namespace engine {
+
+int16_t NavigateIndexed(XDataBase& db, int mode, TableHandle* handle, ListNode* node, int32_t n) {
+    if ((db.flags & kQueryGroup) && db.matchCount == 0) return -1;
+    IndexSlot* s = db.indexes.Current();
     if (s && s->waitingFile) {
         // The first visible record is found in the index file itself while its keys wait (an
         // opening, a query's result); every other move reads them.
         int32_t place = -1, record = -1;
-        if (mode == kNavFirst && engine::WaitingKeysVisible(*this, indexes.currentIndex - 1, &place, &record)) {
+        if (mode == kNavFirst && engine::WaitingKeysVisible(db, db.indexes.currentIndex - 1, &place, &record)) {
             if (place < 0) return -1;
             s->waitingCursor = place;
-            return ReadIndexedRecord(record, handle);
+            return ReadIndexedRecord(db, record, handle);
         }
-        LoadKeys(indexes.currentIndex - 1);
-        s = indexes.Current();
+        LoadKeys(db, db.indexes.currentIndex - 1);
+        s = db.indexes.Current();
     }
     if (!s || !s->keys) return -1;
     ListNode* head = s->keys;
@@ -52,22 +55,24 @@ int16_t XDataBase::NavigateIndexed(int mode, TableHandle* handle, ListNode* node
     }
     if (!target) return -1;
     s->cursor = target;
-    return ReadIndexedRecord(KeyHead(target)->record, handle);
+    return ReadIndexedRecord(db, KeyHead(target)->record, handle);
 }
 
-int16_t XDataBase::ReadIndexedRecord(int32_t record, TableHandle* handle) {
-    if (record < 0 || record >= recordCount) return -1;
-    int16_t r = ReadDbfRecord(record, handle);
+int16_t ReadIndexedRecord(XDataBase& db, int32_t record, TableHandle* handle) {
+    if (record < 0 || record >= db.recordCount) return -1;
+    int16_t r = db.ReadDbfRecord(record, handle);
     if (r != 0) return r > 0 ? r : -1;
-    dbf.currentRecord = record;
+    db.dbf.currentRecord = record;
     if (handle && handle->rawOnly)
-        for (int i = 0; i < dbf.fieldCount; ++i)
-            if (indexes.slots[i].related) {
+        for (int i = 0; i < db.dbf.fieldCount; ++i)
+            if (db.indexes.slots[i].related) {
                 // The relations follow the working record's values.
-                RawToWorking();
+                db.RawToWorking();
                 break;
             }
     // Related tables follow the new current record.
-    engine::FollowRelations(*this);
+    engine::FollowRelations(db);
     return 0;
 }
+
+}  // namespace engine

@@ -1,14 +1,18 @@
-// Keeping index files in step with the records: appending, updating and marking records of an
-// indexed table, writing single keys, picking up keys that other programs appended, and the
-// periodic refresh of shared indexes.
+// Keeping index files in step with the records (engine/index/indexwrite.h): appending,
+// updating and marking records of an indexed table, writing single keys, picking up keys that
+// other programs appended, and the periodic refresh of shared indexes.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "engine/formats/safewrite.h"
+#include "engine/index/indexfile.h"
+#include "engine/index/indexwrite.h"
 #include "engine/index/keys.h"
 #include "engine/index/sortlist.h"
+#include "engine/index/waitingkeys.h"
 #include "engine/messages.h"
+#include "engine/operations/delete.h"
 #include "engine/sharing/filelock.h"
 #include "engine/testhook.h"
 #include "engine/xdatabase.h"
@@ -104,51 +108,53 @@ int16_t ForRecordKeys(XDataBase& db, int slots, int32_t record, Change change) {
 
 }  // namespace
 
-int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
-    LoadWaitingKeys();
-    if (ReadOnly() || !IsKind(kIsDbf) || !indexes.slots) return -1;
+namespace engine {
+
+int16_t WriteIndexedRecord(XDataBase& db, int mode, TableHandle* handle) {
+    db.LoadWaitingKeys();
+    if (db.ReadOnly() || !db.IsKind(kIsDbf) || !db.indexes.slots) return -1;
     switch (mode) {
         case kWriteAppend: {
-            if (flags & kDuplicatesView) return -1;
+            if (db.flags & kDuplicatesView) return -1;
             // The whole append (record, keys, descriptor) holds the table's lock, so that
             // programs appending at once place records, keys and unique numbers one by one.
             TableLock tableLock;
-            LockTable(tableLock);
-            if (TableReplaced(tableLock)) {
+            db.LockTable(tableLock);
+            if (db.TableReplaced(tableLock)) {
                 // Rebuilt by another program since this copy opened it: the record goes into
                 // the new table, opened again (the working record kept).
-                if (handle && handle->file) return EngineFileMessage(kMsgWriteError, file);
-                int16_t reopened = ReopenReplaced();
+                if (handle && handle->file) return EngineFileMessage(kMsgWriteError, db.file);
+                int16_t reopened = db.ReopenReplaced();
                 if (reopened != 0) return reopened > 0 ? reopened : -1;
-                if (!IsKind(kIsIndexed) || !indexes.slots) return WriteRecord(kWriteAppend, handle);
+                if (!db.IsKind(kIsIndexed) || !db.indexes.slots) return db.WriteRecord(kWriteAppend, handle);
             }
-            if (int16_t c = CheckIndexFilesWritable(); c != 0) return c;
-            ClaimUniqueNumber();
-            WorkingToNewRaw();
-            const DbfHeader before = dbf.header;
-            int16_t r = WriteDbfRecord(recordCount, handle);
+            if (int16_t c = CheckIndexFilesWritable(db); c != 0) return c;
+            db.ClaimUniqueNumber();
+            db.WorkingToNewRaw();
+            const DbfHeader before = db.dbf.header;
+            int16_t r = db.WriteDbfRecord(db.recordCount, handle);
             if (r != 0) return r;
-            const int32_t record = dbf.currentRecord;
+            const int32_t record = db.dbf.currentRecord;
             int16_t result = 0;
             // Where each index file took (or was to take) the record's key.
-            std::vector<int32_t> places(static_cast<size_t>(dbf.fieldCount), -1);
-            for (int i = 0; i < dbf.fieldCount && result == 0; ++i) {
-                IndexSlot& s = indexes.slots[i];
+            std::vector<int32_t> places(static_cast<size_t>(db.dbf.fieldCount), -1);
+            for (int i = 0; i < db.dbf.fieldCount && result == 0; ++i) {
+                IndexSlot& s = db.indexes.slots[i];
                 if (!s.InUse()) continue;
                 uint8_t payload[kKeyOffset + kMaxReloadedNode];
-                BuildRawNode(*this, s, i, record, payload);
+                BuildRawNode(db, s, i, record, payload);
                 ListNode* node = InsertNodeSized(&s.keys, LastNode(s.keys), payload, kKeyOffset + s.header.keyWidth, 1,
                                                  kKeyBlockSize);
                 if (!node) {
                     result = EngineMessage(kMsgNoMemory);
                     break;
                 }
-                if (dbf.raw[0] == '*') node->flags |= kNodeDeleted;
+                if (db.dbf.raw[0] == '*') node->flags |= kNodeDeleted;
                 MapRecordNode(s, node);
                 if (!s.cursor) s.cursor = s.keys;
                 // The key's place in its file, set once the file is open (-1: not touched).
                 KeyHead(node)->ordinal = s.memoryOnly ? record : -1;
-                int16_t w = WriteKey(record, i, node, true);
+                int16_t w = WriteKey(db, record, i, node, true);
                 places[static_cast<size_t>(i)] = KeyHead(node)->ordinal;
                 if (w > 0) result = w;
                 TestKillPoint("append-keys");
@@ -156,53 +162,53 @@ int16_t XDataBase::WriteIndexedRecord(int mode, TableHandle* handle) {
             if (result != 0) {
                 // A record whose keys did not reach every index is taken back whole: the table
                 // and its indexes count and hold what they did before.
-                TakeBackAppends(record, places, &before);
+                TakeBackAppends(db, record, places, &before);
                 return result;
             }
             // Keys another program appended, taken up by WriteKey, set the counts to those of
             // the index files before this record's key: the record is counted again.
-            if (recordCount <= record) {
-                recordCount = record + 1;
-                dbf.header.records = static_cast<uint32_t>(recordCount);
+            if (db.recordCount <= record) {
+                db.recordCount = record + 1;
+                db.dbf.header.records = static_cast<uint32_t>(db.recordCount);
             }
             return result;
         }
         case kWriteUpdate: {
-            if ((flags & kDuplicatesView) || recordCount <= 0) return -1;
-            if ((flags & kQueryGroup) && matchCount <= 0) return -1;
-            int16_t unchanged = RecordUnchanged(handle);
+            if ((db.flags & kDuplicatesView) || db.recordCount <= 0) return -1;
+            if ((db.flags & kQueryGroup) && db.matchCount <= 0) return -1;
+            int16_t unchanged = RecordUnchanged(db, handle);
             if (unchanged != 0) return unchanged;
-            if (int16_t c = CheckIndexFilesWritable(); c != 0) return c;
+            if (int16_t c = CheckIndexFilesWritable(db); c != 0) return c;
             // An edit keeps the record's deleted-flag byte as it is (whatever another program
             // wrote there); only delete and undelete change it.
-            std::vector<uint8_t> before(dbf.raw, dbf.raw + dbf.header.recordLength);
-            WorkingToRaw();
+            std::vector<uint8_t> before(db.dbf.raw, db.dbf.raw + db.dbf.header.recordLength);
+            db.WorkingToRaw();
             // An update that changes no byte leaves the files as they are (the date too).
-            if (std::memcmp(before.data(), dbf.raw, before.size()) == 0) return 0;
-            const int32_t record = dbf.currentRecord;
-            int16_t r = WriteDbfRecord(record, handle);
+            if (std::memcmp(before.data(), db.dbf.raw, before.size()) == 0) return 0;
+            const int32_t record = db.dbf.currentRecord;
+            int16_t r = db.WriteDbfRecord(record, handle);
             if (r != 0) return r;
-            return ForRecordKeys(*this, dbf.fieldCount, record, [&](int i, IndexSlot& s, ListNode* node) -> int16_t {
+            return ForRecordKeys(db, db.dbf.fieldCount, record, [&](int i, IndexSlot& s, ListNode* node) -> int16_t {
                 uint8_t payload[kKeyOffset + kMaxReloadedNode];
-                BuildRawNode(*this, s, i, record, payload);
+                BuildRawNode(db, s, i, record, payload);
                 if (std::memcmp(KeyBytes(node), payload + kKeyOffset, s.header.keyWidth) == 0) return 0;
                 std::memcpy(KeyBytes(node), payload + kKeyOffset, s.header.keyWidth);
-                return WriteKey(KeyHead(node)->ordinal, i, node, false);
+                return WriteKey(db, KeyHead(node)->ordinal, i, node, false);
             });
         }
         case kWriteDelete:
         case kWriteUndelete: {
             // The mark goes into the record and every index.
-            return MarkDeleted(dbf.currentRecord, mode == kWriteDelete, handle);
+            return MarkDeleted(db, db.dbf.currentRecord, mode == kWriteDelete, handle);
         }
         default: return -1;
     }
 }
 
-int16_t XDataBase::CheckIndexFilesWritable() {
-    if (!IsKind(kIsDbf) || !indexes.slots || indexes.deferredKeys) return 0;
-    for (int i = 0; i < dbf.fieldCount; ++i) {
-        IndexSlot& s = indexes.slots[i];
+int16_t CheckIndexFilesWritable(XDataBase& db) {
+    if (!db.IsKind(kIsDbf) || !db.indexes.slots || db.indexes.deferredKeys) return 0;
+    for (int i = 0; i < db.dbf.fieldCount; ++i) {
+        IndexSlot& s = db.indexes.slots[i];
         if (!s.InUse() || s.memoryOnly) continue;
         FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
         if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
@@ -211,12 +217,12 @@ int16_t XDataBase::CheckIndexFilesWritable() {
     return 0;
 }
 
-bool XDataBase::MarkIndexesChanging(bool changing) {
-    if (!IsKind(kIsDbf) || !indexes.slots) return true;
+bool MarkIndexesChanging(XDataBase& db, bool changing) {
+    if (!db.IsKind(kIsDbf) || !db.indexes.slots) return true;
     bool ok = true;
     const uint8_t mark = changing ? kKeysChanging : 0;
-    for (int i = 0; i < dbf.fieldCount; ++i) {
-        IndexSlot& s = indexes.slots[i];
+    for (int i = 0; i < db.dbf.fieldCount; ++i) {
+        IndexSlot& s = db.indexes.slots[i];
         if (!s.InUse() || s.memoryOnly) continue;
         FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
         if (!f || !WriteFileAt(f, kChangingOffset, &mark, 1)) ok = false;
@@ -225,11 +231,12 @@ bool XDataBase::MarkIndexesChanging(bool changing) {
     return ok;
 }
 
-void XDataBase::TakeBackAppends(int32_t firstRecord, const std::vector<int32_t>& filePlace, const DbfHeader* before) {
-    LoadWaitingKeys();
-    if (!IsKind(kIsDbf) || !indexes.slots || firstRecord < 0) return;
-    for (int i = 0; i < dbf.fieldCount; ++i) {
-        IndexSlot& s = indexes.slots[i];
+void TakeBackAppends(XDataBase& db, int32_t firstRecord, const std::vector<int32_t>& filePlace,
+                     const DbfHeader* before) {
+    db.LoadWaitingKeys();
+    if (!db.IsKind(kIsDbf) || !db.indexes.slots || firstRecord < 0) return;
+    for (int i = 0; i < db.dbf.fieldCount; ++i) {
+        IndexSlot& s = db.indexes.slots[i];
         if (!s.InUse()) continue;
         // The appended keys stand at the end of the list.
         bool removed = false;
@@ -256,7 +263,7 @@ void XDataBase::TakeBackAppends(int32_t firstRecord, const std::vector<int32_t>&
         }
         s.header.records = place;
     }
-    if (FILE* f = TableFiles::Open(dir, file, "r+b")) {
+    if (FILE* f = TableFiles::Open(db.dir, db.file, "r+b")) {
         DbfHeader h;
         if (ReadFileAt(f, 0, &h, sizeof h) && h.records >= static_cast<uint32_t>(firstRecord)) {
             h.records = static_cast<uint32_t>(firstRecord);
@@ -267,49 +274,49 @@ void XDataBase::TakeBackAppends(int32_t firstRecord, const std::vector<int32_t>&
             }
             WriteFileAt(f, 0, &h, sizeof h);
             CutBackAfterFailedAppend(
-                f, static_cast<long>(h.headerLength) + static_cast<long>(firstRecord) * h.recordLength, dbf.eofMark);
+                f, static_cast<long>(h.headerLength) + static_cast<long>(firstRecord) * h.recordLength, db.dbf.eofMark);
         }
         std::fclose(f);
     }
-    dbf.header.records = static_cast<uint32_t>(firstRecord);
+    db.dbf.header.records = static_cast<uint32_t>(firstRecord);
     if (before) {
-        dbf.header.year = before->year;
-        dbf.header.month = before->month;
-        dbf.header.day = before->day;
+        db.dbf.header.year = before->year;
+        db.dbf.header.month = before->month;
+        db.dbf.header.day = before->day;
     }
-    recordCount = firstRecord;
-    if (dbf.currentRecord >= firstRecord) dbf.currentRecord = firstRecord > 0 ? firstRecord - 1 : 0;
+    db.recordCount = firstRecord;
+    if (db.dbf.currentRecord >= firstRecord) db.dbf.currentRecord = firstRecord > 0 ? firstRecord - 1 : 0;
 }
 
-int16_t XDataBase::MarkIndexKeys(int32_t record, bool del) {
-    LoadWaitingKeys();
-    if (!IsKind(kIsDbf) || !indexes.slots) return -1;
-    return ForRecordKeys(*this, dbf.fieldCount + 1, record, [&](int i, IndexSlot&, ListNode* node) -> int16_t {
+int16_t MarkIndexKeys(XDataBase& db, int32_t record, bool del) {
+    db.LoadWaitingKeys();
+    if (!db.IsKind(kIsDbf) || !db.indexes.slots) return -1;
+    return ForRecordKeys(db, db.dbf.fieldCount + 1, record, [&](int i, IndexSlot&, ListNode* node) -> int16_t {
         if (del)
             node->flags |= kNodeDeleted;
         else
             node->flags &= static_cast<uint16_t>(~kNodeDeleted);
         KeyHead(node)->deleted = del ? 1 : 0;
         // The duplicates key has no file.
-        return i < dbf.fieldCount ? WriteKey(KeyHead(node)->ordinal, i, node, false) : 0;
+        return i < db.dbf.fieldCount ? WriteKey(db, KeyHead(node)->ordinal, i, node, false) : 0;
     });
 }
 
-int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool append) {
-    LoadKeys(slot);
-    if (!IsKind(kIsDbf) || !indexes.slots || slot < 0 || slot >= dbf.fieldCount || !node) return -1;
-    IndexSlot& s = indexes.slots[slot];
+int16_t WriteKey(XDataBase& db, int32_t position, int slot, ListNode* node, bool append) {
+    LoadKeys(db, slot);
+    if (!db.IsKind(kIsDbf) || !db.indexes.slots || slot < 0 || slot >= db.dbf.fieldCount || !node) return -1;
+    IndexSlot& s = db.indexes.slots[slot];
     if (!s.InUse()) return -1;
     if (s.memoryOnly) return 0;  // no file holds it
-    if (!append && indexes.deferredKeys) {
-        indexes.deferredKeys->emplace_back(static_cast<int16_t>(slot), node);
+    if (!append && db.indexes.deferredKeys) {
+        db.indexes.deferredKeys->emplace_back(static_cast<int16_t>(slot), node);
         return 0;
     }
     // Every write into an index file holds the table's lock (an append holds it already):
     // programs that replace an index file whole hold it too, so the file opened here is the
     // one the name holds.
     TableLock table;
-    LockTable(table);
+    db.LockTable(table);
     FILE* f = TableFiles::Open(s.dir, s.file, "r+b");
     if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
     FileLock lock;
@@ -318,7 +325,7 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
     // Another program may have appended keys: an appended key then goes after theirs. A key
     // rewritten in place (its position below the old count) stays a rewrite: made an append it
     // would stand twice in the file, which would then count more records than the table.
-    if (ReloadAppendedKeys(slot) == 0 && s.header.records > old && position >= old) {
+    if (ReloadAppendedKeys(db, slot) == 0 && s.header.records > old && position >= old) {
         append = true;
         position = s.header.records;
     }
@@ -333,7 +340,7 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
         KeyNodeHead there{};
         if (!ReadFileAt(f, 64 + static_cast<long>(position) * nodeSize, &there, sizeof there) ||
             there.record != KeyHead(node)->record) {
-            if (!SyncKeyOrdinals(slot, f) || KeyHead(node)->ordinal < 0 ||
+            if (!SyncKeyOrdinals(db, slot, f) || KeyHead(node)->ordinal < 0 ||
                 !ReadFileAt(f, 64 + static_cast<long>(KeyHead(node)->ordinal) * nodeSize, &there, sizeof there) ||
                 there.record != KeyHead(node)->record)
                 result = EngineMessage(kMsgCorrupted);
@@ -351,12 +358,12 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
     } else if (append) {
         if (position >= s.header.records) {
             ++s.header.records;
-            if (uniqueField > 0) {
+            if (db.uniqueField > 0) {
                 // The descriptor keeps the number after the appended record's.
-                const int32_t keep = nextUnique;
-                nextUnique = keep + 1;
-                WriteXdb();
-                nextUnique = keep;
+                const int32_t keep = db.nextUnique;
+                db.nextUnique = keep + 1;
+                db.WriteXdb();
+                db.nextUnique = keep;
             }
         }
         s.header.resort = 1;
@@ -371,10 +378,11 @@ int16_t XDataBase::WriteKey(int32_t position, int slot, ListNode* node, bool app
     return result;
 }
 
-bool XDataBase::SyncKeyOrdinals(int slot, FILE* f) {
-    LoadKeys(slot);
-    if (!indexes.slots || slot < 0 || slot >= dbf.fieldCount || !indexes.slots[slot].InUse() || !f) return false;
-    IndexSlot& s = indexes.slots[slot];
+bool SyncKeyOrdinals(XDataBase& db, int slot, FILE* f) {
+    LoadKeys(db, slot);
+    if (!db.indexes.slots || slot < 0 || slot >= db.dbf.fieldCount || !db.indexes.slots[slot].InUse() || !f)
+        return false;
+    IndexSlot& s = db.indexes.slots[slot];
     IndexHeader h;
     if (!ReadFileAt(f, 0, &h, sizeof h) || !SameShape(s, h)) return false;
     const size_t nodeSize = kKeyOffset + s.header.keyWidth;
@@ -393,17 +401,17 @@ bool XDataBase::SyncKeyOrdinals(int slot, FILE* f) {
     return true;
 }
 
-int16_t XDataBase::ReloadAppendedKeys(int slot) {
-    LoadKeys(slot);
-    if (!IsKind(kIsIndexed) || !indexes.slots || slot < 0 || slot >= dbf.fieldCount) return -2;
-    IndexSlot& s = indexes.slots[slot];
+int16_t ReloadAppendedKeys(XDataBase& db, int slot) {
+    LoadKeys(db, slot);
+    if (!db.IsKind(kIsIndexed) || !db.indexes.slots || slot < 0 || slot >= db.dbf.fieldCount) return -2;
+    IndexSlot& s = db.indexes.slots[slot];
     if (!s.InUse()) return -2;
     const size_t nodeSize = kKeyOffset + s.header.keyWidth;
     if (nodeSize > static_cast<size_t>(kMaxReloadedNode)) return -1;
     // Only read here: a shared index on a read-only share must still refresh. The header is
     // read under the table's shared lock (no append half done); the keys it counts after.
     TableLock shared;
-    LockTable(shared, true);
+    db.LockTable(shared, true);
     FILE* f = TableFiles::Open(s.dir, s.file, "rb");
     if (!f) return EngineFileMessage(kMsgCantOpen, s.file);
     IndexHeader h;
@@ -426,15 +434,16 @@ int16_t XDataBase::ReloadAppendedKeys(int slot) {
     int16_t result = TakeAppendedKeys(s, f, h);
     std::fclose(f);
     if (result) return result;
-    dbf.header.records = static_cast<uint32_t>(h.records);
-    recordCount = h.records;
+    db.dbf.header.records = static_cast<uint32_t>(h.records);
+    db.recordCount = h.records;
     return 0;
 }
 
-int16_t XDataBase::RewriteSortedIndex(int slot) {
-    LoadKeys(slot);
-    if (ReadOnly() || !indexes.slots || slot < 0 || slot >= dbf.fieldCount || !indexes.slots[slot].InUse()) return -1;
-    IndexSlot& s = indexes.slots[slot];
+int16_t RewriteSortedIndex(XDataBase& db, int slot) {
+    LoadKeys(db, slot);
+    if (db.ReadOnly() || !db.indexes.slots || slot < 0 || slot >= db.dbf.fieldCount || !db.indexes.slots[slot].InUse())
+        return -1;
+    IndexSlot& s = db.indexes.slots[slot];
     const size_t nodeSize = kKeyOffset + s.header.keyWidth;
     // The file is sorted from what it holds, not from this copy's keys (other programs' key
     // changes and marks since this copy read it would be lost). It is read and its sorted
@@ -482,14 +491,14 @@ int16_t XDataBase::RewriteSortedIndex(int slot) {
     ReplacingFile out;
     if (result == 0) {
         if (fresh.keys) SortList(&fresh.keys, h.keyType, kKeyOffset, h.keyWidth - 1, true, true, nullptr);
-        result = WriteIndexBeside(fresh, out);
+        result = WriteIndexBeside(db, fresh, out);
     }
     FreeList(&fresh.keys);
     if (result != 0) return result;
 
     TableLock table;
-    LockTable(table);
-    if (TableReplaced(table)) return -1;
+    db.LockTable(table);
+    if (db.TableReplaced(table)) return -1;
     FILE* now = TableFiles::Open(s.dir, s.file, "rb");
     if (!now) return -1;
     std::vector<uint8_t> current(before.size());
@@ -501,31 +510,31 @@ int16_t XDataBase::RewriteSortedIndex(int slot) {
     return 0;
 }
 
-int16_t XDataBase::RefreshShared(bool checkFiles) {
-    LoadWaitingKeys();
-    if (!IsKind(kIsIndexed)) return checkFiles ? RefreshPlain() : 0;
-    if (!indexes.slots) return 0;
+int16_t RefreshShared(XDataBase& db, bool checkFiles) {
+    db.LoadWaitingKeys();
+    if (!db.IsKind(kIsIndexed)) return checkFiles ? db.RefreshPlain() : 0;
+    if (!db.indexes.slots) return 0;
     bool changed = false;
     if (checkFiles) {
         // One look at the dBase header and every index header under the table's shared lock
         // (no append half done meanwhile), then the keys they count, read after it.
         TableLock shared;
-        LockTable(shared, true);
-        if (TableReplaced(shared)) {
+        db.LockTable(shared, true);
+        if (db.TableReplaced(shared)) {
             // Rebuilt elsewhere: this copy opens the new table (built whole before the
             // rebuilding program let the lock go).
             shared.Release();
-            ReopenReplaced(false);
+            db.ReopenReplaced(false);
             return 1;
         }
         DbfHeader disk{};
         const bool haveDisk = shared.file() && ReadFileAt(shared.file(), 0, &disk, sizeof disk);
-        std::vector<FILE*> files(static_cast<size_t>(dbf.fieldCount), nullptr);
-        std::vector<IndexHeader> headers(static_cast<size_t>(dbf.fieldCount));
-        std::vector<bool> unreadable(static_cast<size_t>(dbf.fieldCount), false);
-        for (int i = 0; i < dbf.fieldCount; ++i) {
-            IndexSlot& s = indexes.slots[i];
-            if (!s.InUse() || s.memoryOnly || this->shared.damagedIndex == i + 1) continue;
+        std::vector<FILE*> files(static_cast<size_t>(db.dbf.fieldCount), nullptr);
+        std::vector<IndexHeader> headers(static_cast<size_t>(db.dbf.fieldCount));
+        std::vector<bool> unreadable(static_cast<size_t>(db.dbf.fieldCount), false);
+        for (int i = 0; i < db.dbf.fieldCount; ++i) {
+            IndexSlot& s = db.indexes.slots[i];
+            if (!s.InUse() || s.memoryOnly || db.shared.damagedIndex == i + 1) continue;
             FILE* f = TableFiles::Open(s.dir, s.file, "rb");
             if (f && !ReadFileAt(f, 0, &headers[static_cast<size_t>(i)], sizeof(IndexHeader))) {
                 std::fclose(f);
@@ -538,11 +547,11 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
         shared.Release();
         bool rebuiltIndex = false;
         int32_t common = -1;  // the count every index reached
-        for (int i = 0; i < dbf.fieldCount; ++i) {
+        for (int i = 0; i < db.dbf.fieldCount; ++i) {
             FILE* f = files[static_cast<size_t>(i)];
-            if (unreadable[static_cast<size_t>(i)]) NoteDamagedIndex(i);
+            if (unreadable[static_cast<size_t>(i)]) db.NoteDamagedIndex(i);
             if (!f) continue;
-            IndexSlot& s = indexes.slots[i];
+            IndexSlot& s = db.indexes.slots[i];
             const IndexHeader& h = headers[static_cast<size_t>(i)];
             const size_t nodeSize = kKeyOffset + s.header.keyWidth;
             // An index that does not cover the dBase file as it is (damaged, or left from
@@ -551,7 +560,7 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
             // only compared again after a writer had time to finish.
             bool fits = SameShape(s, h) && FileSizeOf(f) >= static_cast<long>(64 + h.records * nodeSize);
             if (fits && haveDisk && h.records != static_cast<int32_t>(disk.records))
-                fits = unlocked && !CountsDisagree(f, &headers[static_cast<size_t>(i)]);
+                fits = unlocked && !db.CountsDisagree(f, &headers[static_cast<size_t>(i)]);
             // An index of another key width that covers the table whole was built again by
             // another copy: the table is opened again below, as after a rebuild.
             if (!fits && std::memcmp(h.magic, "XB32", 4) == 0 && h.keyType == s.header.keyType && haveDisk &&
@@ -562,7 +571,7 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
                 continue;
             }
             if (!fits) {
-                NoteDamagedIndex(i);
+                db.NoteDamagedIndex(i);
                 std::fclose(f);
                 continue;
             }
@@ -573,30 +582,34 @@ int16_t XDataBase::RefreshShared(bool checkFiles) {
             std::fclose(f);
         }
         if (rebuiltIndex) {
-            ReopenReplaced(false);
+            db.ReopenReplaced(false);
             return 1;
         }
-        if (changed && common > recordCount) {
-            dbf.header.records = static_cast<uint32_t>(common);
-            recordCount = common;
+        if (changed && common > db.recordCount) {
+            db.dbf.header.records = static_cast<uint32_t>(common);
+            db.recordCount = common;
         }
     }
     // One index sorted per call, as before: the refresh runs again at the next interval.
-    for (int i = 0; i < dbf.fieldCount; ++i) {
-        IndexSlot& s = indexes.slots[i];
+    for (int i = 0; i < db.dbf.fieldCount; ++i) {
+        IndexSlot& s = db.indexes.slots[i];
         if (!s.InUse() || !s.header.resort) continue;
         if (s.keys)
-            SortList(&s.keys, s.header.keyType, kKeyOffset, s.header.keyWidth - 1, true, true, progressSink.get());
+            SortList(&s.keys, s.header.keyType, kKeyOffset, s.header.keyWidth - 1, true, true, db.progressSink.get());
         s.header.resort = 0;
-        RewriteSortedIndex(i);
+        RewriteSortedIndex(db, i);
         return 1;
     }
     if (changed) return 1;
     if (checkFiles) {
-        for (int i = 0; i < dbf.fieldCount; ++i) {
-            IndexSlot& s = indexes.slots[i];
-            if (s.InUse() && s.related && s.related->RefreshShared(true) == 1) return 1;
+        for (int i = 0; i < db.dbf.fieldCount; ++i) {
+            IndexSlot& s = db.indexes.slots[i];
+            if (s.InUse() && s.related && RefreshShared(*s.related, true) == 1) return 1;
         }
     }
     return 0;
 }
+
+}  // namespace engine
+
+int16_t XDataBase::RefreshShared(bool checkFiles) { return engine::RefreshShared(*this, checkFiles); }

@@ -3,6 +3,7 @@
 // the checks, repairs and messages of reading them at an opening), and finding a waiting
 // order's first visible key and its count of visible keys in the file itself.
 #include "engine/index/waitingkeys.h"
+#include "engine/index/indexfile.h"
 
 #include <sys/stat.h>
 
@@ -57,7 +58,7 @@ int16_t LoadKeys(XDataBase& db, int slot) {
         later.repaired = true;
         db.NoteDamagedIndex(slot);
     } else {
-        r = db.ReadPendingKeys(later);
+        r = ReadPendingKeys(db, later);
     }
     IndexSlot& loaded = db.indexes.slots[slot];
     if (later.repaired || r != 0) {

@@ -1,6 +1,7 @@
 // Deleted marks: single records, all visible records at once, and the guard against records
 // changed by another program.
 #include "engine/operations/delete.h"
+#include "engine/index/indexwrite.h"
 
 #include <algorithm>
 #include <cstring>
@@ -95,7 +96,7 @@ int16_t MarkDeleted(XDataBase& db, int32_t record, bool del, TableHandle* handle
         if (record < 0 || record >= db.recordCount || db.ReadDbfRecord(record, handle) != 0) return -1;
     }
     if (RecordUnchanged(db, handle) != 0) return -1;
-    if (db.IsKind(kIsIndexed) && db.CheckIndexFilesWritable() != 0) return -1;
+    if (db.IsKind(kIsIndexed) && engine::CheckIndexFilesWritable(db) != 0) return -1;
     const uint8_t mark = db.dbf.raw[0];
     db.dbf.raw[0] = del ? '*' : ' ';
     if (db.WriteDbfRecord(record, handle) != 0) {
@@ -103,7 +104,7 @@ int16_t MarkDeleted(XDataBase& db, int32_t record, bool del, TableHandle* handle
         return -1;
     }
     // Every index holds the mark too (the duplicates key only in memory).
-    if (db.IsKind(kIsIndexed)) return db.MarkIndexKeys(record, del);
+    if (db.IsKind(kIsIndexed)) return engine::MarkIndexKeys(db, record, del);
     return 0;
 }
 
@@ -199,7 +200,7 @@ int16_t DeleteAll(XDataBase& db, bool del) {
             indexLock.Lock(f, sizeof(IndexHeader));
             // Another program may have sorted the file and written it again: the places
             // are found there again.
-            if (!at.empty() && db.SyncKeyOrdinals(i, f)) {
+            if (!at.empty() && engine::SyncKeyOrdinals(db, i, f)) {
                 at.clear();
                 for (int32_t record : chosen)
                     if (ListNode* node = FindRecordNode(s, record))

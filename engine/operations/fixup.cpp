@@ -1,5 +1,6 @@
 // Fixups: the thirteen commands on one record and the run over the whole table.
 #include "engine/operations/fixup.h"
+#include "engine/index/indexwrite.h"
 
 #include "engine/formats/codepage.h"
 
@@ -189,7 +190,7 @@ int16_t WriteDeferredKeys(XDataBase& db, std::vector<std::pair<int16_t, ListNode
         lock.Lock(f, sizeof(IndexHeader));
         // Another program may have sorted the file and written it again: the places are found
         // there again.
-        if (db.SyncKeyOrdinals(slot, f))
+        if (engine::SyncKeyOrdinals(db, slot, f))
             std::sort(
                 pending.begin() + static_cast<long>(i), pending.begin() + static_cast<long>(end),
                 [](const auto& a, const auto& b) { return KeyHead(a.second)->ordinal < KeyHead(b.second)->ordinal; });
@@ -666,7 +667,7 @@ int16_t engine::ApplyFixups(XDataBase& db, const FixupEntry* list, int count, in
             k = WriteDeferredKeys(db, keys);
             keys.clear();
         }
-        if (marked && k == 0) db.MarkIndexesChanging(false);
+        if (marked && k == 0) engine::MarkIndexesChanging(db, false);
         marked = false;
         return k;
     };
@@ -686,7 +687,7 @@ int16_t engine::ApplyFixups(XDataBase& db, const FixupEntry* list, int count, in
         if (!db.Files().Table(path) || !IsFileAt(out.file, path)) return EngineFileMessage(kMsgWriteError, db.file);
         if (db.IsKind(kIsIndexed)) {
             marked = true;
-            if (!db.MarkIndexesChanging(true)) return EngineFileMessage(kMsgWriteError, db.file);
+            if (!engine::MarkIndexesChanging(db, true)) return EngineFileMessage(kMsgWriteError, db.file);
         }
         return 0;
     };

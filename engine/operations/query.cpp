@@ -2,6 +2,7 @@
 // tables (cumulative, through the selection bitmap), the deleted filters, ClearQuery,
 // InvertQuery and MatchCount.
 #include "engine/operations/query.h"
+#include "engine/index/indexnav.h"
 
 #include <algorithm>
 #include <atomic>
@@ -565,7 +566,7 @@ void Finish(XDataBase& db, const engine::WaitingOrder* order = nullptr) {
         db.matchCount = count;
         if (place >= 0) {
             cur->waitingCursor = place;
-            db.ReadIndexedRecord(record, nullptr);
+            engine::ReadIndexedRecord(db, record, nullptr);
         }
         db.Progress("");
         db.EndWait();
@@ -718,7 +719,7 @@ int16_t RunQuery(XDataBase& db) {
                 scan.push_back(t);
                 continue;
             }
-            db.LoadKeys(i);
+            engine::LoadKeys(db, i);
         }
         // A number's key does not tell a blank value from zero: numeric comparisons read the
         // records instead.

@@ -1,6 +1,7 @@
 // Relations at work: related tables following the current record, the cascade of writes and
 // the shared unique number of new records.
 #include "engine/operations/relations.h"
+#include "engine/index/waitingkeys.h"
 
 #include <algorithm>
 #include <cstring>
@@ -65,7 +66,7 @@ void KeyValueOf(const XDataBase& db, int i, const IndexHeader& key, uint8_t* out
 // The first node of the related field's key list whose key equals this record's value.
 ListNode* RelatedNode(XDataBase& db, int i) {
     IndexSlot& s = db.indexes.slots[i];
-    s.related->LoadKeys(s.relField - 1);
+    engine::LoadKeys(*s.related, s.relField - 1);
     IndexSlot& other = s.related->indexes.slots[s.relField - 1];
     uint8_t value[32];
     KeyValueOf(db, i, other.header, value);

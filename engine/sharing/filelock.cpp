@@ -126,15 +126,21 @@ bool ReadFileAt(FILE* file, long offset, void* data, size_t size) {
 
 bool WriteFileAt(FILE* file, long offset, const void* data, size_t size) {
     if (!file || std::fflush(file) != 0) return false;
-    int fd = fileno(file);
+    return WriteFileAtCounted(file, offset, data, size) == size;
+}
+
+size_t WriteFileAtCounted(FILE* file, long offset, const void* data, size_t size) {
+    if (!file || std::fflush(file) != 0) return 0;
+    const int fd = fileno(file);
     size_t done = 0;
     while (done < size) {
-        ssize_t n = pwrite(fd, static_cast<const char*>(data) + done, size - done, offset + static_cast<off_t>(done));
+        const ssize_t n =
+            pwrite(fd, static_cast<const char*>(data) + done, size - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    return true;
+    return done;
 }
 
 long FileSizeOf(FILE* file) {

@@ -61,6 +61,9 @@ bool ReadFileAt(FILE* file, long offset, void* data, size_t size);
 // Writes `size` bytes at `offset` straight into the file (pending stream writes flushed
 // first). False on a short write.
 bool WriteFileAt(FILE* file, long offset, const void* data, size_t size);
+// The same, answering how many bytes reached the file: all of them, or those before the
+// failure.
+size_t WriteFileAtCounted(FILE* file, long offset, const void* data, size_t size);
 
 // True when the open file is still the file the path names (not one renamed over or removed
 // since it was opened, as a rebuild in another program does).

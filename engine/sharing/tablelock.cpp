@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/index/indexwrite.h"
 #include "engine/messages.h"
 #include "engine/reporter.h"
 #include "engine/sharing/filelock.h"
@@ -256,7 +257,7 @@ void CatchUpAppends(XDataBase& db, const TableLock& lock) {
     const int32_t now = static_cast<int32_t>(std::min<uint32_t>(disk.records, 0x7FFFFFFF));
     if (now <= db.recordCount || now > present) return;
     for (int i = 0; db.IsKind(kIsIndexed) && db.indexes.slots && i < db.dbf.fieldCount; ++i)
-        if (db.indexes.slots[i].InUse()) db.ReloadAppendedKeys(i);
+        if (db.indexes.slots[i].InUse()) engine::ReloadAppendedKeys(db, i);
     db.dbf.header.records = static_cast<uint32_t>(now);
     db.recordCount = now;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbf_fixture.h"
+#include "engine/index/indexwrite.h"
 #include "engine/index/keys.h"
 #include "engine/messages.h"
 #include "engine/xdatabase.h"
@@ -168,8 +169,8 @@ TEST_F(IndexWriteTest, KeysAppendedElsewhereAreReloaded) {
     std::strcpy(reinterpret_cast<char*>(other.work), "foxtrot");
     ASSERT_EQ(other.WriteRecord(kWriteAppend), 0);
 
-    EXPECT_EQ(db.ReloadAppendedKeys(0), 0);
-    EXPECT_EQ(db.ReloadAppendedKeys(0), -2);
+    EXPECT_EQ(engine::ReloadAppendedKeys(db, 0), 0);
+    EXPECT_EQ(engine::ReloadAppendedKeys(db, 0), -2);
     EXPECT_EQ(db.recordCount, 5);
     ListNode* n = FindRecordNode(db.indexes.slots[0], 4);
     ASSERT_NE(n, nullptr);
