@@ -34,20 +34,4 @@ int16_t LoadWaitingKeys(XDataBase& db);
 // unreadable).
 bool WaitingKeysVisible(XDataBase& db, int slot, int32_t* firstPlace, int32_t* firstRecord, int32_t* count = nullptr);
 
-// The order of a slot whose keys wait, read from its file: each place's record number and
-// deleted value. `sound` when the file was read whole and names each record of the table once
-// (as reading the keys checks); otherwise the lists are not to be used.
-struct WaitingOrder {
-    std::vector<int32_t> records;
-    std::vector<uint8_t> deleted;
-    bool sound = false;
-};
-// Reads it. Shows nothing and changes nothing of the table, so that it can run on a thread of
-// its own beside a scan of the records.
-void ReadWaitingOrder(const XDataBase& db, int slot, WaitingOrder& out);
-// The first visible place of such an order and its record (place -1 when none is visible)
-// and the count of visible places, by the query waiting for the keys (IndexSet::HiddenOnLoad).
-void VisibleInOrder(const IndexSet& set, const WaitingOrder& order, int32_t* firstPlace, int32_t* firstRecord,
-                    int32_t* count);
-
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -312,6 +313,16 @@ void SelectionBitmap::SetAll() {
     if (bits_) std::memset(bits_, 0xFF, static_cast<size_t>(size_) / 8 + 1);
 }
 
+int32_t SelectionBitmap::CountBelow(int32_t records) const {
+    records = std::min(records, size_);
+    if (!bits_ || records <= 0) return 0;
+    int32_t n = 0;
+    const size_t whole = static_cast<size_t>(records) / 8;
+    for (size_t i = 0; i < whole; ++i) n += std::popcount(static_cast<unsigned>(bits_[i]));
+    if (records % 8) n += std::popcount(static_cast<unsigned>(bits_[whole] & ((1u << (records % 8)) - 1)));
+    return n;
+}
+
 bool engine::QueryViewOnly(const XDataBase& db) {
     return db.IsKind(kIsDbf) && db.indexes.slots && db.indexes.slots[db.dbf.fieldCount].InUse() &&
            db.indexes.slots[db.dbf.fieldCount].viewOnly;
@@ -552,15 +563,36 @@ int16_t BuildQueryView(XDataBase& db, const SelectionBitmap& hidden, const Selec
 
 bool Queryable(const XDataBase& db) { return db.InMemory() || (db.IsKind(kIsDbf) && db.indexes.slots); }
 
+// Records 0 .. records - 1 that `hidden` leaves and whose deleted mark (`marked`) the choice
+// shows (as IndexSet::HiddenOnLoad decides for a key).
+int32_t VisibleWithMarks(const SelectionBitmap& hidden, const SelectionBitmap& marked, bool hideUnmarked,
+                         bool hideMarked, int32_t records) {
+    if (hideUnmarked && hideMarked) return 0;
+    int32_t n = 0;
+    for (int32_t r = 0; r < records; ++r)
+        if (!hidden.Test(r) && !(hideMarked && marked.Test(r)) && !(hideUnmarked && !marked.Test(r))) ++n;
+    return n;
+}
+
 // Match count of the current order, stored in the table; then the first visible record.
-void Finish(XDataBase& db, const engine::WaitingOrder* order = nullptr) {
-    // An order whose keys still wait is counted in its file (which also finds its first
-    // visible key) rather than read into memory: from the order read beside the scan when
-    // there is one.
+// An order whose keys still wait in their file is not read into memory. When the query's scan
+// gave the records it hides (`hidden`) and, for a deleted-records choice, their deleted marks
+// (`marked`), the order shows every other record once (its file holds one key per record: the
+// opening checked the count, reading the keys checks the rest): it is counted from them, and
+// only its first visible key is looked for, from the file's start. Otherwise its file is
+// counted whole.
+void Finish(XDataBase& db, const SelectionBitmap* hidden = nullptr, const SelectionBitmap* marked = nullptr) {
     IndexSlot* cur = db.IsKind(kIsDbf) ? db.indexes.Current() : nullptr;
     int32_t place = -1, record = -1, count = 0;
-    const bool counted = cur && cur->waitingFile && order && order->sound;
-    if (counted) engine::VisibleInOrder(db.indexes, *order, &place, &record, &count);
+    const bool choice = db.indexes.hideUnmarked || db.indexes.hideMarked;
+    bool counted = false;
+    if (cur && cur->waitingFile && hidden && (!choice || marked) && cur->header.records == db.recordCount &&
+        engine::WaitingKeysVisible(db, db.indexes.currentIndex - 1, &place, &record, nullptr)) {
+        count = choice
+                    ? VisibleWithMarks(*hidden, *marked, db.indexes.hideUnmarked, db.indexes.hideMarked, db.recordCount)
+                    : db.recordCount - hidden->CountBelow(db.recordCount);
+        counted = true;
+    }
     if (cur && cur->waitingFile &&
         (counted || engine::WaitingKeysVisible(db, db.indexes.currentIndex - 1, &place, &record, &count))) {
         db.matchCount = count;
@@ -766,26 +798,18 @@ int16_t RunQuery(XDataBase& db) {
         });
     }
     SelectionBitmap deleted;
-    // The order's keys that still wait are read from their file (their records and deleted
-    // values only) on a thread of their own while the records are scanned: the count and
-    // the first record of the result come from them.
-    engine::WaitingOrder order;
-    struct OrderReader {
-        std::thread thread;
-        ~OrderReader() {
-            if (thread.joinable()) thread.join();
-        }
-    } reader;
-    if (const IndexSlot* cur = db.indexes.Current(); cur && cur->waitingFile && !buildView && !scan.empty())
-        reader.thread =
-            std::thread([&db, &order] { engine::ReadWaitingOrder(db, db.indexes.currentIndex - 1, order); });
+    // The order's keys that still wait are not read: with a deleted-records choice the scan
+    // notes the records' marks as well, and the result is counted from the scan.
+    const IndexSlot* waiting = db.indexes.Current();
+    const bool marksFromScan = waiting && waiting->waitingFile && !buildView && !scan.empty() &&
+                               (db.flags & (kShowDeletedOnly | kShowNotDeleted)) && deleted.Allocate(db.recordCount);
     if (!scan.empty() || buildView) {
         if (buildView && !deleted.Allocate(db.recordCount)) {
             db.Progress("");
             db.EndWait();
             return EngineMessage(kMsgNoMemory);
         }
-        int16_t r = ScanRecords(db, scan, bits, buildView ? &deleted : nullptr);
+        int16_t r = ScanRecords(db, scan, bits, buildView || marksFromScan ? &deleted : nullptr);
         if (r != 0) {
             db.Progress("");
             db.EndWait();
@@ -802,7 +826,6 @@ int16_t RunQuery(XDataBase& db) {
             return r;
         }
     } else {
-        if (reader.thread.joinable()) reader.thread.join();
         ApplySelection(db, bits);
         // Keys still waiting are hidden likewise when they are read.
         if (db.indexes.AnyWaiting()) {
@@ -811,7 +834,7 @@ int16_t RunQuery(XDataBase& db) {
             db.indexes.hideMarked = (db.flags & kShowNotDeleted) != 0;
         }
     }
-    Finish(db, &order);
+    Finish(db, &bits, marksFromScan ? &deleted : nullptr);
     return 0;
 }
 

@@ -219,9 +219,10 @@ TEST_F(WaitingKeysTest, DamagedKeysFoundOnFirstUseAreBuiltAgainWhereTheTableStan
     EXPECT_EQ(CountNodes(again.indexes.slots[0].keys), again.recordCount);
 }
 
-// Damaged keys of the current order found by a query (which reads that order's file to count
-// its matches): the index is built again with the notice, and the query answers as on the
-// keys of a sound file.
+// Damaged keys of the current order under a query: the query counts from the records it read
+// (the order's file is not read whole for it), and answers as on a sound file; the damage is
+// found when the order is first used, the index built again with the notice, and the view is
+// the sound file's.
 TEST_F(WaitingKeysTest, AQueryThatFindsItsOrderDamagedAnswersFromTheIndexBuiltAgain) {
     XDataBase sound;
     Open(sound);
@@ -238,12 +239,12 @@ TEST_F(WaitingKeysTest, AQueryThatFindsItsOrderDamagedAnswersFromTheIndexBuiltAg
         t->flags |= kShowNotDeleted;
         ASSERT_EQ(t->RunQuery(), 0);
     }
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_NE(boxes.last().find("does not match its table"), std::string::npos) << boxes.last();
     EXPECT_EQ(db.MatchesFound(), sound.MatchesFound());
     EXPECT_GT(db.MatchesFound(), 0);
-    EXPECT_EQ(db.CurrentRecord(), sound.CurrentRecord());
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.last();
     EXPECT_EQ(Walk(db), Walk(sound));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.last().find("does not match its table"), std::string::npos) << boxes.last();
 }
 
 // A write reads every index's keys first, so that each stays in step with the records.
