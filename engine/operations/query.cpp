@@ -313,16 +313,6 @@ void SelectionBitmap::SetAll() {
     if (bits_) std::memset(bits_, 0xFF, static_cast<size_t>(size_) / 8 + 1);
 }
 
-int32_t SelectionBitmap::CountBelow(int32_t records) const {
-    records = std::min(records, size_);
-    if (!bits_ || records <= 0) return 0;
-    int32_t n = 0;
-    const size_t whole = static_cast<size_t>(records) / 8;
-    for (size_t i = 0; i < whole; ++i) n += std::popcount(static_cast<unsigned>(bits_[i]));
-    if (records % 8) n += std::popcount(static_cast<unsigned>(bits_[whole] & ((1u << (records % 8)) - 1)));
-    return n;
-}
-
 bool engine::QueryViewOnly(const XDataBase& db) {
     return db.IsKind(kIsDbf) && db.indexes.slots && db.indexes.slots[db.dbf.fieldCount].InUse() &&
            db.indexes.slots[db.dbf.fieldCount].viewOnly;
@@ -563,14 +553,21 @@ int16_t BuildQueryView(XDataBase& db, const SelectionBitmap& hidden, const Selec
 
 bool Queryable(const XDataBase& db) { return db.InMemory() || (db.IsKind(kIsDbf) && db.indexes.slots); }
 
-// Records 0 .. records - 1 that `hidden` leaves and whose deleted mark (`marked`) the choice
-// shows (as IndexSet::HiddenOnLoad decides for a key).
-int32_t VisibleWithMarks(const SelectionBitmap& hidden, const SelectionBitmap& marked, bool hideUnmarked,
-                         bool hideMarked, int32_t records) {
-    if (hideUnmarked && hideMarked) return 0;
+// How many of records 0 .. records - 1 are shown: those `hidden` leaves and, with `marked`
+// (their deleted marks), whose mark the deleted-records choice shows (as IndexSet::HiddenOnLoad
+// decides for a key). Both bitmaps hold at least `records` bits; counted a byte at a time.
+int32_t ShownCount(const SelectionBitmap& hidden, const SelectionBitmap* marked, bool hideUnmarked, bool hideMarked,
+                   int32_t records) {
+    if (records <= 0 || !hidden.Bytes() || (marked && !marked->Bytes())) return 0;
     int32_t n = 0;
-    for (int32_t r = 0; r < records; ++r)
-        if (!hidden.Test(r) && !(hideMarked && marked.Test(r)) && !(hideUnmarked && !marked.Test(r))) ++n;
+    const size_t bytes = (static_cast<size_t>(records) + 7) / 8;
+    for (size_t i = 0; i < bytes; ++i) {
+        unsigned shown = ~static_cast<unsigned>(hidden.Bytes()[i]) & 0xFFu;
+        if (marked && hideMarked) shown &= ~static_cast<unsigned>(marked->Bytes()[i]);
+        if (marked && hideUnmarked) shown &= marked->Bytes()[i];
+        if (i + 1 == bytes && records % 8) shown &= (1u << (records % 8)) - 1;
+        n += std::popcount(shown);
+    }
     return n;
 }
 
@@ -588,9 +585,8 @@ void Finish(XDataBase& db, const SelectionBitmap* hidden = nullptr, const Select
     bool counted = false;
     if (cur && cur->waitingFile && hidden && (!choice || marked) && cur->header.records == db.recordCount &&
         engine::WaitingKeysVisible(db, db.indexes.currentIndex - 1, &place, &record, nullptr)) {
-        count = choice
-                    ? VisibleWithMarks(*hidden, *marked, db.indexes.hideUnmarked, db.indexes.hideMarked, db.recordCount)
-                    : db.recordCount - hidden->CountBelow(db.recordCount);
+        count = ShownCount(*hidden, choice ? marked : nullptr, db.indexes.hideUnmarked, db.indexes.hideMarked,
+                           db.recordCount);
         counted = true;
     }
     if (cur && cur->waitingFile &&

@@ -84,8 +84,6 @@ class SelectionBitmap {
     }
     // Every record's bit set.
     void SetAll();
-    // How many of records 0 .. records - 1 have their bit set.
-    int32_t CountBelow(int32_t records) const;
     // The bits as bytes (record r is bit r % 8 of byte r / 8), and how many bytes they take.
     const uint8_t* Bytes() const { return bits_; }
     size_t ByteCount() const { return bits_ ? static_cast<size_t>(size_) / 8 + 1 : 0; }
